@@ -1,0 +1,7 @@
+/* qxfeat: every public header. */
+#ifndef QXFEAT_QXFEAT_H
+#define QXFEAT_QXFEAT_H
+
+#include "qxfeat/export.h"
+
+#endif

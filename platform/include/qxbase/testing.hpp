@@ -1,0 +1,50 @@
+// Test controls of qxbase: what tests (and a host) need to see and drive.
+// None of this is reachable through the exports of qxfeat.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qxbase/api.h"
+#include "qxbase/testing_files.hpp"
+#include "qxbase/testing_io.hpp"
+#include "qxbase/testing_memory.hpp"
+
+namespace qxb::testing {
+
+// ---- message log -------------------------------------------------------
+struct Message {
+  int severity = 0;      // 1 inform, 2 warn, 3 error, 4 nonftl, 5 fatal
+  std::string tag;       // routine tag set by mesrtn_, empty when none
+  int32_t number = 0;    // message number passed to the severity routine
+  std::string templ;     // the template as given
+  std::string text;      // the template with its parameters filled
+  bool suppressed = false;  // issued while output was switched off
+};
+
+QXB_API const std::vector<Message> &messages();
+QXB_API void clear_messages();
+// Whether messages are also written to standard error (default: yes, unless
+// a handler is installed).
+QXB_API void echo_messages(bool on);
+// The filled texts of the messages logged so far, "TAG: text" when tagged.
+QXB_API std::vector<std::string> message_texts();
+
+// ---- fault injection -----------------------------------------------------
+// Makes calls of a routine fail: counting the calls of `routine` (its name,
+// e.g. "vopen_") whose path contains `path_part` (empty: every call), calls
+// nth .. nth + times - 1 fail with `status`.
+QXB_API void fail_call(std::string_view routine, int nth, int32_t status, int times = 1,
+                       std::string_view path_part = {});
+// Removes every injected failure and the busy-path list.
+QXB_API void clear_faults();
+// Reports paths containing `path_part` as in use (dirbusy_).
+QXB_API void set_busy_path(std::string_view path_part);
+
+// Resets every process-wide state of qxbase that tests can change
+// (messages, faults, scripts, settings); files stay as they are.
+QXB_API void reset_all();
+
+}  // namespace qxb::testing

@@ -1,0 +1,73 @@
+// Injected failures: a short list of armed rules, counted per routine.
+// Tests arm them through qxb::testing::fail_call; every routine of the layer
+// that has a status or a failure result asks fault::check first.
+#include "fault.hpp"
+
+#include <string>
+#include <vector>
+
+#include "qxbase/testing.hpp"
+
+namespace qxb::fault {
+namespace {
+
+struct Rule {
+  std::string routine;
+  std::string path_part;
+  int nth;      // first failing call, from 1
+  int times;    // how many consecutive calls fail
+  int32_t status;
+  int seen = 0;
+};
+
+std::vector<Rule> &rules() {
+  static std::vector<Rule> r;
+  return r;
+}
+
+std::vector<std::string> &busy_paths() {
+  static std::vector<std::string> b;
+  return b;
+}
+
+}  // namespace
+
+std::optional<int32_t> check(std::string_view routine, std::string_view path) {
+  auto &rs = rules();
+  if (rs.empty()) return std::nullopt;
+  std::optional<int32_t> result;
+  for (auto &r : rs) {
+    if (r.routine != routine) continue;
+    if (!r.path_part.empty() && path.find(r.path_part) == std::string_view::npos) continue;
+    ++r.seen;
+    if (!result && r.seen >= r.nth && r.seen < r.nth + r.times) result = r.status;
+  }
+  return result;
+}
+
+bool busy(std::string_view path) {
+  for (const auto &b : busy_paths())
+    if (path.find(b) != std::string_view::npos) return true;
+  return false;
+}
+
+void reset() {
+  rules().clear();
+  busy_paths().clear();
+}
+
+}  // namespace qxb::fault
+
+namespace qxb::testing {
+
+void fail_call(std::string_view routine, int nth, int32_t status, int times,
+               std::string_view path_part) {
+  fault::rules().push_back(
+      {std::string(routine), std::string(path_part), nth < 1 ? 1 : nth, times < 1 ? 1 : times, status});
+}
+
+void clear_faults() { fault::reset(); }
+
+void set_busy_path(std::string_view path_part) { fault::busy_paths().emplace_back(path_part); }
+
+}  // namespace qxb::testing

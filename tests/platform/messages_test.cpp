@@ -1,0 +1,127 @@
+// Messages: tags consumed by a message, parameters filled, the fatal guard.
+#include <cstring>
+
+#include "qxbase/fatal.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/messages.h"
+#include "support/qxtest.hpp"
+
+namespace {
+
+using qxb::testing::messages;
+
+void tag(const char *t) { mesrtn_(t, std::strlen(t)); }
+void chr(const char *t) {
+  int32_t flag = 0;
+  meschr_(t, &flag, std::strlen(t));
+}
+void nonftl(const char *t) {
+  int32_t n = -1;
+  nonftl_(t, &n, std::strlen(t));
+}
+void fatal(const char *t) {
+  int32_t n = -1;
+  fatal_(t, &n, std::strlen(t));
+}
+
+class MessagesTest : public qxtest::Test {};
+
+TEST_F(MessagesTest, TagAndParametersAreConsumedByOneMessage) {
+  tag("arcopn");
+  chr("ROADS   ");
+  int32_t v = 42;
+  mesint_(&v);
+  nonftl("Coverage %1% has %2% arcs.");
+  nonftl("Plain %1%.");
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[0].tag, "ARCOPN");
+  EXPECT_EQ(messages()[0].severity, QXB_NONFTL);
+  EXPECT_EQ(messages()[0].text, "Coverage ROADS has 42 arcs.");
+  EXPECT_EQ(messages()[1].tag, "");
+  EXPECT_EQ(messages()[1].text, "Plain .");
+}
+
+TEST_F(MessagesTest, WidthsFillLeftAndRightJustified) {
+  struct Case {
+    const char *templ;
+    const char *expected;
+  } cases[] = {
+      {"[%1,-6%]", "[ab    ]"},
+      {"[%1,6%]", "[    ab]"},
+      {"[%1,1%]", "[ab]"},
+      {"100% [%1%]", "100% [ab]"},
+  };
+  for (const auto &c : cases) {
+    chr("ab");
+    char out[40];
+    mesful_(c.templ, out, std::strlen(c.templ), sizeof out);
+    EXPECT_EQ(std::string(qxb::trim_field(out, sizeof out)), c.expected) << c.templ;
+  }
+}
+
+TEST_F(MessagesTest, DoublesUseFixedOrShortestForm) {
+  double v = 0.1;
+  int32_t d = -1;
+  mesdbl_(&v, &d);
+  d = 4;
+  mesdbl_(&v, &d);
+  char out[40];
+  mesful_("%1% %2%", out, 7, sizeof out);
+  EXPECT_EQ(std::string(qxb::trim_field(out, sizeof out)), "0.1 0.1000");
+}
+
+TEST_F(MessagesTest, SuppressedMessagesAreLoggedAndMarked) {
+  int32_t one = 1;
+  mesoff_(&one);
+  nonftl("hidden");
+  meson_();
+  nonftl("shown");
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_TRUE(messages()[0].suppressed);
+  EXPECT_FALSE(messages()[1].suppressed);
+}
+
+int32_t inner_call(bool fail) {
+  return qxb::guarded(int32_t{-7}, [&] {
+    if (fail) fatal("No free handles.");
+    return int32_t{1};
+  });
+}
+
+TEST_F(MessagesTest, FatalEndsTheOutermostCallOnly) {
+  bool after_inner = false;
+  const int32_t r = qxb::guarded(int32_t{-1}, [&] {
+    inner_call(true);
+    after_inner = true;  // must not be reached
+    return int32_t{0};
+  });
+  EXPECT_EQ(r, -1);
+  EXPECT_FALSE(after_inner);
+  EXPECT_NE(qxb_last_call_fatal(), 0);
+  EXPECT_EQ(inner_call(false), 1);
+  EXPECT_EQ(qxb_last_call_fatal(), 0);
+  EXPECT_EQ(inner_call(true), -7);  // at depth 1 the routine's own value
+}
+
+TEST_F(MessagesTest, HandlerReceivesMessages) {
+  struct Seen {
+    int sev = 0;
+    std::string tag, text;
+  } seen;
+  qxb_set_message_handler(
+      [](int s, const char *t, const char *x, void *ctx) {
+        auto *p = static_cast<Seen *>(ctx);
+        p->sev = s;
+        p->tag = t;
+        p->text = x;
+      },
+      &seen);
+  tag("TAVOPN");
+  int32_t n = 0;
+  warn_("careful", &n, 7);
+  EXPECT_EQ(seen.sev, QXB_WARN);
+  EXPECT_EQ(seen.tag, "TAVOPN");
+  EXPECT_EQ(seen.text, "careful");
+}
+
+}  // namespace
