@@ -11,6 +11,7 @@
 #include "qxbase/testing_files.hpp"
 #include "qxbase/testing_io.hpp"
 #include "qxbase/testing_memory.hpp"
+#include "qxbase/testing_names.hpp"
 
 namespace qxb::testing {
 
