@@ -131,10 +131,6 @@ void CALL_ClearAll(void *table) {
   if (auto *slots = registry().find(table)) slots->assign(slots->size(), nullptr);
 }
 
-void vinit_(void) {}
-void swpini_(const int32_t *) {}
-void memini_(void) {}
-
 }  // extern "C"
 
 namespace qxb::testing {

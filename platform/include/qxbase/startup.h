@@ -29,12 +29,6 @@ QXB_API int32_t CALL_SetCall(void *table, int32_t slot, void *routine);
 /* Empties every slot of the table. */
 QXB_API void CALL_ClearAll(void *table);
 
-/* Start-up of the variable-record files, the byte-order tables and memory
- * lists; harmless when repeated. */
-QXB_API void vinit_(void);
-QXB_API void swpini_(const int32_t *mode);
-QXB_API void memini_(void);
-
 QXB_END_DECLS
 
 #endif
