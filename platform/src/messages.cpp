@@ -42,7 +42,7 @@ int32_t last_fatal = 0;
 
 const char *severity_name(int s) {
   switch (s) {
-    case QXB_INFORM: return "inform";
+    case QXB_INFORM: return "notice";
     case QXB_WARN: return "warning";
     case QXB_ERROR: return "error";
     case QXB_NONFTL: return "non-fatal error";
@@ -187,18 +187,27 @@ void qxb_set_message_handler(qxb_message_handler fn, void *ctx) {
   st().ctx = ctx;
 }
 
+// mesrtn_(tag): the tag of the next message, blanks around it dropped,
+// upper-cased.
 void mesrtn_(const char *tag, size_t tag_len) {
   st().tag = qxb::upper_copy(qxb::trim_both(qxb::trim_field(tag, tag_len)));
 }
 
+// meschr_(text, flag): the next parameter, without trailing blanks (a blank
+// field gives an empty parameter).  The flag is not used.  Parameters past
+// the ninth are dropped, here and in the other parameter routines.
 void meschr_(const char *text, const int32_t *, size_t text_len) {
   qxb::add_param(std::string(qxb::trim_field(text, text_len)));
 }
 
 void meschrC(const char *text) { qxb::add_param(std::string(qxb::cstr(text))); }
 
+// mesint_(value): the next parameter in decimal.
 void mesint_(const int32_t *value) { qxb::add_param(std::to_string(value ? *value : 0)); }
 
+// mesdbl_(value, decimals) / mesrl_: the next parameter with fixed decimals
+// (0 or more, at most 30), or in the shortest general form that reads back
+// as the same value when decimals is negative or not given.
 void mesdbl_(const double *value, const int32_t *decimals) {
   qxb::add_param(qxb::format_double(value ? *value : 0.0, decimals ? *decimals : -1));
 }
@@ -208,8 +217,13 @@ void mesrl_(const float *value, const int32_t *decimals) {
                                     decimals ? *decimals : -1));
 }
 
+// mesclr_: drops a tag that no message used.
 void mesclr_(void) { st().tag.clear(); }
 
+// Severity routines (text, number): fill the template with the pending
+// parameters, log the message with the pending tag, report it (handler or
+// standard error, unless output is switched off; fatal messages are always
+// reported), and consume tag and parameters.  fatal_ then throws qxb::Fatal.
 void fatal_(const char *text, const int32_t *number, size_t text_len) {
   const std::string tag = st().tag;
   qxb::issue(QXB_FATAL, text, text_len, number ? *number : -1);
@@ -247,6 +261,9 @@ void warnC(const char *text, int32_t number) {
   warn_(t.data(), &number, t.size());
 }
 
+// mesful_(template, result) / messub_: the template filled with the pending
+// parameters (which are consumed; the tag stays), blank-padded into the
+// result and cut at its field.
 void mesful_(const char *templ, char *result, size_t templ_len, size_t result_len) {
   auto &s = st();
   const std::string r = qxb::fill(qxb::trim_field(templ, templ_len), s.params);
@@ -258,6 +275,9 @@ void messub_(const char *templ, char *result, size_t templ_len, size_t result_le
   mesful_(templ, result, templ_len, result_len);
 }
 
+// mesoff_(flag): a non-zero flag switches message output off (messages are
+// still logged, marked suppressed); meson_ switches it on; messet_ drops the
+// pending tag and parameters.
 void mesoff_(const int32_t *flag) {
   if (flag == nullptr || *flag != 0) st().off = 1;
 }

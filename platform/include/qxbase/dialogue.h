@@ -1,10 +1,60 @@
-/* Paged output, dialogue with the user and interrupts. */
+/* Paged output, dialogue with the user and breaks.
+ *
+ * Paged output: p23ini_ starts a listing, p23wrt_ writes one line of it and
+ * reports through its stop flag (bit 0 set) that the listing was told to stop,
+ * after which the caller stops at once; p23end_ ends it.  Lines go to
+ * standard output unless a handler is installed with qxb_set_output_handler.
+ * p23pos_(0) answers the line position on the current page, 0 at the top of
+ * a page (callers write their header then).  The page length is unlimited
+ * unless set, so a listing has one page.
+ *
+ * Dialogue: amlprm_ sets the prompt for the next line read, rdline_ reads one
+ * line (1024 characters) and reports the end of input, yesno_ asks a yes/no
+ * question.  Lines come from standard input unless qxb_set_input_lines
+ * scripts them (end of input after the last scripted line).
+ *
+ * Breaks: qbreak_ answers whether the user asked for a break (a flag the host
+ * sets with qxb_set_break); brkend_ switches the flag's effect off and
+ * brkini_ back on. */
 #ifndef QXBASE_DIALOGUE_H
 #define QXBASE_DIALOGUE_H
 
 #include "qxbase/api.h"
 
 QXB_BEGIN_DECLS
+
+/* Receives every line of paged output (without a line end); NULL restores
+ * standard output. */
+typedef void (*qxb_output_handler)(const char *line, void *ctx);
+QXB_API void qxb_set_output_handler(qxb_output_handler fn, void *ctx);
+
+/* Scripts the next n input lines (copied); after them the input has ended.
+ * n <= 0 (or lines NULL) scripts an input that has already ended.  Replaces
+ * any lines still queued. */
+QXB_API void qxb_set_input_lines(const char *const *lines, int n);
+/* Returns to reading standard input. */
+QXB_API void qxb_clear_input_lines(void);
+
+/* Sets (non-zero) or clears the break flag that qbreak_ answers. */
+QXB_API void qxb_set_break(int on);
+
+QXB_API void p23ini_(void);
+QXB_API void p23wrt_(const char *line, int32_t *stop, size_t line_len);
+QXB_API void p23end_(void);
+QXB_API int32_t p23pos_(const int32_t *which);
+QXB_API void p23iniC(void);
+QXB_API int32_t p23wrtC(const char *line);
+QXB_API void p23endC(void);
+
+QXB_API int32_t qbreak_(void);
+QXB_API void brkend_(void);
+QXB_API void brkini_(void);
+
+QXB_API void amlprm_(const char *prompt, size_t prompt_len);
+QXB_API void rdline_(char *line, int32_t *eof, size_t line_len);
+/* Answers -1 for yes and 0 for no, also through answer when it is not NULL;
+ * the end of input answers no. */
+QXB_API int32_t yesno_(const char *question, int32_t *answer, size_t question_len);
 
 QXB_END_DECLS
 
