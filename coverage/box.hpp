@@ -1,0 +1,45 @@
+// Box arithmetic shared inside the library: the bounding box of a coordinate
+// array and the relation of two boxes, the two decisions the line clipper
+// and the coverage extents rest on.  The exported forms are in box.cpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace qxf::box {
+
+// xmin, ymin, xmax, ymax.
+using Box = std::array<double, 4>;
+
+// The empty box: inverted, so that a union with any valid box yields that box.
+constexpr double kEmpty = 9.999e35;
+
+inline Box load(const double *b) { return {b[0], b[1], b[2], b[3]}; }
+inline void store(const Box &b, double *out) {
+  for (int i = 0; i < 4; ++i) out[i] = b[i];
+}
+
+// Bounding box of interleaved (x, y) pairs, starting from the first pair;
+// `xy` holds at least one pair.
+inline Box of_pairs(std::span<const double> xy) {
+  Box b{xy[0], xy[1], xy[0], xy[1]};
+  for (std::size_t i = 2; i + 1 < xy.size(); i += 2) {
+    const double x = xy[i], y = xy[i + 1];
+    if (x < b[0]) b[0] = x;
+    if (x > b[2]) b[2] = x;
+    if (y < b[1]) b[1] = y;
+    if (y > b[3]) b[3] = y;
+  }
+  return b;
+}
+
+// Relation of b to a: 2 disjoint, 1 overlapping but b not inside a, 0 b
+// inside a (equal boxes included).  Closed intervals throughout.
+inline int32_t relation(const Box &a, const Box &b) {
+  if (b[0] > a[2] || b[1] > a[3] || a[0] > b[2] || a[1] > b[3]) return 2;
+  if (a[0] > b[0] || a[1] > b[1] || b[2] > a[2] || b[3] > a[3]) return 1;
+  return 0;
+}
+
+}  // namespace qxf::box

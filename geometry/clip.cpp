@@ -1,0 +1,210 @@
+// Clipping lines and polygons to an axis-parallel box.
+//
+// boxclp_ cuts a polyline into the pieces that lie inside a box (the
+// centerline generator cuts its lines to tiles with it), segment by segment
+// with the Cohen-Sutherland method (clip_code, sgclip_).  clpbox_ cuts a ring
+// to a box with the Liang-Barsky polygon method (clip_polygon.hpp) and
+// appends its output through insert_pt_.
+//
+// State: none between calls.  Limits: boxclp_ writes at most maxpieces - 1
+// pieces and maxpts - 1 points, never past the caller's capacities; clpbox_
+// and insert_pt_ have no capacity argument, and the caller sizes their output
+// for at most three points per input edge plus the closing point.
+#include <algorithm>
+#include <cmath>
+
+#include "coverage/box.hpp"
+#include "frame/entry.hpp"
+#include "geometry/clip_polygon.hpp"
+#include "qxfeat/geometry_ops.h"
+
+namespace {
+
+// Outcode bits: the side of the box a point lies beyond.
+constexpr int32_t kLeft = 8;    // x < xmin
+constexpr int32_t kRight = 4;   // x > xmax
+constexpr int32_t kBelow = 2;   // y < ymin
+constexpr int32_t kAbove = 1;   // y > ymax
+
+// clpbox_'s stand-in for infinity in the edge parameters.
+constexpr double kClipInfinity = 2147483647.0;
+// insert_pt_ drops a point this close to the last one in both coordinates.
+constexpr double kRepeatedPoint = 1e-10;
+
+int32_t outcode(double x, double y, const double *box) {
+  int32_t c = 0;
+  if (x < box[0]) c |= kLeft;
+  if (x > box[2]) c |= kRight;
+  if (y < box[1]) c |= kBelow;
+  if (y > box[3]) c |= kAbove;
+  return c;
+}
+
+// Cohen-Sutherland: clips the segment p1-p2 to the box in place.  Returns -1
+// when it lies wholly inside (unchanged), 1 when clipped, 0 when wholly
+// outside (the ends then hold whatever the moves left in them).
+int32_t clip_segment(double &x1, double &y1, double &x2, double &y2, const double *box) {
+  int32_t c1 = outcode(x1, y1, box), c2 = outcode(x2, y2, box);
+  int32_t status = -1;
+  for (;;) {
+    if (c1 == 0 && c2 == 0) return status;
+    if ((c1 & c2) != 0) return 0;
+    const bool first = c1 != 0;
+    double &x = first ? x1 : x2;
+    double &y = first ? y1 : y2;
+    const int32_t c = first ? c1 : c2;
+    const double dx = x2 - x1, dy = y2 - y1;
+    if (c & kLeft) {
+      y += dy * (box[0] - x) / dx;
+      x = box[0];
+    } else if (c & kRight) {
+      y += dy * (box[2] - x) / dx;
+      x = box[2];
+    } else if (c & kBelow) {
+      x += dx * (box[1] - y) / dy;
+      y = box[1];
+    } else {
+      x += dx * (box[3] - y) / dy;
+      y = box[3];
+    }
+    status = 1;
+    (first ? c1 : c2) = outcode(x, y, box);
+  }
+}
+
+void append_point(double x, double y, int32_t &nout, double *xs, double *ys) {
+  if (nout > 0 && std::fabs(x - xs[nout - 1]) < kRepeatedPoint &&
+      std::fabs(y - ys[nout - 1]) < kRepeatedPoint) {
+    return;
+  }
+  xs[nout] = x;
+  ys[nout] = y;
+  ++nout;
+}
+
+}  // namespace
+
+// clip_code: the outcode of (x, y) against box (xmin <= xmax, ymin <= ymax):
+// the or of 8 (x < xmin), 4 (x > xmax), 2 (y < ymin), 1 (y > ymax); 0 inside
+// or on an edge.
+int32_t clip_code(double x, double y, const double *box) {
+  return qxf::entry(int32_t{0}, [&] { return outcode(x, y, box); });
+}
+
+// sgclip_: the part of the segment (x1, y1)-(x2, y2) inside box (xmin <= xmax,
+// ymin <= ymax), by Cohen-Sutherland.  status -1: wholly inside, the outputs
+// are the ends unchanged; 1: clipped, the outputs are the visible part; 0:
+// wholly outside, the outputs are not written.
+void sgclip_(const double *x1, const double *y1, const double *x2, const double *y2,
+             const double *box, double *cx1, double *cy1, double *cx2, double *cy2,
+             int32_t *status) {
+  qxf::entry([&] {
+    double ax = *x1, ay = *y1, bx = *x2, by = *y2;
+    const int32_t s = clip_segment(ax, ay, bx, by, box);
+    *status = s;
+    if (s == 0) return;
+    *cx1 = ax, *cy1 = ay, *cx2 = bx, *cy2 = by;
+  });
+}
+
+// boxclp_: the pieces of the polyline xy (n vertices) that lie inside box,
+// whose corners may come in any order.
+//   status -1: the line's bounding box lies inside box (as given): nothing is
+//              copied, the caller uses the whole line.
+//   status 1:  the bounding boxes are disjoint; no pieces.
+//   status 0:  clipped: npieces pieces, pieces(2k-1), pieces(2k) the first
+//              point number in out and the point count of piece k.  A piece
+//              stays open only while the segments end inside the box, so a
+//              line that leaves and re-enters starts a new piece there.
+//   status 2:  the output is full (a new piece would make npieces reach
+//              maxpieces, or a point would make the count reach maxpts): the
+//              piece being built is dropped, the ones before it are complete.
+// So at most maxpieces - 1 pieces and maxpts - 1 points are written.  A line
+// without vertices (n <= 0) has nothing inside: status 1.
+void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_t *maxpieces,
+             const int32_t *maxpts, int32_t *npieces, int32_t *pieces, double *out,
+             int32_t *status) {
+  qxf::entry([&] {
+    *npieces = 0;
+    const int32_t count = *n;
+    if (count <= 0) {
+      *status = 1;
+      return;
+    }
+    const qxf::box::Box given = qxf::box::load(box);
+    const qxf::box::Box line =
+        qxf::box::of_pairs({xy, 2 * static_cast<std::size_t>(std::max(count, 1))});
+    const int32_t rel = qxf::box::relation(given, line);
+    if (rel == 0) {
+      *status = -1;
+      return;
+    }
+    if (rel == 2) {
+      *status = 1;
+      return;
+    }
+    const double clip[4] = {std::min(box[0], box[2]), std::min(box[1], box[3]),
+                            std::max(box[0], box[2]), std::max(box[1], box[3])};
+    const int32_t max_pieces = *maxpieces, max_pts = *maxpts;
+    if (max_pieces >= 1) pieces[0] = pieces[1] = 0;
+    int32_t np = 0, npts = 0;
+    bool open = false;
+    auto overflow = [&] {
+      *npieces = np - 1;
+      *status = 2;
+    };
+    for (int32_t i = 0; i + 1 < count; ++i) {
+      double ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * i + 2], by = xy[2 * i + 3];
+      if (clip_segment(ax, ay, bx, by, clip) == 0) {
+        open = false;
+        continue;
+      }
+      if (open) {
+        ++pieces[2 * (np - 1) + 1];
+        ++npts;
+        if (npts >= max_pts) return overflow();
+        out[2 * (npts - 1)] = bx;
+        out[2 * (npts - 1) + 1] = by;
+      } else {
+        ++np;
+        if (np >= max_pieces || npts + 2 >= max_pts) return overflow();
+        pieces[2 * (np - 1)] = npts + 1;
+        pieces[2 * (np - 1) + 1] = 2;
+        out[2 * npts] = ax;
+        out[2 * npts + 1] = ay;
+        out[2 * npts + 2] = bx;
+        out[2 * npts + 3] = by;
+        npts += 2;
+      }
+      open = outcode(xy[2 * i + 2], xy[2 * i + 3], clip) == 0;
+    }
+    *npieces = np;
+    *status = 0;
+  });
+}
+
+// clpbox_: the ring x, y (n vertices, closed) clipped to box (xmin <= xmax,
+// ymin <= ymax) by Liang-Barsky: one ring in xout, yout, nout points, closed
+// by repeating its first point; it runs along the box edges where the ring
+// leaves the box.  A ring enclosing the box gives the box's corners; a ring
+// wholly outside gives only turning points on the box, or nothing (nout 0).
+// The output arrays hold at most three points per edge plus one.
+void clpbox_(const int32_t *n, const double *x, const double *y, const double *box,
+             int32_t *nout, double *xout, double *yout) {
+  qxf::entry([&] {
+    int32_t m = 0;
+    const std::size_t count = *n > 0 ? static_cast<std::size_t>(*n) : 0;
+    const qxf::ops::ClipBox<double> b{box[0], box[1], box[2], box[3]};
+    qxf::ops::liang_barsky<double>({x, count}, {y, count}, b, kClipInfinity,
+                                   [&](double px, double py) { append_point(px, py, m, xout, yout); });
+    if (m >= 1) append_point(xout[0], yout[0], m, xout, yout);
+    *nout = m;
+  });
+}
+
+// insert_pt_: appends (x, y) to xs, ys after point nout and counts it, unless
+// it lies within 1e-10 of the last point in both coordinates.  There is no
+// capacity check: the caller sizes the arrays.
+void insert_pt_(double x, double y, int32_t *nout, double *xs, double *ys) {
+  qxf::entry([&] { append_point(x, y, *nout, xs, ys); });
+}

@@ -1,0 +1,52 @@
+// Rounding a number to a count of significant decimal digits, in a value
+// form (d_sigdig, s_sigdig) and by-reference forms for 8-byte and 4-byte
+// floats.  State: none.
+//
+// The digit count sets the decimal exponent e with x * 10^e holding n digits
+// before the point; halves round towards +infinity (floor of v + 0.5), so
+// -2.5 to one digit gives -2 and 2.5 gives 3.  All arithmetic is in double
+// precision; s_sigdig narrows the result at the end.
+#include <cmath>
+
+#include "frame/entry.hpp"
+#include "qxfeat/geometry_ops.h"
+
+namespace {
+
+double round_digits(double x, int32_t n) {
+  if (x == 0) return 0.0;
+  const double l = std::log10(std::fabs(x));
+  // Kept as a double: an infinite logarithm or an extreme n must not be
+  // converted to an integer.
+  const double e = l > 0 ? n - std::ceil(l) : n - std::floor(l) - 1;
+  return std::floor(x * std::pow(10.0, e) + 0.5) * std::pow(10.0, -e);
+}
+
+}  // namespace
+
+// d_sigdig: x rounded to n significant digits: with L = log10|x|, e = n -
+// ceil(L) when L > 0, else n - floor(L) - 1, the result is
+// floor(x 10^e + 0.5) 10^-e.  x = 0 gives 0.
+double d_sigdig(double x, int32_t n) {
+  return qxf::entry(0.0, [&] { return round_digits(x, n); });
+}
+
+// s_sigdig: d_sigdig's result as a 4-byte float.
+float s_sigdig(double x, int32_t n) {
+  return qxf::entry(0.0f, [&] { return static_cast<float>(round_digits(x, n)); });
+}
+
+// dsigdg_: out = d_sigdig(x, n).
+void dsigdg_(const double *x, const int32_t *n, double *out) {
+  qxf::entry([&] { *out = round_digits(*x, *n); });
+}
+
+// sdsgdg_: out = d_sigdig(x widened, n).
+void sdsgdg_(const float *x, const int32_t *n, double *out) {
+  qxf::entry([&] { *out = round_digits(static_cast<double>(*x), *n); });
+}
+
+// ssigdg_: out = s_sigdig(x widened, n).
+void ssigdg_(const float *x, const int32_t *n, float *out) {
+  qxf::entry([&] { *out = static_cast<float>(round_digits(static_cast<double>(*x), *n)); });
+}

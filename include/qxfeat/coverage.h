@@ -1,0 +1,51 @@
+/* Coverage management: boxes.
+ *
+ * A box is four doubles xmin, ymin, xmax, ymax; it is valid when
+ * xmax >= xmin and ymax >= ymin, and every test is on closed intervals.  The
+ * empty box (9.999e35, 9.999e35, -9.999e35, -9.999e35) is inverted so that a
+ * union with any valid box yields that box.  Routines ending in "_" take every
+ * argument by pointer (logicals -1 true, 0 false); the "C" twins take the
+ * numbers named below by value and return the result as an int32. */
+#ifndef QXFEAT_COVERAGE_H
+#define QXFEAT_COVERAGE_H
+
+#include "qxfeat/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- box arithmetic ---------------------------------------------------------- */
+
+QXF_API void boxemp_(double *box);
+QXF_API void boxmax_(const double *a, double *b);
+QXF_API void maxbx2_(const double *a, double *b);
+QXF_API void maxbox_(const double *a, const double *b, double *c);
+QXF_API void boxmin_(const double *a, double *b);
+QXF_API void boxint_(const double *a, const double *b, double *c, int32_t *status);
+QXF_API void boxcmp_(const double *a, const double *b, int32_t *relation);
+QXF_API void boxsca_(const double *box, const double *factor, double *out);
+QXF_API void boxfd2_(const double *xy, const int32_t *n, double *box);
+QXF_API void boxfnd_(const double *x, const double *y, const int32_t *n, double *box);
+QXF_API int32_t inbox_(const double *box, const double *x, const double *y);
+QXF_API void boxin_(const int32_t *n, const double *x, const double *y, const double *box,
+                    int32_t *result);
+
+QXF_API void boxempC(double *box);
+QXF_API void boxmaxC(const double *a, double *b);
+QXF_API void boxminC(const double *a, double *b);
+QXF_API void maxbx2C(const double *a, double *b);
+QXF_API void maxboxC(const double *a, const double *b, double *c);
+QXF_API int32_t boxintC(const double *a, const double *b, double *c);
+QXF_API int32_t boxcmpC(const double *a, const double *b);
+QXF_API void boxscaC(const double *box, double factor, double *out);
+QXF_API void boxfd2C(const double *xy, int32_t n, double *box);
+QXF_API void boxfndC(const double *x, const double *y, int32_t n, double *box);
+QXF_API int32_t inboxC(const double *box, const double *x, const double *y);
+QXF_API int32_t boxinC(const int32_t *n, const double *x, const double *y, const double *box);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
