@@ -3,5 +3,7 @@
 #define QXFEAT_QXFEAT_H
 
 #include "qxfeat/export.h"
+#include "qxfeat/expr.h"
+#include "qxfeat/index.h"
 
 #endif

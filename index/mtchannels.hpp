@@ -1,0 +1,47 @@
+// MTREE channels: the process-wide table of the 30 channels through which
+// item index files are searched and changed.  Each channel holds the base
+// library's memory channel over the file, the indexed item, the node
+// capacity, the root node in memory from open to close, one cached non-root
+// node and the position of the current scan.
+//
+// Fixed limits: 30 channels (the table channels' indexes, the MIX sets and
+// the scans of one caller fit in them); nodes of 2048 bytes held in buffers of
+// 4096 bytes (a node is decoded as a record of 4096 bytes); at most 8 levels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace qxf::mt {
+
+constexpr int kChannels = 30;       // MTREE channels 1..30
+constexpr int kNodeBytes = 2048;    // one node of the file
+constexpr int kBufferBytes = 4096;  // node buffers: a node is decoded as a 4096-byte record
+constexpr int kMaxLevels = 8;       // depth of a tree
+
+struct Channel {
+  std::int32_t handle = 0;                  // memory channel over the file; 0 = channel free
+  std::array<std::int32_t, 4> descriptor{}; // start, width, item type code, decimals
+  std::int32_t key_kind = 0;                // 1..5: how keys compare
+  std::int32_t max = 0;                     // node capacity (odd)
+  std::int32_t min = 0;                     // minimum fill
+  std::int32_t key_offset = 0;              // 1-based byte position of key 1
+  std::int32_t update = 0;                  // -1 created or opened for update
+  std::int32_t root = 0;                    // node number of the root
+  alignas(8) std::array<unsigned char, kBufferBytes> root_buffer{};
+  std::int32_t current = 0;                 // non-root node in the node buffer; 0 none
+  alignas(8) std::array<unsigned char, kBufferBytes> node_buffer{};
+  std::int32_t dirty = 0;                   // -1 when the node buffer holds unwritten changes
+  std::int32_t position = 0;                // entry index in the current node (or the root)
+  std::int32_t level = 0;                   // depth of the node worked on; 1 is the root
+  std::array<std::int32_t, kMaxLevels> path{};  // node numbers visited from the root
+};
+
+// The channel table; channel n is element n - 1.
+std::array<Channel, kChannels> &channels();
+// Channel n, nullptr outside 1..30.
+Channel *channel(int n);
+// Whether channel n is open.
+bool is_open(int n);
+
+}  // namespace qxf::mt
