@@ -265,8 +265,9 @@ int32_t aquote_(const int32_t *mode, const char *c, size_t c_len) {
 void decint_(const char *text, int32_t *value, int32_t *status, size_t text_len) {
   std::string_view t = qxb::trim_both(qxb::trim_field(text, text_len));
   int32_t st = 1;
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  const std::size_t digit = (!t.empty() && t.front() == '-') ? 1 : 0;
+  const bool plus = !t.empty() && t.front() == '+';
+  if (plus) t.remove_prefix(1);
+  const std::size_t digit = (!plus && !t.empty() && t.front() == '-') ? 1 : 0;
   if (t.size() > digit && t[digit] >= '0' && t[digit] <= '9') {
     int32_t v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
