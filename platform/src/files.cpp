@@ -19,10 +19,12 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "dates.hpp"
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "names.hpp"
@@ -252,7 +254,12 @@ int32_t touch_named(std::string_view given) {
   std::string real;
   if (given.empty()) return -1;
   if (const int32_t st = files::resolve_status(paths::resolve_existing(given, real)); st != 0) return st;
-  return ::utimensat(AT_FDCWD, real.c_str(), nullptr, 0) == 0 ? 0 : -3;
+  // The layer's clock, so that a test's clock offset moves file times too.
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch()).count();
+  struct timespec t[2];
+  t[0].tv_sec = t[1].tv_sec = static_cast<time_t>(ns / 1000000000);
+  t[0].tv_nsec = t[1].tv_nsec = static_cast<long>(ns % 1000000000);
+  return ::utimensat(AT_FDCWD, real.c_str(), t, 0) == 0 ? 0 : -3;
 }
 
 // "?" one character, "*" any run; both texts already upper-cased.
