@@ -1,4 +1,6 @@
-// Test controls of qxbase for the memory families (see testing.hpp).
+// Test controls of qxbase for the memory families (see testing.hpp): how
+// many objects of each kind are alive, for leak checks, and what a memory
+// channel was told by memlock_.
 #pragma once
 
 #include <cstdint>
@@ -8,4 +10,20 @@
 
 #include "qxbase/api.h"
 
-namespace qxb::testing {}  // namespace qxb::testing
+namespace qxb::testing {
+
+// Objects alive now, per kind.
+QXB_API int memory_lists_open();
+QXB_API int memory_channels_open();
+QXB_API int growable_arrays_open();
+QXB_API int bit_arrays_open();
+QXB_API int hash_tables_open();
+
+// The two values memlock_ last recorded for a memory channel; false when
+// the handle is not an open channel.
+QXB_API bool memory_lock_values(int32_t handle, int32_t &first, int32_t &second);
+
+// The in-memory limit hshlimit_ last set (unit, blocks); both 0 when none.
+QXB_API void hash_limit(int32_t &unit, int32_t &blocks);
+
+}  // namespace qxb::testing

@@ -1,0 +1,105 @@
+// The external sort srtfil_ (see sort.h).
+//
+// The callers (the bulk index build and the record sort) were written for a
+// work area of some 32,000 words and hand the sort the number of records
+// that fit in it; memory is no longer that constraint, so the whole input
+// is held in one vector of words and ordered in memory.  Ordering is a
+// bottom-up merge sort over record numbers: stable (equal records keep the
+// order of input, the tie rule the record sort leaves to us), n log n
+// comparisons, and safe with any comparison routine, since it only ever
+// compares two records it holds (a routine that is not a consistent order
+// gives some order, never a read outside the records).
+//
+// State: none between calls; a callback that ends the operation with a
+// fatal error unwinds through here and everything is freed.
+#include <algorithm>
+#include <new>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "memory_handles.hpp"
+#include "qxbase/sort.h"
+
+namespace {
+
+// Sorts the record numbers 0 .. n - 1 by the caller's rule, stably.
+std::vector<std::size_t> merge_order(std::size_t n, const int32_t *records, std::size_t words,
+                                     qxb_sort_compare compare) {
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::vector<std::size_t> work(n);
+  auto rec = [&](std::size_t i) { return records + i * words; };
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n);
+      const std::size_t hi = std::min(lo + 2 * width, n);
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) {
+        // The right-hand record goes first only when it sorts strictly
+        // before the left-hand one; ties keep the input order.
+        if (compare(rec(order[j]), rec(order[i])) < 0)
+          work[k++] = order[j++];
+        else
+          work[k++] = order[i++];
+      }
+      while (i < mid) work[k++] = order[i++];
+      while (j < hi) work[k++] = order[j++];
+    }
+    order.swap(work);
+  }
+  return order;
+}
+
+}  // namespace
+
+extern "C" {
+
+// srtfil_(record words, memory count, index area, record area, buffer 1,
+// buffer 2, input, compare, output): reads every record, then writes them
+// in sorted order.  Fatal ("SRTFIL") for a record length below 1, a
+// missing routine or exhausted memory; nothing is written then.
+void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *index_area,
+             int32_t *record_area, int32_t *buffer1, int32_t *buffer2, qxb_sort_input input,
+             qxb_sort_compare compare, qxb_sort_output output) {
+  if (*record_words < 1)
+    qxb::mem::fatal("SRTFIL", "Invalid sort record length %1%", {std::to_string(*record_words)});
+  if (input == nullptr || compare == nullptr || output == nullptr)
+    qxb::mem::fatal("SRTFIL", "Sort routine missing");
+  const int32_t context = *record_words;
+  const auto words = static_cast<std::size_t>(*record_words);
+
+  std::vector<int32_t> records;
+  std::vector<int32_t> buffer(words, 0);
+  try {
+    while (true) {
+      std::fill(buffer.begin(), buffer.end(), 0);
+      int32_t status = 0;
+      input(&context, buffer.data(), &status);
+      if (status != 0) break;
+      records.insert(records.end(), buffer.begin(), buffer.end());
+    }
+  } catch (const std::bad_alloc &) {
+    qxb::mem::fatal("SRTFIL", "Not enough memory to sort");
+  } catch (const std::length_error &) {
+    qxb::mem::fatal("SRTFIL", "Not enough memory to sort");
+  }
+
+  const std::size_t n = records.size() / words;
+  std::vector<std::size_t> order;
+  try {
+    order = merge_order(n, records.data(), words, compare);
+  } catch (const std::bad_alloc &) {
+    qxb::mem::fatal("SRTFIL", "Not enough memory to sort");
+  }
+
+  // Each record goes out through a copy, so an output routine that changes
+  // its buffer (converting byte order in place) cannot disturb the rest.
+  for (std::size_t i = 0; i < n; ++i) {
+    const int32_t *r = records.data() + order[i] * words;
+    std::copy(r, r + words, buffer.begin());
+    output(&context, buffer.data());
+  }
+}
+
+}  // extern "C"
