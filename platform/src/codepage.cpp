@@ -245,7 +245,7 @@ int32_t driver_id(std::string_view page) {
 std::string_view driver_page(int32_t id) {
   for (const auto &d : kDrivers)
     if (d.id == id) return d.page;
-  return {};
+  return "";
 }
 
 int32_t set_slot(std::string_view name, bool reading) {
@@ -335,15 +335,15 @@ int32_t dbsmatload_(void) { return qxb::fault::check("dbsmatload_") ? 0 : 1; }
 
 // GetNativeCPG(id, name): 0 and the code page of the id, or -1 and "".
 int32_t GetNativeCPG(int32_t id, char *name) {
-  const std::string_view page = id != 0 ? cp::driver_page(id) : std::string_view();
+  const std::string_view page = id != 0 ? cp::driver_page(id) : std::string_view("");
   qxb::put_cstr(name, 32, page);
   return page.empty() ? -1 : 0;
 }
 
 // getntvcpg_(id, name): the code page of the id, blank when unknown.
 void getntvcpg_(const int32_t *id, char *name, size_t name_len) {
-  const std::string_view page = id && *id != 0 ? cp::driver_page(*id) : std::string_view();
-  qxb::put_field(name, name_len, page.size() <= name_len ? page : std::string_view());
+  const std::string_view page = id && *id != 0 ? cp::driver_page(*id) : std::string_view("");
+  qxb::put_field(name, name_len, page.size() <= name_len ? page : std::string_view(""));
 }
 
 // GetLDID(name): the id of the process code page (0 when none); its name.
