@@ -124,6 +124,20 @@ static_assert(sizeof(UsedRow) == 5 * sizeof(std::int32_t));
 struct Stack {
   std::array<Pair, kCodePairs> pairs;
   std::int32_t top;  // 0 = empty; pairs[top - 1] is the top
+
+  void clear() { top = 0; }
+  // false when all 80 pairs are taken (nothing is pushed).
+  bool push(Pair p) {
+    if (top < 0 || top >= kCodePairs) return false;
+    pairs[top++] = p;
+    return true;
+  }
+  // false when empty (p untouched).
+  bool pop(Pair &p) {
+    if (top <= 0 || top > kCodePairs) return false;
+    p = pairs[--top];
+    return true;
+  }
 };
 
 struct Equation {

@@ -275,3 +275,19 @@ TEST_F(TranslatorTables, StartUpClearingFreesEverySlotAndPseudoItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OperatorStack, HoldsEightyPairsAndRefusesToOverflowOrUnderflow) {
+  qxf::trn::Stack &s = qxf::trn::state().stack;
+  s.clear();
+  qxf::trn::Pair p{0, 0};
+  EXPECT_FALSE(s.pop(p));
+  for (int i = 1; i <= qxf::trn::kCodePairs; ++i) ASSERT_TRUE(s.push({qxf::trn::kArithmetic, i}));
+  EXPECT_FALSE(s.push({qxf::trn::kArithmetic, 81}));
+  ASSERT_TRUE(s.pop(p));
+  EXPECT_EQ(p.value, 80);
+  EXPECT_EQ(s.top, 79);
+}
+
+}  // namespace
