@@ -248,4 +248,25 @@ void release_list(std::int32_t signed_list);
 // Releases the code of every equation slot owned by channel and frees them.
 void release_equations(std::int32_t channel);
 
+// Holds what a translation in progress has put into its code: unless kept,
+// everything the code holds is given back when the guard ends, so a failed
+// translation leaks no slot (the tables are process-wide and other calls
+// would run out).  The code must end with a kind-0 pair after its last
+// element, which a translation keeps true by clearing the code first.
+class CodeGuard {
+ public:
+  explicit CodeGuard(const Pair *code) : code_(code) {}
+  ~CodeGuard() {
+    if (!kept_) release_code(code_);
+  }
+  CodeGuard(const CodeGuard &) = delete;
+  CodeGuard &operator=(const CodeGuard &) = delete;
+  // The translation succeeded: the code keeps its slots.
+  void keep() { kept_ = true; }
+
+ private:
+  const Pair *code_;
+  bool kept_ = false;
+};
+
 }  // namespace qxf::trn

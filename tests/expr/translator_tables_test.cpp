@@ -291,3 +291,30 @@ TEST(OperatorStack, HoldsEightyPairsAndRefusesToOverflowOrUnderflow) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qxf::trn;
+
+TEST(CodeGuard, AFailedTranslationGivesBackWhatItTookAndAKeptOneHoldsIt) {
+  clear_tables();
+  Code failed{};
+  {
+    CodeGuard guard(failed.data());
+    failed[0] = {kOpenParen, 0};
+    failed[1] = {kNumber, share_number(1.0)};
+    failed[2] = {kString, share_string("A")};
+  }
+  EXPECT_EQ(number(failed[1].value).use, 0);
+  EXPECT_EQ(string_use(failed[2].value), 0);
+
+  Code kept{};
+  {
+    CodeGuard guard(kept.data());
+    kept[0] = {kNumber, share_number(1.0)};
+    guard.keep();
+  }
+  EXPECT_EQ(number(kept[0].value).use, 1);
+}
+
+}  // namespace
