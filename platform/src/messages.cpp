@@ -194,10 +194,15 @@ void mesrtn_(const char *tag, size_t tag_len) {
 }
 
 // meschr_(text, flag): the next parameter, without trailing blanks (a blank
-// field gives an empty parameter).  The flag is not used.  Parameters past
-// the ninth are dropped, here and in the other parameter routines.
-void meschr_(const char *text, const int32_t *, size_t text_len) {
-  qxb::add_param(std::string(qxb::trim_field(text, text_len)));
+// field gives an empty parameter) when flag is 0 or not given; with bit 0
+// of the flag set the whole field, trailing blanks included (for columns of
+// a listing).  Parameters past the ninth are dropped, here and in the other
+// parameter routines.
+void meschr_(const char *text, const int32_t *flag, size_t text_len) {
+  if (flag != nullptr && qxb::is_true(*flag) && text != nullptr)
+    qxb::add_param(std::string(text, text_len));
+  else
+    qxb::add_param(std::string(qxb::trim_field(text, text_len)));
 }
 
 void meschrC(const char *text) { qxb::add_param(std::string(qxb::cstr(text))); }

@@ -29,7 +29,7 @@ typedef void (*qxb_message_handler)(int severity, const char *tag, const char *t
 QXB_API void qxb_set_message_handler(qxb_message_handler fn, void *ctx);
 
 QXB_API void mesrtn_(const char *tag, size_t tag_len);
-/* flag is not used (callers pass 0). */
+/* flag 0: the text without trailing blanks; bit 0 set: the whole field. */
 QXB_API void meschr_(const char *text, const int32_t *flag, size_t text_len);
 QXB_API void meschrC(const char *text);
 QXB_API void mesint_(const int32_t *value);

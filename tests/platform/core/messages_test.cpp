@@ -81,6 +81,112 @@ TEST_F(MessagesTest, SuppressedMessagesAreLoggedAndMarked) {
   EXPECT_FALSE(messages()[1].suppressed);
 }
 
+std::string sub(const char *templ, size_t out_len = 40) {
+  std::string out(out_len, '#');
+  messub_(templ, out.data(), std::strlen(templ), out.size());
+  return out;
+}
+
+TEST_F(MessagesTest, ListingLinesFillColumnsOfAGivenWidth) {
+  // The tolerance listing: name in 15 columns, value left-justified in 15.
+  std::string name = "FUZZY";
+  name.resize(15, ' ');
+  const int32_t whole = 1;
+  meschr_(name.data(), &whole, name.size());
+  double v = 0.002;
+  int32_t d = -1;
+  mesdbl_(&v, &d);
+  chr("Verified");
+  EXPECT_EQ(sub("%1% %2,-15% %3%"), "FUZZY           0.002           Verified");
+  chr("DANGLE");
+  int32_t n = 12;
+  mesint_(&n);
+  chr(" ");
+  EXPECT_EQ(sub("%1% %2,-15% %3%"), "DANGLE 12" + std::string(31, ' '));
+  // A result longer than its field is cut there.
+  chr("ABCDEFGHIJ");
+  EXPECT_EQ(sub("%1%%1%", 12), "ABCDEFGHIJAB");
+}
+
+TEST_F(MessagesTest, FormatterBuildsTableNamesFromTrimmedFields) {
+  std::string cov = "ROADS";
+  cov.resize(255, ' ');
+  chr(cov.c_str());
+  chr("PAT");
+  chr(" ");  // a blank subclass
+  char out[40];
+  mesful_("%1%.%2%%3%", out, 10, sizeof out);
+  EXPECT_EQ(std::string(qxb::trim_field(out, sizeof out)), "ROADS.PAT");
+  // The parameters were consumed: the next fill starts again at %1%.
+  int32_t pid = 4711;
+  mesint_(&pid);
+  EXPECT_EQ(std::string(qxb::trim_field(sub("%1%").data(), 40)), "4711");
+}
+
+TEST_F(MessagesTest, UnusedTagsAndParametersCanBeDropped) {
+  tag("RELRCV");
+  mesclr_();
+  nonftl("first");
+  chr("stale");
+  tag("BFBOX");
+  int32_t zero = 0;
+  messet_(&zero);
+  nonftl("second %1%.");
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[0].tag, "");
+  EXPECT_EQ(messages()[1].tag, "");
+  EXPECT_EQ(messages()[1].text, "second .");
+}
+
+TEST_F(MessagesTest, EverySeverityIsLoggedWithItsNumberAndValueFormsMatch) {
+  int32_t n27 = 27;
+  tag("TAVPTH");
+  error_("e", &n27, 1);
+  inform_("i", &n27, 1);
+  meschrC("X");
+  informC("Unknown Data Type %1%", -1);
+  nonftlC("n", 0);
+  ASSERT_EQ(messages().size(), 4u);
+  EXPECT_EQ(messages()[0].severity, QXB_ERROR);
+  EXPECT_EQ(messages()[0].number, 27);
+  EXPECT_EQ(messages()[0].tag, "TAVPTH");
+  EXPECT_EQ(messages()[1].severity, QXB_INFORM);
+  EXPECT_EQ(messages()[1].tag, "");
+  EXPECT_EQ(messages()[2].text, "Unknown Data Type X");
+  EXPECT_EQ(messages()[2].templ, "Unknown Data Type %1%");
+  EXPECT_EQ(messages()[3].severity, QXB_NONFTL);
+  EXPECT_EQ(messages()[3].number, 0);
+  EXPECT_THROW(fatalC("XMin >= XMax", -1), qxb::Fatal);
+  EXPECT_EQ(messages().back().severity, QXB_FATAL);
+  EXPECT_EQ(messages().back().text, "XMin >= XMax");
+}
+
+TEST_F(MessagesTest, FatalMessagesAreShownEvenWhileOutputIsOff) {
+  int seen = 0;
+  qxb_set_message_handler([](int, const char *, const char *, void *ctx) { ++*static_cast<int *>(ctx); },
+                          &seen);
+  int32_t one = 1;
+  mesoff_(&one);
+  nonftl("hidden");
+  EXPECT_THROW(fatal("shown"), qxb::Fatal);
+  EXPECT_EQ(seen, 1);
+  EXPECT_FALSE(messages().back().suppressed);
+}
+
+TEST_F(MessagesTest, NumbersAreDecimalAndParametersPastTheNinthAreDropped) {
+  for (int32_t i = 1; i <= 10; ++i) mesint_(&i);
+  EXPECT_EQ(std::string(qxb::trim_field(sub("%1%,%9%,%2%").data(), 40)), "1,9,2");
+  int32_t neg = -42;
+  mesint_(&neg);
+  float z = 12.5f;
+  int32_t three = 3;
+  mesrl_(&z, &three);
+  double big = 1e20;
+  int32_t shortest = -1;
+  mesdbl_(&big, &shortest);
+  EXPECT_EQ(std::string(qxb::trim_field(sub("%1% %2% %3%").data(), 40)), "-42 12.500 1e+20");
+}
+
 int32_t inner_call(bool fail) {
   return qxb::guarded(int32_t{-7}, [&] {
     if (fail) fatal("No free handles.");
