@@ -38,7 +38,9 @@ std::array<char, kPseudoNameWidth> name_field(std::string_view name) {
   return f;
 }
 
-bool defined(int slot) { return slot >= 1 && slot <= kPseudoItems && pseudo_used(slot) != 0; }
+bool defined(int slot) {
+  return slot >= 1 && slot <= kPseudoItems && pseudo_used(slot) != 0;
+}
 
 // Gives back the constant slot that held a value of the given type.
 void release_value(std::int32_t type, std::int32_t slot) {
@@ -101,8 +103,8 @@ std::int32_t define(std::string_view name, std::int32_t type, std::int32_t width
   // The value's slot is taken before anything is stored, so a failure leaves
   // the pseudo-item (new or redefined) as it was.
   const bool character = type == kTypeCharacter;
-  const int value_slot = character ? reserve_string(qxb::trim_field(text.data(), text.size()))
-                                   : reserve_number(value);
+  const int value_slot =
+      character ? reserve_string(qxb::trim_field(text.data(), text.size())) : reserve_number(value);
   if (value_slot == 0) {
     message(character ? kTooManyStrings : kTooManyNumbers);
     return kNoConstant;
@@ -186,10 +188,14 @@ void define_standard_pseudo_items(double today) {
     double value;
   };
   const Standard standard[] = {
-      {"$TODAY", 1, 8, -1, 10, today},          {"$RECNO", 5, 4, -1, 10, 0.0},
-      {"$PI", 6, 8, 13, 18, 3.1415926535898},   {"$E", 6, 8, 13, 18, 2.718281828459},
-      {"$HIDDEN", 5, 4, -1, 11, -999999999.0},  {"$DISCARD", 5, 4, -1, 11, -888888888.0},
-      {"$TILENO", 5, 4, -1, 10, 0.0},           {"$TILEMAX", 5, 4, -1, 10, 0.0},
+      {"$TODAY", 1, 8, -1, 10, today},
+      {"$RECNO", 5, 4, -1, 10, 0.0},
+      {"$PI", 6, 8, 13, 18, 3.1415926535898},
+      {"$E", 6, 8, 13, 18, 2.718281828459},
+      {"$HIDDEN", 5, 4, -1, 11, -999999999.0},
+      {"$DISCARD", 5, 4, -1, 11, -888888888.0},
+      {"$TILENO", 5, 4, -1, 10, 0.0},
+      {"$TILEMAX", 5, 4, -1, 10, 0.0},
       {"$OID", 5, 4, -1, 10, 0.0},
   };
   for (const Standard &s : standard)

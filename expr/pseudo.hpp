@@ -23,9 +23,9 @@ constexpr std::int32_t kTypeCharacter = 2;  // item type code C: the value is a 
 
 // Status values.
 constexpr std::int32_t kOk = 0;
-constexpr std::int32_t kTableFull = -1;    // "** Too many pseudo-items **"
-constexpr std::int32_t kNoSlot = -1;       // set/read: not a defined pseudo-item slot
-constexpr std::int32_t kNoConstant = -3;   // no free constant slot for the value
+constexpr std::int32_t kTableFull = -1;   // "** Too many pseudo-items **"
+constexpr std::int32_t kNoSlot = -1;      // set/read: not a defined pseudo-item slot
+constexpr std::int32_t kNoConstant = -3;  // no free constant slot for the value
 
 // Defines (or redefines) a pseudo-item; returns the status.
 std::int32_t define(std::string_view name, std::int32_t type, std::int32_t width,

@@ -40,7 +40,9 @@ double today_date() {
   return convert(day.data(), kDateWidth, value) ? value : 0.0;
 }
 
-void define_standard_pseudo_items() { define_standard_pseudo_items(today_date()); }
+void define_standard_pseudo_items() {
+  define_standard_pseudo_items(today_date());
+}
 
 }  // namespace qxf::trn
 
@@ -48,7 +50,5 @@ void define_standard_pseudo_items() { define_standard_pseudo_items(today_date())
 // yyyymmdd.  Status 0 with the value; -1 when the text is not a date under
 // the format (the value is left alone).
 void trndte_(const char *text, double *value, int32_t *status, size_t text_len) {
-  qxf::entry([&] {
-    *status = convert(text, text ? text_len : 0, *value) ? 0 : -1;
-  });
+  qxf::entry([&] { *status = convert(text, text ? text_len : 0, *value) ? 0 : -1; });
 }

@@ -30,7 +30,8 @@ State make_initial_state() {
 void store_string(StringSlot &slot, std::string_view text) {
   text = text.substr(0, kStringWidth);
   qxb::put_field(slot.text.data(), slot.text.size(), text);
-  slot.length = static_cast<std::int32_t>(qxb::trim_field(slot.text.data(), slot.text.size()).size());
+  slot.length =
+      static_cast<std::int32_t>(qxb::trim_field(slot.text.data(), slot.text.size()).size());
 }
 
 bool same_string(const StringSlot &slot, std::string_view text) {
@@ -55,7 +56,9 @@ void free_equations() {
   for (auto &e : state().equations) e.owner = 0;
 }
 
-bool messages_on() { return qxb::is_true(state().trndat.messages); }
+bool messages_on() {
+  return qxb::is_true(state().trndat.messages);
+}
 
 void message(std::string_view text) {
   if (!messages_on()) return;

@@ -25,16 +25,16 @@
 
 namespace qxf::trn {
 
-constexpr int kCodePairs = 80;      // pairs of a postfix code; a code holds at most 79 elements
-constexpr int kItemEntries = 100;   // ITMTAB entries
-constexpr int kNumbers = 1000;      // numeric-constant slots
-constexpr int kStrings = 100;       // STRCON slots
-constexpr int kStringWidth = 320;   // characters of a STRCON text (the longest character value)
-constexpr int kLists = 100;         // lists of the list-constant table
-constexpr int kListElements = 30;   // elements of one list
-constexpr int kUsedRows = 100;      // TBUSED rows
-constexpr int kEquations = 20;      // equation slots (descriptor start 6000 + slot)
-constexpr int kPseudoItems = 100;   // pseudo-item slots (descriptor start 5000 + slot)
+constexpr int kCodePairs = 80;     // pairs of a postfix code; a code holds at most 79 elements
+constexpr int kItemEntries = 100;  // ITMTAB entries
+constexpr int kNumbers = 1000;     // numeric-constant slots
+constexpr int kStrings = 100;      // STRCON slots
+constexpr int kStringWidth = 320;  // characters of a STRCON text (the longest character value)
+constexpr int kLists = 100;        // lists of the list-constant table
+constexpr int kListElements = 30;  // elements of one list
+constexpr int kUsedRows = 100;     // TBUSED rows
+constexpr int kEquations = 20;     // equation slots (descriptor start 6000 + slot)
+constexpr int kPseudoItems = 100;  // pseudo-item slots (descriptor start 5000 + slot)
 constexpr int kPseudoNameWidth = 16;
 
 constexpr std::int32_t kReserved = -1;      // use count of a reserved slot
@@ -43,22 +43,28 @@ constexpr std::int32_t kEquationBase = 6000;
 
 // Element kinds of a postfix code.
 enum Kind : std::int32_t {
-  kEnd = 0,             // ends the code
-  kArithmetic = 1,      // 1 +, 2 -, 3 /, 4 *, 5 **, 6 LN, 7 WD
-  kRelational = 2,      // 1 EQ, 2 NE, 3 GE, 4 LE, 5 GT, 6 LT, 7 CN, 8 NC, 9 IN, 10 LK
-  kLogical = 3,         // 1 AND, 2 OR, 3 XOR, 4 NOT
-  kNumber = 4,          // numeric-constant slot; negative: a date, slot = magnitude
-  kString = 5,          // STRCON slot
-  kItem = 6,            // ITMTAB entry
-  kList = 7,            // list; positive: numbers, negative: quoted strings
-  kLogicalConstant = 8, // 0 .FALSE., 1 .TRUE.
-  kIntermediate = 9,    // only on TRNSTK while checking or evaluating
-  kOpenParen = -1,      // only in the infix stage
+  kEnd = 0,              // ends the code
+  kArithmetic = 1,       // 1 +, 2 -, 3 /, 4 *, 5 **, 6 LN, 7 WD
+  kRelational = 2,       // 1 EQ, 2 NE, 3 GE, 4 LE, 5 GT, 6 LT, 7 CN, 8 NC, 9 IN, 10 LK
+  kLogical = 3,          // 1 AND, 2 OR, 3 XOR, 4 NOT
+  kNumber = 4,           // numeric-constant slot; negative: a date, slot = magnitude
+  kString = 5,           // STRCON slot
+  kItem = 6,             // ITMTAB entry
+  kList = 7,             // list; positive: numbers, negative: quoted strings
+  kLogicalConstant = 8,  // 0 .FALSE., 1 .TRUE.
+  kIntermediate = 9,     // only on TRNSTK while checking or evaluating
+  kOpenParen = -1,       // only in the infix stage
   kCloseParen = -2,
 };
 
 // Result type of a translation.
-enum ExprType : std::int32_t { kNoType = 0, kNumeric = 1, kLogicalType = 2, kCharacter = 3, kBareList = 4 };
+enum ExprType : std::int32_t {
+  kNoType = 0,
+  kNumeric = 1,
+  kLogicalType = 2,
+  kCharacter = 3,
+  kBareList = 4
+};
 
 struct Pair {
   std::int32_t kind;
@@ -171,16 +177,36 @@ struct State {
 State &state();
 
 // ---- 1-based accessors (no range check: callers check their numbers) ----
-inline ItemRef &item(int n) { return state().items[n - 1]; }
-inline std::int32_t &item_use(int n) { return state().used[n - 1].item_use; }
-inline NumberSlot &number(int n) { return state().numbers[n - 1]; }
-inline StringSlot &string(int n) { return state().strings[n - 1]; }
-inline std::int32_t &string_use(int n) { return state().used[n - 1].string_use; }
-inline ListConstant &list(int n) { return state().lists[n - 1]; }
-inline std::int32_t &list_used(int n) { return state().used[n - 1].list_used; }
-inline Equation &equation(int n) { return state().equations[n - 1]; }
-inline PseudoItem &pseudo_item(int n) { return state().pseudo[n - 1]; }
-inline std::int32_t &pseudo_used(int n) { return state().used[n - 1].pseudo_used; }
+inline ItemRef &item(int n) {
+  return state().items[n - 1];
+}
+inline std::int32_t &item_use(int n) {
+  return state().used[n - 1].item_use;
+}
+inline NumberSlot &number(int n) {
+  return state().numbers[n - 1];
+}
+inline StringSlot &string(int n) {
+  return state().strings[n - 1];
+}
+inline std::int32_t &string_use(int n) {
+  return state().used[n - 1].string_use;
+}
+inline ListConstant &list(int n) {
+  return state().lists[n - 1];
+}
+inline std::int32_t &list_used(int n) {
+  return state().used[n - 1].list_used;
+}
+inline Equation &equation(int n) {
+  return state().equations[n - 1];
+}
+inline PseudoItem &pseudo_item(int n) {
+  return state().pseudo[n - 1];
+}
+inline std::int32_t &pseudo_used(int n) {
+  return state().used[n - 1].pseudo_used;
+}
 
 // ---- start-up ---------------------------------------------------------------
 // Clears TBUSED and the use counts of the numeric-constant table (the first

@@ -11,10 +11,11 @@ namespace qxf::idx {
 
 namespace {
 
-constexpr std::int32_t kModeUpdate = 2;         // read-write, first write deletes indexes
-constexpr std::int32_t kModeUpdateScratch = 12; // the same with a scratch
-constexpr std::int32_t kModeKeepIndexes = 14;   // every index kept current at the close
-constexpr std::int32_t kLastRecordByte = 5000;  // higher starts name pseudo-items and equation items
+constexpr std::int32_t kModeUpdate = 2;          // read-write, first write deletes indexes
+constexpr std::int32_t kModeUpdateScratch = 12;  // the same with a scratch
+constexpr std::int32_t kModeKeepIndexes = 14;    // every index kept current at the close
+constexpr std::int32_t kLastRecordByte =
+    5000;  // higher starts name pseudo-items and equation items
 
 }  // namespace
 

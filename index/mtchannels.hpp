@@ -20,20 +20,20 @@ constexpr int kBufferBytes = 4096;  // node buffers: a node is decoded as a 4096
 constexpr int kMaxLevels = 8;       // depth of a tree
 
 struct Channel {
-  std::int32_t handle = 0;                  // memory channel over the file; 0 = channel free
-  std::array<std::int32_t, 4> descriptor{}; // start, width, item type code, decimals
-  std::int32_t key_kind = 0;                // 1..5: how keys compare
-  std::int32_t max = 0;                     // node capacity (odd)
-  std::int32_t min = 0;                     // minimum fill
-  std::int32_t key_offset = 0;              // 1-based byte position of key 1
-  std::int32_t update = 0;                  // -1 created or opened for update
-  std::int32_t root = 0;                    // node number of the root
+  std::int32_t handle = 0;                   // memory channel over the file; 0 = channel free
+  std::array<std::int32_t, 4> descriptor{};  // start, width, item type code, decimals
+  std::int32_t key_kind = 0;                 // 1..5: how keys compare
+  std::int32_t max = 0;                      // node capacity (odd)
+  std::int32_t min = 0;                      // minimum fill
+  std::int32_t key_offset = 0;               // 1-based byte position of key 1
+  std::int32_t update = 0;                   // -1 created or opened for update
+  std::int32_t root = 0;                     // node number of the root
   alignas(8) std::array<unsigned char, kBufferBytes> root_buffer{};
-  std::int32_t current = 0;                 // non-root node in the node buffer; 0 none
+  std::int32_t current = 0;  // non-root node in the node buffer; 0 none
   alignas(8) std::array<unsigned char, kBufferBytes> node_buffer{};
-  std::int32_t dirty = 0;                   // -1 when the node buffer holds unwritten changes
-  std::int32_t position = 0;                // entry index in the current node (or the root)
-  std::int32_t level = 0;                   // depth of the node worked on; 1 is the root
+  std::int32_t dirty = 0;                       // -1 when the node buffer holds unwritten changes
+  std::int32_t position = 0;                    // entry index in the current node (or the root)
+  std::int32_t level = 0;                       // depth of the node worked on; 1 is the root
   std::array<std::int32_t, kMaxLevels> path{};  // node numbers visited from the root
 };
 

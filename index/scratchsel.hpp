@@ -17,9 +17,9 @@
 namespace qxf::idx {
 
 // States of the remembered-key list.
-constexpr std::int32_t kKeysOff = -2;      // no list is kept
-constexpr std::int32_t kKeysToMake = -1;   // a list is made at the next selection
-constexpr std::int32_t kKeysKept = 0;      // the list exists (its keys below)
+constexpr std::int32_t kKeysOff = -2;     // no list is kept
+constexpr std::int32_t kKeysToMake = -1;  // a list is made at the next selection
+constexpr std::int32_t kKeysKept = 0;     // the list exists (its keys below)
 
 struct RememberedKey {
   double number = 0.0;  // numeric key
@@ -27,11 +27,11 @@ struct RememberedKey {
 };
 
 struct ScratchSelection {
-  std::int32_t mtree = -1;          // index the keys are looked up in
-  std::int32_t selection_set = 0;   // bit array the selection fills
-  std::int32_t key_class = 1;       // 1 numeric key, 2 character key
+  std::int32_t mtree = -1;         // index the keys are looked up in
+  std::int32_t selection_set = 0;  // bit array the selection fills
+  std::int32_t key_class = 1;      // 1 numeric key, 2 character key
   std::int32_t key_list = kKeysOff;
-  std::int32_t key_count = 0;       // negative while the list is being filled
+  std::int32_t key_count = 0;  // negative while the list is being filled
   std::vector<RememberedKey> keys;
 };
 

@@ -88,10 +88,14 @@ TEST_F(PseudoItems, StandardPseudoItemsTakeSlotsOneToNineWithTheirDescriptorsAnd
     double value;
   };
   const Row rows[] = {
-      {"$TODAY", 1, 1, 8, -1, 10, kToday},         {"$RECNO", 2, 5, 4, -1, 10, 0},
-      {"$PI", 3, 6, 8, 13, 18, 3.1415926535898},   {"$E", 4, 6, 8, 13, 18, 2.718281828459},
-      {"$HIDDEN", 5, 5, 4, -1, 11, -999999999},    {"$DISCARD", 6, 5, 4, -1, 11, -888888888},
-      {"$TILENO", 7, 5, 4, -1, 10, 0},             {"$TILEMAX", 8, 5, 4, -1, 10, 0},
+      {"$TODAY", 1, 1, 8, -1, 10, kToday},
+      {"$RECNO", 2, 5, 4, -1, 10, 0},
+      {"$PI", 3, 6, 8, 13, 18, 3.1415926535898},
+      {"$E", 4, 6, 8, 13, 18, 2.718281828459},
+      {"$HIDDEN", 5, 5, 4, -1, 11, -999999999},
+      {"$DISCARD", 6, 5, 4, -1, 11, -888888888},
+      {"$TILENO", 7, 5, 4, -1, 10, 0},
+      {"$TILEMAX", 8, 5, 4, -1, 10, 0},
       {"$OID", 9, 5, 4, -1, 10, 0},
   };
   for (const Row &r : rows) {
@@ -179,13 +183,13 @@ TEST_F(PseudoItems, ObjectIdIsDerivedFromTheTileValuesAndTheRecordNumber) {
     double tilemax, tileno, recno, oid;
   };
   const Row rows[] = {
-      {0, 5, 7, 7},                 // no tiles: the record number
-      {-3, 2, 7, 7},                // a negative tile count counts as none
-      {5, 2, 7, 2e8 + 7},           // one digit of tiles: p = 8
-      {250, 3, 17, 3e6 + 17},       // three digits: p = 6
-      {1000, 4, 9, 4e5 + 9},        // exact power of ten: log10 = 3, p = 5
-      {1e7, 4, 9, 49},              // p = 1
-      {1e8, 4, 9, 9},               // p = 0: the record number
+      {0, 5, 7, 7},            // no tiles: the record number
+      {-3, 2, 7, 7},           // a negative tile count counts as none
+      {5, 2, 7, 2e8 + 7},      // one digit of tiles: p = 8
+      {250, 3, 17, 3e6 + 17},  // three digits: p = 6
+      {1000, 4, 9, 4e5 + 9},   // exact power of ten: log10 = 3, p = 5
+      {1e7, 4, 9, 49},         // p = 1
+      {1e8, 4, 9, 9},          // p = 0: the record number
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.tilemax);
@@ -225,10 +229,9 @@ TEST_F(PseudoItems, WithoutAFreeConstantSlotADefinitionFailsAndChangesNothing) {
   EXPECT_EQ(value(3).number, 3.1415926535898);
   EXPECT_EQ(define("$STR", 2, 0.0, "X"), -3);
   EXPECT_EQ(lookup("$STR").found, 0);
-  EXPECT_EQ(message_texts(4),
-            (std::vector<std::string>{"** Too many numerical constants **",
-                                      "** Too many numerical constants **",
-                                      "** Too many string constants **"}));
+  EXPECT_EQ(message_texts(4), (std::vector<std::string>{"** Too many numerical constants **",
+                                                        "** Too many numerical constants **",
+                                                        "** Too many string constants **"}));
 }
 
 TEST_F(PseudoItems, SettingAValueThatNeedsAFreshSlotFailsCleanlyWhenNoneIsFree) {

@@ -112,12 +112,23 @@ TEST_F(TranslatorTables, ReleasingACodeGivesBackEverySlotItHolds) {
   list(quoted)[0] = {share_string("A"), share_string("M")};
   ASSERT_EQ(number(one).use, 3);
 
-  const auto code = flat({{kItem, area},       {kNumber, one},        {kArithmetic, 1},
-                          {kNumber, one},      {kArithmetic, 1},      {kNumber, -date},
-                          {kRelational, 5},    {kString, river},      {kItem, area},
-                          {kList, numbers},    {kRelational, 9},      {kLogical, 1},
-                          {kItem, area},       {kList, -quoted},      {kRelational, 9},
-                          {kLogicalConstant, 1}, {kLogical, 2}});
+  const auto code = flat({{kItem, area},
+                          {kNumber, one},
+                          {kArithmetic, 1},
+                          {kNumber, one},
+                          {kArithmetic, 1},
+                          {kNumber, -date},
+                          {kRelational, 5},
+                          {kString, river},
+                          {kItem, area},
+                          {kList, numbers},
+                          {kRelational, 9},
+                          {kLogical, 1},
+                          {kItem, area},
+                          {kList, -quoted},
+                          {kRelational, 9},
+                          {kLogicalConstant, 1},
+                          {kLogical, 2}});
   ASSERT_EQ(item_use(area), 3);
   tavcle_(code.data());
   EXPECT_TRUE(all_free());

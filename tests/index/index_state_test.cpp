@@ -70,8 +70,10 @@ TEST_F(IndexState, TheFirstWriteDeletesEveryIndexOnlyAfterAnUpdateOpenWithoutLoo
   const struct {
     int32_t mode;
     FirstWrite deletes;
-  } rows[] = {{1, FirstWrite::kNothing},     {2, FirstWrite::kEveryIndex},
-              {3, FirstWrite::kNothing},     {12, FirstWrite::kEveryIndex},
+  } rows[] = {{1, FirstWrite::kNothing},
+              {2, FirstWrite::kEveryIndex},
+              {3, FirstWrite::kNothing},
+              {12, FirstWrite::kEveryIndex},
               {14, FirstWrite::kNothing}};
   for (const auto &r : rows) {
     SCOPED_TRACE(r.mode);
