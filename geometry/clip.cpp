@@ -109,8 +109,8 @@ void sgclip_(const double *x1, const double *y1, const double *x2, const double 
 
 // boxclp_: the pieces of the polyline xy (n vertices) that lie inside box,
 // whose corners may come in any order.
-//   status -1: the line's bounding box lies inside box (as given): nothing is
-//              copied, the caller uses the whole line.
+//   status -1: the line's bounding box lies inside box: nothing is copied,
+//              the caller uses the whole line.
 //   status 1:  the bounding boxes are disjoint; no pieces.
 //   status 0:  clipped: npieces pieces, pieces(2k-1), pieces(2k) the first
 //              point number in out and the point count of piece k.  A piece
@@ -131,10 +131,12 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
       *status = 1;
       return;
     }
-    const qxf::box::Box given = qxf::box::load(box);
-    const qxf::box::Box line =
-        qxf::box::of_pairs({xy, 2 * static_cast<std::size_t>(std::max(count, 1))});
-    const int32_t rel = qxf::box::relation(given, line);
+    // The box with its corners ordered decides as well as clips: compared as
+    // given, a box with swapped corners would call lines crossing it disjoint.
+    const double clip[4] = {std::min(box[0], box[2]), std::min(box[1], box[3]),
+                            std::max(box[0], box[2]), std::max(box[1], box[3])};
+    const qxf::box::Box line = qxf::box::of_pairs({xy, 2 * static_cast<std::size_t>(count)});
+    const int32_t rel = qxf::box::relation(qxf::box::load(clip), line);
     if (rel == 0) {
       *status = -1;
       return;
@@ -143,8 +145,6 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
       *status = 1;
       return;
     }
-    const double clip[4] = {std::min(box[0], box[2]), std::min(box[1], box[3]),
-                            std::max(box[0], box[2]), std::max(box[1], box[3])};
     const int32_t max_pieces = *maxpieces, max_pts = *maxpts;
     if (max_pieces >= 1) pieces[0] = pieces[1] = 0;
     int32_t np = 0, npts = 0;
