@@ -422,7 +422,7 @@ int32_t dirbusy_(const char *path, size_t path_len) {
   if (fault::busy(given)) return -2;
   std::string real;
   if (paths::resolve_existing(given, real) != paths::kResolved) return 0;
-  return openfiles::any_under(real) ? -2 : 0;
+  return (fault::busy(real) || openfiles::any_under(real)) ? -2 : 0;
 }
 
 }  // extern "C"
