@@ -47,6 +47,7 @@ struct State {
   std::deque<bool> answers;
   std::string prompt;
   std::vector<std::string> prompts;
+  int ended_answers = 0;  // yesno_ answers given since the input ended
   // breaks
   bool brk = false;
   bool brk_enabled = true;
@@ -145,6 +146,7 @@ void qxb_set_input_lines(const char *const *lines, int n) {
   auto &s = st();
   s.scripted = true;
   s.lines.clear();
+  s.ended_answers = 0;
   if (lines == nullptr) return;
   for (int i = 0; i < n; ++i) s.lines.emplace_back(qxb::cstr(lines[i]));
 }
@@ -152,6 +154,7 @@ void qxb_set_input_lines(const char *const *lines, int n) {
 void qxb_clear_input_lines(void) {
   st().scripted = false;
   st().lines.clear();
+  st().ended_answers = 0;
 }
 
 void qxb_set_break(int on) { st().brk = on != 0; }
@@ -229,8 +232,11 @@ void rdline_(char *line, int32_t *eof, size_t line_len) {
 
 // yesno_(question, answer): asks the question; a scripted answer is taken
 // first, else input lines are read until one begins with Y or N (either
-// case, leading blanks skipped).  The end of input answers no.  Result and
-// answer: -1 yes, 0 no.
+// case, leading blanks skipped).  Once the input has ended the answers are
+// yes and no in turn, starting with yes: the dialogues ask "done?" and then
+// "use these?", and loop back to reading on a "no" to the first, so a
+// constant "no" would never end them and a constant "yes" would use what
+// nobody confirmed.  Result and answer: -1 yes, 0 no.
 int32_t yesno_(const char *question, int32_t *answer, size_t question_len) {
   auto &s = st();
   const std::string q(qxb::trim_field(question, question_len));
@@ -246,7 +252,10 @@ int32_t yesno_(const char *question, int32_t *answer, size_t question_len) {
         std::fflush(stdout);
       }
       std::string text;
-      if (!qxb::dialogue::next_line(text)) break;
+      if (!qxb::dialogue::next_line(text)) {
+        yes = s.ended_answers++ % 2 == 0;
+        break;
+      }
       const std::string_view t = qxb::trim_both(text);
       if (t.empty()) continue;
       const char c = qxb::upper(t.front());
@@ -274,6 +283,7 @@ void set_input_lines(const std::vector<std::string> &lines) {
   auto &s = st();
   s.scripted = true;
   s.lines.assign(lines.begin(), lines.end());
+  s.ended_answers = 0;
 }
 void set_yesno_answers(const std::vector<bool> &answers) {
   st().answers.assign(answers.begin(), answers.end());

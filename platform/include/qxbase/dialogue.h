@@ -52,8 +52,10 @@ QXB_API void brkini_(void);
 
 QXB_API void amlprm_(const char *prompt, size_t prompt_len);
 QXB_API void rdline_(char *line, int32_t *eof, size_t line_len);
-/* Answers -1 for yes and 0 for no, also through answer when it is not NULL;
- * the end of input answers no. */
+/* Answers -1 for yes and 0 for no, also through answer when it is not NULL.
+ * After the end of input the answers are yes and no in turn, starting with
+ * yes ("done?" yes, "use these?" no), so that a dialogue whose input ended
+ * finishes without using anything unconfirmed and never loops. */
 QXB_API int32_t yesno_(const char *question, int32_t *answer, size_t question_len);
 
 QXB_END_DECLS

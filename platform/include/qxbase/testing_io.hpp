@@ -35,7 +35,7 @@ QXB_API void set_page_length(int lines);
 // (end of input), so a test never waits on standard input.
 QXB_API void set_input_lines(const std::vector<std::string> &lines);
 // Answers for yesno_, taken before any input line; once they are used up
-// yesno_ reads input lines.
+// yesno_ reads input lines (and after their end answers yes, no, yes...).
 QXB_API void set_yesno_answers(const std::vector<bool> &answers);
 // The prompts shown so far: the prompt of each rdline_ (as set by amlprm_,
 // empty when none) and each yesno_ question.

@@ -128,16 +128,41 @@ TEST_F(DialogueTest, InputAfterResetHasEnded) {
   EXPECT_TRUE(qxb::is_true(eof));
 }
 
-TEST_F(DialogueTest, YesNoTakesScriptedAnswersThenLinesAndEndOfInputIsNo) {
+TEST_F(DialogueTest, YesNoTakesScriptedAnswersThenLines) {
   qt::set_yesno_answers({true, false});
   qt::set_input_lines({"maybe", "  yes", "N"});
   EXPECT_EQ(ask("Are you done entering the definitions"), -1);
   EXPECT_EQ(ask("Do you wish to use these definitions"), 0);
   EXPECT_EQ(ask("Are you done entering the definitions"), -1);  // "maybe" is asked again
   EXPECT_EQ(ask("Do you wish to use these definitions"), 0);
-  EXPECT_EQ(ask("Are you done entering the statement"), 0);  // end of input
-  ASSERT_EQ(qt::prompts().size(), 5u);
+  ASSERT_EQ(qt::prompts().size(), 4u);
   EXPECT_EQ(qt::prompts()[1], "Do you wish to use these definitions");
+}
+
+// The definition dialogues read until the end of input, then ask whether the
+// user is done (a "no" goes back to reading) and whether to use what was
+// entered.  Once the input has ended they must still come to an end, and
+// must not use definitions nobody confirmed.
+int32_t definition_dialogue() {
+  for (int round = 0; round < 100; ++round) {
+    int32_t eof = 0;
+    prompt("> ");
+    while (!qxb::is_true(eof)) {
+      const std::string line = read_line(eof);
+      if (line.empty()) break;
+    }
+    if (ask("Are you done entering the definitions") == 0) continue;
+    return ask("Do you wish to use these definitions") ? 0 : -1;
+  }
+  return 99;  // never ended
+}
+
+TEST_F(DialogueTest, DialogueWhoseInputEndedFinishesWithoutUsingTheDefinitions) {
+  qt::set_input_lines({"elev height"});
+  EXPECT_EQ(definition_dialogue(), -1);
+  EXPECT_EQ(definition_dialogue(), -1);  // and again for the next dialogue
+  qt::set_input_lines({"elev height", "", "y", "y"});
+  EXPECT_EQ(definition_dialogue(), 0);
 }
 
 TEST_F(DialogueTest, BreakFlagCountsOnlyWhileBreaksAreOn) {
