@@ -193,9 +193,14 @@ void mesrdfC(char *format) {
   if (format != nullptr) qxb::put_cstr(format, 7, qxb::trim_field(st().format.data(), st().format.size()));
 }
 
-// dtenum_(text, format, value, status): see dates.h.
+// dtenum_(text, format, value, status): see dates.h; an injected failure
+// gives its status and leaves the value untouched.
 void dtenum_(const char *text, const char *format, double *value, int32_t *status,
              size_t text_len, size_t format_len) {
+  if (auto f = qxb::fault::check("dtenum_")) {
+    if (status != nullptr) *status = *f;
+    return;
+  }
   const auto d = qxb::dates::parse(qxb::trim_field(text, text_len),
                                    std::string_view(format ? format : "", format ? format_len : 0));
   if (d && value != nullptr) *value = d->y * 10000.0 + d->m * 100.0 + d->d;

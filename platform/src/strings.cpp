@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "codepage.hpp"
+#include "fault.hpp"
 #include "lifecycle.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/strings.h"
@@ -143,10 +144,12 @@ void chrjst_(char *text, const int32_t *mode, size_t text_len) {
 
 // chredt_(line, command): "c<d>old<d>new<d>" replaces the first occurrence
 // of old, a trailing "g" every occurrence (scanning on after each
-// replacement).  Result: -1 for a command that is not of this form or has an
+// replacement).  Result, in the order of the checks: an injected failure
+// (line untouched); -1 for a command that is not of this form or has an
 // empty old text (line untouched); -2 when the edited line was cut at its
 // field; else 0.
 int32_t chredt_(char *line, const char *command, size_t line_len, size_t command_len) {
+  if (auto f = qxb::fault::check("chredt_")) return *f;
   const std::string_view cmd = qxb::trim_both(qxb::trim_field(command, command_len));
   if (cmd.size() < 4 || (cmd[0] != 'c' && cmd[0] != 'C')) return -1;
   const char d = cmd[1];
@@ -188,9 +191,15 @@ void chrstr_(const char *text, const int32_t *n, void *bytes, size_t text_len) {
 }
 
 // chrtkn_(text, limit, first, last, count, status): see strings.h.  Only
-// |limit| entries of first and last are written.
+// |limit| entries of first and last are written.  An injected failure gives
+// its status and no tokens.
 void chrtkn_(const char *text, const int32_t *limit, int32_t *first, int32_t *last,
              int32_t *count, int32_t *status, size_t text_len) {
+  if (auto f = qxb::fault::check("chrtkn_")) {
+    if (count != nullptr) *count = 0;
+    if (status != nullptr) *status = *f;
+    return;
+  }
   const std::string_view t = qxb::trim_field(text, text_len);
   const int32_t lim = limit != nullptr ? *limit : 0;
   const int32_t most = lim < 0 ? -lim : lim;
@@ -261,8 +270,12 @@ int32_t aquote_(const int32_t *mode, const char *c, size_t c_len) {
 
 // decint_(text, value, status): status 0 and the value when the text, blanks
 // around it aside, is an optional sign and digits within int32; else 1 and
-// the value untouched.
+// the value untouched.  An injected failure gives its status.
 void decint_(const char *text, int32_t *value, int32_t *status, size_t text_len) {
+  if (auto f = qxb::fault::check("decint_")) {
+    if (status != nullptr) *status = *f;
+    return;
+  }
   std::string_view t = qxb::trim_both(qxb::trim_field(text, text_len));
   int32_t st = 1;
   const bool plus = !t.empty() && t.front() == '+';
@@ -281,8 +294,13 @@ void decint_(const char *text, int32_t *value, int32_t *status, size_t text_len)
 
 // decstr_(text, value, status): status 0 and the value when the text,
 // blanks around it aside, is one decimal number (see strings.h) within the
-// range of an 8-byte float; else 1 and the value untouched.
+// range of an 8-byte float; else 1 and the value untouched.  An injected
+// failure gives its status.
 void decstr_(const char *text, double *value, int32_t *status, size_t text_len) {
+  if (auto f = qxb::fault::check("decstr_")) {
+    if (status != nullptr) *status = *f;
+    return;
+  }
   const std::string n = qxb::strings::number_text(qxb::trim_both(qxb::trim_field(text, text_len)));
   int32_t st = 1;
   if (!n.empty()) {
