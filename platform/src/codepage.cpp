@@ -80,8 +80,11 @@ iconv_t converter(const std::string &from, const std::string &to) {
   auto &c = cache();
   auto key = std::make_pair(from, to);
   auto it = c.find(key);
-  if (it == c.end()) it = c.emplace(key, Iconv(iconv_open(to.c_str(), from.c_str()))).first;
-  return it->second.cd;
+  if (it != c.end()) return it->second.cd;
+  // Only pairs iconv knows are kept: names read from files are arbitrary.
+  const iconv_t cd = iconv_open(to.c_str(), from.c_str());
+  if (cd != reinterpret_cast<iconv_t>(-1)) c.emplace(key, Iconv(cd));
+  return cd;
 }
 
 bool is_utf8(std::string_view page) { return page == "UTF-8"; }
