@@ -15,11 +15,16 @@ namespace {
 
 double round_digits(double x, int32_t n) {
   if (x == 0) return 0.0;
+  if (!std::isfinite(x)) return x;
   const double l = std::log10(std::fabs(x));
-  // Kept as a double: an infinite logarithm or an extreme n must not be
-  // converted to an integer.
   const double e = l > 0 ? n - std::ceil(l) : n - std::floor(l) - 1;
-  return std::floor(x * std::pow(10.0, e) + 0.5) * std::pow(10.0, -e);
+  const double up = std::pow(10.0, e), down = std::pow(10.0, -e);
+  const double scaled = x * up;
+  // Where the scaling leaves the range of a double, n asks for more digits
+  // than x holds (x stays as it is) or for none at all (0).
+  if (!std::isfinite(up) || !std::isfinite(scaled) || down == 0) return x;
+  if (up == 0 || !std::isfinite(down)) return 0.0;
+  return std::floor(scaled + 0.5) * down;
 }
 
 }  // namespace
