@@ -311,4 +311,19 @@ TEST_F(ClipTest, RingClippingEnclosesTheAreaOfGeosClipByRectangle) {
   }
 }
 
+TEST_F(ClipTest, RingLeavingAndReenteringStaysOneRingJoinedAlongTheBoxEdge) {
+  // Two prongs joined above the box: GEOS gives two polygons; the
+  // Liang-Barsky ring keeps them in one ring whose edge along the top of the
+  // box runs from x = 4 to 6 and back again, enclosing nothing there.
+  geos_support::Context geos;
+  const std::vector<double> ring{2, 5, 4, 5, 4, 15, 6, 15, 6, 5, 8, 5, 8, 20, 2, 20, 2, 5};
+  const std::vector<double> ours = clip_ring(ring, kBox);
+  EXPECT_EQ(ours, (std::vector<double>{2, 5, 4, 5, 4, 10, 6, 10, 6, 5, 8, 5, 8, 10, 2, 10, 2, 5}));
+  EXPECT_DOUBLE_EQ(shoelace(ours), 20.0);
+  auto poly = geos_support::polygon(geos, ring);
+  geos_support::Geom cut(GEOSClipByRect_r(geos.get(), poly.get(), 0, 0, 10, 10), {geos.get()});
+  EXPECT_EQ(GEOSGetNumGeometries_r(geos.get(), cut.get()), 2);
+  EXPECT_DOUBLE_EQ(geos_support::area(geos, cut.get()), 20.0);
+}
+
 }  // namespace
