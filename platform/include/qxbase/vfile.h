@@ -1,10 +1,87 @@
-/* Variable-record files: numbered records of 4-byte words with a stored type code. */
+/* Variable-record files: numbered records of 4-byte words with a stored
+ * type code (its absolute value names the kind of file, a negative sign
+ * double precision), an optional fixed record length and a user header.
+ *
+ * Records count from 1 and may have any length, 0 included; a rewrite may
+ * change the length and may lie past the last record; numbers between
+ * present records may have no entry.  Words are moved unconverted: convert
+ * them with the byte-order routines of channel kind 1 (byteorder.h).  A
+ * channel keeps a sequential read position: vread_ and vrd3_ go on after
+ * the record read last (by any read), vrewnd_ starts again before record 1,
+ * writes never move it.  Channels are positive; 0 and -1 are never valid.
+ *
+ * Statuses shared by the routines below (each routine lists its own):
+ *    0  success
+ *   -1  missing file; past the highest record; no started record
+ *   -2  ambiguous name (two entries differ only in case, none exact);
+ *       a record number inside the range without an entry
+ *   -3  the system refused (permission, I/O); a bad channel or argument
+ *   -4  not a variable-record file, or damaged (truncated, bad header or
+ *       log); a failed read or write
+ *   -5  create mode 2 and the file exists; words outside the record
+ *   -6  the channel is open for reading only
+ *   -7  a length that the file's fixed record length forbids
+ * vwrite_, vwritr_, vheadw_, vflush_ and vclose_ have no status: a failed
+ * write is reported through fatal_ ("Error writing record %1% of %2%",
+ * tag "VWRITE"), since going on would lose data silently. */
 #ifndef QXBASE_VFILE_H
 #define QXBASE_VFILE_H
 
 #include "qxbase/api.h"
 
 QXB_BEGIN_DECLS
+
+/* Start-up of the variable-record files; harmless when repeated. */
+QXB_API void vinit_(void);
+
+QXB_API void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_t *access,
+                    const int32_t *constant, int32_t *second, int32_t *status, size_t path_len);
+QXB_API void vcreat_(int32_t *channel, const char *path, const int32_t *type_code,
+                     const int32_t *access, const int32_t *keep, const int32_t *constant,
+                     const int32_t *fixed_length, int32_t *status, size_t path_len);
+QXB_API void vtype_(const int32_t *channel, int32_t *vfile_type);
+QXB_API void vclose_(const int32_t *channel);
+
+QXB_API void vread_(const int32_t *channel, int32_t *record, void *buffer, int32_t *length,
+                    int32_t *status);
+QXB_API void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *length,
+                     int32_t *status);
+QXB_API void vwrite_(const int32_t *channel, int32_t *record, const void *buffer,
+                     const int32_t *length);
+QXB_API void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer,
+                     const int32_t *length);
+QXB_API void vdelr_(const int32_t *channel, const int32_t *record, int32_t *status);
+
+QXB_API void vnrec_(const int32_t *channel, int32_t *count);
+QXB_API void vsize_(const int32_t *channel, int32_t *words);
+QXB_API void vnext_(const int32_t *channel, int32_t *record);
+QXB_API void vrewnd_(const int32_t *channel);
+QXB_API void vflush_(const int32_t *channel);
+
+QXB_API void vheadr_(const int32_t *channel, void *buffer, const int32_t *words);
+QXB_API void vheadw_(const int32_t *channel, const void *buffer, const int32_t *words);
+
+/* Piecewise records: start a record (by sequence or number, reading; by
+ * appending or number, writing), then move words of it by first word (from
+ * 1) and count. */
+QXB_API void vrd3_(const int32_t *channel, int32_t *record, int32_t *length, int32_t *status);
+QXB_API void vrdr3_(const int32_t *channel, const int32_t *record, int32_t *length, int32_t *status);
+QXB_API void vrdr4_(const int32_t *channel, const int32_t *first, const int32_t *count, void *buffer,
+                    int32_t *status);
+QXB_API void vwrt3_(const int32_t *channel, int32_t *record, const int32_t *length, int32_t *status);
+QXB_API void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_t *length,
+                     int32_t *status);
+QXB_API void vwrtm3_(const int32_t *channel, const int32_t *length, int32_t *status);
+QXB_API void vwrtr4_(const int32_t *channel, const int32_t *first, const int32_t *count,
+                     const void *buffer, int32_t *status);
+
+/* Files by name; these work on files of any inner format. */
+QXB_API void vexist_(const char *path, int32_t *exists, size_t path_len);
+QXB_API void vdelet_(const char *path, int32_t *status, size_t path_len);
+QXB_API void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+QXB_API void vcopy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                    size_t to_len);
 
 QXB_END_DECLS
 

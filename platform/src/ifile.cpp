@@ -1,0 +1,467 @@
+// Fixed-record files (doc/fixed_record_files.md): headerless records of one
+// byte length, the TAVO directory, items and data files and the small
+// coverage files.
+//
+// State: the table of open channels (record length given at open, access)
+// and, per open file (device and inode), one shared buffer: a window of
+// kWindowBytes over the file that serves reads and collects writes, written
+// back when a transfer leaves it, at iflush_, at the close of a channel and
+// before the file is copied or renamed by name.  Channels open on one file
+// share it, so a channel always reads what another wrote.  Sequential
+// reads and writes of small records thus make one system call per window,
+// not per record.  Channel numbers start at 1 and the lowest free one is
+// reused; there is no fixed limit besides the descriptors of the process.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "byteorder.hpp"
+#include "fault.hpp"
+#include "files.hpp"
+#include "lifecycle.hpp"
+#include "openfiles.hpp"
+#include "paths.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/ifile.h"
+
+namespace {
+
+using namespace qxb;
+
+constexpr int32_t kOk = 0;
+constexpr int32_t kMissing = -1;    // missing file; past the end or short record
+constexpr int32_t kAmbiguous = -2;  // ambiguous name
+constexpr int32_t kBad = -3;        // refused; bad channel, length or number
+constexpr int32_t kFailed = -4;     // failed read or write
+constexpr int32_t kReadOnly = -6;   // channel open for reading only
+
+constexpr std::size_t kWindowBytes = 256u << 10;  // shared buffer per open file
+
+bool pwrite_all(int fd, const char *p, std::size_t n, int64_t off) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    off += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Reads up to n bytes; the number read (short at the end of the file), or
+// -1 on failure.
+int64_t pread_some(int fd, char *p, std::size_t n, int64_t off) {
+  int64_t done = 0;
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    p += r;
+    off += r;
+    done += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return done;
+}
+
+// One open file, shared by every channel open on it.
+struct FixedFile {
+  int fd = -1;
+  bool writable = false;  // fd open for writing
+  std::string path;
+  int64_t size = 0;       // logical size, buffered writes included
+  int64_t disk_size = 0;  // size of what is in the file
+  int channels = 0;
+
+  std::vector<char> window;  // bytes [window_at, window_at + size()) of the file
+  int64_t window_at = -1;    // -1: no window
+  int64_t dirty_lo = 0, dirty_hi = 0;  // dirty bytes of the window (relative)
+
+  ~FixedFile() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  bool flush() {
+    if (dirty_hi <= dirty_lo) return true;
+    if (!pwrite_all(fd, window.data() + dirty_lo, static_cast<std::size_t>(dirty_hi - dirty_lo),
+                    window_at + dirty_lo))
+      return false;
+    disk_size = std::max(disk_size, window_at + dirty_hi);
+    dirty_lo = dirty_hi = 0;
+    return true;
+  }
+
+  // Makes the window cover [off, off + n), n <= kWindowBytes.  Bytes past
+  // the end of the file read as zeros (the gap a write past the end fills).
+  bool cover(int64_t off, int64_t n) {
+    if (window_at >= 0 && off >= window_at && off + n <= window_at + int64_t(window.size())) return true;
+    if (!flush()) return false;
+    window.assign(kWindowBytes, '\0');
+    window_at = -1;
+    if (off < disk_size) {
+      const auto want = static_cast<std::size_t>(std::min<int64_t>(int64_t(kWindowBytes), disk_size - off));
+      if (pread_some(fd, window.data(), want, off) < 0) return false;
+    }
+    window_at = off;
+    return true;
+  }
+
+  // 0, kMissing past the end, kFailed.
+  int32_t read(int64_t off, int64_t n, char *out) {
+    if (off + n > size) return kMissing;
+    if (n > int64_t(kWindowBytes)) {
+      if (!flush()) return kFailed;
+      return pread_some(fd, out, static_cast<std::size_t>(n), off) == n ? kOk : kFailed;
+    }
+    if (!cover(off, n)) return kFailed;
+    std::memcpy(out, window.data() + (off - window_at), static_cast<std::size_t>(n));
+    return kOk;
+  }
+
+  int32_t write(int64_t off, int64_t n, const char *in) {
+    if (n > int64_t(kWindowBytes)) {
+      if (!flush() || !pwrite_all(fd, in, static_cast<std::size_t>(n), off)) return kFailed;
+      disk_size = std::max(disk_size, off + n);
+      size = std::max(size, off + n);
+      // Keep the window in step with what went around it.
+      const int64_t lo = std::max(off, window_at), hi = std::min(off + n, window_at + int64_t(window.size()));
+      if (window_at >= 0 && lo < hi)
+        std::memcpy(window.data() + (lo - window_at), in + (lo - off), static_cast<std::size_t>(hi - lo));
+      return kOk;
+    }
+    if (!cover(off, n)) return kFailed;
+    const int64_t rel = off - window_at;
+    std::memcpy(window.data() + rel, in, static_cast<std::size_t>(n));
+    if (dirty_hi <= dirty_lo) {
+      dirty_lo = rel;
+      dirty_hi = rel + n;
+    } else {
+      dirty_lo = std::min(dirty_lo, rel);
+      dirty_hi = std::max(dirty_hi, rel + n);
+    }
+    size = std::max(size, off + n);
+    return kOk;
+  }
+
+  // The file was truncated to nothing (icreat_ on an open file).
+  void emptied() {
+    size = disk_size = 0;
+    window.clear();
+    window_at = -1;
+    dirty_lo = dirty_hi = 0;
+  }
+};
+
+struct Channel {
+  std::shared_ptr<FixedFile> file;
+  int32_t record_length = 0;
+  bool writable = false;
+};
+
+std::map<int32_t, Channel> &channels() {
+  static std::map<int32_t, Channel> m;
+  return m;
+}
+
+// Open files by (device, inode).
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> &files_open() {
+  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> m;
+  return m;
+}
+
+int32_t wait_values[2] = {0, 0};  // kept from iwait_, never acted on
+
+Channel *find(const int32_t *channel) {
+  if (channel == nullptr) return nullptr;
+  auto it = channels().find(*channel);
+  return it == channels().end() ? nullptr : &it->second;
+}
+
+std::string_view path_of(const int32_t *channel) {
+  const Channel *c = find(channel);
+  return c ? std::string_view(c->file->path) : std::string_view();
+}
+
+std::string_view text(const char *p, std::size_t len) { return trim_both(trim_field(p, len)); }
+
+void set(int32_t *out, int32_t v) {
+  if (out != nullptr) *out = v;
+}
+
+bool is_regular(const std::string &p) {
+  struct stat sb;
+  return ::stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
+}
+
+bool is_directory(const std::string &p) {
+  struct stat sb;
+  return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+int32_t existing_file(std::string_view given, std::string &real) {
+  if (given.empty()) return kMissing;
+  const int rc = paths::resolve_existing(given, real);
+  if (rc == paths::kAmbiguous) return kAmbiguous;
+  if (rc != paths::kResolved || !is_regular(real)) return kMissing;
+  return kOk;
+}
+
+void close_channel(int32_t channel) {
+  auto &m = channels();
+  auto it = m.find(channel);
+  if (it == m.end()) return;
+  (void)it->second.file->flush();
+  --it->second.file->channels;
+  m.erase(it);
+  openfiles::note_close(openfiles::Kind::fixed, channel);
+}
+
+void close_all() {
+  while (!channels().empty()) close_channel(channels().begin()->first);
+  files_open().clear();
+  wait_values[0] = wait_values[1] = 0;
+}
+
+const bool registered = lifecycle::add("ifile", nullptr, &close_all, &close_all);
+
+// Opens (or joins) the shared file at a resolved path.  0, kBad.
+int32_t attach(const std::string &real, bool writable, bool truncate, std::shared_ptr<FixedFile> &out) {
+  int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  if (truncate) flags |= O_CREAT | O_TRUNC;
+  int fd;
+  do {
+    fd = ::open(real.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return kBad;
+  struct stat sb;
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    ::close(fd);
+    return kBad;
+  }
+  const auto key = std::make_pair(sb.st_dev, sb.st_ino);
+  std::shared_ptr<FixedFile> f = files_open()[key].lock();
+  if (f) {
+    if (truncate) f->emptied();
+    if (writable && !f->writable) {  // the shared file now needs writing
+      ::close(f->fd);
+      f->fd = fd;
+      f->writable = true;
+    } else {
+      ::close(fd);
+    }
+  } else {
+    f = std::make_shared<FixedFile>();
+    f->fd = fd;
+    f->writable = writable;
+    f->path = real;
+    f->size = f->disk_size = sb.st_size;
+    files_open()[key] = f;
+  }
+  out = std::move(f);
+  return kOk;
+}
+
+int32_t take_channel(std::shared_ptr<FixedFile> file, int32_t record_length, bool writable) {
+  auto &m = channels();
+  int32_t ch = 1;
+  for (const auto &entry : m) {
+    if (entry.first != ch) break;
+    ++ch;
+  }
+  ++file->channels;
+  const std::string path = file->path;
+  m[ch] = Channel{std::move(file), record_length, writable};
+  openfiles::note_open(openfiles::Kind::fixed, ch, path, &close_channel);
+  return ch;
+}
+
+// Writes out the shared buffer of a file open on the resolved path.
+void flush_path(const std::string &real) {
+  for (auto &[ch, c] : channels())
+    if (c.file->path == real) (void)c.file->flush();
+}
+
+// The record length of a transfer: the one passed, else the channel's.
+int32_t length_of(const Channel &c, const int32_t *record_length) {
+  return (record_length != nullptr && *record_length > 0) ? *record_length : c.record_length;
+}
+
+}  // namespace
+
+extern "C" {
+
+// iopen_(channel out, path, record length in bytes, access, status out):
+// opens an existing file; access 2 (or more) reads and writes, anything
+// else reads only.  Status, in the order of the checks: an injected
+// failure; -1 blank path or no regular file there; -2 ambiguous name; -3
+// the system refused.  On failure the channel is untouched.
+void iopen_(int32_t *channel, const char *path, const int32_t *record_length, const int32_t *access,
+            int32_t *status, size_t path_len) {
+  const std::string_view given = text(path, path_len);
+  if (auto f = fault::check("iopen_", given)) return set(status, *f);
+  std::string real;
+  const int32_t st = existing_file(given, real);
+  if (st != kOk) return set(status, st);
+  (void)byteorder::file_order();  // the process order is fixed by the first open
+  const bool writable = access != nullptr && *access >= 2;
+  std::shared_ptr<FixedFile> file;
+  if (attach(real, writable, false, file) != kOk) return set(status, kBad);
+  set(channel, take_channel(std::move(file), record_length ? *record_length : 0, writable));
+  set(status, kOk);
+}
+
+// icreat_(channel out, path, record length, status out): creates the file
+// empty (replacing one of that name, or an entry differing only in case)
+// and opens it for reading and writing.  Status: an injected failure; -1
+// blank path or the directory is missing; -2 ambiguous name; -3 a directory
+// at the path or the system refused.
+void icreat_(int32_t *channel, const char *path, const int32_t *record_length, int32_t *status,
+             size_t path_len) {
+  const std::string_view given = text(path, path_len);
+  if (auto f = fault::check("icreat_", given)) return set(status, *f);
+  if (given.empty()) return set(status, kMissing);
+  std::string real;
+  const int rc = paths::resolve_for_create(given, real);
+  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
+  if (rc != paths::kResolved) return set(status, kMissing);
+  if (is_directory(real)) return set(status, kBad);
+  (void)byteorder::file_order();
+  std::shared_ptr<FixedFile> file;
+  if (attach(real, true, true, file) != kOk) return set(status, kBad);
+  set(channel, take_channel(std::move(file), record_length ? *record_length : 0, true));
+  set(status, kOk);
+}
+
+// iclose_(channel): writes the shared buffer out and frees the channel; an
+// unknown channel is ignored.
+void iclose_(const int32_t *channel) {
+  if (channel != nullptr) close_channel(*channel);
+}
+
+// iread_(channel, buffer out, record length, record number, status out):
+// record n, unconverted; a record length below 1 means the open's.  Status:
+// an injected failure; -3 unknown channel, no usable length or n below 1;
+// -1 past the end or a short record at the end; -4 a failed read.  On
+// failure the buffer is untouched.
+void iread_(const int32_t *channel, void *buffer, const int32_t *record_length, const int32_t *record,
+            int32_t *status) {
+  if (auto f = fault::check("iread_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1 || buffer == nullptr) return set(status, kBad);
+  const int32_t len = length_of(*c, record_length);
+  if (len < 1) return set(status, kBad);
+  set(status, c->file->read(int64_t(*record - 1) * len, len, static_cast<char *>(buffer)));
+}
+
+// iwrite_(channel, buffer, record length, record number, status out):
+// writes record n, extending the file with zero bytes when n lies past the
+// end.  Status: an injected failure; -3 unknown channel, no usable length
+// or n below 1; -6 read-only channel; -4 a failed write.
+void iwrite_(const int32_t *channel, const void *buffer, const int32_t *record_length,
+             const int32_t *record, int32_t *status) {
+  if (auto f = fault::check("iwrite_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1 || buffer == nullptr) return set(status, kBad);
+  const int32_t len = length_of(*c, record_length);
+  if (len < 1) return set(status, kBad);
+  if (!c->writable) return set(status, kReadOnly);
+  set(status, c->file->write(int64_t(*record - 1) * len, len, static_cast<const char *>(buffer)));
+}
+
+// irecs_(channel, record length, count out): the number of whole records of
+// that length (a length below 1 means the open's); 0 for an unknown channel.
+void irecs_(const int32_t *channel, const int32_t *record_length, int32_t *count) {
+  const Channel *c = find(channel);
+  if (c == nullptr) return set(count, 0);
+  const int32_t len = length_of(*c, record_length);
+  set(count, len < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(c->file->size / len, INT32_MAX)));
+}
+
+// iflush_(channel): writes the shared buffer out.
+void iflush_(const int32_t *channel) {
+  if (Channel *c = find(channel)) (void)c->file->flush();
+}
+
+// icopy_(from, to, status out): copies the whole file (of any content) over
+// the target, which is replaced only once the copy is complete; buffers of
+// open channels on the source are written out first.  Status: an injected
+// failure; -1 no regular file at the source; -2 an ambiguous name; -3 the
+// target cannot be made; -4 a failed read or write.
+void icopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  const std::string_view src_given = text(from, from_len);
+  if (auto f = fault::check("icopy_", src_given)) return set(status, *f);
+  std::string src, dst;
+  const int32_t st = existing_file(src_given, src);
+  if (st != kOk) return set(status, st);
+  const std::string_view dst_given = text(to, to_len);
+  const int rc = dst_given.empty() ? paths::kMissing : paths::resolve_for_create(dst_given, dst);
+  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
+  if (rc != paths::kResolved) return set(status, kBad);
+  flush_path(src);
+  if (src == dst) return set(status, kOk);
+  flush_path(dst);
+  set(status, files::copy_file(src, dst));
+}
+
+// idelet_(path, status out): deletes the file.  Status: an injected
+// failure; -1 no regular file there; -2 ambiguous name; -3 refused.
+void idelet_(const char *path, int32_t *status, size_t path_len) {
+  const std::string_view given = text(path, path_len);
+  if (auto f = fault::check("idelet_", given)) return set(status, *f);
+  std::string real;
+  const int32_t st = existing_file(given, real);
+  if (st != kOk) return set(status, st);
+  set(status, ::unlink(real.c_str()) == 0 ? kOk : kBad);
+}
+
+// irenam_(from, to, status out): renames the file, replacing a file at the
+// new path.  Status: an injected failure; -1 no regular file at the old
+// path; -2 an ambiguous name; -3 the new path cannot be used or the system
+// refused.
+void irenam_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  const std::string_view old_given = text(from, from_len);
+  if (auto f = fault::check("irenam_", old_given)) return set(status, *f);
+  std::string src, dst;
+  const int32_t st = existing_file(old_given, src);
+  if (st != kOk) return set(status, st);
+  const std::string_view new_given = text(to, to_len);
+  const int rc = new_given.empty() ? paths::kMissing : paths::resolve_for_create(new_given, dst);
+  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
+  if (rc != paths::kResolved || is_directory(dst)) return set(status, kBad);
+  flush_path(src);
+  if (::rename(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
+  for (auto &[ch, c] : channels())
+    if (c.file->path == src) c.file->path = dst;
+  set(status, kOk);
+}
+
+// iexist_(path): 0 when a regular file exists at the path; 1 when not
+// (blank path, missing, a directory); -1 an ambiguous name; an injected
+// failure gives its status.
+int32_t iexist_(const char *path, size_t path_len) {
+  const std::string_view given = text(path, path_len);
+  if (auto f = fault::check("iexist_", given)) return *f;
+  if (given.empty()) return 1;
+  std::string real;
+  const int rc = paths::resolve_existing(given, real);
+  if (rc == paths::kAmbiguous) return -1;
+  return (rc == paths::kResolved && is_regular(real)) ? 0 : 1;
+}
+
+// iwait_(wait, interval): kept; there is no waiting.
+void iwait_(const int32_t *wait, const int32_t *interval) {
+  wait_values[0] = wait ? *wait : 0;
+  wait_values[1] = interval ? *interval : 0;
+}
+
+}  // extern "C"

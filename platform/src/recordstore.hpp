@@ -1,0 +1,90 @@
+// The record store behind a variable-record channel: numbered records of
+// 4-byte words, a stored type code, an optional fixed record length and a
+// user header, whatever the file's layout on disk.
+//
+// The channel routines of vfile.cpp talk only to this interface, so that a
+// second on-disk flavour can serve the same routines: open_store and
+// create_store are the one place that chooses the flavour of a path.  Today
+// every file is a record log (recordstore_log.cpp, doc/vfile_format.md); a
+// main file of type code 0 named with the extension ".shp" is meant to get
+// a flavour of its own that keeps the published layout with its index.
+//
+// Words are moved unconverted: the store never looks inside a record.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qxb::recordstore {
+
+// Answers of RecordStore::length besides a length (0 or more).
+constexpr int32_t kPastEnd = -1;  // beyond the highest record present
+constexpr int32_t kAbsent = -2;   // inside the range, no entry
+
+// Statuses of open_store and create_store (the vopen_/vcreat_ statuses).
+constexpr int32_t kRefused = -3;   // the system refused (permission, I/O)
+constexpr int32_t kDamaged = -4;   // not a variable-record file, or damaged
+constexpr int32_t kExists = -5;    // exclusive create and the file exists
+constexpr int32_t kBadArgs = -3;   // bad fixed length
+
+class RecordStore {
+ public:
+  virtual ~RecordStore() = default;
+
+  virtual int32_t type_code() const = 0;
+  virtual int32_t vfile_type() const = 0;     // 0 for the files this layer writes
+  virtual int32_t fixed_length() const = 0;   // words, 0 = variable
+  virtual int32_t word_order() const = 0;     // byteorder::kLittle or kBig
+  virtual bool writable() const = 0;
+
+  // Highest record number present (entries of length 0 count); 0 for none.
+  virtual int32_t highest() const = 0;
+  // Sum of the lengths in words of the present records.
+  virtual int64_t total_words() const = 0;
+  // Length of record n in words, or kPastEnd / kAbsent.
+  virtual int32_t length(int32_t n) const = 0;
+  // The first record number above `after` that is present; 0 when none.
+  virtual int32_t next_present(int32_t after) const = 0;
+
+  // Reads `count` words from word `first` (from 0) of present record n.
+  // The caller has checked the range.  False on a failed read.
+  virtual bool read(int32_t n, int64_t first, int64_t count, void *out) = 0;
+  // Writes record n whole with `length` words; null words write zeros (a
+  // record started for piecewise writing).  False on a failed write.
+  virtual bool put(int32_t n, int32_t length, const void *words) = 0;
+  // Overwrites words of present record n in place (range checked by the
+  // caller).
+  virtual bool patch(int32_t n, int64_t first, int64_t count, const void *words) = 0;
+  // Deletes present record n.
+  virtual bool erase(int32_t n) = 0;
+
+  // The user header: at most user_header_capacity() words; words never
+  // written read as zero.
+  virtual int32_t user_header_capacity() const = 0;
+  virtual void read_user_header(void *out, int32_t words) const = 0;
+  virtual bool write_user_header(const void *words, int32_t count) = 0;
+
+  // Writes every buffer out.  False when a write failed.
+  virtual bool flush() = 0;
+  // Flushes and closes; false when buffered data could not be written.
+  // The store is not used afterwards.
+  virtual bool close() = 0;
+
+  // Bytes of the file that hold superseded versions and deletion marks, and
+  // bytes of the live records (with their bookkeeping).
+  virtual int64_t dead_bytes() const = 0;
+  virtual int64_t live_bytes() const = 0;
+};
+
+// Opens the existing regular file at a resolved path.  0 and the store;
+// kRefused, kDamaged.
+int32_t open_store(const std::string &real_path, bool writable, std::unique_ptr<RecordStore> &out);
+
+// Creates an empty file at a resolved create path, replacing a file of that
+// name unless `exclusive`, and opens it for writing; its words are in
+// `order`.  0 and the store; kRefused, kExists, kBadArgs.
+int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fixed_length,
+                     int32_t order, bool exclusive, std::unique_ptr<RecordStore> &out);
+
+}  // namespace qxb::recordstore

@@ -1,0 +1,560 @@
+// The record-log flavour of the variable-record store (doc/vfile_format.md).
+//
+// A file is a fixed header followed by a log of frames, each one version of
+// one record: (record number, length in words, check word, words).  A
+// rewrite with any length appends a new version, a deletion appends a
+// deletion mark, and the index from record number to the newest frame is
+// rebuilt by scanning the log at open and kept in memory.  The header holds
+// the end of the committed log; frames past it (from a process that ended
+// before its flush) are ignored and overwritten.
+//
+// State per open file: the descriptor, the header fields, the index (a page
+// table of slots, allocated per page of kPageSlots numbers so that sparse
+// numbers such as table record numbers cost little), the live counts, an
+// append buffer of frames not yet written and a read window over the file.
+// Limits: the user header holds kUserHeaderWords words; the append buffer
+// and the read window are kBufferBytes, so sequential appends and reads of
+// small records make one system call per buffer, not per record.  At close
+// a file whose dead space exceeds its live data is rewritten compactly
+// (through a temporary file renamed over it).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "byteorder.hpp"
+#include "paths.hpp"
+#include "recordstore.hpp"
+
+namespace qxb::recordstore {
+namespace {
+
+using byteorder::get_le32;
+using byteorder::get_le64;
+using byteorder::put_le32;
+using byteorder::put_le64;
+
+constexpr char kMagic[8] = {'Q', 'X', 'V', 'R', 'E', 'C', '\r', '\x1a'};
+constexpr int32_t kVersion = 1;
+constexpr int64_t kHeaderBytes = 192;       // fixed header, user header included
+constexpr int32_t kUserHeaderWords = 32;    // room for the 12 words of mask files and more
+constexpr int64_t kUserHeaderAt = 64;       // offset of the user header area
+constexpr int64_t kFrameBytes = 12;         // record number, length, check word
+constexpr int32_t kDeleted = -1;            // length of a deletion mark
+constexpr uint32_t kFrameKey = 0x5A17C0DEu; // mixed into each frame's check word
+constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and read window
+constexpr int kPageBits = 12;
+constexpr int32_t kPageSlots = 1 << kPageBits;  // record numbers per index page
+
+// Header offsets (little-endian fields).
+constexpr int kAtVersion = 8, kAtOrder = 12, kAtType = 16, kAtVType = 20, kAtFixed = 24,
+              kAtUserWords = 28, kAtEnd = 32, kAtHighest = 40, kAtCheck = 44;
+
+uint32_t frame_check(int32_t n, int32_t len) {
+  return static_cast<uint32_t>(n) * 0x9E3779B1u ^ static_cast<uint32_t>(len) ^ kFrameKey;
+}
+
+// FNV-1a over the header, its check word counted as zero.
+uint32_t header_check(const unsigned char *h) {
+  uint32_t x = 2166136261u;
+  for (int64_t i = 0; i < kHeaderBytes; ++i) {
+    const unsigned char c = (i >= kAtCheck && i < kAtCheck + 4) ? 0 : h[i];
+    x = (x ^ c) * 16777619u;
+  }
+  return x;
+}
+
+bool pwrite_all(int fd, const char *p, std::size_t n, int64_t off) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    off += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Reads exactly n bytes; false on a short or failed read.
+bool pread_all(int fd, char *p, std::size_t n, int64_t off) {
+  while (n > 0) {
+    const ssize_t r = ::pread(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    off += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// Record number -> newest frame.  Pages of kPageSlots slots are made on
+// first use.
+class Index {
+ public:
+  struct Slot {
+    int64_t frame = 0;   // offset of the frame
+    int32_t len = kDeleted;  // words; kDeleted when absent
+  };
+
+  const Slot *find(int32_t n) const {
+    const auto p = static_cast<std::size_t>(n) >> kPageBits;
+    if (n < 1 || p >= pages_.size() || !pages_[p]) return nullptr;
+    const Slot &s = (*pages_[p])[static_cast<std::size_t>(n) & (kPageSlots - 1)];
+    return s.len == kDeleted ? nullptr : &s;
+  }
+
+  Slot &at(int32_t n) {
+    const auto p = static_cast<std::size_t>(n) >> kPageBits;
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    if (!pages_[p]) pages_[p] = std::make_unique<std::array<Slot, kPageSlots>>();
+    return (*pages_[p])[static_cast<std::size_t>(n) & (kPageSlots - 1)];
+  }
+
+  // First present number in (after, limit]; 0 when none.
+  int32_t next(int32_t after, int32_t limit) const {
+    int64_t n = int64_t(after) + 1;
+    if (n < 1) n = 1;
+    while (n <= limit) {
+      const auto p = static_cast<std::size_t>(n) >> kPageBits;
+      if (p >= pages_.size()) return 0;
+      if (!pages_[p]) {
+        n = int64_t(p + 1) << kPageBits;
+        continue;
+      }
+      if ((*pages_[p])[static_cast<std::size_t>(n) & (kPageSlots - 1)].len != kDeleted)
+        return static_cast<int32_t>(n);
+      ++n;
+    }
+    return 0;
+  }
+
+  // Highest present number at or below `from`; 0 when none.
+  int32_t last_at_or_below(int32_t from) const {
+    for (int64_t n = from; n >= 1;) {
+      const auto p = static_cast<std::size_t>(n) >> kPageBits;
+      if (p >= pages_.size() || !pages_[p]) {
+        n = (int64_t(p) << kPageBits) - 1;
+        continue;
+      }
+      if ((*pages_[p])[static_cast<std::size_t>(n) & (kPageSlots - 1)].len != kDeleted)
+        return static_cast<int32_t>(n);
+      --n;
+    }
+    return 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::array<Slot, kPageSlots>>> pages_;
+};
+
+class LogStore final : public RecordStore {
+ public:
+  LogStore(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {}
+  ~LogStore() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // New, empty file: writes its header.
+  bool init_new(int32_t type, int32_t fixed, int32_t order) {
+    type_ = type;
+    fixed_ = fixed;
+    order_ = order;
+    end_ = disk_end_ = kHeaderBytes;
+    return write_header();
+  }
+
+  // Existing file: validates the header, scans the log.  0 or kDamaged /
+  // kRefused.
+  int32_t load() {
+    struct stat sb;
+    if (::fstat(fd_, &sb) != 0) return kRefused;
+    const int64_t size = sb.st_size;
+    if (size < kHeaderBytes) return kDamaged;
+    std::array<unsigned char, kHeaderBytes> h;
+    if (!pread_all(fd_, reinterpret_cast<char *>(h.data()), h.size(), 0)) return kRefused;
+    if (std::memcmp(h.data(), kMagic, sizeof kMagic) != 0) return kDamaged;
+    if (get_le32(h.data() + kAtCheck) != static_cast<int32_t>(header_check(h.data()))) return kDamaged;
+    if (get_le32(h.data() + kAtVersion) != kVersion) return kDamaged;
+    order_ = get_le32(h.data() + kAtOrder);
+    type_ = get_le32(h.data() + kAtType);
+    vtype_ = get_le32(h.data() + kAtVType);
+    fixed_ = get_le32(h.data() + kAtFixed);
+    user_words_ = get_le32(h.data() + kAtUserWords);
+    end_ = get_le64(h.data() + kAtEnd);
+    const int32_t stored_highest = get_le32(h.data() + kAtHighest);
+    if ((order_ != byteorder::kLittle && order_ != byteorder::kBig) || fixed_ < 0 ||
+        user_words_ < 0 || user_words_ > kUserHeaderWords || end_ < kHeaderBytes || end_ > size ||
+        vtype_ < 0 || vtype_ > 2)
+      return kDamaged;
+    std::memcpy(user_.data(), h.data() + kUserHeaderAt, user_.size());
+    disk_end_ = end_;
+    const int32_t st = scan();
+    if (st != 0) return st;
+    if (highest_ != stored_highest) return kDamaged;
+    return 0;
+  }
+
+  int32_t type_code() const override { return type_; }
+  int32_t vfile_type() const override { return vtype_; }
+  int32_t fixed_length() const override { return fixed_; }
+  int32_t word_order() const override { return order_; }
+  bool writable() const override { return writable_; }
+  int32_t highest() const override { return highest_; }
+  int64_t total_words() const override { return live_words_; }
+
+  int32_t length(int32_t n) const override {
+    if (n > highest_) return kPastEnd;
+    const Index::Slot *s = index_.find(n);
+    return s ? s->len : kAbsent;
+  }
+
+  int32_t next_present(int32_t after) const override { return index_.next(after, highest_); }
+
+  bool read(int32_t n, int64_t first, int64_t count, void *out) override {
+    const Index::Slot *s = index_.find(n);
+    if (s == nullptr || broken_) return false;
+    if (count <= 0) return true;
+    return read_bytes(s->frame + kFrameBytes + first * 4, count * 4, static_cast<char *>(out));
+  }
+
+  bool put(int32_t n, int32_t len, const void *words) override {
+    if (!writable_ || broken_ || n < 1 || len < 0) return false;
+    const int64_t at = end_;
+    if (!append_frame(n, len, static_cast<const char *>(words))) return false;
+    Index::Slot &s = index_.at(n);
+    if (s.len != kDeleted) forget(s);
+    s.frame = at;
+    s.len = len;
+    live_words_ += len;
+    live_bytes_ += kFrameBytes + int64_t(len) * 4;
+    if (n > highest_) highest_ = n;
+    return true;
+  }
+
+  bool patch(int32_t n, int64_t first, int64_t count, const void *words) override {
+    const Index::Slot *s = index_.find(n);
+    if (!writable_ || broken_ || s == nullptr) return false;
+    if (count <= 0) return true;
+    modified_ = written_ = true;
+    return write_bytes(s->frame + kFrameBytes + first * 4, count * 4, static_cast<const char *>(words));
+  }
+
+  bool erase(int32_t n) override {
+    if (!writable_ || broken_ || index_.find(n) == nullptr) return false;
+    if (!append_frame(n, kDeleted, nullptr)) return false;
+    Index::Slot &s = index_.at(n);
+    forget(s);
+    s.len = kDeleted;
+    if (n == highest_) highest_ = index_.last_at_or_below(n - 1);
+    return true;
+  }
+
+  int32_t user_header_capacity() const override { return kUserHeaderWords; }
+
+  void read_user_header(void *out, int32_t words) const override {
+    if (out == nullptr || words <= 0) return;
+    const int32_t n = std::min(words, kUserHeaderWords);
+    std::memcpy(out, user_.data(), static_cast<std::size_t>(n) * 4);
+    if (words > n) std::memset(static_cast<char *>(out) + n * 4, 0, static_cast<std::size_t>(words - n) * 4);
+  }
+
+  bool write_user_header(const void *words, int32_t count) override {
+    if (!writable_ || broken_ || count < 0 || count > kUserHeaderWords) return false;
+    if (count > 0) std::memcpy(user_.data(), words, static_cast<std::size_t>(count) * 4);
+    user_words_ = std::max(user_words_, count);
+    modified_ = written_ = true;
+    return true;
+  }
+
+  bool flush() override {
+    if (!writable_) return true;
+    if (broken_) return false;
+    if (!modified_) return true;
+    if (!flush_append() || !write_header()) {
+      broken_ = true;
+      return false;
+    }
+    modified_ = false;
+    return true;
+  }
+
+  bool close() override {
+    bool ok = true;
+    if (writable_) {
+      ok = flush();
+      if (ok && written_) {
+        if (dead_bytes() > live_bytes()) {
+          compact();  // a failed compaction leaves the flushed file as it is
+        } else {
+          struct stat sb;
+          if (::fstat(fd_, &sb) == 0 && sb.st_size > end_)
+            (void)::ftruncate(fd_, end_);  // drop frames past the committed log
+        }
+      }
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return ok;
+  }
+
+  int64_t dead_bytes() const override { return (end_ - kHeaderBytes) - live_bytes_; }
+  int64_t live_bytes() const override { return live_bytes_; }
+
+ private:
+  // Rebuilds the index from the log; kDamaged for any frame that is not
+  // well-formed or does not fit the committed log.
+  int32_t scan() {
+    std::vector<char> chunk(kBufferBytes);
+    int64_t chunk_at = 0, chunk_len = 0;
+    for (int64_t pos = kHeaderBytes; pos < end_;) {
+      if (end_ - pos < kFrameBytes) return kDamaged;
+      if (pos < chunk_at || pos + kFrameBytes > chunk_at + chunk_len) {
+        chunk_at = pos;
+        chunk_len = std::min<int64_t>(int64_t(chunk.size()), end_ - pos);
+        if (!pread_all(fd_, chunk.data(), static_cast<std::size_t>(chunk_len), pos)) return kRefused;
+      }
+      const char *f = chunk.data() + (pos - chunk_at);
+      const int32_t n = get_le32(f), len = get_le32(f + 4);
+      if (static_cast<uint32_t>(get_le32(f + 8)) != frame_check(n, len)) return kDamaged;
+      if (n < 1 || len < kDeleted) return kDamaged;
+      if (fixed_ > 0 && len != kDeleted && len != fixed_) return kDamaged;
+      const int64_t next = pos + kFrameBytes + (len == kDeleted ? 0 : int64_t(len) * 4);
+      if (next > end_) return kDamaged;
+      Index::Slot &s = index_.at(n);
+      if (len == kDeleted) {
+        if (s.len == kDeleted) return kDamaged;  // a deletion mark of nothing
+        forget(s);
+        s.len = kDeleted;
+      } else {
+        if (s.len != kDeleted) forget(s);
+        s.frame = pos;
+        s.len = len;
+        live_words_ += len;
+        live_bytes_ += kFrameBytes + int64_t(len) * 4;
+      }
+      if (n > highest_ && len != kDeleted) highest_ = n;
+      pos = next;
+    }
+    highest_ = index_.last_at_or_below(highest_);
+    return 0;
+  }
+
+  void forget(const Index::Slot &s) {
+    live_words_ -= s.len;
+    live_bytes_ -= kFrameBytes + int64_t(s.len) * 4;
+  }
+
+  bool write_header() {
+    std::array<unsigned char, kHeaderBytes> h{};
+    std::memcpy(h.data(), kMagic, sizeof kMagic);
+    put_le32(h.data() + kAtVersion, kVersion);
+    put_le32(h.data() + kAtOrder, order_);
+    put_le32(h.data() + kAtType, type_);
+    put_le32(h.data() + kAtVType, vtype_);
+    put_le32(h.data() + kAtFixed, fixed_);
+    put_le32(h.data() + kAtUserWords, user_words_);
+    put_le64(h.data() + kAtEnd, end_);
+    put_le32(h.data() + kAtHighest, highest_);
+    std::memcpy(h.data() + kUserHeaderAt, user_.data(), user_.size());
+    put_le32(h.data() + kAtCheck, static_cast<int32_t>(header_check(h.data())));
+    return pwrite_all(fd_, reinterpret_cast<const char *>(h.data()), h.size(), 0);
+  }
+
+  // Appends one frame at the end of the log (words null: zeros).
+  bool append_frame(int32_t n, int32_t len, const char *words) {
+    const int64_t body = len == kDeleted ? 0 : int64_t(len) * 4;
+    const int64_t total = kFrameBytes + body;
+    char head[kFrameBytes];
+    put_le32(head, n);
+    put_le32(head + 4, len);
+    put_le32(head + 8, static_cast<int32_t>(frame_check(n, len)));
+    modified_ = written_ = true;
+    if (append_.size() + static_cast<std::size_t>(total) > kBufferBytes && !flush_append()) {
+      broken_ = true;
+      return false;
+    }
+    if (total <= int64_t(kBufferBytes)) {
+      append_.insert(append_.end(), head, head + kFrameBytes);
+      if (words != nullptr)
+        append_.insert(append_.end(), words, words + body);
+      else
+        append_.resize(append_.size() + static_cast<std::size_t>(body), '\0');
+      end_ += total;
+      return true;
+    }
+    // A frame larger than the buffer goes straight to the file.
+    bool ok = pwrite_all(fd_, head, kFrameBytes, end_);
+    if (ok && words != nullptr) {
+      ok = pwrite_all(fd_, words, static_cast<std::size_t>(body), end_ + kFrameBytes);
+    } else if (ok) {
+      const std::vector<char> zeros(kBufferBytes, '\0');
+      for (int64_t done = 0; ok && done < body;) {
+        const auto part = static_cast<std::size_t>(std::min<int64_t>(body - done, int64_t(zeros.size())));
+        ok = pwrite_all(fd_, zeros.data(), part, end_ + kFrameBytes + done);
+        done += int64_t(part);
+      }
+    }
+    if (!ok) {
+      broken_ = true;
+      return false;
+    }
+    end_ += total;
+    disk_end_ = end_;
+    return true;
+  }
+
+  bool flush_append() {
+    if (append_.empty()) return true;
+    if (!pwrite_all(fd_, append_.data(), append_.size(), disk_end_)) return false;
+    disk_end_ += int64_t(append_.size());
+    append_.clear();
+    return true;
+  }
+
+  bool read_bytes(int64_t pos, int64_t n, char *out) {
+    // The part already in the file.
+    if (pos < disk_end_) {
+      const int64_t part = std::min(n, disk_end_ - pos);
+      if (!read_disk(pos, part, out)) return false;
+      pos += part;
+      out += part;
+      n -= part;
+    }
+    if (n > 0) {
+      const int64_t at = pos - disk_end_;
+      if (at < 0 || at + n > int64_t(append_.size())) return false;
+      std::memcpy(out, append_.data() + at, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  bool read_disk(int64_t pos, int64_t n, char *out) {
+    if (n >= int64_t(kBufferBytes)) return pread_all(fd_, out, static_cast<std::size_t>(n), pos);
+    if (pos < window_at_ || pos + n > window_at_ + int64_t(window_.size())) {
+      const int64_t len = std::min<int64_t>(int64_t(kBufferBytes), disk_end_ - pos);
+      window_.resize(static_cast<std::size_t>(len));
+      if (!pread_all(fd_, window_.data(), window_.size(), pos)) {
+        window_.clear();
+        return false;
+      }
+      window_at_ = pos;
+    }
+    std::memcpy(out, window_.data() + (pos - window_at_), static_cast<std::size_t>(n));
+    return true;
+  }
+
+  bool write_bytes(int64_t pos, int64_t n, const char *in) {
+    if (pos < disk_end_) {
+      const int64_t part = std::min(n, disk_end_ - pos);
+      if (!pwrite_all(fd_, in, static_cast<std::size_t>(part), pos)) {
+        broken_ = true;
+        return false;
+      }
+      // Keep the read window in step.
+      const int64_t lo = std::max(pos, window_at_);
+      const int64_t hi = std::min(pos + part, window_at_ + int64_t(window_.size()));
+      if (lo < hi) std::memcpy(window_.data() + (lo - window_at_), in + (lo - pos), static_cast<std::size_t>(hi - lo));
+      pos += part;
+      in += part;
+      n -= part;
+    }
+    if (n > 0) {
+      const int64_t at = pos - disk_end_;
+      if (at < 0 || at + n > int64_t(append_.size())) return false;
+      std::memcpy(append_.data() + at, in, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  // Rewrites the live records in number order into a temporary file beside
+  // this one and renames it over the file.
+  void compact() {
+    std::string dir, name;
+    paths::split(path_, dir, name);
+    std::string tmp = (dir == "/" ? std::string() : dir) + "/.qxvrec.XXXXXX";
+    const int out = ::mkstemp(tmp.data());
+    if (out < 0) return;
+    struct stat sb;
+    bool ok = ::fstat(fd_, &sb) == 0 && ::fchmod(out, sb.st_mode & 07777) == 0;
+    LogStore fresh(out, tmp, true);
+    fresh.type_ = type_;
+    fresh.vtype_ = vtype_;
+    fresh.fixed_ = fixed_;
+    fresh.order_ = order_;
+    fresh.user_ = user_;
+    fresh.user_words_ = user_words_;
+    fresh.end_ = fresh.disk_end_ = kHeaderBytes;
+    std::vector<char> words;
+    for (int32_t n = next_present(0); ok && n != 0; n = next_present(n)) {
+      const Index::Slot *s = index_.find(n);
+      words.resize(static_cast<std::size_t>(s->len) * 4);
+      ok = read(n, 0, s->len, words.data()) && fresh.put(n, s->len, words.data());
+    }
+    ok = ok && fresh.flush_append() && fresh.write_header();
+    fresh.fd_ = -1;
+    ok = (::close(out) == 0) && ok;
+    if (ok && ::rename(tmp.c_str(), path_.c_str()) == 0) return;
+    ::unlink(tmp.c_str());
+  }
+
+  int fd_;
+  std::string path_;
+  bool writable_;
+  int32_t type_ = 0, vtype_ = 0, fixed_ = 0, order_ = byteorder::kLittle, user_words_ = 0;
+  std::array<char, kUserHeaderWords * 4> user_{};
+  int64_t end_ = kHeaderBytes;       // end of the log, append buffer included
+  int64_t disk_end_ = kHeaderBytes;  // end of what is in the file
+  std::vector<char> append_;         // frames from disk_end_ to end_
+  std::vector<char> window_;         // read window
+  int64_t window_at_ = 0;
+  Index index_;
+  int32_t highest_ = 0;
+  int64_t live_words_ = 0, live_bytes_ = 0;
+  bool modified_ = false;
+  bool written_ = false;   // something was written since the open
+  bool broken_ = false;  // a write failed: nothing more is written
+};
+
+int open_fd(const std::string &path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+int32_t open_store(const std::string &real_path, bool writable, std::unique_ptr<RecordStore> &out) {
+  const int fd = open_fd(real_path, writable ? O_RDWR : O_RDONLY);
+  if (fd < 0) return kRefused;
+  auto store = std::make_unique<LogStore>(fd, real_path, writable);
+  const int32_t st = store->load();
+  if (st != 0) return st;
+  out = std::move(store);
+  return 0;
+}
+
+int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fixed_length,
+                     int32_t order, bool exclusive, std::unique_ptr<RecordStore> &out) {
+  if (fixed_length < 0) return kBadArgs;
+  const int fd = open_fd(real_path, O_RDWR | O_CREAT | (exclusive ? O_EXCL : O_TRUNC));
+  if (fd < 0) return (exclusive && errno == EEXIST) ? kExists : kRefused;
+  auto store = std::make_unique<LogStore>(fd, real_path, true);
+  if (!store->init_new(type_code, fixed_length, order)) {
+    store.reset();
+    ::unlink(real_path.c_str());
+    return kRefused;
+  }
+  out = std::move(store);
+  return 0;
+}
+
+}  // namespace qxb::recordstore

@@ -1,0 +1,591 @@
+// Variable-record channels: the routines of vfile.h over record stores
+// (recordstore.hpp), and the variable-record files by name.
+//
+// State: the table of open channels, each with its store, its resolved
+// path, its sequential read position (the record read last, 0 before the
+// first), and the records started for piecewise reading and writing.
+// Channel numbers start at 1 and the lowest free one is reused; there is no
+// fixed limit besides the descriptors of the process.  Every open is
+// registered with the open-file registry, so that shut-down closes what is
+// still open.
+#include "vfile.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "byteorder.hpp"
+#include "fault.hpp"
+#include "files.hpp"
+#include "lifecycle.hpp"
+#include "openfiles.hpp"
+#include "paths.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/fatal.hpp"
+#include "qxbase/messages.h"
+#include "qxbase/testing_files.hpp"
+#include "qxbase/vfile.h"
+#include "recordstore.hpp"
+
+namespace {
+
+using namespace qxb;
+using recordstore::RecordStore;
+
+// Statuses (see vfile.h).
+constexpr int32_t kOk = 0;
+constexpr int32_t kMissing = -1;    // missing file; past the end; nothing started
+constexpr int32_t kAmbiguous = -2;  // ambiguous name; no entry inside the range
+constexpr int32_t kBad = -3;        // refused; bad channel or argument
+constexpr int32_t kFailed = -4;     // damaged file; failed read or write
+constexpr int32_t kOutside = -5;    // create mode 2 on an existing file; words outside the record
+constexpr int32_t kReadOnly = -6;   // channel open for reading only
+constexpr int32_t kLength = -7;     // length forbidden by the fixed record length
+
+struct Channel {
+  std::unique_ptr<RecordStore> store;
+  std::string path;       // resolved
+  int32_t position = 0;   // the record read last; 0 before record 1
+  int32_t reading = 0;    // record started by vrd3_ / vrdr3_
+  int32_t writing = 0;    // record started by vwrt3_ / vwrtr3_
+};
+
+std::map<int32_t, Channel> &channels() {
+  static std::map<int32_t, Channel> m;
+  return m;
+}
+
+Channel *find(const int32_t *channel) {
+  if (channel == nullptr) return nullptr;
+  auto it = channels().find(*channel);
+  return it == channels().end() ? nullptr : &it->second;
+}
+
+// The channel's path for fault matching ("" for an unknown channel).
+std::string_view path_of(const int32_t *channel) {
+  const Channel *c = find(channel);
+  return c ? std::string_view(c->path) : std::string_view();
+}
+
+std::string_view text(const char *p, std::size_t len) { return trim_both(trim_field(p, len)); }
+
+bool is_regular(const std::string &p) {
+  struct stat sb;
+  return ::stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
+}
+
+bool is_directory(const std::string &p) {
+  struct stat sb;
+  return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+// Resolves an existing regular file: 0, kMissing, kAmbiguous.
+int32_t existing_file(std::string_view given, std::string &real) {
+  if (given.empty()) return kMissing;
+  const int rc = paths::resolve_existing(given, real);
+  if (rc == paths::kAmbiguous) return kAmbiguous;
+  if (rc != paths::kResolved || !is_regular(real)) return kMissing;
+  return kOk;
+}
+
+void message(const char *tag, std::string_view templ) {
+  const int32_t number = -1;
+  mesrtn_(tag, std::strlen(tag));
+  fatal_(templ.data(), &number, templ.size());
+}
+
+// Reports a write that did not happen; does not return.
+[[noreturn]] void write_failed(int32_t record, std::string_view path) {
+  const int32_t flag = 0;
+  mesint_(&record);
+  meschr_(path.data(), &flag, path.size());
+  message("VWRITE", "Error writing record %1% of %2%");
+  throw Fatal("VWRITE", "Error writing record");  // not reached: fatal_ throws
+}
+
+// Closes a channel; false when buffered data could not be written.
+bool close_channel(int32_t channel) {
+  auto &m = channels();
+  auto it = m.find(channel);
+  if (it == m.end()) return true;
+  const bool ok = it->second.store->close();
+  m.erase(it);
+  openfiles::note_close(openfiles::Kind::variable, channel);
+  return ok;
+}
+
+// The closer of the open-file registry (shut-down): never raises.
+void close_quietly(int32_t channel) { (void)close_channel(channel); }
+
+void close_all() {
+  while (!channels().empty()) close_channel(channels().begin()->first);
+}
+
+const bool registered = lifecycle::add("vfile", nullptr, &close_all, &close_all);
+
+int32_t take_channel(std::unique_ptr<RecordStore> store, const std::string &path) {
+  auto &m = channels();
+  int32_t ch = 1;
+  for (const auto &entry : m) {
+    if (entry.first != ch) break;
+    ++ch;
+  }
+  Channel &c = m[ch];
+  c.store = std::move(store);
+  c.path = path;
+  openfiles::note_open(openfiles::Kind::variable, ch, path, &close_quietly);
+  return ch;
+}
+
+// A record length that the file accepts.
+bool length_allowed(const RecordStore &s, int32_t length) {
+  return length >= 0 && (s.fixed_length() == 0 || length == s.fixed_length());
+}
+
+void set(int32_t *out, int32_t v) {
+  if (out != nullptr) *out = v;
+}
+
+}  // namespace
+
+namespace qxb::vfile {
+
+int32_t word_order(int32_t channel) {
+  const Channel *c = find(&channel);
+  return c ? c->store->word_order() : 0;
+}
+
+void flush_path(std::string_view real_path) {
+  for (auto &[ch, c] : channels())
+    if (c.path == real_path) (void)c.store->flush();
+}
+
+}  // namespace qxb::vfile
+
+namespace qxb::testing {
+
+bool vfile_space(int32_t channel, VFileSpace &out) {
+  const Channel *c = find(&channel);
+  if (c == nullptr) return false;
+  out.dead_bytes = c->store->dead_bytes();
+  out.live_bytes = c->store->live_bytes();
+  return true;
+}
+
+}  // namespace qxb::testing
+
+extern "C" {
+
+// vinit_(): the channel table exists from load; nothing to do.
+void vinit_(void) {}
+
+// vopen_(channel out, path, stored type code out, access, constant, second
+// value out, status out): opens an existing variable-record file; access 2
+// (or more) reads and writes, anything else reads only; the constant is
+// not used and the second value is always 0.
+// Status, in the order of the checks: an injected failure; -1 blank path or
+// no regular file there; -2 ambiguous name; -3 the system refused; -4 not a
+// variable-record file or damaged (a truncated file, a bad header or log).
+// On failure nothing is opened and channel and type code are untouched.
+void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_t *access,
+            const int32_t *, int32_t *second, int32_t *status, size_t path_len) {
+  const std::string_view given = text(path, path_len);
+  if (auto f = fault::check("vopen_", given)) return set(status, *f);
+  std::string real;
+  int32_t st = existing_file(given, real);
+  if (st != kOk) return set(status, st);
+  (void)byteorder::file_order();  // the process order is fixed by the first open
+  std::unique_ptr<RecordStore> store;
+  st = recordstore::open_store(real, access != nullptr && *access >= 2, store);
+  if (st != kOk) return set(status, st);
+  set(type_code, store->type_code());
+  set(second, 0);
+  set(channel, take_channel(std::move(store), real));
+  set(status, kOk);
+}
+
+// vcreat_(channel out, path, stored type code, access, keep, constant,
+// fixed record length in words, status out): creates an empty file and
+// opens it for reading and writing whatever the access says.  keep 2
+// creates only when no file of that name exists; any other keep replaces
+// one.  A fixed length of 0 means variable-length records.  The new file's
+// words are in the process file order.
+// Status: an injected failure; -1 blank path or the directory is missing;
+// -2 ambiguous name; -3 a negative fixed length, a directory at the path,
+// or the system refused; -5 keep 2 and the file exists.  On failure the
+// channel is untouched.
+void vcreat_(int32_t *channel, const char *path, const int32_t *type_code, const int32_t *,
+             const int32_t *keep, const int32_t *, const int32_t *fixed_length, int32_t *status,
+             size_t path_len) {
+  const std::string_view given = text(path, path_len);
+  if (auto f = fault::check("vcreat_", given)) return set(status, *f);
+  if (given.empty()) return set(status, kMissing);
+  const int32_t fixed = fixed_length ? *fixed_length : 0;
+  if (fixed < 0) return set(status, kBad);
+  std::string real;
+  const int rc = paths::resolve_for_create(given, real);
+  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
+  if (rc != paths::kResolved) return set(status, kMissing);
+  if (is_directory(real)) return set(status, kBad);
+  const bool exclusive = keep != nullptr && *keep == 2;
+  std::unique_ptr<RecordStore> store;
+  const int32_t st = recordstore::create_store(real, type_code ? *type_code : 0, fixed,
+                                               byteorder::file_order(), exclusive, store);
+  if (st == recordstore::kExists) return set(status, kOutside);
+  if (st != kOk) return set(status, st);
+  set(channel, take_channel(std::move(store), real));
+  set(status, kOk);
+}
+
+// vtype_(channel, v-file type out): 0 for every file this layer writes; 0
+// for a channel that is not open.
+void vtype_(const int32_t *channel, int32_t *vfile_type) {
+  const Channel *c = find(channel);
+  set(vfile_type, c ? c->store->vfile_type() : 0);
+}
+
+// vclose_(channel): writes the buffers out, compacts a file whose dead
+// space exceeds its live data, and frees the channel.  An unknown channel
+// is ignored.  Buffered records that cannot be written: fatal "Error
+// writing record %1% of %2%" (the channel is freed all the same).
+void vclose_(const int32_t *channel) {
+  Channel *c = find(channel);
+  if (c == nullptr) return;
+  const int32_t highest = c->store->highest();
+  const std::string path = c->path;
+  if (!close_channel(*channel)) write_failed(highest, path);
+}
+
+// vread_(channel, record number out, buffer out, length out, status out):
+// the next present record after the read position (numbers without an
+// entry are skipped).  Status: an injected failure; -3 unknown channel; -1
+// no record left; -4 a failed read.  On non-zero status the outputs are
+// untouched.  The buffer must hold the record.
+void vread_(const int32_t *channel, int32_t *record, void *buffer, int32_t *length, int32_t *status) {
+  if (auto f = fault::check("vread_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr) return set(status, kBad);
+  const int32_t n = c->store->next_present(c->position);
+  if (n == 0) return set(status, kMissing);
+  const int32_t len = c->store->length(n);
+  if (len > 0 && (buffer == nullptr || !c->store->read(n, 0, len, buffer))) return set(status, kFailed);
+  c->position = n;
+  set(record, n);
+  set(length, len);
+  set(status, kOk);
+}
+
+// vreadr_(channel, record number, buffer out, length out, status out):
+// record n; an entry of length 0 reads with status 0 and length 0.
+// Status: an injected failure; -3 unknown channel or n below 1; -1 n past
+// the highest record; -2 no entry for n; -4 a failed read.  A record read
+// becomes the read position.
+void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *length,
+             int32_t *status) {
+  if (auto f = fault::check("vreadr_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
+  const int32_t n = *record;
+  const int32_t len = c->store->length(n);
+  if (len < 0) return set(status, len == recordstore::kPastEnd ? kMissing : kAmbiguous);
+  if (len > 0 && (buffer == nullptr || !c->store->read(n, 0, len, buffer))) return set(status, kFailed);
+  c->position = n;
+  set(length, len);
+  set(status, kOk);
+}
+
+// vwrite_(channel, record number out, buffer, length in words): appends the
+// record as number highest + 1.  No status: an unknown or read-only
+// channel, a negative length or one the fixed length forbids, and a failed
+// write are fatal ("Error writing record %1% of %2%", tag "VWRITE").
+void vwrite_(const int32_t *channel, int32_t *record, const void *buffer, const int32_t *length) {
+  Channel *c = find(channel);
+  const int32_t n = c ? c->store->highest() + 1 : 0;
+  const int32_t len = length ? *length : -1;
+  if (fault::check("vwrite_", path_of(channel)) || c == nullptr || !c->store->writable() ||
+      n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
+      !c->store->put(n, len, buffer))
+    write_failed(n, c ? c->path : std::string());
+  set(record, n);
+}
+
+// vwritr_(channel, record number, buffer, length): writes record n,
+// replacing any record of that number, with any length the file allows
+// (0 included), also past the highest record.  Failures as vwrite_; n
+// below 1 is one of them.
+void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer, const int32_t *length) {
+  Channel *c = find(channel);
+  const int32_t n = record ? *record : 0;
+  const int32_t len = length ? *length : -1;
+  if (fault::check("vwritr_", path_of(channel)) || c == nullptr || !c->store->writable() ||
+      n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
+      !c->store->put(n, len, buffer))
+    write_failed(n, c ? c->path : std::string());
+}
+
+// vdelr_(channel, record number, status out): deletes record n; reading it
+// by number then gives -2 (or -1 when it was the highest).  Status: an
+// injected failure; -3 unknown channel or n below 1; -6 read-only channel;
+// -1 n past the highest record; -2 no entry for n; -4 a failed write.
+void vdelr_(const int32_t *channel, const int32_t *record, int32_t *status) {
+  if (auto f = fault::check("vdelr_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
+  if (!c->store->writable()) return set(status, kReadOnly);
+  const int32_t len = c->store->length(*record);
+  if (len < 0) return set(status, len == recordstore::kPastEnd ? kMissing : kAmbiguous);
+  set(status, c->store->erase(*record) ? kOk : kFailed);
+}
+
+// vnrec_(channel, count out): the highest record number present (entries of
+// length 0 count); 0 for an empty file or an unknown channel.
+void vnrec_(const int32_t *channel, int32_t *count) {
+  const Channel *c = find(channel);
+  set(count, c ? c->store->highest() : 0);
+}
+
+// vsize_(channel, size out): the sum of the lengths in words of the present
+// records, with no header or bookkeeping counted (at most the largest
+// int32); 0 for an unknown channel.
+void vsize_(const int32_t *channel, int32_t *words) {
+  const Channel *c = find(channel);
+  const int64_t total = c ? c->store->total_words() : 0;
+  set(words, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+}
+
+// vnext_(channel, record number out): the number the next vwrite_ gives,
+// the highest present + 1; 0 for an unknown channel.
+void vnext_(const int32_t *channel, int32_t *record) {
+  const Channel *c = find(channel);
+  set(record, c ? c->store->highest() + 1 : 0);
+}
+
+// vrewnd_(channel): the next sequential read starts at the first record.
+void vrewnd_(const int32_t *channel) {
+  if (Channel *c = find(channel)) c->position = 0;
+}
+
+// vflush_(channel): writes the channel's buffers and header out.  A failed
+// write is fatal as in vwrite_; an unknown channel is ignored.
+void vflush_(const int32_t *channel) {
+  Channel *c = find(channel);
+  if (c == nullptr) return;
+  if (fault::check("vflush_", c->path) || !c->store->flush()) write_failed(c->store->highest(), c->path);
+}
+
+// vheadr_(channel, buffer out, number of words): the user header as
+// written, unconverted; words never written (or beyond the header's
+// capacity) read as zero.  An unknown channel gives zeros.
+void vheadr_(const int32_t *channel, void *buffer, const int32_t *words) {
+  if (buffer == nullptr || words == nullptr || *words <= 0) return;
+  const Channel *c = find(channel);
+  if (c == nullptr) {
+    std::memset(buffer, 0, static_cast<std::size_t>(*words) * 4);
+    return;
+  }
+  c->store->read_user_header(buffer, *words);
+}
+
+// vheadw_(channel, buffer, number of words): writes the first words of the
+// user header (the caller has converted them).  An unknown or read-only
+// channel, more words than the header holds (32) or a failed write: fatal
+// "Error writing the user header of %1%" (tag "VHEADW").
+void vheadw_(const int32_t *channel, const void *buffer, const int32_t *words) {
+  Channel *c = find(channel);
+  const int32_t n = words ? *words : -1;
+  if (fault::check("vheadw_", path_of(channel)) || c == nullptr || n < 0 ||
+      (n > 0 && buffer == nullptr) || !c->store->write_user_header(buffer, n)) {
+    const int32_t flag = 0;
+    const std::string path = c ? c->path : std::string();
+    meschr_(path.data(), &flag, path.size());
+    message("VHEADW", "Error writing the user header of %1%");
+  }
+}
+
+// vrd3_(channel, record number out, length out, status out): starts reading
+// the next present record in sequence (it becomes the read position).
+// Status: an injected failure; -3 unknown channel; -1 no record left.
+void vrd3_(const int32_t *channel, int32_t *record, int32_t *length, int32_t *status) {
+  if (auto f = fault::check("vrd3_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr) return set(status, kBad);
+  const int32_t n = c->store->next_present(c->position);
+  if (n == 0) return set(status, kMissing);
+  c->position = c->reading = n;
+  set(record, n);
+  set(length, c->store->length(n));
+  set(status, kOk);
+}
+
+// vrdr3_(channel, record number, length out, status out): starts reading
+// record n.  Status: an injected failure; -3 unknown channel or n below 1;
+// -1 n past the highest record; -2 no entry for n.
+void vrdr3_(const int32_t *channel, const int32_t *record, int32_t *length, int32_t *status) {
+  if (auto f = fault::check("vrdr3_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
+  const int32_t len = c->store->length(*record);
+  if (len < 0) return set(status, len == recordstore::kPastEnd ? kMissing : kAmbiguous);
+  c->position = c->reading = *record;
+  set(length, len);
+  set(status, kOk);
+}
+
+// vrdr4_(channel, first word from 1, number of words, buffer out, status
+// out): words of the record started last by vrd3_ or vrdr3_.  Status: an
+// injected failure; -3 unknown channel or a negative count; -1 no record
+// started (or it has been deleted since); -5 words outside the record; -4 a
+// failed read.
+void vrdr4_(const int32_t *channel, const int32_t *first, const int32_t *count, void *buffer,
+            int32_t *status) {
+  if (auto f = fault::check("vrdr4_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || first == nullptr || count == nullptr || *count < 0) return set(status, kBad);
+  const int32_t len = c->reading > 0 ? c->store->length(c->reading) : -1;
+  if (len < 0) return set(status, kMissing);
+  if (*first < 1 || int64_t(*first) - 1 + *count > len) return set(status, kOutside);
+  if (*count > 0 && (buffer == nullptr || !c->store->read(c->reading, *first - 1, *count, buffer)))
+    return set(status, kFailed);
+  set(status, kOk);
+}
+
+namespace {
+
+// Starts record n of `length` words, zero-filled, for piecewise writing.
+int32_t start_write(Channel *c, int32_t n, const int32_t *length) {
+  if (!c->store->writable()) return kReadOnly;
+  if (length == nullptr || !length_allowed(*c->store, *length)) return kLength;
+  if (!c->store->put(n, *length, nullptr)) return kFailed;
+  c->writing = n;
+  return kOk;
+}
+
+}  // namespace
+
+// vwrt3_(channel, record number out, full length in words, status out):
+// appends a record of the full length (zeros until written) as number
+// highest + 1 and starts writing it.  Status: an injected failure; -3
+// unknown channel; -6 read-only channel; -7 a negative length or one the
+// fixed length forbids; -4 a failed write.
+void vwrt3_(const int32_t *channel, int32_t *record, const int32_t *length, int32_t *status) {
+  if (auto f = fault::check("vwrt3_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || c->store->highest() == INT32_MAX) return set(status, kBad);
+  const int32_t n = c->store->highest() + 1;
+  const int32_t st = start_write(c, n, length);
+  if (st == kOk) set(record, n);
+  set(status, st);
+}
+
+// vwrtr3_(channel, record number, full length, status out): writes record
+// n afresh with the full length (zeros until written), replacing any
+// record of that number, and starts writing it.  Status as vwrt3_, -3 also
+// for n below 1.
+void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_t *length, int32_t *status) {
+  if (auto f = fault::check("vwrtr3_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
+  set(status, start_write(c, *record, length));
+}
+
+// vwrtm3_(channel, full length, status out): takes up again the record
+// started last by vwrt3_ or vwrtr3_, keeping its words.  Status: an
+// injected failure; -3 unknown channel; -6 read-only channel; -1 no record
+// started (or it has been deleted since); -7 the length is not that
+// record's.
+void vwrtm3_(const int32_t *channel, const int32_t *length, int32_t *status) {
+  if (auto f = fault::check("vwrtm3_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr) return set(status, kBad);
+  if (!c->store->writable()) return set(status, kReadOnly);
+  const int32_t len = c->writing > 0 ? c->store->length(c->writing) : -1;
+  if (len < 0) return set(status, kMissing);
+  if (length == nullptr || *length != len) return set(status, kLength);
+  set(status, kOk);
+}
+
+// vwrtr4_(channel, first word from 1, number of words, buffer, status out):
+// writes words of the record being written.  Status: an injected failure;
+// -3 unknown channel or a negative count; -6 read-only channel; -1 no
+// record started; -5 words outside the record; -4 a failed write.
+void vwrtr4_(const int32_t *channel, const int32_t *first, const int32_t *count, const void *buffer,
+             int32_t *status) {
+  if (auto f = fault::check("vwrtr4_", path_of(channel))) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || first == nullptr || count == nullptr || *count < 0) return set(status, kBad);
+  if (!c->store->writable()) return set(status, kReadOnly);
+  const int32_t len = c->writing > 0 ? c->store->length(c->writing) : -1;
+  if (len < 0) return set(status, kMissing);
+  if (*first < 1 || int64_t(*first) - 1 + *count > len) return set(status, kOutside);
+  if (*count > 0 && (buffer == nullptr || !c->store->patch(c->writing, *first - 1, *count, buffer)))
+    return set(status, kFailed);
+  set(status, kOk);
+}
+
+// vexist_(path, exists out): logical, true (-1) when a regular file of any
+// inner format exists at the path; false (0) otherwise, also for an
+// ambiguous name or an injected failure.
+void vexist_(const char *path, int32_t *exists, size_t path_len) {
+  const std::string_view given = text(path, path_len);
+  if (fault::check("vexist_", given)) return set(exists, logical(false));
+  std::string real;
+  set(exists, logical(existing_file(given, real) == kOk));
+}
+
+// vdelet_(path, status out): deletes the file, whatever its inner format.
+// Status: an injected failure; -1 blank path or no regular file there; -2
+// ambiguous name; -3 the system refused.
+void vdelet_(const char *path, int32_t *status, size_t path_len) {
+  const std::string_view given = text(path, path_len);
+  if (auto f = fault::check("vdelet_", given)) return set(status, *f);
+  std::string real;
+  const int32_t st = existing_file(given, real);
+  if (st != kOk) return set(status, st);
+  set(status, ::unlink(real.c_str()) == 0 ? kOk : kBad);
+}
+
+// vrenam_(old path, new path, status out): renames the file, replacing a
+// file at the new path (an entry there differing only in case is the one
+// replaced).  Status: an injected failure; -1 no regular file at the old
+// path; -2 an ambiguous name; -3 the new path cannot be used (missing
+// directory, a directory there) or the system refused.
+void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  const std::string_view old_given = text(from, from_len);
+  if (auto f = fault::check("vrenam_", old_given)) return set(status, *f);
+  std::string src, dst;
+  const int32_t st = existing_file(old_given, src);
+  if (st != kOk) return set(status, st);
+  const std::string_view new_given = text(to, to_len);
+  const int rc = new_given.empty() ? paths::kMissing : paths::resolve_for_create(new_given, dst);
+  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
+  if (rc != paths::kResolved || is_directory(dst)) return set(status, kBad);
+  set(status, ::rename(src.c_str(), dst.c_str()) == 0 ? kOk : kBad);
+}
+
+// vcopy_(from path, to path, status out): copies the whole file byte for
+// byte, whatever its inner format, replacing the target only once the copy
+// is complete; buffers of channels open on the source are written out
+// first.  Status: an injected failure; -1 no regular file at the source;
+// -2 an ambiguous name; -3 the target cannot be made; -4 a failed read or
+// write.
+void vcopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  const std::string_view src_given = text(from, from_len);
+  if (auto f = fault::check("vcopy_", src_given)) return set(status, *f);
+  std::string src, dst;
+  const int32_t st = existing_file(src_given, src);
+  if (st != kOk) return set(status, st);
+  const std::string_view dst_given = text(to, to_len);
+  const int rc = dst_given.empty() ? paths::kMissing : paths::resolve_for_create(dst_given, dst);
+  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
+  if (rc != paths::kResolved) return set(status, kBad);
+  qxb::vfile::flush_path(src);
+  if (src == dst) return set(status, kOk);
+  set(status, files::copy_file(src, dst));
+}
+
+}  // extern "C"
