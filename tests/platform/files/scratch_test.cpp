@@ -2,6 +2,7 @@
 // removal at shut-down, exclusive fresh names, names beside a path, the
 // anonymous sequential scratch.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -70,6 +71,30 @@ TEST_F(ScratchTest, ScratchNamesArePrivateReservedAndRemovedAtShutDown) {
   EXPECT_FALSE(scrnam().empty());
   EXPECT_TRUE(fs::exists(qt::scratch_directory()));
   baseendC();
+}
+
+TEST_F(ScratchTest, AProcessRemovesOnlyItsOwnScratchDirectoryAtExit) {
+  const std::string mine = fs::path(scrnam()).parent_path().string();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child gets a directory of its own and leaves the parent's alone.
+    const std::string theirs = fs::path(scrnam()).parent_path().string();
+    const ssize_t w = ::write(fds[1], theirs.data(), theirs.size());
+    std::exit(w > 0 && theirs != mine ? 0 : 1);
+  }
+  ::close(fds[1]);
+  char buf[256] = {};
+  const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_GT(n, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(fs::exists(std::string(buf, static_cast<std::size_t>(n))));
+  EXPECT_TRUE(fs::exists(mine));
 }
 
 TEST_F(ScratchTest, NamesBesideAPathAreNewFilesInItsDirectory) {
