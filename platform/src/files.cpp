@@ -386,6 +386,8 @@ void mxferb_(const int32_t *channel, const int32_t *direction, const int32_t *po
   *status = transfer(channel, direction, int64_t{*position} - 1, int64_t{*count}, buffer);
 }
 
+// mflush_(channel): the channel's data written through to the device; an
+// unknown channel is ignored.
 void mflush_(const int32_t *channel) {
   if (Plain *pl = find_plain(channel)) ::fdatasync(pl->fd);
 }
@@ -450,6 +452,7 @@ int32_t molder_(const char *first, const char *second, size_t first_len, size_t 
   return logical(a.st_mtim.tv_nsec < b.st_mtim.tv_nsec);
 }
 
+// mwait_(a, b): the values are kept; no waiting, no locks.
 void mwait_(const int32_t *a, const int32_t *b) {
   mwait_values[0] = a ? *a : 0;
   mwait_values[1] = b ? *b : 0;

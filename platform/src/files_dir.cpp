@@ -282,6 +282,8 @@ int32_t dentscC(int32_t handle, char *name, int32_t *kind) {
   return 0;
 }
 
+// dclose_(handle), dcloseC(handle): frees the listing; an unknown handle is
+// ignored.
 void dclose_(const int32_t *handle) {
   if (handle != nullptr) close_listing(*handle);
 }

@@ -187,7 +187,7 @@ const char *find_code(const auto &table, int32_t code) {
   return nullptr;
 }
 
-std::optional<std::string> put_text(std::string s) { return s; }
+std::optional<std::string> as_result(std::string s) { return s; }
 
 // Writes the result into the field, or blanks the field when there is none
 // or it does not fit.
@@ -413,19 +413,26 @@ void fname_(const char *cover, const char *sub, char *path, const int32_t *code,
   put_or_blank(path, path_len, make_name(field(cover, cover_len), field(sub, sub_len), code ? *code : 0));
 }
 
+// edir_(path, dir out): the directory part; blank for a bare name or when
+// it does not fit.  edirs_ is the same routine.
 void edir_(const char *path, char *dir, size_t path_len, size_t dir_len) {
   put_or_blank(dir, dir_len, names::dir_part(field(path, path_len)));
 }
 void edirs_(const char *path, char *dir, size_t path_len, size_t dir_len) {
   edir_(path, dir, path_len, dir_len);
 }
+// The value forms below: 0, or -1 with an empty result when the result does
+// not fit QXB_PATH_BUFFER bytes.
 int32_t edirC(const char *path, char *dir) { return put_c(dir, names::dir_part(trim_both(cstr(path)))); }
 
+// efile_(path, file out): the last component with its extension.
 void efile_(const char *path, char *file, size_t path_len, size_t file_len) {
   put_or_blank(file, file_len, last_part(field(path, path_len)));
 }
 int32_t efileC(const char *path, char *file) { return put_c(file, last_part(trim_both(cstr(path)))); }
 
+// ename_(path, name out): the last component without its extension.
+// enames_ is the same routine.
 void ename_(const char *path, char *name, size_t path_len, size_t name_len) {
   put_or_blank(name, name_len, without_extension(field(path, path_len)));
 }
@@ -436,6 +443,8 @@ int32_t enameC(const char *path, char *name) {
   return put_c(name, without_extension(trim_both(cstr(path))));
 }
 
+// eextsn_(path, ext out): the extension with its dot, blank when there is
+// none or it does not fit.  eextsns_ is the same routine.
 void eextsn_(const char *path, char *ext, size_t path_len, size_t ext_len) {
   put_or_blank(ext, ext_len, extension(field(path, path_len)));
 }
@@ -444,11 +453,14 @@ void eextsns_(const char *path, char *ext, size_t path_len, size_t ext_len) {
 }
 int32_t eextsnC(const char *path, char *ext) { return put_c(ext, extension(trim_both(cstr(path)))); }
 
+// eextnd_(path, ext, result out): the extension replaced or added (given
+// with or without its dot; blank removes it); blank for a blank path or a
+// result that does not fit.  eextnds_ is the same routine.
 void eextnd_(const char *path, const char *ext, char *result, size_t path_len, size_t ext_len,
              size_t result_len) {
   const auto p = field(path, path_len);
   put_or_blank(result, result_len,
-               p.empty() ? std::nullopt : put_text(with_extension(p, field(ext, ext_len))));
+               p.empty() ? std::nullopt : as_result(with_extension(p, field(ext, ext_len))));
 }
 void eextnds_(const char *path, const char *ext, char *result, size_t path_len, size_t ext_len,
               size_t result_len) {
@@ -456,9 +468,11 @@ void eextnds_(const char *path, const char *ext, char *result, size_t path_len, 
 }
 int32_t eextndC(const char *path, const char *ext, char *result) {
   const auto p = trim_both(cstr(path));
-  return put_c(result, p.empty() ? std::nullopt : put_text(with_extension(p, trim_both(cstr(ext)))));
+  return put_c(result, p.empty() ? std::nullopt : as_result(with_extension(p, trim_both(cstr(ext)))));
 }
 
+// ejoin_(dir, name, path out): joined with "/"; an absolute name stands
+// alone.  ejoins_ and esub_ are the same routine.
 void ejoin_(const char *dir, const char *name, char *path, size_t dir_len, size_t name_len,
             size_t path_len) {
   put_or_blank(path, path_len, join(field(dir, dir_len), field(name, name_len)));
@@ -481,6 +495,7 @@ int32_t is83workspace_(const char *cover, size_t cover_len) {
   return logical(workspace_is_83(c.empty() ? names::current_dir() : std::string(c)));
 }
 
+// yes83ison_(): 1 when the system default is the 8.3 style, else 0.
 int32_t yes83ison_(void) { return settings().default_83 ? 1 : 0; }
 
 // mlname_(name, kind, path out): kind 1 gives the workspace's tavo
@@ -495,10 +510,15 @@ void mlname_(const char *name, const int32_t *kind, char *path, size_t name_len,
   put_or_blank(path, path_len, join(ws, "tavo"));
 }
 
+// qnamok_(name, kind): logical, true when the name may become a file name
+// (rules in names.h).
 int32_t qnamok_(const char *name, const int32_t *kind, size_t name_len) {
   return logical(name_ok(field(name, name_len), kind ? *kind : 0));
 }
 
+// unix2win_(in, out), win2unix_(in, out): every "\" turned into "/" (the
+// host form and the stored form are the same here); blank when the text
+// does not fit the output field.
 void unix2win_(const char *in, char *out, size_t in_len, size_t out_len) {
   put_or_blank(out, out_len, host_form(trim_field(in, in_len)));
 }
@@ -506,12 +526,14 @@ void win2unix_(const char *in, char *out, size_t in_len, size_t out_len) {
   put_or_blank(out, out_len, host_form(trim_field(in, in_len)));
 }
 
+// wchk_(ch, set): logical, whether the first character of ch is in set.
 int32_t wchk_(const char *ch, const char *set, size_t ch_len, size_t set_len) {
   if (ch == nullptr || ch_len == 0) return 0;
   const std::string_view s = trim_field(set, set_len);
   return logical(s.find(ch[0]) != std::string_view::npos);
 }
 
+// qhstnam_f_(name): logical, whether the name ends with the qualifier.
 int32_t qhstnam_f_(const char *name, size_t name_len) {
   return logical(has_history(trim_field(name, name_len)));
 }
@@ -527,6 +549,9 @@ void hstnam_f_(char *name, const int32_t *flag, size_t name_len) {
   if (!has_history(n) && n.size() + kHistory.size() <= name_len) put_field(name, name_len, n + std::string(kHistory));
 }
 
+// fatitm_(cover, code, item out): "COVER#" (1) or "COVER-ID" (2) from the
+// last component of the coverage path; blank for another code or when it
+// does not fit the item field.
 void fatitm_(const char *cover, const int32_t *code, char *item, size_t cover_len, size_t item_len) {
   const std::string n = upper_copy(last_part(field(cover, cover_len)));
   std::optional<std::string> r;

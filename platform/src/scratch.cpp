@@ -131,6 +131,7 @@ std::string_view text(const char *p, std::size_t len) { return trim_both(trim_fi
 // gennam2_ without its output field: status and the name.
 int32_t make_beside(std::string_view path, std::string_view prefix, std::string &name) {
   if (auto f = fault::check("gennam2_", path)) return *f;
+  if (!prefix.empty() && !names::plain_name(prefix)) return -3;  // a prefix must not leave the directory
   const std::string dir = name_dir(path);
   if (dir.empty()) return -1;
   name = fresh_beside(dir, prefix.empty() ? std::string_view("qx") : prefix);
@@ -226,7 +227,8 @@ void gennam_(const char *dir, const char *prefix, char *name, size_t dir_len, si
   }
   const std::string where = name_dir(d);
   const auto pre = text(prefix, prefix_len);
-  const std::string p = where.empty() ? std::string() : fresh_beside(where, pre.empty() ? "qx" : pre);
+  const bool ok = !where.empty() && (pre.empty() || names::plain_name(pre));
+  const std::string p = ok ? fresh_beside(where, pre.empty() ? "qx" : pre) : std::string();
   if (p.empty() || p.size() > name_len) {
     if (!p.empty()) ::unlink(p.c_str());
     blank_field(name, name_len);
@@ -235,8 +237,9 @@ void gennam_(const char *dir, const char *prefix, char *name, size_t dir_len, si
   put_field(name, name_len, p);
 }
 
-// gennam2_(path, prefix, name out, status out): status injected; -1 the
-// directory is missing; -3 no name could be reserved; -2 the name does not
+// gennam2_(path, prefix, name out, status out): status injected; -3 a
+// prefix that is not a plain name; -1 the directory is missing; -3 no name
+// could be reserved; -2 the name does not
 // fit the field (nothing is left reserved then).
 void gennam2_(const char *path, const char *prefix, char *name, int32_t *status, size_t path_len,
               size_t prefix_len, size_t name_len) {
@@ -299,6 +302,8 @@ void scrget_(int32_t *handle) {
   *handle = h;
 }
 
+// bwrite_(handle, buffer, length): appends a record of length words; a bad
+// handle or a negative length is ignored.
 void bwrite_(const int32_t *handle, const int32_t *buffer, const int32_t *length) {
   if (handle == nullptr || length == nullptr || *length < 0) return;
   auto it = st().scratches.find(*handle);
@@ -306,6 +311,7 @@ void bwrite_(const int32_t *handle, const int32_t *buffer, const int32_t *length
   it->second.records.emplace_back(buffer, buffer + *length);
 }
 
+// brewnd_(handle): the next bread_ reads the first record.
 void brewnd_(const int32_t *handle) {
   if (handle == nullptr) return;
   auto it = st().scratches.find(*handle);
@@ -335,6 +341,7 @@ void bread_(const int32_t *handle, int32_t *buffer, const int32_t *length, int32
   *status = 0;
 }
 
+// scrgiv_(handle): releases the scratch and its records.
 void scrgiv_(const int32_t *handle) {
   if (handle != nullptr) close_scratch(*handle);
 }

@@ -335,6 +335,8 @@ void lunwrl_(const int32_t *unit, const char *line, int32_t *status, size_t line
   *status = 0;
 }
 
+// lunrew_(unit): the next line read or written is the first; a unit that
+// is not connected is ignored (as are the routines below).
 void lunrew_(const int32_t *unit) {
   if (Unit *u = connected(unit)) {
     flush(*u);
@@ -344,6 +346,8 @@ void lunrew_(const int32_t *unit) {
   }
 }
 
+// lunbsp_(unit): back to the start of the line read or written last; after
+// the end of file was reported, back to the end of the data.
 void lunbsp_(const int32_t *unit) {
   Unit *u = connected(unit);
   if (u == nullptr) return;
@@ -358,10 +362,14 @@ void lunbsp_(const int32_t *unit) {
   }
 }
 
-// lunnam_(unit, name out, status): status -1 not connected; -2 the path
+// lunnam_(unit, name out, status): status injected; -1 not connected; -2 the path
 // does not fit the field (left blank); else 0.
 void lunnam_(const int32_t *unit, char *name, int32_t *status, size_t name_len) {
   Unit *u = connected(unit);
+  if (auto f = fault::check("lunnam_", u ? u->path : "")) {
+    *status = *f;
+    return;
+  }
   if (u == nullptr) {
     *status = -1;
     return;
@@ -375,10 +383,14 @@ void lunnam_(const int32_t *unit, char *name, int32_t *status, size_t name_len) 
   *status = 0;
 }
 
+// luncls_(unit): writes what is pending, closes the file (keeping it); the
+// unit stays taken until lungiv_.
 void luncls_(const int32_t *unit) {
   if (Unit *u = connected(unit)) disconnect(*u, *unit);
 }
 
+// isopenfile_(kind, path, mode, reserved, unit): records the registration;
+// nothing is opened or checked.
 void isopenfile_(const char *kind, const char *path, const int32_t *mode, const int32_t *reserved,
                  const int32_t *unit, size_t kind_len, size_t path_len) {
   testing::TextFile f;
