@@ -4,6 +4,7 @@
 
 #include "qxfeat/export.h"
 #include "qxfeat/expr.h"
+#include "qxfeat/frame.h"
 #include "qxfeat/geometry.h"
 #include "qxfeat/index.h"
 

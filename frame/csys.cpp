@@ -1,0 +1,250 @@
+// Coverage precision: the CSYS state that decides in which precision the
+// next coverage is created.
+//
+// State (one static block for the process, see frame/csys.hpp): the current
+// precision, the default precision and the rule NEWRUL (1, 1 and 3 at load),
+// and the three coverage enumeration channels.  The once-only
+// initialisation cbd_ sets the same values on its first call; every routine
+// here calls it first, so a restore by crcv_ counts as the first call and its
+// values stay.  Shut-down and start-up leave the state as it is.
+//
+// The host sets the rule and the default; before it creates an output
+// coverage it sets the current precision from the inputs (cmode1_, cmode2_,
+// cmodem_, cmodec_), and afterwards returns it to the default (cmoder_).
+#include "frame/csys.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "frame/entry.hpp"
+#include "qxbase/dates.h"
+#include "qxbase/fatal.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/messages.h"
+#include "qxfeat/frame.h"
+
+namespace qxf::csys {
+namespace {
+
+constinit Block csys_block{};
+bool initialised = false;  // cbd_ has run
+
+// A fatal message that carries its routine's tag in its own text.
+[[noreturn]] void fail(std::string_view text) {
+  const int32_t number = -1;
+  fatal_(text.data(), &number, text.size());
+  throw qxb::Fatal("", std::string(text));  // not reached: fatal_ ends the call
+}
+
+bool fixed_rule(int32_t rule) { return rule == kRuleSingle || rule == kRuleDouble; }
+
+// The precision of an input named by a field: "1" and "2" stand for
+// themselves, any other name is a coverage.
+int32_t named_precision(const char *cover, std::size_t len) {
+  const std::string_view name = qxb::trim_field(cover, len);
+  if (name == "1") return kSingle;
+  if (name == "2") return kDouble;
+  return coverage_precision(cover, len);
+}
+
+}  // namespace
+
+Block &block() { return csys_block; }
+
+}  // namespace qxf::csys
+
+using qxf::csys::block;
+using qxf::csys::fail;
+
+// cbd_: the once-only initialisation of CSYS: current and default precision
+// 1, NEWRUL 3.  Later calls do nothing.  The enumeration channels are free
+// from load; a channel already in use keeps its enumeration.
+extern "C" void cbd_(void) {
+  qxf::entry([] {
+    if (qxf::csys::initialised) return;
+    qxf::csys::initialised = true;
+    auto &b = block();
+    b.current = qxf::csys::kSingle;
+    b.default_ = qxf::csys::kSingle;
+    b.newrul = qxf::csys::kRuleHighest;
+  });
+}
+
+// c32bit_: default and current precision single.
+extern "C" void c32bit_(void) {
+  qxf::entry([] {
+    cbd_();
+    block().default_ = block().current = qxf::csys::kSingle;
+  });
+}
+
+// c64bit_: default and current precision double.
+extern "C" void c64bit_(void) {
+  qxf::entry([] {
+    cbd_();
+    block().default_ = block().current = qxf::csys::kDouble;
+  });
+}
+
+// crule_(rule): NEWRUL := rule, 1 to 4.  Any other value is fatal
+// ("Invalid NEWRUL (CRULE)"), the rule unchanged.
+extern "C" void crule_(const int32_t *rule) {
+  qxf::entry([&] {
+    cbd_();
+    if (*rule < qxf::csys::kRuleSingle || *rule > qxf::csys::kRuleLowest)
+      fail("Invalid NEWRUL (CRULE)");
+    block().newrul = *rule;
+  });
+}
+
+// cval_(kinfo): 1 the current precision, 2 the default precision, 3 NEWRUL.
+// Any other value is fatal ("Invalid KINFO (CVAL)").
+extern "C" int32_t cval_(const int32_t *kinfo) {
+  return qxf::entry(int32_t{0}, [&] {
+    cbd_();
+    switch (*kinfo) {
+      case 1: return block().current;
+      case 2: return block().default_;
+      case 3: return block().newrul;
+      default: fail("Invalid KINFO (CVAL)");
+    }
+  });
+}
+
+// cmode1_(cover): the current precision for a coverage made from one input.
+// Rules 1 and 2: the rule's precision, whatever the input.  Rules 3 and 4:
+// the input's precision; the names "1" and "2" (trailing blanks ignored)
+// stand for themselves, any other name is a coverage.  A coverage without a
+// TIC file is fatal ("Attempt to set precision based upon non-existent
+// coverage (CMODE1)"), the current precision unchanged.
+extern "C" void cmode1_(const char *cover, size_t cover_len) {
+  qxf::entry([&] {
+    cbd_();
+    auto &b = block();
+    if (qxf::csys::fixed_rule(b.newrul)) {
+      b.current = b.newrul;
+      return;
+    }
+    const int32_t p = qxf::csys::named_precision(cover, cover_len);
+    if (p == 0) fail("Attempt to set precision based upon non-existent coverage (CMODE1)");
+    b.current = p;
+  });
+}
+
+// cmode2_(cover1, cover2): the current precision from two inputs.  Rules 1
+// and 2: the rule's precision.  Otherwise the first input's precision as in
+// cmode1_ ("1", "2" or its coverage), the second's always from its coverage;
+// rule 3 takes the larger, rule 4 the smaller.  An input coverage without a
+// TIC file is fatal ("Attempt to set precision based upon non-existent
+// coverage (CMODE2)"), the current precision unchanged.
+extern "C" void cmode2_(const char *cover1, const char *cover2, size_t cover1_len,
+                        size_t cover2_len) {
+  qxf::entry([&] {
+    cbd_();
+    auto &b = block();
+    if (qxf::csys::fixed_rule(b.newrul)) {
+      b.current = b.newrul;
+      return;
+    }
+    const int32_t p1 = qxf::csys::named_precision(cover1, cover1_len);
+    const int32_t p2 = qxf::csys::coverage_precision(cover2, cover2_len);
+    if (p1 == 0 || p2 == 0)
+      fail("Attempt to set precision based upon non-existent coverage (CMODE2)");
+    b.current = b.newrul == qxf::csys::kRuleHighest ? std::max(p1, p2) : std::min(p1, p2);
+  });
+}
+
+// cmodem_(covers, count): the current precision from count inputs, the
+// fields of one length cover_len one after the other.  Rules 1 and 2: the
+// rule's precision.  Otherwise each input's precision from its coverage (the
+// names "1" and "2" are coverages here), the highest under rule 3, the
+// lowest under rule 4.  The first input coverage without a TIC file is fatal
+// ("Attempt to set precision based upon non-existent coverage (CMODEM)").
+// A count below 1 gives no input to take a precision from: the current
+// precision stays as it was.
+extern "C" void cmodem_(const char *covers, const int32_t *count, size_t cover_len) {
+  qxf::entry([&] {
+    cbd_();
+    auto &b = block();
+    if (qxf::csys::fixed_rule(b.newrul)) {
+      b.current = b.newrul;
+      return;
+    }
+    if (*count < 1) return;
+    const bool highest = b.newrul == qxf::csys::kRuleHighest;
+    int32_t result = highest ? 0 : 9999;
+    for (int32_t i = 0; i < *count; ++i) {
+      const int32_t p = qxf::csys::coverage_precision(
+          covers + static_cast<std::size_t>(i) * cover_len, cover_len);
+      if (p == 0) fail("Attempt to set precision based upon non-existent coverage (CMODEM)");
+      result = highest ? std::max(result, p) : std::min(result, p);
+    }
+    b.current = result;
+  });
+}
+
+// cmodec_(cover): the current precision := the coverage's precision,
+// whatever NEWRUL says.  A coverage without a TIC file is fatal ("Attempt to
+// set precision based upon non-existent coverage (CMODEC)").
+extern "C" void cmodec_(const char *cover, size_t cover_len) {
+  qxf::entry([&] {
+    cbd_();
+    const int32_t p = qxf::csys::coverage_precision(cover, cover_len);
+    if (p == 0) fail("Attempt to set precision based upon non-existent coverage (CMODEC)");
+    block().current = p;
+  });
+}
+
+// cmoder_: the current precision := the default precision.
+extern "C" void cmoder_(void) {
+  qxf::entry([] {
+    cbd_();
+    block().current = block().default_;
+  });
+}
+
+// csnd_: writes the precision state to the hand-over stream as three records
+// of one word: current precision, default precision, NEWRUL.
+extern "C" void csnd_(void) {
+  qxf::entry([] {
+    cbd_();
+    const int32_t one = 1;
+    const auto &b = block();
+    swrite_(&one, &b.current);
+    swrite_(&one, &b.default_);
+    swrite_(&one, &b.newrul);
+  });
+}
+
+// crcv_: reads the precision state back from the hand-over stream, in the
+// order csnd_ wrote it.  The state comes from another process, so each word
+// is checked before it is kept: the precisions must be 1 or 2, NEWRUL 1 to
+// 4.  The first read that fails (an odd status) or gives a value out of
+// range ends the restore with the fatal "Unable to restore CSYS
+// environment." (tag "CRCV"); the words kept before it stay restored.
+extern "C" void crcv_(void) {
+  qxf::entry([] {
+    cbd_();
+    auto &b = block();
+    struct Word {
+      int32_t *target;
+      int32_t low, high;
+    };
+    const Word words[] = {{&b.current, qxf::csys::kSingle, qxf::csys::kDouble},
+                          {&b.default_, qxf::csys::kSingle, qxf::csys::kDouble},
+                          {&b.newrul, qxf::csys::kRuleSingle, qxf::csys::kRuleLowest}};
+    const int32_t one = 1;
+    for (const Word &w : words) {
+      int32_t value = 0;
+      int32_t status = 0;
+      sread_(&one, &value, &status);
+      if ((status & 1) != 0 || value < w.low || value > w.high) {
+        const std::string_view tag = "CRCV";
+        mesrtn_(tag.data(), tag.size());
+        fail("Unable to restore CSYS environment.");
+      }
+      *w.target = value;
+    }
+  });
+}

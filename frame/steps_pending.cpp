@@ -1,0 +1,19 @@
+// Placeholders of the start-up and shut-down steps of frame/steps.hpp whose
+// owners are not part of the library yet.  Each is a weak definition that
+// does nothing: the real routine, defined by its family, takes its place at
+// link time.  A placeholder that has been replaced everywhere can go.
+#include "frame/steps.hpp"
+
+#define QXF_PENDING extern "C" __attribute__((weak, visibility("default")))
+
+QXF_PENDING void annbd_(void) {}
+QXF_PENDING void arcbd_(void) {}
+QXF_PENDING void cntbd_(void) {}
+QXF_PENDING void labbd_(void) {}
+QXF_PENDING void lnkbd_(void) {}
+QXF_PENDING void palbd_(void) {}
+QXF_PENDING void ticbd_(void) {}
+// The tabular start-up answers 0, as the real one does.
+QXF_PENDING int32_t tavint2_(void) { return 0; }
+QXF_PENDING void tavend_(void) {}
+QXF_PENDING void tvxend_(void) {}

@@ -1,0 +1,170 @@
+/* The library frame: start-up and shut-down, the FEAT call table and its
+ * hooks, the coverage precision state and coordinate washing.
+ *
+ * Start-up and shut-down are reference-counted: only the first featinitC and
+ * the last featendC do work.  The FEAT call table (FEAT_Call) lets another
+ * module replace the public table, feature-file and second-access-path
+ * routines through the call registry of qxbase; the slot numbers are in
+ * qxfeat/slots.h.  A wrapper takes exactly the arguments of its default
+ * routine and returns what the routine that ran returned.  Hooks (slots 1 to
+ * 64) have no default: without a provider they return 0 and touch no
+ * argument (zx_tavpth_f_ sets its status to -1).
+ *
+ * Coverage precision: 1 single (4-byte floats on disk), 2 double.  The
+ * process-wide state holds the current precision, the default precision and
+ * the rule for new coverages (1 single, 2 double, 3 highest of the inputs,
+ * 4 lowest); 1, 1 and 3 at load. */
+#ifndef QXFEAT_FRAME_H
+#define QXFEAT_FRAME_H
+
+#include "qxfeat/export.h"
+#include "qxfeat/slots.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- start-up, shut-down, the call table -------------------------------- */
+
+/* The FEAT call table: the slot count (always 154) and the slot array, each
+ * entry empty or the address of a provider routine.  The library never reads
+ * or writes a slot itself; the call registry of qxbase does. */
+typedef struct FEAT_CallTable {
+  int32_t count;
+  void **slots;
+} FEAT_CallTable;
+
+QXF_API FEAT_CallTable *FEAT_Call(void);
+QXF_API int32_t featinitC(void);
+QXF_API void featinit_(int32_t *status);
+QXF_API int32_t featendC(void);
+QXF_API void featend_(int32_t *status);
+
+/* ---- hooks of slots 1 to 64 ---------------------------------------------- */
+
+/* A value that a hook passes through to its provider unchanged.  The hooks of
+ * the external-database interface forward what their callers in the
+ * relational interface pass: the visible values first (each by reference),
+ * then one size_t length per text argument. */
+typedef const void *qxf_hook_arg;
+
+/* Slot 1: resolves a table path containing "@".  Texts: the path, the
+ * directory, owner and table outputs and three work fields; the eighth value
+ * is the status (0 resolved). */
+QXF_API int32_t zx_tavpth_f_(const char *path, char *dir, char *owner, char *table, char *work1,
+                             char *work2, char *work3, int32_t *status, size_t path_len,
+                             size_t dir_len, size_t owner_len, size_t table_len, size_t work1_len,
+                             size_t work2_len, size_t work3_len);
+/* Slots 2 to 4: selection state of the second access path. */
+QXF_API int32_t valsel_(const int32_t *code);
+QXF_API int32_t selsta_(const int32_t *state);
+QXF_API int32_t selgib_(const char *table, const char *dir, const char *owner, int32_t *selection,
+                        size_t table_len, size_t dir_len, size_t owner_len);
+/* Slots 5 to 64: the external-database provider interface. */
+QXF_API int32_t idbini_(void);
+QXF_API int32_t idbpid_(qxf_hook_arg, size_t);
+QXF_API int32_t idbend_(void);
+QXF_API int32_t idbcon_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+QXF_API int32_t idbdcn_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbrba_(void);
+QXF_API int32_t idbrbk_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbcmt_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbsca_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbsct_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+QXF_API int32_t idbrii_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, size_t);
+QXF_API int32_t idbrim_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+QXF_API int32_t idbsmi_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        size_t);
+QXF_API int32_t idbrix_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbrid_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        size_t);
+QXF_API int32_t idbrie_(qxf_hook_arg);
+QXF_API int32_t idbir1_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbir2_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg, size_t, size_t, size_t, size_t);
+QXF_API int32_t idbir3_(qxf_hook_arg, size_t);
+QXF_API int32_t idbirc_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbird_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbiri_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbire_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        size_t);
+QXF_API int32_t idbirp_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbirf_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbtst_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg);
+QXF_API int32_t idbexo_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbexg_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbexp_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+QXF_API int32_t idbexe_(qxf_hook_arg);
+QXF_API int32_t idbiti_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbitm_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+QXF_API int32_t idbite_(qxf_hook_arg);
+QXF_API int32_t idbexm_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+QXF_API int32_t idbal1_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbal2_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbal3_(qxf_hook_arg);
+QXF_API int32_t idbscn_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t, size_t);
+QXF_API int32_t idbstb_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbopn_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbexi_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbmtd_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbopt_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbjoin_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                         qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbbuf_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg);
+QXF_API int32_t idbget_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbnxt_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbput_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbdel_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbins_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbdec_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg);
+QXF_API int32_t idbenc_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
+                        qxf_hook_arg);
+QXF_API int32_t idbcls_(qxf_hook_arg);
+
+/* ---- tabular start-up and channel mapping (slots 65, 83, 84) -------------- */
+
+QXF_API int32_t tavint_(void);
+QXF_API int32_t tavchn_(const int32_t *channel);
+QXF_API int32_t tavchn2_(const int32_t *channel);
+
+/* ---- coverage precision --------------------------------------------------- */
+
+QXF_API void cbd_(void);
+QXF_API void c32bit_(void);
+QXF_API void c64bit_(void);
+QXF_API void crule_(const int32_t *rule);
+QXF_API int32_t cval_(const int32_t *kinfo);
+QXF_API void cmode1_(const char *cover, size_t cover_len);
+QXF_API void cmode2_(const char *cover1, const char *cover2, size_t cover1_len, size_t cover2_len);
+QXF_API void cmodem_(const char *covers, const int32_t *count, size_t cover_len);
+QXF_API void cmodec_(const char *cover, size_t cover_len);
+QXF_API void cmoder_(void);
+QXF_API void csnd_(void);
+QXF_API void crcv_(void);
+QXF_API void ctype_(const char *cover, int32_t *precision, size_t cover_len);
+
+/* ---- coordinate washing --------------------------------------------------- */
+
+QXF_API void wash_start_(const double *xmin, const double *ymin, const double *xmax,
+                         const double *ymax);
+QXF_API void wash_stop_(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
