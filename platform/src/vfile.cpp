@@ -169,6 +169,8 @@ void flush_path(std::string_view real_path) {
 
 namespace qxb::testing {
 
+int open_file_count() { return static_cast<int>(openfiles::entries().size()); }
+
 bool vfile_space(int32_t channel, VFileSpace &out) {
   const Channel *c = find(&channel);
   if (c == nullptr) return false;

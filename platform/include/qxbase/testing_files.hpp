@@ -20,6 +20,9 @@ enum class FileOrder { little, big };
 QXB_API bool set_file_order(FileOrder order);
 QXB_API FileOrder file_order();
 
+// The number of files of any kind held open by the layer (leak checks).
+QXB_API int open_file_count();
+
 // ---- variable-record files ---------------------------------------------------
 // Bookkeeping of an open variable-record channel, for tests of compaction
 // and of the log: bytes of the record log that hold superseded versions and

@@ -1,0 +1,90 @@
+// Small helpers for the variable-record tests: calls with std::string paths
+// (passed as fields of their own length) and records as word vectors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qxbase/vfile.h"
+
+namespace vtest {
+
+using Words = std::vector<int32_t>;
+
+inline int32_t create(const std::string &path, int32_t &channel, int32_t type = 0, int32_t fixed = 0,
+                      int32_t keep = 1) {
+  const int32_t access = 2, constant = 2;
+  int32_t status = 99;
+  vcreat_(&channel, path.data(), &type, &access, &keep, &constant, &fixed, &status, path.size());
+  return status;
+}
+
+inline int32_t open(const std::string &path, int32_t &channel, int32_t access = 2, int32_t *type = nullptr) {
+  const int32_t constant = 2;
+  int32_t t = 0, second = 0, status = 99;
+  vopen_(&channel, path.data(), &t, &access, &constant, &second, &status, path.size());
+  if (type != nullptr) *type = t;
+  return status;
+}
+
+inline void close(int32_t channel) { vclose_(&channel); }
+
+inline int32_t append(int32_t channel, const Words &w) {
+  int32_t n = 0;
+  const auto len = static_cast<int32_t>(w.size());
+  vwrite_(&channel, &n, w.data(), &len);
+  return n;
+}
+
+inline void put(int32_t channel, int32_t n, const Words &w) {
+  const auto len = static_cast<int32_t>(w.size());
+  vwritr_(&channel, &n, w.data(), &len);
+}
+
+struct Read {
+  int32_t status = 99;
+  int32_t record = 0;
+  Words words;
+};
+
+// Reads record n by number (n > 0) or the next one in sequence (n == 0).
+inline Read read(int32_t channel, int32_t n = 0) {
+  Read r;
+  std::vector<int32_t> buf(1 << 16, 0x55555555);
+  int32_t len = -7;
+  if (n > 0) {
+    vreadr_(&channel, &n, buf.data(), &len, &r.status);
+    r.record = n;
+  } else {
+    vread_(&channel, &r.record, buf.data(), &len, &r.status);
+  }
+  if (r.status == 0) r.words.assign(buf.begin(), buf.begin() + len);
+  return r;
+}
+
+inline int32_t count(int32_t channel) {
+  int32_t n = -1;
+  vnrec_(&channel, &n);
+  return n;
+}
+
+inline int32_t size(int32_t channel) {
+  int32_t n = -1;
+  vsize_(&channel, &n);
+  return n;
+}
+
+inline int32_t next(int32_t channel) {
+  int32_t n = -1;
+  vnext_(&channel, &n);
+  return n;
+}
+
+inline bool exists(const std::string &path) {
+  int32_t e = 7;
+  vexist_(path.data(), &e, path.size());
+  return (e & 1) != 0;
+}
+
+}  // namespace vtest
