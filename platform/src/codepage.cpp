@@ -8,6 +8,8 @@
 //
 // Fixed table: the language-driver ids of dBASE headers (kDrivers).  Names
 // are canonical (see canonical()); a name iconv does not know is refused.
+#include "codepage.hpp"
+
 #include <iconv.h>
 
 #include <array>
@@ -19,7 +21,6 @@
 #include <string_view>
 #include <utility>
 
-#include "codepage.hpp"
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "paths.hpp"
@@ -87,7 +88,9 @@ iconv_t converter(const std::string &from, const std::string &to) {
   return cd;
 }
 
-bool is_utf8(std::string_view page) { return page == "UTF-8"; }
+bool is_utf8(std::string_view page) {
+  return page == "UTF-8";
+}
 
 // Class of a double-byte code page (see codepage.hpp), 0 otherwise.
 int32_t dbcs_class(std::string_view p) {
@@ -109,12 +112,19 @@ std::size_t char_length_in(std::string_view page, std::string_view s) {
     if (b >= 0xF8) n = 1;
   } else {
     switch (dbcs_class(page)) {
-      case 11: n = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1; break;
-      case 12: n = b == 0x8F ? 3 : (b == 0x8E || (b >= 0xA1 && b <= 0xFE)) ? 2 : 1; break;
+      case 11:
+        n = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+        break;
+      case 12:
+        n = b == 0x8F ? 3 : (b == 0x8E || (b >= 0xA1 && b <= 0xFE)) ? 2 : 1;
+        break;
       case 13:
       case 21:
-      case 22: n = (b >= 0x81 && b <= 0xFE) ? 2 : 1; break;
-      default: n = 1;
+      case 22:
+        n = (b >= 0x81 && b <= 0xFE) ? 2 : 1;
+        break;
+      default:
+        n = 1;
     }
   }
   return std::min(n, s.size());
@@ -153,7 +163,8 @@ std::string convert(std::string_view s, const std::string &from, const std::stri
     if (errno == E2BIG) continue;
     // Not a character of the source (EILSEQ), or cut short at the end
     // (EINVAL), or not representable in the target: one "?" for it.
-    const std::size_t skip = std::max<std::size_t>(1, char_length_in(from, std::string_view(in, in_left)));
+    const std::size_t skip =
+        std::max<std::size_t>(1, char_length_in(from, std::string_view(in, in_left)));
     out += '?';
     in += std::min(skip, in_left);
     in_left -= std::min(skip, in_left);
@@ -180,7 +191,8 @@ bool all_digits(std::string_view s) {
 // empty when it names none that iconv knows.
 std::string canonical(std::string_view text) {
   std::string t = upper_copy(trim_both(text));
-  for (const std::string_view prefix : {"ANSI ", "OEM ", "WINDOWS-", "WINDOWS ", "CP ", "CP-", "IBM"})
+  for (const std::string_view prefix :
+       {"ANSI ", "OEM ", "WINDOWS-", "WINDOWS ", "CP ", "CP-", "IBM"})
     if (t.size() > prefix.size() && t.compare(0, prefix.size(), prefix) == 0 &&
         all_digits(std::string_view(t).substr(prefix.size()))) {
       t = t.substr(prefix.size());
@@ -213,7 +225,9 @@ struct Change {
 };
 Change convert_field(char *text, std::size_t text_len, int32_t length, std::size_t cap,
                      const std::string &from, const std::string &to) {
-  const std::size_t n = text == nullptr || length <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), text_len);
+  const std::size_t n = text == nullptr || length <= 0
+                            ? 0
+                            : std::min<std::size_t>(static_cast<std::size_t>(length), text_len);
   if (n == 0) return {0, 0, false};
   std::string out = convert(std::string_view(text, n), from, to);
   cap = std::min(cap, text_len);
@@ -259,14 +273,22 @@ int32_t set_slot(std::string_view name, bool reading) {
   return 0;
 }
 
-void reset() { st() = State{}; }
+void reset() {
+  st() = State{};
+}
 const bool registered = lifecycle::add("codepage", nullptr, nullptr, &reset);
 
 }  // namespace
 
-int32_t double_byte_class() { return dbcs_class(st().process); }
-std::size_t char_length(std::string_view s) { return char_length_in(st().process, s); }
-const std::string &process() { return st().process; }
+int32_t double_byte_class() {
+  return dbcs_class(st().process);
+}
+std::size_t char_length(std::string_view s) {
+  return char_length_in(st().process, s);
+}
+const std::string &process() {
+  return st().process;
+}
 
 }  // namespace qxb::codepage
 
@@ -288,7 +310,8 @@ int32_t cpgcnvtiun_(char *text, const int32_t *length, size_t text_len) {
 // encoding in place, within capacity characters and the field, cut at a
 // character boundary; the result is by how many characters it became longer.
 int32_t cpgcnvtinu_(char *text, const int32_t *length, const int32_t *capacity, size_t text_len) {
-  const std::size_t cap = capacity && *capacity > 0 ? static_cast<std::size_t>(*capacity) : text_len;
+  const std::size_t cap =
+      capacity && *capacity > 0 ? static_cast<std::size_t>(*capacity) : text_len;
   const auto c = cp::convert_field(text, text_len, length ? *length : 0, cap, cp::st().process,
                                    std::string(cp::kStorage));
   return static_cast<int32_t>(c.after) - static_cast<int32_t>(c.before);
@@ -318,8 +341,12 @@ int32_t cpgcnvtnu_(char *path, const int32_t *length, size_t path_len) {
 
 // eucchk_ / ceucchk: the double-byte class of the process code page, 0 when
 // it is not a double-byte one.
-int32_t eucchk_(void) { return cp::double_byte_class(); }
-int32_t ceucchk(void) { return cp::double_byte_class(); }
+int32_t eucchk_(void) {
+  return cp::double_byte_class();
+}
+int32_t ceucchk(void) {
+  return cp::double_byte_class();
+}
 
 // cpgcnvtsnC(buffer, n): reading slot to process code page, in place.
 int32_t cpgcnvtsnC(char *buffer, int32_t n) {
@@ -333,8 +360,12 @@ int32_t cpgcnvtnsC(char *buffer, int32_t n) {
 
 // LoadDBSMAT / dbsmatload_: 1, the table is built in; 0 when a test makes
 // the load fail.
-int32_t LoadDBSMAT(void) { return qxb::fault::check("LoadDBSMAT") ? 0 : 1; }
-int32_t dbsmatload_(void) { return qxb::fault::check("dbsmatload_") ? 0 : 1; }
+int32_t LoadDBSMAT(void) {
+  return qxb::fault::check("LoadDBSMAT") ? 0 : 1;
+}
+int32_t dbsmatload_(void) {
+  return qxb::fault::check("dbsmatload_") ? 0 : 1;
+}
 
 // GetNativeCPG(id, name): 0 and the code page of the id, or -1 and "".
 int32_t GetNativeCPG(int32_t id, char *name) {
@@ -367,7 +398,9 @@ int32_t GetCodePageC(char *name, int32_t) {
 }
 
 // getcpg_(name): the process code page's name, blank-padded.
-void getcpg_(char *name, size_t name_len) { qxb::put_field(name, name_len, cp::st().process); }
+void getcpg_(char *name, size_t name_len) {
+  qxb::put_field(name, name_len, cp::st().process);
+}
 
 // GetCpgFromString(line, name): see codepage.h.
 int32_t GetCpgFromString(const char *line, char *name) {

@@ -7,6 +7,8 @@
 // given (so that stamps strictly increase).
 //
 // Limits: years 1 to 9999; two-digit years read as 1950-2049.
+#include "dates.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include <optional>
 #include <string>
 
-#include "dates.hpp"
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "qxbase/dates.h"
@@ -48,14 +49,18 @@ State &st() {
 
 int64_t last_stamp = 0;  // the last ostime_ value, kept across resets
 
-void reset() { st() = State{}; }
+void reset() {
+  st() = State{};
+}
 const bool registered = lifecycle::add("dates", nullptr, nullptr, &reset);
 
 struct Date {
   int y, m, d;
 };
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 bool valid(const Date &t) {
   static constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -133,7 +138,8 @@ std::optional<Date> parse(std::string_view text, std::string_view format) {
 std::string format_date(double value, std::string_view format, int width) {
   if (!std::isfinite(value) || width < 5 || value < 10101 || value > 99991231) return {};
   const long v = std::lround(value);
-  const Date d{static_cast<int>(v / 10000), static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)};
+  const Date d{static_cast<int>(v / 10000), static_cast<int>(v / 100 % 100),
+               static_cast<int>(v % 100)};
   if (!valid(d)) return {};
   const std::string order = order_of(format);
   const bool four = width >= 10;
@@ -152,7 +158,8 @@ std::string format_date(double value, std::string_view format, int width) {
     out += buf;
     ++fields;
   }
-  if (static_cast<int>(out.size()) < width) out.append(static_cast<std::size_t>(width) - out.size(), ' ');
+  if (static_cast<int>(out.size()) < width)
+    out.append(static_cast<std::size_t>(width) - out.size(), ' ');
   return out;
 }
 
@@ -186,17 +193,20 @@ void chrday_(char *text, size_t text_len) {
 }
 
 // mesrdf_(format): the current date format, blank-padded.
-void mesrdf_(char *format, size_t format_len) { qxb::put_field(format, format_len, st().format); }
+void mesrdf_(char *format, size_t format_len) {
+  qxb::put_field(format, format_len, st().format);
+}
 
 // mesrdfC(format): the current date format without trailing blanks.
 void mesrdfC(char *format) {
-  if (format != nullptr) qxb::put_cstr(format, 7, qxb::trim_field(st().format.data(), st().format.size()));
+  if (format != nullptr)
+    qxb::put_cstr(format, 7, qxb::trim_field(st().format.data(), st().format.size()));
 }
 
 // dtenum_(text, format, value, status): see dates.h; an injected failure
 // gives its status and leaves the value untouched.
-void dtenum_(const char *text, const char *format, double *value, int32_t *status,
-             size_t text_len, size_t format_len) {
+void dtenum_(const char *text, const char *format, double *value, int32_t *status, size_t text_len,
+             size_t format_len) {
   if (auto f = qxb::fault::check("dtenum_")) {
     if (status != nullptr) *status = *f;
     return;
@@ -210,9 +220,11 @@ void dtenum_(const char *text, const char *format, double *value, int32_t *statu
 // dtechr_(value, format, width, text): see dates.h.
 void dtechr_(const double *value, const char *format, const int32_t *width, char *text,
              size_t format_len, size_t text_len) {
-  const std::string s = value && width
-                            ? qxb::dates::format_date(*value, std::string_view(format ? format : "", format ? format_len : 0), *width)
-                            : std::string();
+  const std::string s =
+      value && width
+          ? qxb::dates::format_date(
+                *value, std::string_view(format ? format : "", format ? format_len : 0), *width)
+          : std::string();
   qxb::put_field(text, text_len, s);
 }
 
@@ -244,19 +256,27 @@ void ostime_(char *text, size_t text_len) {
 }
 
 // getpidf_: the process id.
-int32_t getpidf_(void) { return static_cast<int32_t>(::getpid()); }
+int32_t getpidf_(void) {
+  return static_cast<int32_t>(::getpid());
+}
 
 // ZOLT_getenv(name): the variable's value, NULL when unset or no name.
-const char *ZOLT_getenv(const char *name) { return name ? std::getenv(name) : nullptr; }
+const char *ZOLT_getenv(const char *name) {
+  return name ? std::getenv(name) : nullptr;
+}
 
 // valmes_(which): which 1: the decimals of numeric equation items; else 0.
-int32_t valmes_(const int32_t *which) { return which && *which == 1 ? st().valmes : 0; }
+int32_t valmes_(const int32_t *which) {
+  return which && *which == 1 ? st().valmes : 0;
+}
 
 }  // extern "C"
 
 namespace qxb::testing {
 
-void set_clock_offset(int64_t seconds) { st().offset = seconds; }
+void set_clock_offset(int64_t seconds) {
+  st().offset = seconds;
+}
 
 void set_fixed_time(int year, int month, int day, int hour, int minute, int second) {
   std::tm tm{};
@@ -270,7 +290,9 @@ void set_fixed_time(int year, int month, int day, int hour, int minute, int seco
   st().fixed = std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
-void clear_fixed_time() { st().fixed.reset(); }
+void clear_fixed_time() {
+  st().fixed.reset();
+}
 
 void set_date_format(std::string_view format) {
   std::string f(format.substr(0, std::min<std::size_t>(6, format.size())));
@@ -278,6 +300,8 @@ void set_date_format(std::string_view format) {
   st().format = f;
 }
 
-void set_valmes(int32_t decimals) { st().valmes = decimals; }
+void set_valmes(int32_t decimals) {
+  st().valmes = decimals;
+}
 
 }  // namespace qxb::testing

@@ -11,6 +11,8 @@
 // unlimited unless a page length is set.
 //
 // A host serialises its calls; nothing here is thread-safe.
+#include "qxbase/dialogue.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -19,7 +21,6 @@
 
 #include "fault.hpp"
 #include "lifecycle.hpp"
-#include "qxbase/dialogue.h"
 #include "qxbase/field.hpp"
 #include "qxbase/testing.hpp"
 
@@ -27,8 +28,8 @@ namespace qxb::dialogue {
 namespace {
 
 struct Listing {
-  int lines = 0;     // lines written since p23ini_
-  int pos = 0;       // line position on the current page
+  int lines = 0;  // lines written since p23ini_
+  int pos = 0;    // line position on the current page
   bool stopped = false;
 };
 
@@ -82,7 +83,9 @@ bool write_line(std::string_view line) {
   return s.listing.stopped;
 }
 
-void start_listing() { st().listing = Listing{}; }
+void start_listing() {
+  st().listing = Listing{};
+}
 
 void end_listing() {
   st().listing = Listing{};
@@ -157,10 +160,14 @@ void qxb_clear_input_lines(void) {
   st().ended_answers = 0;
 }
 
-void qxb_set_break(int on) { st().brk = on != 0; }
+void qxb_set_break(int on) {
+  st().brk = on != 0;
+}
 
 // p23ini_: starts a listing: no lines written, position 0, not stopped.
-void p23ini_(void) { qxb::dialogue::start_listing(); }
+void p23ini_(void) {
+  qxb::dialogue::start_listing();
+}
 
 // p23wrt_(line, stop): writes the line without its trailing blanks.
 // stop: -1 (bit 0 set) when the listing was told to stop, with this line
@@ -176,14 +183,20 @@ void p23wrt_(const char *line, int32_t *stop, size_t line_len) {
 }
 
 // p23end_: ends the listing (flushes standard output).
-void p23end_(void) { qxb::dialogue::end_listing(); }
+void p23end_(void) {
+  qxb::dialogue::end_listing();
+}
 
 // p23pos_(which): the line position on the current page, 0 at the top of a
 // page (before the first line, and after each full page when a page length
 // is set).  The argument is not used (callers pass 0).
-int32_t p23pos_(const int32_t *) { return st().listing.pos; }
+int32_t p23pos_(const int32_t *) {
+  return st().listing.pos;
+}
 
-void p23iniC(void) { p23ini_(); }
+void p23iniC(void) {
+  p23ini_();
+}
 
 // p23wrtC(line): as p23wrt_ for a NUL-terminated line; 1 when the listing
 // is to stop, else 0.
@@ -194,15 +207,23 @@ int32_t p23wrtC(const char *line) {
   return qxb::is_true(stop) ? 1 : 0;
 }
 
-void p23endC(void) { p23end_(); }
+void p23endC(void) {
+  p23end_();
+}
 
 // qbreak_: -1 when the break flag is set and breaks are switched on, else 0.
 // The flag stays set until the host clears it.
-int32_t qbreak_(void) { return qxb::logical(st().brk && st().brk_enabled); }
+int32_t qbreak_(void) {
+  return qxb::logical(st().brk && st().brk_enabled);
+}
 
 // brkend_ / brkini_: switch the effect of the break flag off and on.
-void brkend_(void) { st().brk_enabled = false; }
-void brkini_(void) { st().brk_enabled = true; }
+void brkend_(void) {
+  st().brk_enabled = false;
+}
+void brkini_(void) {
+  st().brk_enabled = true;
+}
 
 // amlprm_(prompt): the prompt shown by the next rdline_ (trailing blanks
 // kept up to the last non-blank; "> " keeps its blank).
@@ -273,11 +294,21 @@ int32_t yesno_(const char *question, int32_t *answer, size_t question_len) {
 
 namespace qxb::testing {
 
-void capture_pages(bool on) { st().capture = on; }
-const std::vector<std::string> &page_lines() { return st().captured; }
-void clear_page_lines() { st().captured.clear(); }
-void stop_pages_after(int k) { st().stop_after = k > 0 ? k : 0; }
-void set_page_length(int lines) { st().page_length = lines > 0 ? lines : 0; }
+void capture_pages(bool on) {
+  st().capture = on;
+}
+const std::vector<std::string> &page_lines() {
+  return st().captured;
+}
+void clear_page_lines() {
+  st().captured.clear();
+}
+void stop_pages_after(int k) {
+  st().stop_after = k > 0 ? k : 0;
+}
+void set_page_length(int lines) {
+  st().page_length = lines > 0 ? lines : 0;
+}
 
 void set_input_lines(const std::vector<std::string> &lines) {
   auto &s = st();
@@ -288,7 +319,11 @@ void set_input_lines(const std::vector<std::string> &lines) {
 void set_yesno_answers(const std::vector<bool> &answers) {
   st().answers.assign(answers.begin(), answers.end());
 }
-const std::vector<std::string> &prompts() { return st().prompts; }
-void set_break(bool on) { st().brk = on; }
+const std::vector<std::string> &prompts() {
+  return st().prompts;
+}
+void set_break(bool on) {
+  st().brk = on;
+}
 
 }  // namespace qxb::testing

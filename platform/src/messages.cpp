@@ -5,6 +5,8 @@
 // A message is built in three steps (tag, parameters, severity); the host
 // serialises calls, so one pending message exists at a time.  At most nine
 // parameters are kept ("%1%" .. "%9%"); more are dropped.
+#include "qxbase/messages.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,6 @@
 #include "lifecycle.hpp"
 #include "qxbase/fatal.hpp"
 #include "qxbase/field.hpp"
-#include "qxbase/messages.h"
 #include "qxbase/testing.hpp"
 
 namespace qxb {
@@ -42,11 +43,16 @@ int32_t last_fatal = 0;
 
 const char *severity_name(int s) {
   switch (s) {
-    case QXB_INFORM: return "notice";
-    case QXB_WARN: return "warning";
-    case QXB_ERROR: return "error";
-    case QXB_NONFTL: return "non-fatal error";
-    case QXB_FATAL: return "fatal error";
+    case QXB_INFORM:
+      return "notice";
+    case QXB_WARN:
+      return "warning";
+    case QXB_ERROR:
+      return "error";
+    case QXB_NONFTL:
+      return "non-fatal error";
+    case QXB_FATAL:
+      return "fatal error";
   }
   return "message";
 }
@@ -159,10 +165,13 @@ const bool registered = lifecycle::add("messages", nullptr, nullptr, &reset_mess
 }  // namespace
 
 Fatal::Fatal(std::string tag, std::string text)
-    : tag_(std::move(tag)), text_(std::move(text)),
+    : tag_(std::move(tag)),
+      text_(std::move(text)),
       what_(tag_.empty() ? text_ : text_ + " (" + tag_ + ")") {}
 Fatal::~Fatal() = default;
-const char *Fatal::what() const noexcept { return what_.c_str(); }
+const char *Fatal::what() const noexcept {
+  return what_.c_str();
+}
 
 void report_unexpected(const char *what) noexcept {
   try {
@@ -205,10 +214,14 @@ void meschr_(const char *text, const int32_t *flag, size_t text_len) {
     qxb::add_param(std::string(qxb::trim_field(text, text_len)));
 }
 
-void meschrC(const char *text) { qxb::add_param(std::string(qxb::cstr(text))); }
+void meschrC(const char *text) {
+  qxb::add_param(std::string(qxb::cstr(text)));
+}
 
 // mesint_(value): the next parameter in decimal.
-void mesint_(const int32_t *value) { qxb::add_param(std::to_string(value ? *value : 0)); }
+void mesint_(const int32_t *value) {
+  qxb::add_param(std::to_string(value ? *value : 0));
+}
 
 // mesdbl_(value, decimals) / mesrl_: the next parameter with fixed decimals
 // (0 or more, at most 30), or in the shortest general form that reads back
@@ -218,12 +231,14 @@ void mesdbl_(const double *value, const int32_t *decimals) {
 }
 
 void mesrl_(const float *value, const int32_t *decimals) {
-  qxb::add_param(qxb::format_double(value ? static_cast<double>(*value) : 0.0,
-                                    decimals ? *decimals : -1));
+  qxb::add_param(
+      qxb::format_double(value ? static_cast<double>(*value) : 0.0, decimals ? *decimals : -1));
 }
 
 // mesclr_: drops a tag that no message used.
-void mesclr_(void) { st().tag.clear(); }
+void mesclr_(void) {
+  st().tag.clear();
+}
 
 // Severity routines (text, number): fill the template with the pending
 // parameters, log the message with the pending tag, report it (handler or
@@ -286,7 +301,9 @@ void messub_(const char *templ, char *result, size_t templ_len, size_t result_le
 void mesoff_(const int32_t *flag) {
   if (flag == nullptr || *flag != 0) st().off = 1;
 }
-void meson_(void) { st().off = 0; }
+void meson_(void) {
+  st().off = 0;
+}
 void messet_(const int32_t *) {
   st().tag.clear();
   st().params.clear();
@@ -299,16 +316,26 @@ int32_t qxb_guard_enter(void) {
 void qxb_guard_leave(void) {
   if (qxb::guard_depth > 0) --qxb::guard_depth;
 }
-void qxb_guard_note_fatal(void) { qxb::last_fatal = 1; }
-int32_t qxb_last_call_fatal(void) { return qxb::last_fatal; }
+void qxb_guard_note_fatal(void) {
+  qxb::last_fatal = 1;
+}
+int32_t qxb_last_call_fatal(void) {
+  return qxb::last_fatal;
+}
 
 }  // extern "C"
 
 namespace qxb::testing {
 
-const std::vector<Message> &messages() { return st().log; }
-void clear_messages() { st().log.clear(); }
-void echo_messages(bool on) { st().echo = on; }
+const std::vector<Message> &messages() {
+  return st().log;
+}
+void clear_messages() {
+  st().log.clear();
+}
+void echo_messages(bool on) {
+  st().echo = on;
+}
 std::vector<std::string> message_texts() {
   std::vector<std::string> r;
   for (const auto &m : st().log) r.push_back(m.tag.empty() ? m.text : m.tag + ": " + m.text);

@@ -19,8 +19,8 @@
 namespace qxb::stream {
 namespace {
 
-constexpr int32_t kPastEnd = 1;        // no record left
-constexpr int32_t kWrongLength = 3;    // the record is not of the length asked for
+constexpr int32_t kPastEnd = 1;      // no record left
+constexpr int32_t kWrongLength = 3;  // the record is not of the length asked for
 
 struct State {
   std::vector<testing::StreamRecord> records;
@@ -32,7 +32,9 @@ State &st() {
   return s;
 }
 
-void reset() { st() = State{}; }
+void reset() {
+  st() = State{};
+}
 const bool registered = lifecycle::add("stream", nullptr, nullptr, &reset);
 
 }  // namespace
@@ -78,8 +80,12 @@ void sread_(const int32_t *length, void *data, int32_t *status) {
 
 namespace qxb::testing {
 
-const std::vector<StreamRecord> &stream_records() { return st().records; }
-void rewind_stream() { st().next = 0; }
+const std::vector<StreamRecord> &stream_records() {
+  return st().records;
+}
+void rewind_stream() {
+  st().next = 0;
+}
 std::vector<StreamRecord> take_stream() {
   auto r = std::move(st().records);
   st() = stream::State{};

@@ -7,6 +7,8 @@
 //
 // Limits: none of their own; every output is cut at its field or refused
 // where the caller's buffer is too small, never overrun.
+#include "qxbase/strings.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,17 +19,20 @@
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "qxbase/field.hpp"
-#include "qxbase/strings.h"
 
 namespace qxb::strings {
 namespace {
 
 char quote_open = 0;  // the quote character aquote_ is inside, 0 when none
 
-void reset() { quote_open = 0; }
+void reset() {
+  quote_open = 0;
+}
 const bool registered = lifecycle::add("strings", nullptr, nullptr, &reset);
 
-bool is_separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+bool is_separator(char c) {
+  return c == ' ' || c == ',' || c == '\t';
+}
 
 void upper_in_place(char *p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) p[i] = upper(p[i]);
@@ -104,7 +109,9 @@ void chrcas_(char *text, size_t text_len) {
 }
 
 // chrfcs_(text): the name conversion: upper-cases in place, as chrcas_.
-void chrfcs_(char *text, size_t text_len) { chrcas_(text, text_len); }
+void chrfcs_(char *text, size_t text_len) {
+  chrcas_(text, text_len);
+}
 
 // chrlow_(text): lower-cases the field in place (ASCII letters).
 void chrlow_(char *text, size_t text_len) {
@@ -133,10 +140,17 @@ void chrjst_(char *text, const int32_t *mode, size_t text_len) {
   const std::size_t pad = text_len - body.size();
   std::size_t before = 0;
   switch (*mode) {
-    case -1: before = 0; break;
-    case 1: before = pad; break;
-    case 0: before = pad / 2; break;
-    default: return;
+    case -1:
+      before = 0;
+      break;
+    case 1:
+      before = pad;
+      break;
+    case 0:
+      before = pad / 2;
+      break;
+    default:
+      return;
   }
   std::memset(text, ' ', text_len);
   std::memcpy(text + before, body.data(), body.size());
@@ -175,7 +189,8 @@ int32_t chredt_(char *line, const char *command, size_t line_len, size_t command
 // strch_(bytes, n, text): n bytes of a record into the text field, blank-
 // padded; bytes past the field's length are not moved.  n < 0 counts as 0.
 void strch_(const void *bytes, const int32_t *n, char *text, size_t text_len) {
-  const std::size_t count = (n != nullptr && *n > 0 && bytes != nullptr) ? static_cast<std::size_t>(*n) : 0;
+  const std::size_t count =
+      (n != nullptr && *n > 0 && bytes != nullptr) ? static_cast<std::size_t>(*n) : 0;
   qxb::put_field(text, text_len, std::string_view(static_cast<const char *>(bytes), count));
 }
 
@@ -193,8 +208,8 @@ void chrstr_(const char *text, const int32_t *n, void *bytes, size_t text_len) {
 // chrtkn_(text, limit, first, last, count, status): see strings.h.  Only
 // |limit| entries of first and last are written.  An injected failure gives
 // its status and no tokens.
-void chrtkn_(const char *text, const int32_t *limit, int32_t *first, int32_t *last,
-             int32_t *count, int32_t *status, size_t text_len) {
+void chrtkn_(const char *text, const int32_t *limit, int32_t *first, int32_t *last, int32_t *count,
+             int32_t *status, size_t text_len) {
   if (auto f = qxb::fault::check("chrtkn_")) {
     if (count != nullptr) *count = 0;
     if (status != nullptr) *status = *f;
@@ -231,8 +246,7 @@ void chrtkn_(const char *text, const int32_t *limit, int32_t *first, int32_t *la
 }
 
 // chrunq_(quoted, text, length): see strings.h.
-void chrunq_(const char *quoted, char *text, int32_t *length, size_t quoted_len,
-             size_t text_len) {
+void chrunq_(const char *quoted, char *text, int32_t *length, size_t quoted_len, size_t text_len) {
   std::string_view q = qxb::trim_field(quoted, quoted_len);
   while (!q.empty() && q.front() == ' ') q.remove_prefix(1);
   std::string_view inner = q;
@@ -241,8 +255,7 @@ void chrunq_(const char *quoted, char *text, int32_t *length, size_t quoted_len,
     inner = close == std::string_view::npos ? q.substr(1) : q.substr(1, close - 1);
   }
   qxb::put_field(text, text_len, inner);
-  if (length != nullptr)
-    *length = static_cast<int32_t>(std::min(inner.size(), text_len));
+  if (length != nullptr) *length = static_cast<int32_t>(std::min(inner.size(), text_len));
 }
 
 // aquote_(mode, c): see strings.h.  Inside single quotes a double quote is
@@ -387,7 +400,8 @@ int32_t fndlst_(const char *word, const char *list, const int32_t *count,
   const int32_t sig = significant != nullptr ? *significant : 0;
   auto key = [sig](std::string_view s) {
     s = qxb::trim_field(s.data(), s.size());
-    if (sig > 0 && s.size() > static_cast<std::size_t>(sig)) s = s.substr(0, static_cast<std::size_t>(sig));
+    if (sig > 0 && s.size() > static_cast<std::size_t>(sig))
+      s = s.substr(0, static_cast<std::size_t>(sig));
     return s;
   };
   const std::string_view w = key(std::string_view(word ? word : "", word ? word_len : 0));

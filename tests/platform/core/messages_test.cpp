@@ -1,16 +1,19 @@
 // Messages: tags consumed by a message, parameters filled, the fatal guard.
+#include "qxbase/messages.h"
+
 #include <cstring>
 
 #include "qxbase/fatal.hpp"
 #include "qxbase/field.hpp"
-#include "qxbase/messages.h"
 #include "support/qxtest.hpp"
 
 namespace {
 
 using qxb::testing::messages;
 
-void tag(const char *t) { mesrtn_(t, std::strlen(t)); }
+void tag(const char *t) {
+  mesrtn_(t, std::strlen(t));
+}
 void chr(const char *t) {
   int32_t flag = 0;
   meschr_(t, &flag, std::strlen(t));
@@ -163,8 +166,8 @@ TEST_F(MessagesTest, EverySeverityIsLoggedWithItsNumberAndValueFormsMatch) {
 
 TEST_F(MessagesTest, FatalMessagesAreShownEvenWhileOutputIsOff) {
   int seen = 0;
-  qxb_set_message_handler([](int, const char *, const char *, void *ctx) { ++*static_cast<int *>(ctx); },
-                          &seen);
+  qxb_set_message_handler(
+      [](int, const char *, const char *, void *ctx) { ++*static_cast<int *>(ctx); }, &seen);
   int32_t one = 1;
   mesoff_(&one);
   nonftl("hidden");

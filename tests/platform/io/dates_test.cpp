@@ -1,12 +1,13 @@
 // Dates: today's text under the test clock, date texts to numbers and back
 // in the formats callers use, time stamps, environment and settings.
+#include "qxbase/dates.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "qxbase/dates.h"
 #include "qxbase/field.hpp"
 #include "support/qxtest.hpp"
 
@@ -82,7 +83,7 @@ TEST_F(DatesTest, DateNumbersWriteByWidthAndReadBack) {
     int32_t width;
     const char *expected;
   } cases[] = {
-      {"MDY// ", 5, "03/15"},      {"MDY// ", 8, "03/15/26"},   {"MDY// ", 10, "03/15/2026"},
+      {"MDY// ", 5, "03/15"},        {"MDY// ", 8, "03/15/26"},    {"MDY// ", 10, "03/15/2026"},
       {"MDY// ", 11, "03/15/2026 "}, {"YMD-- ", 10, "2026-03-15"}, {"YMD-- ", 5, "03-15"},
       {"DMY.. ", 10, "15.03.2026"},
   };

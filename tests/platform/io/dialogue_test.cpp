@@ -1,10 +1,11 @@
 // Paged output (stop flag, page positions, handler) and the line dialogue
 // (scripted lines, prompts, end of input, yes/no answers, breaks).
+#include "qxbase/dialogue.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "qxbase/dialogue.h"
 #include "qxbase/field.hpp"
 #include "support/qxtest.hpp"
 
@@ -26,7 +27,9 @@ std::string read_line(int32_t &eof) {
   return std::string(qxb::trim_field(buf, sizeof buf));
 }
 
-void prompt(const char *p) { amlprm_(p, std::strlen(p)); }
+void prompt(const char *p) {
+  amlprm_(p, std::strlen(p));
+}
 
 int32_t ask(const char *q) {
   int32_t answer = 7;
@@ -86,7 +89,9 @@ TEST_F(DialogueTest, PositionIsZeroAtTheTopOfEachPage) {
 TEST_F(DialogueTest, OutputHandlerReceivesEveryLine) {
   std::vector<std::string> got;
   qxb_set_output_handler(
-      [](const char *line, void *ctx) { static_cast<std::vector<std::string> *>(ctx)->push_back(line); },
+      [](const char *line, void *ctx) {
+        static_cast<std::vector<std::string> *>(ctx)->push_back(line);
+      },
       &got);
   p23ini_();
   write("one");

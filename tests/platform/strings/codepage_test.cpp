@@ -1,12 +1,13 @@
 // Code pages: identity under UTF-8, length changes with a single-byte
 // process code page, conversions of dBASE texts cut at a character
 // boundary, the language-driver table and the ".cpg" companion.
+#include "qxbase/codepage.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "qxbase/codepage.h"
 #include "qxbase/field.hpp"
 #include "qxbase/strings.h"
 #include "support/qxtest.hpp"
@@ -129,9 +130,11 @@ TEST_F(CodePageTest, CompanionTextsNameCodePages) {
   struct Case {
     const char *line, *name;
   } cases[] = {
-      {"UTF-8", "UTF-8"},         {"utf8\r\n", "UTF-8"},   {"1252", "CP1252"},
-      {"ANSI 1252", "CP1252"},    {"OEM 850", "CP850"},    {"ISO 88591", "ISO-8859-1"},
-      {"windows-1252", "CP1252"}, {"", ""},                {"not a code page", ""},
+      {"UTF-8", "UTF-8"},         {"utf8\r\n", "UTF-8"},
+      {"1252", "CP1252"},         {"ANSI 1252", "CP1252"},
+      {"OEM 850", "CP850"},       {"ISO 88591", "ISO-8859-1"},
+      {"windows-1252", "CP1252"}, {"", ""},
+      {"not a code page", ""},
   };
   for (const auto &c : cases) {
     char name[32];

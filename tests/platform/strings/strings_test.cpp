@@ -1,11 +1,12 @@
 // Strings: tokens with quotes and limits, wildcards, numbers from text,
 // collation, line edits, quotes, keyword lists and field conversions.
+#include "qxbase/strings.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "qxbase/field.hpp"
-#include "qxbase/strings.h"
 #include "support/qxtest.hpp"
 
 namespace {
@@ -24,13 +25,15 @@ struct Tokens {
 Tokens tokens(const std::string &line, int32_t limit) {
   const std::string f = field(line, 80);
   const int32_t most = limit < 0 ? -limit : limit;
-  std::vector<int32_t> first(static_cast<size_t>(most) + 1, -7), last(static_cast<size_t>(most) + 1, -7);
+  std::vector<int32_t> first(static_cast<size_t>(most) + 1, -7),
+      last(static_cast<size_t>(most) + 1, -7);
   int32_t count = -1;
   Tokens t;
   chrtkn_(f.data(), &limit, first.data(), last.data(), &count, &t.status, f.size());
   for (int32_t i = 0; i < count; ++i)
-    t.words.push_back(f.substr(static_cast<size_t>(first[static_cast<size_t>(i)] - 1),
-                               static_cast<size_t>(last[static_cast<size_t>(i)] - first[static_cast<size_t>(i)] + 1)));
+    t.words.push_back(f.substr(
+        static_cast<size_t>(first[static_cast<size_t>(i)] - 1),
+        static_cast<size_t>(last[static_cast<size_t>(i)] - first[static_cast<size_t>(i)] + 1)));
   EXPECT_EQ(first[static_cast<size_t>(most)], -7) << "wrote past the caller's arrays";
   return t;
 }
@@ -67,10 +70,17 @@ TEST(StringsTest, WildcardsMatchRunsAndSingleCharactersIgnoringTrailingBlanks) {
     const char *pattern, *text;
     int32_t flag;
   } cases[] = {
-      {"*", "ANYTHING", 0},   {"*", "", 0},          {"ROADS*", "ROADS.PAT", 0},
-      {"*.PAT", "ROADS.PAT", 0}, {"R?ADS", "ROADS", 0}, {"R?ADS", "RADS", 1},
-      {"*A*B*", "XAYYBZ", 0},  {"*A*B", "XAYYBZ", 1}, {"roads*", "ROADS", 1},
-      {"ABC", "ABC   ", 0},   {"A*C", "ABBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBD", 1},
+      {"*", "ANYTHING", 0},
+      {"*", "", 0},
+      {"ROADS*", "ROADS.PAT", 0},
+      {"*.PAT", "ROADS.PAT", 0},
+      {"R?ADS", "ROADS", 0},
+      {"R?ADS", "RADS", 1},
+      {"*A*B*", "XAYYBZ", 0},
+      {"*A*B", "XAYYBZ", 1},
+      {"roads*", "ROADS", 1},
+      {"ABC", "ABC   ", 0},
+      {"A*C", "ABBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBD", 1},
   };
   for (const auto &c : cases) {
     const std::string p = field(c.pattern, 32), t = field(c.text, 320);
@@ -89,16 +99,12 @@ TEST(StringsTest, NumbersAllowBlanksAroundButNothingElse) {
     int32_t dbl_status;
     double dbl_value;
   } cases[] = {
-      {"  42  ", 0, 42, 0, 42},        {"-17", 0, -17, 0, -17},
-      {"+8", 0, 8, 0, 8},              {"12abc", 1, 0, 1, 0},
-      {"1 2", 1, 0, 1, 0},             {"", 1, 0, 1, 0},
-      {"-", 1, 0, 1, 0},               {"+-5", 1, 0, 1, 0},
-      {"2147483648", 1, 0, 0, 2147483648.0},
-      {"3.25", 1, 0, 0, 3.25},         {".5", 1, 0, 0, 0.5},
-      {"1.5E3", 1, 0, 0, 1500},        {"2d-1", 1, 0, 0, 0.2},
-      {"1e", 1, 0, 1, 0},              {".", 1, 0, 1, 0},
-      {"inf", 1, 0, 1, 0},             {"0x10", 1, 0, 1, 0},
-      {"1e999", 1, 0, 1, 0},
+      {"  42  ", 0, 42, 0, 42}, {"-17", 0, -17, 0, -17}, {"+8", 0, 8, 0, 8},
+      {"12abc", 1, 0, 1, 0},    {"1 2", 1, 0, 1, 0},     {"", 1, 0, 1, 0},
+      {"-", 1, 0, 1, 0},        {"+-5", 1, 0, 1, 0},     {"2147483648", 1, 0, 0, 2147483648.0},
+      {"3.25", 1, 0, 0, 3.25},  {".5", 1, 0, 0, 0.5},    {"1.5E3", 1, 0, 0, 1500},
+      {"2d-1", 1, 0, 0, 0.2},   {"1e", 1, 0, 1, 0},      {".", 1, 0, 1, 0},
+      {"inf", 1, 0, 1, 0},      {"0x10", 1, 0, 1, 0},    {"1e999", 1, 0, 1, 0},
   };
   for (const auto &c : cases) {
     const std::string f = field(c.text, 20);
@@ -132,9 +138,9 @@ TEST(StringsTest, CollationComparesUnsignedBytesWithBlankPadding) {
     std::string a, b;
     int32_t expected;
   } cases[] = {
-      {"ABC", "ABC   ", 0}, {"AB", "ABC", -1}, {"B", "A", 1},
-      {"A\x01", "A", -1},  // a byte below blank sorts before the padding
-      {"\xE9", "z", 1},    // bytes of 128 and above sort after ASCII
+      {"ABC", "ABC   ", 0}, {"AB", "ABC", -1},
+      {"B", "A", 1},        {"A\x01", "A", -1},  // a byte below blank sorts before the padding
+      {"\xE9", "z", 1},                          // bytes of 128 and above sort after ASCII
   };
   for (const auto &c : cases) {
     EXPECT_EQ(chrcol_(c.a.data(), c.b.data(), c.a.size(), c.b.size()), c.expected) << c.a;
@@ -147,18 +153,16 @@ TEST(StringsTest, LineEditsReplaceTheFirstOrEveryOccurrence) {
     const char *line, *command, *expected;
     int32_t rc;
   } cases[] = {
-      {"a,b,,c", "c/,/;/g", "a;b;;c", 0},
-      {"a;b;c", "c/;/,/", "a,b;c", 0},
+      {"a,b,,c", "c/,/;/g", "a;b;;c", 0}, {"a;b;c", "c/;/,/", "a,b;c", 0},
       {"aaa", "c/a/aa/g", "aaaaaa", 0},  // replacements are not scanned again
-      {"abc", "c/x/y/g", "abc", 0},
-      {"abc", "c/b//", "ac", 0},
-      {"abc", "s/b/x/", "abc", -1},
-      {"abc", "c//x/", "abc", -1},
+      {"abc", "c/x/y/g", "abc", 0},       {"abc", "c/b//", "ac", 0},
+      {"abc", "s/b/x/", "abc", -1},       {"abc", "c//x/", "abc", -1},
       {"abc", "c/b/x/q", "abc", -1},
   };
   for (const auto &c : cases) {
     std::string line = field(c.line, 12);
-    EXPECT_EQ(chredt_(line.data(), c.command, line.size(), std::strlen(c.command)), c.rc) << c.command;
+    EXPECT_EQ(chredt_(line.data(), c.command, line.size(), std::strlen(c.command)), c.rc)
+        << c.command;
     EXPECT_EQ(qxb::trim_field(line.data(), line.size()), c.expected) << c.command;
   }
   std::string tight = "aaaa";
@@ -183,8 +187,8 @@ TEST(StringsTest, QuotesAreTrackedAndStripped) {
     const char *quoted, *text;
     int32_t length;
   } cases[] = {
-      {"'abc'", "abc", 3}, {"\"a b  \"", "a b  ", 5}, {"  'x'", "x", 1},
-      {"'open", "open", 4}, {"plain", "plain", 5},    {"''", "", 0},
+      {"'abc'", "abc", 3},  {"\"a b  \"", "a b  ", 5}, {"  'x'", "x", 1},
+      {"'open", "open", 4}, {"plain", "plain", 5},     {"''", "", 0},
   };
   for (const auto &c : cases) {
     const std::string f = field(c.quoted, 20);
@@ -234,7 +238,10 @@ TEST(StringsTest, CaseLengthAndJustification) {
   struct Case {
     int32_t mode;
     const char *in, *out;
-  } cases[] = {{-1, "  ab  ", "ab    "}, {1, "  ab  ", "    ab"}, {0, "ab    ", "  ab  "}, {5, " ab", " ab"}};
+  } cases[] = {{-1, "  ab  ", "ab    "},
+               {1, "  ab  ", "    ab"},
+               {0, "ab    ", "  ab  "},
+               {5, " ab", " ab"}};
   for (const auto &k : cases) {
     std::string s = k.in;
     chrjst_(s.data(), &k.mode, s.size());
