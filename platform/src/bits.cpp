@@ -159,21 +159,14 @@ int32_t bitcnt_(const int32_t *handle, const int32_t *n) {
   const BitArray &b = lookup("BITCNT", *handle);
   if (*n < 1) return 0;
   const int64_t bound = *n;
-  const auto full = static_cast<std::size_t>(std::min<int64_t>(bound, b.stored_bits()) / kWordBits);
+  const int64_t stored = b.stored_bits();
+  const int64_t in_words = std::min(bound, stored);  // bits counted from the stored words
+  const auto full = static_cast<std::size_t>(in_words / kWordBits);
   int64_t count = 0;
   for (std::size_t w = 0; w < full; ++w) count += std::popcount(b.words[w]);
-  const int64_t covered = static_cast<int64_t>(full) * kWordBits;
-  if (covered < bound) {
-    // A partial stored word, then the bits beyond the stored words.
-    if (full < b.words.size()) {
-      const int64_t rest = std::min<int64_t>(bound - covered, kWordBits);
-      const uint64_t mask = rest == kWordBits ? ~uint64_t{0} : (uint64_t{1} << rest) - 1;
-      count += std::popcount(b.words[full] & mask);
-      if (bound > b.stored_bits() && b.fill) count += bound - b.stored_bits();
-    } else if (b.fill) {
-      count += bound - covered;
-    }
-  }
+  if (const int64_t rest = in_words % kWordBits; rest != 0)
+    count += std::popcount(b.words[full] & ((uint64_t{1} << rest) - 1));
+  if (bound > stored && b.fill) count += bound - stored;  // the bits beyond the stored words
   return static_cast<int32_t>(count);
 }
 
