@@ -63,8 +63,11 @@ std::string normalize(std::string_view p) {
   std::string base;
   const bool absolute = p.front() == '/' || p.front() == '\\';
   if (!absolute) {
+    // A relative path that cannot be anchored names nothing (never a guess
+    // at the root).
     char buf[4096];
-    if (::getcwd(buf, sizeof buf) != nullptr) base = buf;
+    if (::getcwd(buf, sizeof buf) == nullptr) return {};
+    base = buf;
   }
   std::vector<std::string> out;
   for (auto &c : components(base)) out.push_back(std::move(c));
