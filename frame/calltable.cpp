@@ -24,7 +24,9 @@ constinit FEAT_CallTable call_table{kSlotCount, slot_array.data()};
 
 }  // namespace
 
-void *feat_table() { return &call_table; }
+void *feat_table() {
+  return &call_table;
+}
 
 }  // namespace qxf::frame
 

@@ -169,41 +169,41 @@ inline R guarded(F &&body) {
 #define QXF_PP_A31(t, ...) a31 __VA_OPT__(, QXF_PP_A32(__VA_ARGS__))
 #define QXF_PP_A32(t, ...) a32
 
-#define QXF_SLOT(slot, name, def, ret, ...)                                          \
-  static_assert(std::is_same_v<decltype(&def), ret (*)(__VA_ARGS__)>,                \
-                #name " must take and return what its default " #def " does");     \
-  extern "C" ret name(QXF_PP_PARAMS(__VA_ARGS__)) {                                  \
-    return ::qxf::frame::guarded<ret>([&]() -> ret {                                 \
+#define QXF_SLOT(slot, name, def, ret, ...)                                            \
+  static_assert(std::is_same_v<decltype(&def), ret (*)(__VA_ARGS__)>,                  \
+                #name " must take and return what its default " #def " does");         \
+  extern "C" ret name(QXF_PP_PARAMS(__VA_ARGS__)) {                                    \
+    return ::qxf::frame::guarded<ret>([&]() -> ret {                                   \
       return ::qxf::frame::flagged<slot>(&def __VA_OPT__(, QXF_PP_ARGS(__VA_ARGS__))); \
+    });                                                                                \
+  }
+
+#define QXF_HOOK(slot, name, ...)                                                    \
+  extern "C" int32_t name(QXF_PP_PARAMS(__VA_ARGS__)) {                              \
+    return ::qxf::entry(int32_t{0}, [&]() -> int32_t {                               \
+      if (auto p = ::qxf::frame::provider<int32_t __VA_OPT__(, ) __VA_ARGS__>(slot)) \
+        return p(QXF_PP_ARGS(__VA_ARGS__));                                          \
+      return 0;                                                                      \
     });                                                                              \
   }
 
-#define QXF_HOOK(slot, name, ...)                                                        \
-  extern "C" int32_t name(QXF_PP_PARAMS(__VA_ARGS__)) {                                  \
-    return ::qxf::entry(int32_t{0}, [&]() -> int32_t {                                   \
-      if (auto p = ::qxf::frame::provider<int32_t __VA_OPT__(, ) __VA_ARGS__>(slot))     \
-        return p(QXF_PP_ARGS(__VA_ARGS__));                                              \
-      return 0;                                                                          \
-    });                                                                                  \
+#define QXF_PATH_HOOK(slot, name, ...)                                               \
+  extern "C" int32_t name(QXF_PP_PARAMS(__VA_ARGS__)) {                              \
+    return ::qxf::entry(int32_t{0}, [&]() -> int32_t {                               \
+      if (auto p = ::qxf::frame::provider<int32_t __VA_OPT__(, ) __VA_ARGS__>(slot)) \
+        return p(QXF_PP_ARGS(__VA_ARGS__));                                          \
+      *a8 = -1;                                                                      \
+      return 0;                                                                      \
+    });                                                                              \
   }
 
-#define QXF_PATH_HOOK(slot, name, ...)                                                   \
-  extern "C" int32_t name(QXF_PP_PARAMS(__VA_ARGS__)) {                                  \
-    return ::qxf::entry(int32_t{0}, [&]() -> int32_t {                                   \
-      if (auto p = ::qxf::frame::provider<int32_t __VA_OPT__(, ) __VA_ARGS__>(slot))     \
-        return p(QXF_PP_ARGS(__VA_ARGS__));                                              \
-      *a8 = -1;                                                                          \
-      return 0;                                                                          \
-    });                                                                                  \
-  }
-
-#define QXF_START(slot, name, def)                                              \
-  static_assert(std::is_same_v<decltype(&def), int32_t (*)()>);                 \
-  extern "C" int32_t name(void) {                                               \
+#define QXF_START(slot, name, def)                                                           \
+  static_assert(std::is_same_v<decltype(&def), int32_t (*)()>);                              \
+  extern "C" int32_t name(void) {                                                            \
     return ::qxf::entry(int32_t{0}, [] { return ::qxf::frame::tabular_start<slot>(&def); }); \
   }
 
-#define QXF_CHANNEL(slot, name)                                                     \
-  extern "C" int32_t name(const int32_t *channel) {                                 \
+#define QXF_CHANNEL(slot, name)                                                                \
+  extern "C" int32_t name(const int32_t *channel) {                                            \
     return ::qxf::entry(int32_t{0}, [&] { return ::qxf::frame::channel_map<slot>(channel); }); \
   }

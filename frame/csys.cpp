@@ -37,7 +37,9 @@ bool initialised = false;  // cbd_ has run
   throw qxb::Fatal("", std::string(text));  // not reached: fatal_ ends the call
 }
 
-bool fixed_rule(int32_t rule) { return rule == kRuleSingle || rule == kRuleDouble; }
+bool fixed_rule(int32_t rule) {
+  return rule == kRuleSingle || rule == kRuleDouble;
+}
 
 // The precision of an input named by a field: "1" and "2" stand for
 // themselves, any other name is a coverage.
@@ -50,7 +52,9 @@ int32_t named_precision(const char *cover, std::size_t len) {
 
 }  // namespace
 
-Block &block() { return csys_block; }
+Block &block() {
+  return csys_block;
+}
 
 }  // namespace qxf::csys
 
@@ -104,10 +108,14 @@ extern "C" int32_t cval_(const int32_t *kinfo) {
   return qxf::entry(int32_t{0}, [&] {
     cbd_();
     switch (*kinfo) {
-      case 1: return block().current;
-      case 2: return block().default_;
-      case 3: return block().newrul;
-      default: fail("Invalid KINFO (CVAL)");
+      case 1:
+        return block().current;
+      case 2:
+        return block().default_;
+      case 3:
+        return block().newrul;
+      default:
+        fail("Invalid KINFO (CVAL)");
     }
   });
 }

@@ -18,8 +18,8 @@ inline constexpr int32_t kRuleDouble = 2;   // always double
 inline constexpr int32_t kRuleHighest = 3;  // the highest of the inputs (at load)
 inline constexpr int32_t kRuleLowest = 4;   // the lowest of the inputs
 
-inline constexpr int kEnumChannels = 3;     // channels 1..3, shared by the whole process
-inline constexpr int kEnumPathLength = 255; // the coverage path of a channel
+inline constexpr int kEnumChannels = 3;      // channels 1..3, shared by the whole process
+inline constexpr int kEnumPathLength = 255;  // the coverage path of a channel
 
 // One coverage enumeration channel.
 struct EnumChannel {
@@ -33,9 +33,9 @@ struct EnumChannel {
 };
 
 struct Block {
-  int32_t current = kSingle;     // precision of the next coverage created
-  int32_t default_ = kSingle;    // precision cmoder_ returns to
-  int32_t newrul = kRuleHighest; // rule for new coverages
+  int32_t current = kSingle;      // precision of the next coverage created
+  int32_t default_ = kSingle;     // precision cmoder_ returns to
+  int32_t newrul = kRuleHighest;  // rule for new coverages
   std::array<EnumChannel, kEnumChannels> channels{};
 };
 

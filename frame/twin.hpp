@@ -62,6 +62,8 @@ inline int32_t handle_or_status(int32_t handle, int32_t status) {
 }
 
 // Existence tests: the routines give a logical (-1 true); the twins 1 or 0.
-inline int32_t exists_result(int32_t logical) { return qxb::is_true(logical) ? 1 : 0; }
+inline int32_t exists_result(int32_t logical) {
+  return qxb::is_true(logical) ? 1 : 0;
+}
 
 }  // namespace qxf::twin

@@ -23,7 +23,7 @@
 namespace qxf::wash {
 namespace {
 
-constexpr int32_t kDigits = 15;      // significant digits of an 8-byte float
+constexpr int32_t kDigits = 15;  // significant digits of an 8-byte float
 constexpr int32_t kMaxOffsetDigits = 9;
 
 bool switch_on = false;
@@ -42,16 +42,20 @@ int32_t trunc32(double v) {
 // For one axis: whether to snap relative to the box's low edge, and the
 // digits available inside the box.
 void axis(double lo, double hi, bool &offset, int32_t &digits) {
-  const int32_t k = trunc32(std::log10(std::max(std::fabs(lo), std::fabs(hi)))) -
-                    trunc32(std::log10(hi - lo));
+  const int32_t k =
+      trunc32(std::log10(std::max(std::fabs(lo), std::fabs(hi)))) - trunc32(std::log10(hi - lo));
   offset = k > 0;
   digits = std::min(kDigits - k, kMaxOffsetDigits);
 }
 
 }  // namespace
 
-bool washing() { return switch_on; }
-const Grid &grid() { return last_grid; }
+bool washing() {
+  return switch_on;
+}
+const Grid &grid() {
+  return last_grid;
+}
 
 Grid derive_grid(double xmin, double ymin, double xmax, double ymax) {
   Grid g;

@@ -7,10 +7,10 @@ namespace qxf::wash {
 
 // The snapping grid that wash_start_ derives from its box.
 struct Grid {
-  bool x_offset = false;  // snap x relative to the box's xmin
-  bool y_offset = false;  // snap y relative to the box's ymin
-  double scale = 0.0;     // grid cells per unit
-  double step = 0.0;      // 1 / scale
+  bool x_offset = false;      // snap x relative to the box's xmin
+  bool y_offset = false;      // snap y relative to the box's ymin
+  double scale = 0.0;         // grid cells per unit
+  double step = 0.0;          // 1 / scale
   double x0 = 0.0, y0 = 0.0;  // origin: the box's lower left corner
 };
 

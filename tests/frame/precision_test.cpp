@@ -80,10 +80,10 @@ TEST_F(PrecisionTest, RulesDecideThePrecisionOfACoverageMadeFromTwo) {
     int32_t expected;
   };
   const Case cases[] = {
-      {3, single, dbl, 2},     {3, dbl, single, 2},         {3, single, single, 1},
-      {4, single, dbl, 1},     {4, dbl, dbl, 2},            {1, dbl, dbl, 1},
-      {2, single, single, 2},  {1, missing, missing, 1},    {2, missing, missing, 2},
-      {3, "2", single, 2},     {4, "1", dbl, 1},
+      {3, single, dbl, 2},    {3, dbl, single, 2},      {3, single, single, 1},
+      {4, single, dbl, 1},    {4, dbl, dbl, 2},         {1, dbl, dbl, 1},
+      {2, single, single, 2}, {1, missing, missing, 1}, {2, missing, missing, 2},
+      {3, "2", single, 2},    {4, "1", dbl, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("rule " + std::to_string(c.rule) + ": " + c.first + ", " + c.second);
@@ -104,7 +104,7 @@ TEST_F(PrecisionTest, NamesOneAndTwoStandForThemselvesOnlyAsTheFirstInput) {
 
   const std::string single = coverage("single", true, false);
   cmode2_(single.data(), "2", single.size(), 1);  // "2" must be a coverage here
-  EXPECT_EQ(value(1), 2);                          // unchanged by the failure
+  EXPECT_EQ(value(1), 2);                         // unchanged by the failure
   EXPECT_EQ(fatals(), std::vector<std::string>{
                           "Attempt to set precision based upon non-existent coverage (CMODE2)"});
 }

@@ -27,12 +27,22 @@ void open_provider(int32_t *channel, const char *name, int32_t *status, size_t n
 }
 
 // One default behind two slots, as tavinf2_ is behind slots 77 and 153.
-int32_t shared_default(const int32_t *channel, const int32_t *kode) { return 100 + *kode; }
-int32_t info_provider(const int32_t *channel, const int32_t *kode) { return -1; }
+int32_t shared_default(const int32_t *channel, const int32_t *kode) {
+  return 100 + *kode;
+}
+int32_t info_provider(const int32_t *channel, const int32_t *kode) {
+  return -1;
+}
 
-int32_t start_provider() { return 42; }
-int32_t failing_start_provider() { return -1; }
-int32_t channel_provider(const int32_t *channel) { return *channel + 10; }
+int32_t start_provider() {
+  return 42;
+}
+int32_t failing_start_provider() {
+  return -1;
+}
+int32_t channel_provider(const int32_t *channel) {
+  return *channel + 10;
+}
 
 }  // namespace
 

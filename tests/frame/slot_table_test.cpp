@@ -63,7 +63,8 @@ template <class... A>
 std::tuple<A...> make_args(Cells &cells) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return std::tuple<A...>{make_arg<A>(I, cells)...};
-  }(std::index_sequence_for<A...>{});
+  }
+  (std::index_sequence_for<A...>{});
 }
 
 template <class... A>
@@ -119,7 +120,9 @@ void check_provided(R (*wrapper)(A...), const char *name) {
   set_provider(Slot, nullptr);
 }
 
-int32_t serve_start() { return 5; }
+int32_t serve_start() {
+  return 5;
+}
 
 TEST_F(SlotTableTest, EveryHookAsksItsOwnSlotAndForwardsItsValuesUnchanged) {
 #define QXF_HOOK(slot, name, ...) check_hook<slot>(&name, #name, false);

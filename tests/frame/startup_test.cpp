@@ -1,7 +1,8 @@
 // Start-up and shut-down: the reference count, the failures of qxbase and
 // the call registry, and the tabular start-up through slot 65.
-#include "frame/calltable.hpp"
 #include "frame/startup.hpp"
+
+#include "frame/calltable.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/startup.h"
 #include "qxfeat/frame.h"

@@ -1,10 +1,11 @@
 // The conventions of the value-argument twins: strings as fields of their
 // own length, output fields back as NUL-terminated strings, and the results
 // of opens and existence tests.
+#include "frame/twin.hpp"
+
 #include <cstring>
 #include <string>
 
-#include "frame/twin.hpp"
 #include "support/qxtest.hpp"
 
 namespace {

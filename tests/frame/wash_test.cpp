@@ -1,9 +1,10 @@
 // Coordinate washing: the check of the box, and washing staying off.
+#include "frame/wash.hpp"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "frame/wash.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/testing.hpp"
 #include "qxfeat/frame.h"
@@ -62,8 +63,8 @@ TEST_F(WashTest, GridOfABoxFollowsItsSizeAndItsDistanceFromTheOrigin) {
 
   // Far from the origin: snapped relative to the box's corner.
   g = qxf::wash::derive_grid(500000, 4000000, 501000, 4001000);
-  EXPECT_TRUE(g.x_offset);  // 5 - 3 = 2 digits before the box
-  EXPECT_TRUE(g.y_offset);  // 6 - 3 = 3
+  EXPECT_TRUE(g.x_offset);         // 5 - 3 = 2 digits before the box
+  EXPECT_TRUE(g.y_offset);         // 6 - 3 = 3
   EXPECT_DOUBLE_EQ(g.scale, 1e5);  // 10^(min(9, 9) - 3 - 1)
   x = 500123.4567891;
   y = 4000000.5;
