@@ -87,7 +87,7 @@ inline bool put_cstr(char *out, std::size_t cap, std::string_view s) {
     out[0] = '\0';
     return false;
   }
-  std::memcpy(out, s.data(), s.size());
+  if (!s.empty()) std::memcpy(out, s.data(), s.size());
   out[s.size()] = '\0';
   return true;
 }
