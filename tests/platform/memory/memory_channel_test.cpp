@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qxbase/fatal.hpp"
+#include "qxbase/files.h"
 #include "qxbase/memory.h"
 #include "qxbase/startup.h"
 #include "support/qxtest.hpp"
@@ -129,6 +130,36 @@ TEST_F(MemoryChannelTest, StoresAreSeenAtOnceByAnotherChannelOnTheSameFile) {
   EXPECT_EQ(file_bytes(path).size(), kNodeBytes);  // nothing waits in a cache
   close(reader);
   close(writer);
+}
+
+TEST_F(MemoryChannelTest, NodesWrittenByPlainFileTransfersAndThroughTheChannelAreTheSameBytes) {
+  // The bulk index build writes node b with mxfer_ at 16-bit position
+  // (b - 1) x 1024 + 1; the index channels then read and extend the file.
+  const std::string path = tmp / "bulk.mtr";
+  int32_t plain = 0, st = 99;
+  mcreat_(&plain, path.data(), &st, path.size());
+  ASSERT_EQ(st, 0);
+  int32_t write_dir = 1, read_dir = 2, units = 1024;
+  for (int32_t b = 1; b <= 2; ++b) {
+    Node node = pattern(b);
+    int32_t position = (b - 1) * 1024 + 1;
+    mxfer_(&plain, &write_dir, &position, &units, node.data(), &st);
+    ASSERT_EQ(st, 0);
+  }
+  const int32_t h = open_ok(path, 4);
+  EXPECT_EQ(records(h), 2);
+  Node node{};
+  ASSERT_EQ(read(h, 2, node), 0);
+  EXPECT_EQ(node, pattern(2));
+  write(h, 3, pattern(3));
+  // The plain channel, still open, reads the appended node at once.
+  int32_t position = 2 * 1024 + 1;
+  node = Node{};
+  mxfer_(&plain, &read_dir, &position, &units, node.data(), &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(node, pattern(3));
+  close(h);
+  mclose_(&plain);
 }
 
 TEST_F(MemoryChannelTest, CreateEmptiesAnExistingFileAndCloseKeepsOrDeletesIt) {
