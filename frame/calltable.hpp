@@ -101,7 +101,9 @@ inline R guarded(F &&body) {
 }  // namespace qxf::frame
 
 // Parameter lists from a list of types: QXF_PP_PARAMS(int *, size_t) is
-// "int * a1, size_t a2" and QXF_PP_ARGS(int *, size_t) is "a1, a2".
+// "int * a1, size_t a2" and QXF_PP_ARGS(int *, size_t) is "a1, a2".  Up to 32
+// types (the longest argument list of a slot, zx_tavpth_f_, has 15); a row
+// with more would lose its tail and fail the signature check of QXF_SLOT.
 #define QXF_PP_PARAMS(...) __VA_OPT__(QXF_PP_P1(__VA_ARGS__))
 #define QXF_PP_ARGS(...) __VA_OPT__(QXF_PP_A1(__VA_ARGS__))
 #define QXF_PP_P1(t, ...) t a1 __VA_OPT__(, QXF_PP_P2(__VA_ARGS__))
