@@ -19,6 +19,7 @@
 
 #include "expr/trnstate.hpp"
 #include "frame/entry.hpp"
+#include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
 #include "qxfeat/expr.h"
 
@@ -364,6 +365,16 @@ void itnnum_(const int32_t *slot, double *value, int32_t *status) {
     }
     *value = number(n).value;
     *status = 0;
+  });
+}
+
+// Converts a record buffer in place to the file byte order of the table open
+// on channel: its binary-integer and floating-point items, as registered for
+// the channel's conversions (base swptblfn_, kind 3).
+void tavpib_(void *record, const int32_t *channel) {
+  qxf::entry([&] {
+    const int32_t table_channel_kind = 3;
+    swptblfn_(record, &table_channel_kind, channel);
   });
 }
 

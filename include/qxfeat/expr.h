@@ -36,6 +36,7 @@ QXF_API void getitmtab_(int32_t *items, int32_t *uses);
 QXF_API void putitmtab_(const int32_t *items, const int32_t *uses);
 QXF_API void itnlst_(const int32_t *list, int32_t *pairs, int32_t *status);
 QXF_API void itnnum_(const int32_t *slot, double *value, int32_t *status);
+QXF_API void tavpib_(void *record, const int32_t *channel);
 
 /* Dates. */
 QXF_API void trndte_(const char *text, double *value, int32_t *status, size_t text_len);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expr/trnstate.hpp"
+#include "qxbase/byteorder.h"
 #include "qxfeat/expr.h"
 #include "support/qxtest.hpp"
 
@@ -326,6 +327,34 @@ TEST(CodeGuard, AFailedTranslationGivesBackWhatItTookAndAKeptOneHoldsIt) {
     guard.keep();
   }
   EXPECT_EQ(number(kept[0].value).use, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordByteOrder, ARecordIsConvertedToItsTableChannelsFileOrder) {
+  const int32_t ch = 4, items = 2, kind = 3, big = 2;
+  aloswp_(&ch, &items);
+  const int32_t b = 5, f = 6, four = 4, eight = 8, at1 = 1, at9 = 9;
+  setswp_(&ch, &at1, &b, &four);
+  setswp_(&ch, &at9, &f, &eight);
+  setswpchn_(&kind, &ch, &big);
+
+  unsigned char record[24] = {};
+  const int32_t id = 0x01020304;
+  std::memcpy(record, &id, 4);
+  std::memcpy(record + 4, "ABCD", 4);
+  const double value = 1.0;
+  std::memcpy(record + 8, &value, 8);
+  tavpib_(record, &ch);
+
+  const unsigned char want_id[4] = {1, 2, 3, 4};
+  const unsigned char want_value[8] = {0x3f, 0xf0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(record, want_id, 4), 0);
+  EXPECT_EQ(std::memcmp(record + 4, "ABCD", 4), 0) << "text is carried unchanged";
+  EXPECT_EQ(std::memcmp(record + 8, want_value, 8), 0);
+  freswp_(&ch);
 }
 
 }  // namespace
