@@ -15,7 +15,9 @@ using Box = std::array<double, 4>;
 // The empty box: inverted, so that a union with any valid box yields that box.
 constexpr double kEmpty = 9.999e35;
 
-inline Box load(const double *b) { return {b[0], b[1], b[2], b[3]}; }
+inline Box load(const double *b) {
+  return {b[0], b[1], b[2], b[3]};
+}
 inline void store(const Box &b, double *out) {
   for (int i = 0; i < 4; ++i) out[i] = b[i];
 }

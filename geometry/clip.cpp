@@ -21,10 +21,10 @@
 namespace {
 
 // Outcode bits: the side of the box a point lies beyond.
-constexpr int32_t kLeft = 8;    // x < xmin
-constexpr int32_t kRight = 4;   // x > xmax
-constexpr int32_t kBelow = 2;   // y < ymin
-constexpr int32_t kAbove = 1;   // y > ymax
+constexpr int32_t kLeft = 8;   // x < xmin
+constexpr int32_t kRight = 4;  // x > xmax
+constexpr int32_t kBelow = 2;  // y < ymin
+constexpr int32_t kAbove = 1;  // y > ymax
 
 // clpbox_'s stand-in for infinity in the edge parameters.
 constexpr double kClipInfinity = 2147483647.0;
@@ -189,14 +189,15 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
 // leaves the box.  A ring enclosing the box gives the box's corners; a ring
 // wholly outside gives only turning points on the box, or nothing (nout 0).
 // The output arrays hold at most three points per edge plus one.
-void clpbox_(const int32_t *n, const double *x, const double *y, const double *box,
-             int32_t *nout, double *xout, double *yout) {
+void clpbox_(const int32_t *n, const double *x, const double *y, const double *box, int32_t *nout,
+             double *xout, double *yout) {
   qxf::entry([&] {
     int32_t m = 0;
     const std::size_t count = *n > 0 ? static_cast<std::size_t>(*n) : 0;
     const qxf::ops::ClipBox<double> b{box[0], box[1], box[2], box[3]};
-    qxf::ops::liang_barsky<double>({x, count}, {y, count}, b, kClipInfinity,
-                                   [&](double px, double py) { append_point(px, py, m, xout, yout); });
+    qxf::ops::liang_barsky<double>(
+        {x, count}, {y, count}, b, kClipInfinity,
+        [&](double px, double py) { append_point(px, py, m, xout, yout); });
     if (m >= 1) append_point(xout[0], yout[0], m, xout, yout);
     *nout = m;
   });

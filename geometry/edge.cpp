@@ -19,13 +19,13 @@ constexpr double kVisibleBelow = 1e-6;
 namespace qxf::ops {
 
 bool ray_crosses(float x1, float y1, float x2, float y2, float px, float py) {
-  if (y1 == y2) return false;                  // horizontal edges never count
-  if (py > y1 && py > y2) return false;        // below the point
-  if (y1 > py && y2 >= py) return false;       // above it
-  if (px > x1 && px > x2) return false;        // left of the point
-  if (py == y1) return y1 > y2 && x1 >= px;    // level with the start: if it is the upper end
+  if (y1 == y2) return false;                // horizontal edges never count
+  if (py > y1 && py > y2) return false;      // below the point
+  if (y1 > py && y2 >= py) return false;     // above it
+  if (px > x1 && px > x2) return false;      // left of the point
+  if (py == y1) return y1 > y2 && x1 >= px;  // level with the start: if it is the upper end
   if (py != y2) return x1 + (py - y1) * (x2 - x1) / (y2 - y1) >= px;
-  return y2 > y1 && x2 >= px;                  // level with the end: if it is the upper end
+  return y2 > y1 && x2 >= px;  // level with the end: if it is the upper end
 }
 
 }  // namespace qxf::ops
@@ -74,6 +74,6 @@ int32_t EDGE_RayIntersects(const EDGE_Record *edge, const EDGE_Point *point) {
   return qxf::entry(int32_t{0}, [&] {
     const EDGE_Record e = *edge;
     return qxf::ops::ray_crosses(e.x1, e.y1, e.x2, e.y2, point->x, point->y) ? int32_t{1}
-                                                                              : int32_t{0};
+                                                                             : int32_t{0};
   });
 }

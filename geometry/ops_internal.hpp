@@ -1,5 +1,6 @@
 // Internal seams of the line operations: the Douglas-Peucker selection that
-// reduce_ and dweed2_ share, and the point reduction under nweed_.
+// reduce_ and dweed2_ share, the point reduction under regen_ and nweed_, and
+// the ray test shared by EDGE_RayIntersects and XY_PtInside.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@ struct DpRule {
   double line_floor;  // the line case applies when the base length exceeds this
   double slack;       // the floater is kept when tol > maxd + slack
 };
-constexpr DpRule kReduceRule{0.0, 0.0};      // reduce_
+constexpr DpRule kReduceRule{0.0, 0.0};       // reduce_
 constexpr DpRule kGuardedRule{1e-10, 1e-10};  // dweed2_
 
 // Douglas-Peucker selection over the n vertices of xy (2n doubles): writes
@@ -27,10 +28,6 @@ int32_t dp_select(std::span<const double> xy, int32_t n, double tol, DpRule rule
 // kept count.  n = 1 keeps the one vertex; n <= 0 keeps none.
 int32_t regen_select(std::span<const double> xy, int32_t n, int32_t target,
                      std::span<int32_t> keep);
-
-}  // namespace qxf::ops
-
-namespace qxf::ops {
 
 // The ray test of EDGE_RayIntersects: whether the ray from (px, py) towards
 // +x crosses the edge (x1, y1)-(x2, y2), a vertex counting as the upper end

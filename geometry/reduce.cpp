@@ -140,8 +140,8 @@ std::span<const double> coords(const double *xy, int32_t n) {
 void reduce_(const double *xy, const int32_t *n, double *tol, int32_t *keep, int32_t *nkeep) {
   qxf::entry([&] {
     if (*tol <= 0) *tol = qxf::ops::kReduceDefaultTol;
-    *nkeep = qxf::ops::dp_select(coords(xy, *n), *n, *tol, qxf::ops::kReduceRule,
-                                 keep_slots(keep, *n));
+    *nkeep =
+        qxf::ops::dp_select(coords(xy, *n), *n, *tol, qxf::ops::kReduceRule, keep_slots(keep, *n));
   });
 }
 
@@ -150,11 +150,10 @@ void reduce_(const double *xy, const int32_t *n, double *tol, int32_t *keep, int
 // counts as a line only when longer than 1e-10, and a floater is kept when
 // tol > distance + 1e-10.  keep has n slots; n = 1 keeps the one vertex,
 // n <= 0 gives nkeep 0.  No failure.
-void dweed2_(const double *xy, const int32_t *n, const double *tol, int32_t *keep,
-             int32_t *nkeep) {
+void dweed2_(const double *xy, const int32_t *n, const double *tol, int32_t *keep, int32_t *nkeep) {
   qxf::entry([&] {
     const double t = *tol < qxf::ops::kGuardedTolFloor ? qxf::ops::kGuardedDefaultTol : *tol;
-    *nkeep = qxf::ops::dp_select(coords(xy, *n), *n, t, qxf::ops::kGuardedRule,
-                                 keep_slots(keep, *n));
+    *nkeep =
+        qxf::ops::dp_select(coords(xy, *n), *n, t, qxf::ops::kGuardedRule, keep_slots(keep, *n));
   });
 }

@@ -130,18 +130,20 @@ void span_poly(double s, int32_t n, const double *cum, const double *xy, double 
   if (i3 > n) i3 = i2;
 
   origin = C(i0) - kOriginOffset;
-  const double t0 = C(i0) - origin, t1 = C(i1) - origin, t2 = C(i2) - origin,
-               t3 = C(i3) - origin;
+  const double t0 = C(i0) - origin, t1 = C(i1) - origin, t2 = C(i2) - origin, t3 = C(i3) - origin;
   for (int c = 0; c < 2; ++c) {
     // P(t1) = c(i1), P(t2) = c(i2), P'(t1) and P'(t2) from the neighbours.
-    double a[4 * 5] = {
-        1.0, 1.0, 0.0, 0.0,                                         // column 1
-        t1, t2, 1.0, 1.0,                                           // column 2
-        t1 * t1, t2 * t2, 2.0 * t1, 2.0 * t2,                       // column 3
-        t1 * t1 * t1, t2 * t2 * t2, 3.0 * t1 * t1, 3.0 * t2 * t2,  // column 4
-        P(i1, c), P(i2, c), (P(i2, c) - P(i0, c)) / (t2 - t0),
-        (P(i3, c) - P(i1, c)) / (t3 - t1),  // column 5
+    const double rows[4][5] = {
+        {1.0, t1, t1 * t1, t1 * t1 * t1, P(i1, c)},
+        {1.0, t2, t2 * t2, t2 * t2 * t2, P(i2, c)},
+        {0.0, 1.0, 2.0 * t1, 3.0 * t1 * t1, (P(i2, c) - P(i0, c)) / (t2 - t0)},
+        {0.0, 1.0, 2.0 * t2, 3.0 * t2 * t2, (P(i3, c) - P(i1, c)) / (t3 - t1)},
     };
+    double a[4 * 5];
+    const Matrix m{a, 4};
+    for (int r = 0; r < 4; ++r) {
+      for (int k = 0; k < 5; ++k) m(r + 1, k + 1) = rows[r][k];
+    }
     if (gauss_jordan(4, 5, a) != 0) return;
     for (int k = 0; k < kSpanCoefs; ++k) coef[2 * k + c] = a[16 + k];
   }
@@ -251,8 +253,8 @@ void spldst_(const int32_t *n, const double *xy, double *cum) {
 // s outside cum(1) .. cum(n) gives zero coefficients, origin 0 and spanend
 // cum(1); a failed reduction returns at once.  n = 2: the straight line
 // through both vertices with origin 0; n = 1: both constants cum(1).
-void splcof_(const double *s, const int32_t *n, const double *cum, const double *xy,
-             double *coef, double *origin, double *spanend) {
+void splcof_(const double *s, const int32_t *n, const double *cum, const double *xy, double *coef,
+             double *origin, double *spanend) {
   qxf::entry([&] { span_poly(*s, *n, cum, xy, coef, *origin, *spanend); });
 }
 

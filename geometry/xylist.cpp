@@ -24,7 +24,9 @@ constexpr double kRepeatedPoint = 1e-6;
 // XY_ClipBox's stand-in for infinity in the edge parameters.
 constexpr float kClipInfinity = 2147483648.0f;
 
-int32_t used(const XY_List &list) { return std::clamp(list.count, int32_t{0}, kCapacity); }
+int32_t used(const XY_List &list) {
+  return std::clamp(list.count, int32_t{0}, kCapacity);
+}
 
 void insert(XY_List &list, float x, float y) {
   const int32_t n = used(list);

@@ -48,9 +48,9 @@ QXF_API void insert_pt_(double x, double y, int32_t *nout, double *xs, double *y
 enum { XY_LIST_CAPACITY = 500 };
 
 typedef struct XY_List {
-  int32_t count;                /* points in use */
-  float x[XY_LIST_CAPACITY];    /* x of points 1 .. count */
-  float y[XY_LIST_CAPACITY];    /* y, parallel to x */
+  int32_t count;             /* points in use */
+  float x[XY_LIST_CAPACITY]; /* x of points 1 .. count */
+  float y[XY_LIST_CAPACITY]; /* y, parallel to x */
 } XY_List;
 
 /* A directed segment from (x1, y1) to (x2, y2). */

@@ -20,8 +20,8 @@ TEST_F(ClipTest, OutcodesNameTheSidesBeyondTheBox) {
     double x, y;
     int32_t code;
   } cases[] = {
-      {5, 5, 0},   {0, 0, 0},   {10, 10, 0},  {0, 7, 0},    {-1, 5, 8},  {11, 5, 4},
-      {5, -1, 2},  {5, 11, 1},  {-1, -1, 10}, {11, 11, 5},  {-1, 11, 9}, {11, -1, 6},
+      {5, 5, 0},  {0, 0, 0},  {10, 10, 0},  {0, 7, 0},   {-1, 5, 8},  {11, 5, 4},
+      {5, -1, 2}, {5, 11, 1}, {-1, -1, 10}, {11, 11, 5}, {-1, 11, 9}, {11, -1, 6},
   };
   for (const auto &c : cases) EXPECT_EQ(clip_code(c.x, c.y, kBox), c.code) << c.x << "," << c.y;
 }
@@ -70,8 +70,7 @@ Pieces clip_line(const std::vector<double> &xy, const double *box, int32_t maxpi
   std::vector<int32_t> table(2 * std::max(maxpieces, 0) + 8, -77);
   std::vector<double> out(2 * std::max(maxpts, 0) + 8, kUnwritten);
   Pieces p;
-  boxclp_(&n, xy.data(), box, &maxpieces, &maxpts, &p.npieces, table.data(), out.data(),
-          &p.status);
+  boxclp_(&n, xy.data(), box, &maxpieces, &maxpts, &p.npieces, table.data(), out.data(), &p.status);
   for (size_t i = 2 * std::max(maxpieces, 0); i < table.size(); ++i) EXPECT_EQ(table[i], -77);
   for (size_t i = 2 * std::max(maxpts, 0); i < out.size(); ++i) EXPECT_EQ(out[i], kUnwritten);
   int32_t used = 0;
@@ -97,11 +96,17 @@ TEST_F(ClipTest, LineClippingOutcomes) {
   } cases[] = {
       {"inside: the caller uses the whole line", {1, 1, 5, 9, 9, 1}, -1, {}, {}},
       {"disjoint boxes", {11, 1, 15, 9}, 1, {}, {}},
-      {"re-entering gives a second piece at the re-entry point", kReentering, 0,
-       {1, 2, 3, 2}, {5, 5, 10, 5, 10, 8, 5, 8}},
+      {"re-entering gives a second piece at the re-entry point",
+       kReentering,
+       0,
+       {1, 2, 3, 2},
+       {5, 5, 10, 5, 10, 8, 5, 8}},
       {"box overlaps but the line misses", {-5, 8, 8, 21}, 0, {}, {}},
-      {"a piece grows while its segments end inside", {-5, 5, 2, 5, 3, 6, 4, 5, 20, 5}, 0,
-       {1, 5}, {0, 5, 2, 5, 3, 6, 4, 5, 10, 5}},
+      {"a piece grows while its segments end inside",
+       {-5, 5, 2, 5, 3, 6, 4, 5, 20, 5},
+       0,
+       {1, 5},
+       {0, 5, 2, 5, 3, 6, 4, 5, 10, 5}},
       {"one vertex inside", {3, 3}, -1, {}, {}},
       {"one vertex outside", {30, 3}, 1, {}, {}},
       {"no vertex", {}, 1, {}, {}},
@@ -203,7 +208,8 @@ TEST_F(ClipTest, RingClippingCases) {
        {10, 0, 10, 10, 5, 10, 5, 0, 10, 0}},
       {"ring beyond a corner leaves nothing", {20, 20, 30, 20, 30, 30, 20, 30, 20, 20}, {}},
       {"ring beside the box leaves a flat ring on its edge",
-       {20, -5, 30, -5, 30, 15, 20, 15, 20, -5}, {10, 10, 10, 0, 10, 10}},
+       {20, -5, 30, -5, 30, 15, 20, 15, 20, -5},
+       {10, 10, 10, 0, 10, 10}},
       {"no edges", {3, 3}, {}},
   };
   for (const auto &c : cases) EXPECT_EQ(clip_ring(c.ring, kBox), c.out) << c.what;

@@ -95,7 +95,7 @@ TEST_F(SplineTest, SpansInterpolateTheVertices) {
   ASSERT_EQ(r.xy.size(), 2u * 11);  // first, 1 .. 9, last
   EXPECT_NEAR(r.xy[6], 3, 1e-9);    // distance 3: vertex 2
   EXPECT_NEAR(r.xy[7], 0, 1e-9);
-  EXPECT_NEAR(r.xy[14], 3, 1e-9);   // distance 7: vertex 3
+  EXPECT_NEAR(r.xy[14], 3, 1e-9);  // distance 7: vertex 3
   EXPECT_NEAR(r.xy[15], 4, 1e-9);
   // Between the vertices the curve bulges out past the corner.
   EXPECT_GT(r.xy[10], 3.0);  // distance 5

@@ -68,15 +68,28 @@ TEST_F(WeedTest, SelectionCasesFollowTheFarthestVertex) {
     Keep reduce_keep, dweed2_keep;
   } cases[] = {
       {"vertex at exactly the tolerance is kept", {0, 0, 1, 0.5, 2, 0}, 0.5, {1, 2, 3}, {1, 2, 3}},
-      {"vertex just inside the tolerance is dropped", {0, 0, 1, 0.5, 2, 0}, 0.5000001, {1, 3}, {1, 3}},
-      {"dweed2_ keeps a vertex within its 1e-10 slack", {0, 0, 1, 0.5 - 5e-11, 2, 0}, 0.5,
-       {1, 3}, {1, 2, 3}},
+      {"vertex just inside the tolerance is dropped",
+       {0, 0, 1, 0.5, 2, 0},
+       0.5000001,
+       {1, 3},
+       {1, 3}},
+      {"dweed2_ keeps a vertex within its 1e-10 slack",
+       {0, 0, 1, 0.5 - 5e-11, 2, 0},
+       0.5,
+       {1, 3},
+       {1, 2, 3}},
       {"steep base measures offsets in x", {0, 0, 0.3, 5, 0, 10}, 0.25, {1, 2, 3}, {1, 2, 3}},
       {"steep base within tolerance", {0, 0, 0.3, 5, 0, 10}, 0.35, {1, 3}, {1, 3}},
       {"closed ring keeps the vertex farthest from its start first",
-       {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, 1.0, {1, 3, 5}, {1, 3, 5}},
-      {"closed ring within tolerance keeps its two ends", {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, 5.0,
-       {1, 5}, {1, 5}},
+       {0, 0, 1, 0, 1, 1, 0, 1, 0, 0},
+       1.0,
+       {1, 3, 5},
+       {1, 3, 5}},
+      {"closed ring within tolerance keeps its two ends",
+       {0, 0, 1, 0, 1, 1, 0, 1, 0, 0},
+       5.0,
+       {1, 5},
+       {1, 5}},
       {"two split levels", {0, 0, 1, 0.004, 2, 0, 3, 0.006, 4, 0}, 0.005, {1, 4, 5}, {1, 4, 5}},
       {"two vertices", {3, 4, 5, 6}, 1.0, {1, 2}, {1, 2}},
       {"one vertex", {3, 4}, 1.0, {1}, {1}},
@@ -130,7 +143,8 @@ TEST_F(WeedTest, DweedWeedsInPlaceAndCarriesHeights) {
   const double tol = 0.005;
   dweed_(xy.data(), &n, z.data(), &tol);
   ASSERT_EQ(n, 3);
-  EXPECT_EQ(std::vector<double>(xy.begin(), xy.begin() + 6), (std::vector<double>{0, 0, 3, 0.006, 4, 0}));
+  EXPECT_EQ(std::vector<double>(xy.begin(), xy.begin() + 6),
+            (std::vector<double>{0, 0, 3, 0.006, 4, 0}));
   EXPECT_EQ(std::vector<float>(z.begin(), z.begin() + 3), (std::vector<float>{10, 13, 14}));
 }
 

@@ -83,8 +83,7 @@ TEST_F(XyListTest, InsertAfterCountsPositionsFromZero) {
     int32_t index;
     std::vector<float> result;
   } cases[] = {
-      {-1, {9, 9, 1, 1, 2, 2, 3, 3}},
-      {0, {1, 1, 9, 9, 2, 2, 3, 3}},
+      {-1, {9, 9, 1, 1, 2, 2, 3, 3}}, {0, {1, 1, 9, 9, 2, 2, 3, 3}},
       {2, {1, 1, 2, 2, 3, 3, 9, 9}},  // count - 1: last
       {3, {1, 1, 2, 2, 3, 3}},        // count: refused
       {-2, {1, 1, 2, 2, 3, 3}},       // below -1: refused
@@ -219,7 +218,8 @@ TEST_F(XyListTest, ClipBoxFollowsTheDoublePrecisionClipper) {
     ours = open_ring(ours);
     theirs = open_ring(theirs);
     ASSERT_EQ(ours.size(), theirs.size()) << "round " << round;
-    for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], 1e-5) << "round " << round;
+    for (size_t i = 0; i < ours.size(); ++i)
+      EXPECT_NEAR(ours[i], theirs[i], 1e-5) << "round " << round;
   }
 }
 
