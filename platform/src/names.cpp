@@ -299,6 +299,8 @@ std::string definition_dir() {
 std::optional<std::string> make_name(std::string_view name, std::string_view sub, int32_t code) {
   switch (code) {
     case 0:
+      // A blank name is the relative default tavo directory, made absolute.
+      return qxb::paths::normalize(name.empty() ? std::string_view("tavo") : name);
     case -38:
       return name.empty() ? qxb::names::current_dir() : qxb::paths::normalize(name);
     case -17:

@@ -22,7 +22,9 @@
 
 QXB_BEGIN_DECLS
 
-/* The path of a coverage file (code > 0), the coverage directory (0, -38),
+/* The path of a coverage file (code > 0), the coverage directory (0, -38;
+ * a blank name gives the directory "tavo" of the current directory with code
+ * 0 and the current directory with -38),
  * the name taken as a path (-17), the current directory for a blank name or
  * "*" (-8), separators only normalised with a leading "../" kept (-35), a
  * database definition file (-21: name + ".DBS" in the definition directory;

@@ -187,7 +187,9 @@ TEST_F(NamesTest, DirectoryAndNameCodesNormaliseToAbsolutePaths) {
   EXPECT_EQ(aname("/a/b/../c/./d//", 0), "/a/c/d");
   EXPECT_EQ(aname("\\a\\B\\c", -17), "/a/B/c");
   EXPECT_EQ(aname("rel/x", -17), cwd + "/rel/x");
-  EXPECT_EQ(aname("", 0), cwd);
+  EXPECT_EQ(aname("", 0), cwd + "/tavo");
+  EXPECT_EQ(aname("tavo", 0), cwd + "/tavo");
+  EXPECT_EQ(aname("", -38), cwd);
   EXPECT_EQ(aname("", -8), cwd);
   EXPECT_EQ(aname("*", -8), cwd);
   EXPECT_EQ(aname("", -17), "");
