@@ -16,6 +16,7 @@
 
 #include "frame/entry.hpp"
 #include "geometry/geometry_internal.hpp"
+#include "qxbase/memory.h"
 #include "qxfeat/geometry.h"
 
 namespace qxf::geom {
@@ -250,6 +251,42 @@ extern "C" double pldist_(const double *x, const double *y, const int32_t *n, co
       *yn = r.y;
     }
     return std::sqrt(r.d2);
+  });
+}
+
+// pldist_ over a line held in a memory list: vertex k is item k, its x and
+// y as two 8-byte floats.  When the first vertex cannot be fetched, seg
+// stays 0 (the caller's signal), xn and yn are left alone and the result
+// is 0.  The status of the later fetches is not examined (a failed fetch
+// repeats the vertex before).
+extern "C" double pldist2_(const double *x, const double *y, const int32_t *n,
+                           const int32_t *list, int32_t *seg, double *xn, double *yn) {
+  return qxf::entry(0.0, [&] {
+    *seg = 0;
+    double cur[2], prev[2];
+    int32_t k = 1, status = 0;
+    memget_(list, &k, cur, &status);
+    if (status != 0) return 0.0;
+    if (*n < 2) {
+      *xn = cur[0];
+      *yn = cur[1];
+      const double dx = cur[0] - *x, dy = cur[1] - *y;
+      return std::sqrt(dx * dx + dy * dy);
+    }
+    double best = 1e30;
+    for (k = 2; k <= *n; ++k) {
+      prev[0] = cur[0];
+      prev[1] = cur[1];
+      memget_(list, &k, cur, &status);
+      const qxf::geom::SegNear s = qxf::geom::seg_near(prev[0], prev[1], cur[0], cur[1], *x, *y);
+      if (s.d2 < best) {
+        best = s.d2;
+        *seg = k - 1;
+        *xn = s.x;
+        *yn = s.y;
+      }
+    }
+    return std::sqrt(best);
   });
 }
 

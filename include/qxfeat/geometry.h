@@ -52,6 +52,10 @@ QXF_API void dcross_(const double *x1, const double *y1, const double *x2, const
 QXF_API int32_t pipoly_(const double *x, const double *y, const int32_t *n, const double *xy);
 QXF_API double pldist_(const double *x, const double *y, const int32_t *n, const double *xy,
                        int32_t *seg, double *xn, double *yn);
+/* As pldist_, vertex k fetched as item k (x, y as two doubles) of the
+ * memory list `list`. */
+QXF_API double pldist2_(const double *x, const double *y, const int32_t *n, const int32_t *list,
+                        int32_t *seg, double *xn, double *yn);
 QXF_API double psdist_(const double *x, const double *y, const int32_t *n, const double *xy,
                        float *pct);
 QXF_API int32_t qpline_(const double *xy, const int32_t *n, const double *x, const double *y,

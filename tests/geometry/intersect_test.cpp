@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "qxbase/memory.h"
 #include "qxfeat/geometry.h"
 #include "support/qxtest.hpp"
 
@@ -141,6 +142,40 @@ TEST_F(IntersectTest, LineDistanceReportsTheFirstNearestSegment) {
   EXPECT_EQ(seg, 0);
   EXPECT_EQ(xn, 0.0);
   EXPECT_EQ(yn, 0.0);
+}
+
+TEST_F(IntersectTest, LineDistanceOverAMemoryListMatchesTheArrayForm) {
+  memini_();
+  const std::vector<double> line = {0, 0, 10, 0, 10, 10, 20, 10};
+  const int32_t words = 4;
+  int32_t list = 0, status = -1;
+  memcre_(&list, &words, &status);
+  ASSERT_EQ(status, 0);
+  for (int32_t k = 1; k <= 4; ++k) memput_(&list, &k, &line[2 * k - 2]);
+  for (const double p : {-3.0, 5.0, 12.0, 17.0}) {
+    for (const int32_t n : {1, 4}) {
+      int32_t seg1 = -1, seg2 = -1;
+      double xn1 = 0, yn1 = 0, xn2 = 0, yn2 = 0;
+      const double q = p / 2;
+      const double d1 = pldist_(&p, &q, &n, line.data(), &seg1, &xn1, &yn1);
+      const double d2 = pldist2_(&p, &q, &n, &list, &seg2, &xn2, &yn2);
+      EXPECT_EQ(d1, d2);
+      EXPECT_EQ(seg1, seg2);
+      EXPECT_EQ(xn1, xn2);
+      EXPECT_EQ(yn1, yn2);
+    }
+  }
+  memdel_(&list);
+  // The first vertex cannot be fetched: seg 0, the nearest point untouched.
+  const int32_t empty_n = 4;
+  int32_t empty = 0, seg = 5;
+  memcre_(&empty, &words, &status);
+  double xn = -7, yn = -7;
+  const double x = 1, y = 1;
+  pldist2_(&x, &y, &empty_n, &empty, &seg, &xn, &yn);
+  EXPECT_EQ(seg, 0);
+  EXPECT_EQ(xn, -7);
+  memdel_(&empty);
 }
 
 TEST_F(IntersectTest, SquaredLineDistanceGivesThePercentageAlong) {
