@@ -1,4 +1,5 @@
 # Compares the dynamic symbol table of the shared library with the routines
+cmake_policy(SET CMP0057 NEW)  # IN_LIST
 # declared in the public headers: nothing missing, nothing extra.
 execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

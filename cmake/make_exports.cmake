@@ -1,4 +1,5 @@
 # Reads the public headers of qxfeat and writes the linker version script and
+cmake_policy(SET CMP0057 NEW)  # IN_LIST
 # the plain list of routine names.  A routine is exported when its
 # declaration starts with QXF_API and names the routine on the same line.
 file(GLOB headers ${HEADER_DIR}/*.h)
