@@ -4,17 +4,16 @@
 // work area of some 32,000 words and hand the sort the number of records
 // that fit in it; memory is no longer that constraint, so the whole input
 // is held in one vector of words and ordered in memory.  Ordering is a
-// bottom-up merge sort over record numbers: stable (equal records keep the
-// order of input, the tie rule the record sort leaves to us), n log n
-// comparisons, and safe with any comparison routine, since it only ever
-// compares two records it holds (a routine that is not a consistent order
+// bottom-up merge sort over pointers to the records: stable (equal records
+// keep the order of input, the tie rule the record sort leaves to us),
+// n log n comparisons, and safe with any comparison routine, since every
+// loop is bounded by its run (a routine that is not a consistent order
 // gives some order, never a read outside the records).
 //
 // State: none between calls; a callback that ends the operation with a
 // fatal error unwinds through here and everything is freed.
 #include <algorithm>
 #include <new>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -23,14 +22,30 @@
 
 namespace {
 
-// Sorts the record numbers 0 .. n - 1 by the caller's rule, stably.
-std::vector<std::size_t> merge_order(std::size_t n, const int32_t *records, std::size_t words,
-                                     qxb_sort_compare compare) {
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::vector<std::size_t> work(n);
-  auto rec = [&](std::size_t i) { return records + i * words; };
-  for (std::size_t width = 1; width < n; width *= 2) {
+constexpr std::size_t kRun = 16;  // records ordered by insertion before the merges
+
+using RecordPtr = const int32_t *;
+
+// Orders the records by the caller's rule, stably: runs of kRun records by
+// insertion, then merges of runs of doubling width.  Every loop is bounded
+// by its run, whatever the comparison answers.
+std::vector<RecordPtr> merge_order(std::size_t n, const int32_t *records, std::size_t words,
+                                   qxb_sort_compare compare) {
+  std::vector<RecordPtr> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = records + i * words;
+  for (std::size_t lo = 0; lo < n; lo += kRun) {
+    const std::size_t hi = std::min(lo + kRun, n);
+    for (std::size_t i = lo + 1; i < hi; ++i) {
+      const RecordPtr x = order[i];
+      std::size_t j = i;
+      // A record moves before another only when it sorts strictly before
+      // it, so equal records keep the input order.
+      for (; j > lo && compare(x, order[j - 1]) < 0; --j) order[j] = order[j - 1];
+      order[j] = x;
+    }
+  }
+  std::vector<RecordPtr> work(n);
+  for (std::size_t width = kRun; width < n; width *= 2) {
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
       const std::size_t mid = std::min(lo + width, n);
       const std::size_t hi = std::min(lo + 2 * width, n);
@@ -38,7 +53,7 @@ std::vector<std::size_t> merge_order(std::size_t n, const int32_t *records, std:
       while (i < mid && j < hi) {
         // The right-hand record goes first only when it sorts strictly
         // before the left-hand one; ties keep the input order.
-        if (compare(rec(order[j]), rec(order[i])) < 0)
+        if (compare(order[j], order[i]) < 0)
           work[k++] = order[j++];
         else
           work[k++] = order[i++];
@@ -86,7 +101,7 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
   }
 
   const std::size_t n = records.size() / words;
-  std::vector<std::size_t> order;
+  std::vector<RecordPtr> order;
   try {
     order = merge_order(n, records.data(), words, compare);
   } catch (const std::bad_alloc &) {
@@ -96,8 +111,7 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
   // Each record goes out through a copy, so an output routine that changes
   // its buffer (converting byte order in place) cannot disturb the rest.
   for (std::size_t i = 0; i < n; ++i) {
-    const int32_t *r = records.data() + order[i] * words;
-    std::copy(r, r + words, buffer.begin());
+    std::copy(order[i], order[i] + words, buffer.begin());
     output(&context, buffer.data());
   }
 }
