@@ -6,8 +6,9 @@
 // State: the unit pool (kUnits units numbered from kFirstUnit; a unit is
 // free, taken, or taken and connected), per connected unit the descriptor,
 // the resolved path, the position of the next line, the starts of the lines
-// passed since the last rewind (for backspace), a read-ahead buffer and a
-// write buffer; and the list of registrations made with isopenfile_.
+// passed since the last rewind (for backspace) and a read-ahead buffer; and
+// the list of registrations made with isopenfile_.  Lines are written
+// through at once, so each write's status is that of the write itself.
 //
 // The connection behaves like a sequential formatted file: a line written
 // becomes the last line (the file is cut after it when it was written in
@@ -41,7 +42,6 @@ using namespace qxb;
 constexpr int32_t kFirstUnit = 10;          // units 10..99: clear of the standard units 5 and 6
 constexpr std::size_t kUnits = 90;          // size of the pool
 constexpr std::size_t kReadAhead = 1 << 16;  // bytes read at a time
-constexpr std::size_t kWriteBehind = 1 << 16;  // bytes gathered before a write
 
 struct Unit {
   bool taken = false;
@@ -328,11 +328,9 @@ void lunwrl_(const int32_t *unit, const char *line, int32_t *status, size_t line
   u->size = u->pos;
   u->at_eof = false;
   u->rbuf.clear();
-  if (u->wbuf.size() >= kWriteBehind && !flush(*u)) {
-    *status = -2;
-    return;
-  }
-  *status = 0;
+  // Written through at once: a failed write is reported here, by the call
+  // that made it, never lost at a close that has no status.
+  *status = flush(*u) ? 0 : -2;
 }
 
 // lunrew_(unit): the next line read or written is the first; a unit that

@@ -99,6 +99,21 @@ TEST_F(TextUnitTest, ReadErrorsAreToldApartFromTheEnd) {
   EXPECT_EQ(line(), "<-1>");
 }
 
+TEST_F(TextUnitTest, AFailedWriteIsReportedByTheWriteAndLosesNothingWritten) {
+  ASSERT_EQ(connect(tmp / "gen.out", QXB_LUN_NEW), 0);
+  EXPECT_EQ(write("1"), 0);
+  qt::fail_call("lunwrl_", 1, -2);
+  EXPECT_EQ(write("2"), -2);
+  EXPECT_EQ(write("3"), 0);
+  EXPECT_EQ(read_file(tmp / "gen.out"), "1\n3\n");  // on disk before the close
+  luncls_(&unit);
+  lungiv_(&unit);
+  qt::fail_call("lunopn_", 1, -4);
+  EXPECT_EQ(connect(tmp / "gen.out", QXB_LUN_READ), -4);
+  EXPECT_EQ(line(), "<-2>");
+  lungiv_(&unit);
+}
+
 TEST_F(TextUnitTest, BackspaceStepsBackOneLine) {
   write_file(tmp / "f", "one\ntwo\nthree\n");
   ASSERT_EQ(connect(tmp / "f", QXB_LUN_READ), 0);
