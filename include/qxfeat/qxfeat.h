@@ -3,9 +3,11 @@
 #define QXFEAT_QXFEAT_H
 
 #include "qxfeat/export.h"
+#include "qxfeat/coverage.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/geometry.h"
+#include "qxfeat/geometry_ops.h"
 #include "qxfeat/index.h"
 
 #endif
