@@ -6,6 +6,7 @@
 
 #include "qxbase/bits.h"
 #include "qxbase/fatal.hpp"
+#include "qxbase/startup.h"
 #include "support/qxtest.hpp"
 
 namespace {
@@ -168,6 +169,20 @@ TEST_F(BitArrayTest, HandlesAreNeverZeroOrMinusOneAndUnknownOnesAreFatal) {
   EXPECT_EQ(qxb::testing::messages().back().tag, "BITGET");
   EXPECT_THROW(set(0, 1, 1), qxb::Fatal);
   for (int32_t none : {0, -1}) bitcls_(&none);  // "no set" closes quietly
+}
+
+TEST_F(BitArrayTest, ShutDownReleasesBitArraysAndHashTables) {
+  ASSERT_NE(baseinitC(), 0);
+  const int32_t h = create();
+  set(h, 3, 1);
+  int32_t table = 0, kind = 1, eight = 8, expected = 4, st = 9;
+  hshopn_("t", &kind, &eight, &eight, &expected, &table, &st, 1);
+  ASSERT_EQ(st, 0);
+  ASSERT_NE(baseendC(), 0);
+  EXPECT_EQ(qxb::testing::bit_arrays_open(), 0);
+  EXPECT_EQ(qxb::testing::hash_tables_open(), 0);
+  EXPECT_THROW(get(h, 3), qxb::Fatal);
+  EXPECT_EQ(hshcnt_(&table), -1);
 }
 
 }  // namespace

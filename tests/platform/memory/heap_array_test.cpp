@@ -4,6 +4,7 @@
 
 #include "qxbase/fatal.hpp"
 #include "qxbase/memory.h"
+#include "qxbase/startup.h"
 #include "support/qxtest.hpp"
 
 namespace {
@@ -105,6 +106,16 @@ TEST_F(GrowableArrayTest, InjectedCreateFailuresGiveTheirStatusAndNoHandle) {
   arraycredble_(&h, &st);
   EXPECT_EQ(st, -1);
   EXPECT_EQ(h, 0);
+  EXPECT_EQ(qxb::testing::growable_arrays_open(), 0);
+}
+
+TEST_F(GrowableArrayTest, ShutDownReleasesEveryArray) {
+  ASSERT_NE(baseinitC(), 0);
+  int32_t hi = 0, hd = 0, st = 0;
+  arraycreint_(&hi, &st);
+  arraycredble_(&hd, &st);
+  ASSERT_EQ(qxb::testing::growable_arrays_open(), 2);
+  ASSERT_NE(baseendC(), 0);
   EXPECT_EQ(qxb::testing::growable_arrays_open(), 0);
 }
 
