@@ -11,7 +11,9 @@
 // gives some order, never a read outside the records).
 //
 // State: none between calls; a callback that ends the operation with a
-// fatal error unwinds through here and everything is freed.
+// fatal error unwinds through here and everything is freed.  Limits: the
+// input must fit in memory (exhausting it is fatal); the memory count the
+// callers pass is not a limit.
 #include <algorithm>
 #include <new>
 #include <string>
