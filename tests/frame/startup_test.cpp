@@ -139,4 +139,16 @@ TEST_F(StartupTest, FatalErrorInTheTabularStartUpLeavesTheLibraryStarted) {
   featendC();
 }
 
+TEST_F(StartupTest, ByReferenceStartUpReportsTheLibraryStartedAfterAFatalTabularStartUp) {
+  serve_tabular_start(&fatal_start);
+  int32_t status = 99;
+  featinit_(&status);
+  EXPECT_NE(qxb_last_call_fatal(), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(feat_init_count, 1);
+  featend_(&status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(feat_init_count, 0);
+}
+
 }  // namespace
