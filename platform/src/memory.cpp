@@ -187,11 +187,12 @@ void memcre_(int32_t *handle, const int32_t *item_words, int32_t *status) {
 // injected failure, an unknown handle (-2), n below 1 or past the end (-1),
 // a failed file read (-3).  The buffer is written only on success.
 void memget_(const int32_t *handle, const int32_t *n, void *buffer, int32_t *status) {
-  if (auto injected = qxb::fault::check("memget_")) {
+  Object *obj = table().find(*handle);
+  const Channel *on_file = as_channel(obj);
+  if (auto injected = qxb::fault::check("memget_", on_file ? std::string_view(on_file->path) : "")) {
     *status = *injected;
     return;
   }
-  Object *obj = table().find(*handle);
   if (List *l = as_list(obj)) {
     if (*n < 1 || *n > l->count()) {
       *status = -1;

@@ -211,6 +211,23 @@ TEST_F(MemoryChannelTest, FailedWriteIsFatal) {
   close(h);
 }
 
+TEST_F(MemoryChannelTest, InjectedReadFailureOnOneFileGivesItsStatusAndLeavesTheBuffer) {
+  write_raw(tmp / "good.mtr", raw_nodes(1));
+  write_raw(tmp / "bad.mtr", raw_nodes(1));
+  const int32_t good = open_ok(tmp / "good.mtr", 3);
+  const int32_t bad = open_ok(tmp / "bad.mtr", 3);
+  qxb::testing::fail_call("memget_", 1, -3, 1, "bad.mtr");
+  Node node{};
+  EXPECT_EQ(read(good, 1, node), 0);
+  node.fill(8);
+  EXPECT_EQ(read(bad, 1, node), -3);
+  EXPECT_EQ(node[0], 8);
+  EXPECT_EQ(read(bad, 1, node), 0);
+  EXPECT_EQ(node, pattern(1));
+  close(good);
+  close(bad);
+}
+
 TEST_F(MemoryChannelTest, OpenStatuses) {
   fs::create_directory(tmp / "sub");
   write_raw(tmp / "Twin.mtr", raw_nodes(1));
