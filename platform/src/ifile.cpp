@@ -43,7 +43,8 @@ constexpr int32_t kBad = -3;        // refused; bad channel, length or number
 constexpr int32_t kFailed = -4;     // failed read or write
 constexpr int32_t kReadOnly = -6;   // channel open for reading only
 
-constexpr std::size_t kWindowBytes = 256u << 10;  // shared buffer per open file
+constexpr std::size_t kWindowBytes = 256u << 10;  // largest shared window per open file
+constexpr int64_t kFirstWindow = 8 << 10;         // first window after a jump
 
 bool pwrite_all(int fd, const char *p, std::size_t n, int64_t off) {
   while (n > 0) {
@@ -85,6 +86,7 @@ struct FixedFile {
 
   std::vector<char> window;  // bytes [window_at, window_at + size()) of the file
   int64_t window_at = -1;    // -1: no window
+  int64_t load = 0;          // size of the last window
   int64_t dirty_lo = 0, dirty_hi = 0;  // dirty bytes of the window (relative)
 
   ~FixedFile() {
@@ -106,10 +108,15 @@ struct FixedFile {
   bool cover(int64_t off, int64_t n) {
     if (window_at >= 0 && off >= window_at && off + n <= window_at + int64_t(window.size())) return true;
     if (!flush()) return false;
-    window.assign(kWindowBytes, '\0');
+    // Transfers that go on where the window ends double the next window, up
+    // to kWindowBytes; any other starts small again, so that transfers by
+    // record number do not each move a whole window.
+    const bool onward = window_at >= 0 && off >= window_at && off <= window_at + int64_t(window.size());
+    load = onward ? std::min(load * 2, int64_t(kWindowBytes)) : kFirstWindow;
+    window.assign(static_cast<std::size_t>(std::max(load, n)), '\0');
     window_at = -1;
     if (off < disk_size) {
-      const auto want = static_cast<std::size_t>(std::min<int64_t>(int64_t(kWindowBytes), disk_size - off));
+      const auto want = static_cast<std::size_t>(std::min<int64_t>(int64_t(window.size()), disk_size - off));
       if (pread_some(fd, window.data(), want, off) < 0) return false;
     }
     window_at = off;

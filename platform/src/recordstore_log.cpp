@@ -47,7 +47,8 @@ constexpr int64_t kUserHeaderAt = 64;       // offset of the user header area
 constexpr int64_t kFrameBytes = 12;         // record number, length, check word
 constexpr int32_t kDeleted = -1;            // length of a deletion mark
 constexpr uint32_t kFrameKey = 0x5A17C0DEu; // mixed into each frame's check word
-constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and read window
+constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and largest read window
+constexpr int64_t kFirstLoad = 16 << 10;        // first load of the read window
 constexpr int kPageBits = 12;
 constexpr int32_t kPageSlots = 1 << kPageBits;  // record numbers per index page
 
@@ -438,7 +439,12 @@ class LogStore final : public RecordStore {
   bool read_disk(int64_t pos, int64_t n, char *out) {
     if (n >= int64_t(kBufferBytes)) return pread_all(fd_, out, static_cast<std::size_t>(n), pos);
     if (pos < window_at_ || pos + n > window_at_ + int64_t(window_.size())) {
-      const int64_t len = std::min<int64_t>(int64_t(kBufferBytes), disk_end_ - pos);
+      // A read that goes on where the window ends doubles the next load, up
+      // to the buffer size; any other starts small again, so that reads by
+      // number do not each pull in a whole buffer.
+      const bool onward = !window_.empty() && pos >= window_at_ && pos <= window_at_ + int64_t(window_.size());
+      window_load_ = onward ? std::min(window_load_ * 2, int64_t(kBufferBytes)) : kFirstLoad;
+      const int64_t len = std::min<int64_t>(std::max(window_load_, n), disk_end_ - pos);
       window_.resize(static_cast<std::size_t>(len));
       if (!pread_all(fd_, window_.data(), window_.size(), pos)) {
         window_.clear();
@@ -514,6 +520,7 @@ class LogStore final : public RecordStore {
   std::vector<char> append_;         // frames from disk_end_ to end_
   std::vector<char> window_;         // read window
   int64_t window_at_ = 0;
+  int64_t window_load_ = kFirstLoad;  // bytes of the next window load
   Index index_;
   int32_t highest_ = 0;
   int64_t live_words_ = 0, live_bytes_ = 0;
