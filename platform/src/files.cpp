@@ -246,7 +246,11 @@ int32_t rename_named(std::string_view from, std::string_view to) {
     paths::split(dst, dir, name);
     dst = names::join(dir, names::last_part(to));
   }
-  return ::rename(src.c_str(), dst.c_str()) == 0 ? 0 : -3;
+  if (::rename(src.c_str(), dst.c_str()) == 0) return 0;
+  if (errno != EXDEV) return -3;
+  // Another file system: a whole copy first, the old file removed after it.
+  if (files::copy_file(src, dst) != 0) return -3;
+  return ::unlink(src.c_str()) == 0 ? 0 : -3;
 }
 
 int32_t touch_named(std::string_view given) {
