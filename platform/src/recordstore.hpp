@@ -71,6 +71,9 @@ class RecordStore {
   // The store is not used afterwards.
   virtual bool close() = 0;
 
+  // The file was renamed while open: later housekeeping uses the new path.
+  virtual void moved_to(const std::string &real_path) = 0;
+
   // Bytes of the file that hold superseded versions and deletion marks, and
   // bytes of the live records (with their bookkeeping).
   virtual int64_t dead_bytes() const = 0;
@@ -83,7 +86,8 @@ int32_t open_store(const std::string &real_path, bool writable, std::unique_ptr<
 
 // Creates an empty file at a resolved create path, replacing a file of that
 // name unless `exclusive`, and opens it for writing; its words are in
-// `order`.  0 and the store; kRefused, kExists, kBadArgs.
+// `order`.  A replaced file is not truncated but renamed over by a fresh
+// one, so that a channel still open on it keeps its own file.  0 and the store; kRefused, kExists, kBadArgs.
 int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fixed_length,
                      int32_t order, bool exclusive, std::unique_ptr<RecordStore> &out);
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "byteorder.hpp"
+#include "files.hpp"
 #include "paths.hpp"
 #include "recordstore.hpp"
 
@@ -305,6 +306,8 @@ class LogStore final : public RecordStore {
     return ok;
   }
 
+  void moved_to(const std::string &real_path) override { path_ = real_path; }
+
   int64_t dead_bytes() const override { return (end_ - kHeaderBytes) - live_bytes_; }
   int64_t live_bytes() const override { return live_bytes_; }
 
@@ -482,6 +485,10 @@ class LogStore final : public RecordStore {
   // Rewrites the live records in number order into a temporary file beside
   // this one and renames it over the file.
   void compact() {
+    struct stat mine, named;
+    if (::fstat(fd_, &mine) != 0 || ::stat(path_.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
+        mine.st_ino != named.st_ino)
+      return;  // deleted or replaced meanwhile: never bring it back
     std::string dir, name;
     paths::split(path_, dir, name);
     std::string tmp = (dir == "/" ? std::string() : dir) + "/.qxvrec.XXXXXX";
@@ -552,12 +559,30 @@ int32_t open_store(const std::string &real_path, bool writable, std::unique_ptr<
 int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fixed_length,
                      int32_t order, bool exclusive, std::unique_ptr<RecordStore> &out) {
   if (fixed_length < 0) return kBadArgs;
-  const int fd = open_fd(real_path, O_RDWR | O_CREAT | (exclusive ? O_EXCL : O_TRUNC));
-  if (fd < 0) return (exclusive && errno == EEXIST) ? kExists : kRefused;
+  if (exclusive) {
+    const int fd = open_fd(real_path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) return errno == EEXIST ? kExists : kRefused;
+    auto store = std::make_unique<LogStore>(fd, real_path, true);
+    if (!store->init_new(type_code, fixed_length, order)) {
+      store.reset();
+      ::unlink(real_path.c_str());
+      return kRefused;
+    }
+    out = std::move(store);
+    return 0;
+  }
+  // A fresh file beside the target, renamed over it once its header is
+  // written.
+  std::string dir, name;
+  paths::split(real_path, dir, name);
+  std::string tmp = (dir == "/" ? std::string() : dir) + "/.qxvrec.XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return kRefused;
   auto store = std::make_unique<LogStore>(fd, real_path, true);
-  if (!store->init_new(type_code, fixed_length, order)) {
+  if (::fchmod(fd, files::new_file_mode()) != 0 || !store->init_new(type_code, fixed_length, order) ||
+      ::rename(tmp.c_str(), real_path.c_str()) != 0) {
     store.reset();
-    ::unlink(real_path.c_str());
+    ::unlink(tmp.c_str());
     return kRefused;
   }
   out = std::move(store);

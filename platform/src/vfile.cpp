@@ -119,11 +119,24 @@ bool close_channel(int32_t channel) {
   return ok;
 }
 
-// The closer of the open-file registry (shut-down): never raises.
-void close_quietly(int32_t channel) { (void)close_channel(channel); }
+// The closer of the open-file registry (shut-down): reports a failed write
+// as a non-fatal error, never raises.
+void close_quietly(int32_t channel) {
+  auto it = channels().find(channel);
+  if (it == channels().end()) return;
+  int32_t highest = it->second.store->highest();
+  const std::string path = it->second.path;
+  if (close_channel(channel)) return;
+  const int32_t flag = 0, number = -1;
+  static constexpr std::string_view templ = "Error writing record %1% of %2%";
+  mesrtn_("VCLOSE", 6);
+  mesint_(&highest);
+  meschr_(path.data(), &flag, path.size());
+  nonftl_(templ.data(), &number, templ.size());
+}
 
 void close_all() {
-  while (!channels().empty()) close_channel(channels().begin()->first);
+  while (!channels().empty()) close_quietly(channels().begin()->first);
 }
 
 const bool registered = lifecycle::add("vfile", nullptr, &close_all, &close_all);
@@ -202,6 +215,7 @@ void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_
   int32_t st = existing_file(given, real);
   if (st != kOk) return set(status, st);
   (void)byteorder::file_order();  // the process order is fixed by the first open
+  qxb::vfile::flush_path(real);    // a channel writing the file: open what it wrote
   std::unique_ptr<RecordStore> store;
   st = recordstore::open_store(real, access != nullptr && *access >= 2, store);
   if (st != kOk) return set(status, st);
@@ -566,7 +580,13 @@ void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len,
   const int rc = new_given.empty() ? paths::kMissing : paths::resolve_for_create(new_given, dst);
   if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
   if (rc != paths::kResolved || is_directory(dst)) return set(status, kBad);
-  set(status, ::rename(src.c_str(), dst.c_str()) == 0 ? kOk : kBad);
+  if (::rename(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
+  for (auto &[ch, c] : channels())
+    if (c.path == src) {  // channels open on the file follow it
+      c.path = dst;
+      c.store->moved_to(dst);
+    }
+  set(status, kOk);
 }
 
 // vcopy_(from path, to path, status out): copies the whole file byte for

@@ -486,6 +486,56 @@ TEST_F(VFileTest, ShutDownWritesOutAndClosesOpenChannels) {
   vtest::close(again);
 }
 
+TEST_F(VFileTest, CreateOverAnOpenFileLeavesTheOldChannelItsOwnFile) {
+  const int32_t old = fresh();
+  for (int i = 0; i < 50; ++i) vtest::append(old, words(4, i));
+  vflush_(&old);
+  const int32_t fresh_ch = fresh(7);
+  vtest::append(fresh_ch, {9});
+  vtest::append(old, {1});  // goes to the replaced file, not into the new one
+  vtest::close(old);
+  vtest::close(fresh_ch);
+  int32_t ch = 0, type = 0;
+  ASSERT_EQ(vtest::open(path(), ch, 1, &type), 0);
+  EXPECT_EQ(type, 7);
+  EXPECT_EQ(vtest::count(ch), 1);
+  EXPECT_EQ(vtest::read(ch, 1).words, Words{9});
+  vtest::close(ch);
+}
+
+TEST_F(VFileTest, RenamedOrDeletedOpenFileIsNotBroughtBackByTheClose) {
+  const std::string a = path("a.vkx"), b = path("b.vkx");
+  int32_t ch = 0, st = 9;
+  ASSERT_EQ(vtest::create(a, ch), 0);
+  for (int round = 0; round < 3; ++round)
+    for (int i = 1; i <= 10; ++i) vtest::put(ch, i, words(8, i + round));  // worth compacting
+  vrenam_(a.data(), b.data(), &st, a.size(), b.size());
+  ASSERT_EQ(st, 0);
+  vtest::append(ch, {11});
+  vtest::close(ch);
+  EXPECT_FALSE(vtest::exists(a));
+  ASSERT_EQ(vtest::open(b, ch, 1), 0);
+  EXPECT_EQ(vtest::count(ch), 11);
+  EXPECT_EQ(vtest::read(ch, 10).words, words(8, 12));
+  vtest::close(ch);
+  ASSERT_EQ(vtest::open(b, ch), 0);
+  for (int i = 1; i <= 10; ++i) vtest::put(ch, i, {});
+  vdelet_(b.data(), &st, b.size());
+  ASSERT_EQ(st, 0);
+  vtest::close(ch);
+  EXPECT_FALSE(vtest::exists(b));
+}
+
+TEST_F(VFileTest, OpenSeesWhatAnotherChannelWroteSoFar) {
+  const int32_t writer = fresh();
+  for (int i = 0; i < 10; ++i) vtest::append(writer, words(2, i));
+  int32_t reader = 0;
+  ASSERT_EQ(vtest::open(path(), reader, 1), 0);
+  EXPECT_EQ(vtest::count(reader), 10);
+  vtest::close(reader);
+  vtest::close(writer);
+}
+
 // The same round trip under both process orders: the words on disk follow
 // the file's recorded order, and a file stays readable under the other
 // setting.
