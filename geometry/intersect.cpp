@@ -28,6 +28,9 @@ namespace {
 constexpr double kFlatEps = 2.220446049250313e-16;
 // pldist_ and psdist_ start their search at this squared distance.
 constexpr double kFarDist2 = 1e30;
+// pldist_ skips segments whose box lies farther than the best distance
+// times this (squared): the margin keeps rounding from skipping a winner.
+constexpr double kPruneMargin = 1.0 + 1e-9;
 
 struct Pt {
   double x, y;
@@ -171,9 +174,26 @@ bool in_ring(double x, double y, std::span<const double> xy) {
 LineNear line_near(double x, double y, std::span<const double> xy) {
   LineNear best{kFarDist2, 0, 0.0, 0.0};
   const size_t n = xy.size() / 2;
+  // The nearest vertex bounds the answer from above, and the squared
+  // distance to a segment's box bounds that segment's from below: a segment
+  // whose bound exceeds the smaller of the nearest vertex and the best so
+  // far (with a margin far above rounding) cannot win and is skipped.
+  double cap = kFarDist2;
+  for (size_t i = 0; i < n; ++i) {
+    const double dx = xy[2 * i] - x, dy = xy[2 * i + 1] - y;
+    cap = std::min(cap, dx * dx + dy * dy);
+  }
+  cap *= kPruneMargin;
   for (size_t i = 0; i + 1 < n; ++i) {
-    const SegNear s = seg_near(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3], x, y);
-    if (s.d2 < best.d2) best = {s.d2, static_cast<int32_t>(i + 1), s.x, s.y};
+    const double x1 = xy[2 * i], y1 = xy[2 * i + 1], x2 = xy[2 * i + 2], y2 = xy[2 * i + 3];
+    const double bx = std::max({x1 < x2 ? x1 - x : x2 - x, x - (x1 < x2 ? x2 : x1), 0.0});
+    const double by = std::max({y1 < y2 ? y1 - y : y2 - y, y - (y1 < y2 ? y2 : y1), 0.0});
+    if (bx * bx + by * by > cap) continue;
+    const SegNear s = seg_near(x1, y1, x2, y2, x, y);
+    if (s.d2 < best.d2) {
+      best = {s.d2, static_cast<int32_t>(i + 1), s.x, s.y};
+      cap = std::min(cap, s.d2 * kPruneMargin);
+    }
   }
   return best;
 }

@@ -1,0 +1,223 @@
+// Benchmarks of the planar geometry beside GEOS's like-for-like calls in the
+// same run: segment intersection, point-to-line distance, interpolation
+// along a line and offset lines, on lines of 10 to 100,000 vertices.
+//
+// GEOS is linked when bench/geometry.cmake is included (it defines
+// QX_BENCH_GEOS); without it only our side runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "qxfeat/geometry.h"
+
+#ifdef QX_BENCH_GEOS
+#include <geos_c.h>
+#endif
+
+namespace {
+
+// A line of n vertices that never turns back: steps of 1 to 10 units, turns
+// of at most 60 degrees, headings within 80 degrees of the first.
+std::vector<double> gentle_line(int n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> step(1, 10), turn(-M_PI / 3, M_PI / 3);
+  std::vector<double> xy = {0, 0};
+  double h = 0;
+  const double spread = 80 * M_PI / 180;
+  for (int k = 1; k < n; ++k) {
+    h = std::clamp(h + turn(rng), -spread, spread);
+    const double s = step(rng);
+    xy.push_back(xy[xy.size() - 2] + s * std::cos(h));
+    xy.push_back(xy[xy.size() - 2] + s * std::sin(h));
+  }
+  return xy;
+}
+
+double line_length(const std::vector<double> &xy) {
+  double len = 0;
+  for (size_t k = 2; k < xy.size(); k += 2) len += std::hypot(xy[k] - xy[k - 2], xy[k + 1] - xy[k - 1]);
+  return len;
+}
+
+// Query points scattered over the line's box, widened by 20 units.
+std::vector<double> queries(const std::vector<double> &xy, int count, uint64_t seed) {
+  double x0 = xy[0], x1 = xy[0], y0 = xy[1], y1 = xy[1];
+  for (size_t k = 0; k < xy.size(); k += 2) {
+    x0 = std::min(x0, xy[k]), x1 = std::max(x1, xy[k]);
+    y0 = std::min(y0, xy[k + 1]), y1 = std::max(y1, xy[k + 1]);
+  }
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> ux(x0 - 20, x1 + 20), uy(y0 - 20, y1 + 20);
+  std::vector<double> q;
+  for (int i = 0; i < count; ++i) q.push_back(ux(rng)), q.push_back(uy(rng));
+  return q;
+}
+
+constexpr int kPairs = 4096;
+
+std::vector<double> segment_pairs() {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> c(0, 100);
+  std::vector<double> p(8 * kPairs);
+  for (double &v : p) v = c(rng);
+  return p;
+}
+
+// ---- ours ------------------------------------------------------------------
+
+void BM_SegmentIntersection_dcross(benchmark::State &state) {
+  const std::vector<double> p = segment_pairs();
+  const double tol = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    const double *s = &p[8 * i];
+    double xa, ya, xb, yb;
+    int32_t count;
+    dcross_(&s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6], &s[7], &tol, &xa, &ya, &xb, &yb,
+            &count);
+    benchmark::DoNotOptimize(xa);
+    benchmark::DoNotOptimize(count);
+    i = (i + 1) % kPairs;
+  }
+}
+BENCHMARK(BM_SegmentIntersection_dcross);
+
+void BM_PointLineDistance_pldist(benchmark::State &state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const std::vector<double> xy = gentle_line(n, 1);
+  const std::vector<double> q = queries(xy, 256, 2);
+  size_t i = 0;
+  for (auto _ : state) {
+    int32_t seg;
+    double xn, yn;
+    benchmark::DoNotOptimize(pldist_(&q[2 * i], &q[2 * i + 1], &n, xy.data(), &seg, &xn, &yn));
+    i = (i + 1) % 256;
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PointLineDistance_pldist)->RangeMultiplier(10)->Range(10, 100000);
+
+void BM_Interpolate_along(benchmark::State &state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const std::vector<double> xy = gentle_line(n, 3);
+  const double len = line_length(xy);
+  std::mt19937_64 rng(4);
+  std::uniform_real_distribution<double> u(0, len);
+  std::vector<double> d(256);
+  for (double &v : d) v = u(rng);
+  size_t i = 0;
+  for (auto _ : state) {
+    int32_t seg;
+    double x, y;
+    along_(&n, xy.data(), &d[i], &seg, &x, &y);
+    benchmark::DoNotOptimize(x);
+    i = (i + 1) % 256;
+  }
+}
+BENCHMARK(BM_Interpolate_along)->RangeMultiplier(10)->Range(10, 100000);
+
+void BM_OffsetLine_offgen(benchmark::State &state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  std::vector<double> xy = gentle_line(n, 5);
+  std::vector<double> out(8 * static_cast<size_t>(n));
+  std::vector<int32_t> map(n);
+  const double angle = -1, dist = 0.5, tol = 0.01;
+  for (auto _ : state) {
+    int32_t nn = n, nout = 0;
+    offgen_(&nn, xy.data(), &angle, &dist, &tol, out.data(), &nout, map.data());
+    benchmark::DoNotOptimize(nout);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_OffsetLine_offgen)->RangeMultiplier(10)->Range(10, 100000);
+
+// ---- GEOS ------------------------------------------------------------------
+
+#ifdef QX_BENCH_GEOS
+
+struct Geos {
+  GEOSContextHandle_t ctx = GEOS_init_r();
+  ~Geos() { GEOS_finish_r(ctx); }
+  GEOSGeometry *line(const std::vector<double> &xy) const {
+    return GEOSGeom_createLineString_r(
+        ctx, GEOSCoordSeq_copyFromBuffer_r(ctx, xy.data(), xy.size() / 2, 0, 0));
+  }
+};
+
+void BM_SegmentIntersection_GEOS(benchmark::State &state) {
+  const Geos g;
+  const std::vector<double> p = segment_pairs();
+  size_t i = 0;
+  for (auto _ : state) {
+    const double *s = &p[8 * i];
+    double cx, cy;
+    benchmark::DoNotOptimize(
+        GEOSSegmentIntersection_r(g.ctx, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], &cx, &cy));
+    i = (i + 1) % kPairs;
+  }
+}
+BENCHMARK(BM_SegmentIntersection_GEOS);
+
+void BM_PointLineDistance_GEOS(benchmark::State &state) {
+  const Geos g;
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> xy = gentle_line(n, 1);
+  const std::vector<double> q = queries(xy, 256, 2);
+  GEOSGeometry *line = g.line(xy);
+  std::vector<GEOSGeometry *> pts;
+  for (size_t i = 0; i < 256; ++i) pts.push_back(GEOSGeom_createPointFromXY_r(g.ctx, q[2 * i], q[2 * i + 1]));
+  size_t i = 0;
+  for (auto _ : state) {
+    double d;
+    GEOSDistance_r(g.ctx, line, pts[i], &d);
+    benchmark::DoNotOptimize(d);
+    i = (i + 1) % 256;
+  }
+  for (GEOSGeometry *p : pts) GEOSGeom_destroy_r(g.ctx, p);
+  GEOSGeom_destroy_r(g.ctx, line);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PointLineDistance_GEOS)->RangeMultiplier(10)->Range(10, 100000);
+
+void BM_Interpolate_GEOS(benchmark::State &state) {
+  const Geos g;
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> xy = gentle_line(n, 3);
+  const double len = line_length(xy);
+  std::mt19937_64 rng(4);
+  std::uniform_real_distribution<double> u(0, len);
+  std::vector<double> d(256);
+  for (double &v : d) v = u(rng);
+  GEOSGeometry *line = g.line(xy);
+  size_t i = 0;
+  for (auto _ : state) {
+    GEOSGeometry *p = GEOSInterpolate_r(g.ctx, line, d[i]);
+    benchmark::DoNotOptimize(p);
+    GEOSGeom_destroy_r(g.ctx, p);
+    i = (i + 1) % 256;
+  }
+  GEOSGeom_destroy_r(g.ctx, line);
+}
+BENCHMARK(BM_Interpolate_GEOS)->RangeMultiplier(10)->Range(10, 100000);
+
+void BM_OffsetLine_GEOS(benchmark::State &state) {
+  const Geos g;
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> xy = gentle_line(n, 5);
+  GEOSGeometry *line = g.line(xy);
+  for (auto _ : state) {
+    GEOSGeometry *o = GEOSOffsetCurve_r(g.ctx, line, 0.5, 8, GEOSBUF_JOIN_MITRE, 10.0);
+    benchmark::DoNotOptimize(o);
+    GEOSGeom_destroy_r(g.ctx, o);
+  }
+  GEOSGeom_destroy_r(g.ctx, line);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_OffsetLine_GEOS)->RangeMultiplier(10)->Range(10, 100000);
+
+#endif
+
+}  // namespace
