@@ -160,6 +160,10 @@ bool length_allowed(const RecordStore &s, int32_t length) {
   return length >= 0 && (s.fixed_length() == 0 || length == s.fixed_length());
 }
 
+// The number an append gives: the highest present + 1; 0 when the highest
+// is already the largest int32.
+int32_t next_number(const RecordStore &s) { return s.highest() == INT32_MAX ? 0 : s.highest() + 1; }
+
 void set(int32_t *out, int32_t v) {
   if (out != nullptr) *out = v;
 }
@@ -321,7 +325,7 @@ void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_
 // write are fatal ("Error writing record %1% of %2%", tag "VWRITE").
 void vwrite_(const int32_t *channel, int32_t *record, const void *buffer, const int32_t *length) {
   Channel *c = find(channel);
-  const int32_t n = c ? c->store->highest() + 1 : 0;
+  const int32_t n = c ? next_number(*c->store) : 0;
   const int32_t len = length ? *length : -1;
   if (fault::check("vwrite_", path_of(channel)) || c == nullptr || !c->store->writable() ||
       n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
@@ -378,7 +382,7 @@ void vsize_(const int32_t *channel, int32_t *words) {
 // the highest present + 1; 0 for an unknown channel.
 void vnext_(const int32_t *channel, int32_t *record) {
   const Channel *c = find(channel);
-  set(record, c ? c->store->highest() + 1 : 0);
+  set(record, c ? next_number(*c->store) : 0);
 }
 
 // vrewnd_(channel): the next sequential read starts at the first record.
@@ -491,8 +495,8 @@ int32_t start_write(Channel *c, int32_t n, const int32_t *length) {
 void vwrt3_(const int32_t *channel, int32_t *record, const int32_t *length, int32_t *status) {
   if (auto f = fault::check("vwrt3_", path_of(channel))) return set(status, *f);
   Channel *c = find(channel);
-  if (c == nullptr || c->store->highest() == INT32_MAX) return set(status, kBad);
-  const int32_t n = c->store->highest() + 1;
+  const int32_t n = c ? next_number(*c->store) : 0;
+  if (n < 1) return set(status, kBad);
   const int32_t st = start_write(c, n, length);
   if (st == kOk) set(record, n);
   set(status, st);
