@@ -110,6 +110,13 @@ void mitre_point(const double *pts, int32_t npts, double dist, double tol, Pt &p
 
 // ---- loop removal ---------------------------------------------------------
 
+// Three-way comparison of sort keys with NaN after every number.
+int order_key(double a, double b) {
+  const bool na = std::isnan(a), nb = std::isnan(b);
+  if (na || nb) return na == nb ? 0 : (na ? 1 : -1);
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 struct Seg {
   int32_t up, lo;     // vertex numbers of the upper and lower end (by y)
   int32_t left, right;  // ... of the left and right end (by x)
@@ -142,11 +149,13 @@ class LoopFinder {
       order[s - 1] = s;
     }
     // Upper y descending, then upper x ascending; the segment number settles
-    // the rest so that the sweep is the same on every platform.
+    // the rest so that the sweep is the same on every platform.  NaN keys
+    // are equal to each other and beyond every number, so that the order
+    // stays a strict weak ordering.
     std::sort(order.begin(), order.end(), [this](int32_t s, int32_t t) {
       const Pt us = P(segs_[s].up), ut = P(segs_[t].up);
-      if (us.y != ut.y) return us.y > ut.y;
-      if (us.x != ut.x) return us.x < ut.x;
+      if (int c = order_key(ut.y, us.y)) return c < 0;
+      if (int c = order_key(us.x, ut.x)) return c < 0;
       return s < t;
     });
     std::vector<Loop> loops;

@@ -63,9 +63,13 @@ double left_angle(double in, double out, double dist) {
   const double t = out - in;
   if (std::fabs(t) < kEps) return kPi;
   if (std::fabs(std::fabs(t) - kPi) < kEps) return dist < 0.0 ? kPi : kTwoPi;
+  // Both directions lie in [0, 2 pi), so one turn brings t into (-pi, pi].
   double tau = t;
-  while (tau > kPi) tau -= kTwoPi;
-  while (tau <= -kPi) tau += kTwoPi;
+  if (tau > kPi) {
+    tau -= kTwoPi;
+  } else if (tau <= -kPi) {
+    tau += kTwoPi;
+  }
   return kPi - tau;
 }
 
