@@ -8,6 +8,9 @@ command -v g++ >/dev/null || need+=(g++)
 command -v nm >/dev/null || need+=(binutils)
 # test-only: geometry results are compared with GEOS
 command -v geos-config >/dev/null || need+=(libgeos-dev)
+# test-only: dBASE files are checked against independent readers and writers
+command -v dbfdump >/dev/null || need+=(shapelib)
+/usr/bin/python3 -c 'import dbfread' 2>/dev/null || need+=(python3-dbfread)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 if [ ${#need[@]} -gt 0 ]; then
