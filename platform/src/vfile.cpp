@@ -2,8 +2,11 @@
 // (recordstore.hpp), and the variable-record files by name.
 //
 // State: the table of open channels, each with its store, its resolved
-// path, its sequential read position (the record read last, 0 before the
-// first), and the records started for piecewise reading and writing.
+// path, its access, its sequential read position (the record read last, 0
+// before the first), and the records started for piecewise reading and
+// writing; and the stores of the open files by device and inode: channels
+// open on one file share its store, so each sees at once what another
+// wrote and appends never collide.
 // Channel numbers start at 1 and the lowest free one is reused; there is no
 // fixed limit besides the descriptors of the process.  Every open is
 // registered with the open-file registry, so that shut-down closes what is
@@ -48,8 +51,9 @@ constexpr int32_t kReadOnly = -6;   // channel open for reading only
 constexpr int32_t kLength = -7;     // length forbidden by the fixed record length
 
 struct Channel {
-  std::unique_ptr<RecordStore> store;
+  std::shared_ptr<RecordStore> store;  // shared by every channel open on the file
   std::string path;       // resolved
+  bool writable = false;  // opened for writing
   int32_t position = 0;   // the record read last; 0 before record 1
   int32_t reading = 0;    // record started by vrd3_ / vrdr3_
   int32_t writing = 0;    // record started by vwrt3_ / vwrtr3_
@@ -58,6 +62,21 @@ struct Channel {
 std::map<int32_t, Channel> &channels() {
   static std::map<int32_t, Channel> m;
   return m;
+}
+
+// The stores of open files by device and inode, so that channels open on
+// one file share its index and buffers.
+using FileKey = std::pair<dev_t, ino_t>;
+std::map<FileKey, std::weak_ptr<RecordStore>> &stores() {
+  static std::map<FileKey, std::weak_ptr<RecordStore>> m;
+  return m;
+}
+
+bool key_of(const std::string &real, FileKey &key) {
+  struct stat sb;
+  if (::stat(real.c_str(), &sb) != 0) return false;
+  key = {sb.st_dev, sb.st_ino};
+  return true;
 }
 
 Channel *find(const int32_t *channel) {
@@ -108,15 +127,16 @@ void message(const char *tag, std::string_view templ) {
   throw Fatal("VWRITE", "Error writing record");  // not reached: fatal_ throws
 }
 
-// Closes a channel; false when buffered data could not be written.
+// Closes a channel, and the file with the last channel on it; false when
+// buffered data could not be written.
 bool close_channel(int32_t channel) {
   auto &m = channels();
   auto it = m.find(channel);
   if (it == m.end()) return true;
-  const bool ok = it->second.store->close();
+  std::shared_ptr<RecordStore> store = std::move(it->second.store);
   m.erase(it);
   openfiles::note_close(openfiles::Kind::variable, channel);
-  return ok;
+  return store.use_count() > 1 || store->close();
 }
 
 // The closer of the open-file registry (shut-down): reports a failed write
@@ -137,11 +157,12 @@ void close_quietly(int32_t channel) {
 
 void close_all() {
   while (!channels().empty()) close_quietly(channels().begin()->first);
+  stores().clear();
 }
 
 const bool registered = lifecycle::add("vfile", nullptr, &close_all, &close_all);
 
-int32_t take_channel(std::unique_ptr<RecordStore> store, const std::string &path) {
+int32_t take_channel(std::shared_ptr<RecordStore> store, const std::string &path, bool writable) {
   auto &m = channels();
   int32_t ch = 1;
   for (const auto &entry : m) {
@@ -151,6 +172,7 @@ int32_t take_channel(std::unique_ptr<RecordStore> store, const std::string &path
   Channel &c = m[ch];
   c.store = std::move(store);
   c.path = path;
+  c.writable = writable;
   openfiles::note_open(openfiles::Kind::variable, ch, path, &close_quietly);
   return ch;
 }
@@ -219,13 +241,28 @@ void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_
   int32_t st = existing_file(given, real);
   if (st != kOk) return set(status, st);
   (void)byteorder::file_order();  // the process order is fixed by the first open
-  qxb::vfile::flush_path(real);    // a channel writing the file: open what it wrote
-  std::unique_ptr<RecordStore> store;
-  st = recordstore::open_store(real, access != nullptr && *access >= 2, store);
-  if (st != kOk) return set(status, st);
+  const bool writable = access != nullptr && *access >= 2;
+  FileKey key{};
+  const bool keyed = key_of(real, key);
+  std::shared_ptr<RecordStore> store = keyed ? stores()[key].lock() : nullptr;
+  if (!store || (writable && !store->writable())) {
+    std::unique_ptr<RecordStore> opened;
+    st = recordstore::open_store(real, writable || store != nullptr, opened);
+    if (st != kOk) return set(status, st);
+    std::shared_ptr<RecordStore> fresh(std::move(opened));
+    if (store) {
+      // The file was open for reading only: its channels go on with the
+      // writable store (the read-only one holds nothing unwritten).
+      for (auto &[ch, c] : channels())
+        if (c.store == store) c.store = fresh;
+      (void)store->close();
+    }
+    store = std::move(fresh);
+    if (keyed) stores()[key] = store;
+  }
   set(type_code, store->type_code());
   set(second, 0);
-  set(channel, take_channel(std::move(store), real));
+  set(channel, take_channel(std::move(store), real, writable));
   set(status, kOk);
 }
 
@@ -258,7 +295,10 @@ void vcreat_(int32_t *channel, const char *path, const int32_t *type_code, const
                                                byteorder::file_order(), exclusive, store);
   if (st == recordstore::kExists) return set(status, kOutside);
   if (st != kOk) return set(status, st);
-  set(channel, take_channel(std::move(store), real));
+  std::shared_ptr<RecordStore> shared(std::move(store));
+  FileKey key{};
+  if (key_of(real, key)) stores()[key] = shared;
+  set(channel, take_channel(std::move(shared), real, true));
   set(status, kOk);
 }
 
@@ -327,7 +367,7 @@ void vwrite_(const int32_t *channel, int32_t *record, const void *buffer, const 
   Channel *c = find(channel);
   const int32_t n = c ? next_number(*c->store) : 0;
   const int32_t len = length ? *length : -1;
-  if (fault::check("vwrite_", path_of(channel)) || c == nullptr || !c->store->writable() ||
+  if (fault::check("vwrite_", path_of(channel)) || c == nullptr || !c->writable ||
       n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
       !c->store->put(n, len, buffer))
     write_failed(n, c ? c->path : std::string());
@@ -342,7 +382,7 @@ void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer, 
   Channel *c = find(channel);
   const int32_t n = record ? *record : 0;
   const int32_t len = length ? *length : -1;
-  if (fault::check("vwritr_", path_of(channel)) || c == nullptr || !c->store->writable() ||
+  if (fault::check("vwritr_", path_of(channel)) || c == nullptr || !c->writable ||
       n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
       !c->store->put(n, len, buffer))
     write_failed(n, c ? c->path : std::string());
@@ -356,7 +396,7 @@ void vdelr_(const int32_t *channel, const int32_t *record, int32_t *status) {
   if (auto f = fault::check("vdelr_", path_of(channel))) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
-  if (!c->store->writable()) return set(status, kReadOnly);
+  if (!c->writable) return set(status, kReadOnly);
   const int32_t len = c->store->length(*record);
   if (len < 0) return set(status, len == recordstore::kPastEnd ? kMissing : kAmbiguous);
   set(status, c->store->erase(*record) ? kOk : kFailed);
@@ -418,7 +458,7 @@ void vheadr_(const int32_t *channel, void *buffer, const int32_t *words) {
 void vheadw_(const int32_t *channel, const void *buffer, const int32_t *words) {
   Channel *c = find(channel);
   const int32_t n = words ? *words : -1;
-  if (fault::check("vheadw_", path_of(channel)) || c == nullptr || n < 0 ||
+  if (fault::check("vheadw_", path_of(channel)) || c == nullptr || !c->writable || n < 0 ||
       (n > 0 && buffer == nullptr) || !c->store->write_user_header(buffer, n)) {
     const int32_t flag = 0;
     const std::string path = c ? c->path : std::string();
@@ -478,7 +518,7 @@ namespace {
 
 // Starts record n of `length` words, zero-filled, for piecewise writing.
 int32_t start_write(Channel *c, int32_t n, const int32_t *length) {
-  if (!c->store->writable()) return kReadOnly;
+  if (!c->writable) return kReadOnly;
   if (length == nullptr || !length_allowed(*c->store, *length)) return kLength;
   if (!c->store->put(n, *length, nullptr)) return kFailed;
   c->writing = n;
@@ -522,7 +562,7 @@ void vwrtm3_(const int32_t *channel, const int32_t *length, int32_t *status) {
   if (auto f = fault::check("vwrtm3_", path_of(channel))) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr) return set(status, kBad);
-  if (!c->store->writable()) return set(status, kReadOnly);
+  if (!c->writable) return set(status, kReadOnly);
   const int32_t len = c->writing > 0 ? c->store->length(c->writing) : -1;
   if (len < 0) return set(status, kMissing);
   if (length == nullptr || *length != len) return set(status, kLength);
@@ -538,7 +578,7 @@ void vwrtr4_(const int32_t *channel, const int32_t *first, const int32_t *count,
   if (auto f = fault::check("vwrtr4_", path_of(channel))) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || first == nullptr || count == nullptr || *count < 0) return set(status, kBad);
-  if (!c->store->writable()) return set(status, kReadOnly);
+  if (!c->writable) return set(status, kReadOnly);
   const int32_t len = c->writing > 0 ? c->store->length(c->writing) : -1;
   if (len < 0) return set(status, kMissing);
   if (*first < 1 || int64_t(*first) - 1 + *count > len) return set(status, kOutside);

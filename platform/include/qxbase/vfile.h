@@ -9,6 +9,7 @@
  * channel keeps a sequential read position: vread_ and vrd3_ go on after
  * the record read last (by any read), vrewnd_ starts again before record 1,
  * writes never move it.  Channels are positive; 0 and -1 are never valid.
+ * Channels open on the same file share its records and buffers.
  *
  * Statuses shared by the routines below (each routine lists its own):
  *    0  success

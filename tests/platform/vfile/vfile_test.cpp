@@ -526,14 +526,49 @@ TEST_F(VFileTest, RenamedOrDeletedOpenFileIsNotBroughtBackByTheClose) {
   EXPECT_FALSE(vtest::exists(b));
 }
 
-TEST_F(VFileTest, OpenSeesWhatAnotherChannelWroteSoFar) {
+TEST_F(VFileTest, ChannelsOnOneFileShareItsRecords) {
   const int32_t writer = fresh();
   for (int i = 0; i < 10; ++i) vtest::append(writer, words(2, i));
-  int32_t reader = 0;
+  int32_t reader = 0, second = 0, st = 9;
   ASSERT_EQ(vtest::open(path(), reader, 1), 0);
   EXPECT_EQ(vtest::count(reader), 10);
-  vtest::close(reader);
+  vtest::append(writer, {11});
+  EXPECT_EQ(vtest::read(reader, 11).words, Words{11});  // at once, unflushed
+  int32_t one = 1;
+  vdelr_(&reader, &one, &st);
+  EXPECT_EQ(st, -6);  // the reader stays read-only
+  ASSERT_EQ(vtest::open(tmp.path() + "/RECS.VKX", second), 0);
+  EXPECT_EQ(vtest::append(second, {12}), 12);  // appends do not collide
+  EXPECT_EQ(vtest::append(writer, {13}), 13);
+  EXPECT_EQ(vtest::read(reader).record, 12);  // each channel keeps its own position
+  EXPECT_EQ(vtest::read(second).record, 1);
+  EXPECT_EQ(vtest::read(reader).record, 13);
   vtest::close(writer);
+  vtest::close(second);
+  EXPECT_EQ(vtest::read(reader, 13).words, Words{13});
+  vtest::close(reader);
+  ASSERT_EQ(vtest::open(path(), reader, 1), 0);
+  EXPECT_EQ(vtest::count(reader), 13);
+  EXPECT_EQ(vtest::size(reader), 23);
+  vtest::close(reader);
+}
+
+TEST_F(VFileTest, WritingChannelJoinsAFileOpenForReading) {
+  int32_t ch = fresh();
+  vtest::append(ch, {1});
+  vtest::close(ch);
+  int32_t reader = 0, writer = 0;
+  ASSERT_EQ(vtest::open(path(), reader, 1), 0);
+  EXPECT_EQ(vtest::read(reader).record, 1);
+  ASSERT_EQ(vtest::open(path(), writer, 2), 0);
+  vtest::append(writer, {2});
+  EXPECT_EQ(vtest::read(reader).words, Words{2});  // the reader goes on with the same file
+  EXPECT_THROW(vtest::append(reader, {3}), qxb::Fatal);
+  vtest::close(writer);
+  vtest::close(reader);
+  ASSERT_EQ(vtest::open(path(), ch, 1), 0);
+  EXPECT_EQ(vtest::count(ch), 2);
+  vtest::close(ch);
 }
 
 // The same round trip under both process orders: the words on disk follow
