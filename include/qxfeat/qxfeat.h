@@ -5,6 +5,7 @@
 #include "qxfeat/export.h"
 #include "qxfeat/coverage.h"
 #include "qxfeat/expr.h"
+#include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/geometry.h"
 #include "qxfeat/geometry_ops.h"
