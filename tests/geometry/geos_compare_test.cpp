@@ -42,6 +42,22 @@ class GeosTest : public qxtest::Test {
     return GEOSGeom_createPolygon_r(ctx_, GEOSGeom_createLinearRing_r(ctx_, seq), nullptr, 0);
   }
   GEOSGeometry *point(double x, double y) { return GEOSGeom_createPointFromXY_r(ctx_, x, y); }
+  // The greatest distance from a vertex of a to the geometry b.
+  double vertex_gap(const GEOSGeometry *a, const GEOSGeometry *b) {
+    const GEOSCoordSequence *seq = GEOSGeom_getCoordSeq_r(ctx_, a);
+    unsigned int size = 0;
+    GEOSCoordSeq_getSize_r(ctx_, seq, &size);
+    double worst = 0;
+    for (unsigned int i = 0; i < size; ++i) {
+      double x, y, d;
+      GEOSCoordSeq_getXY_r(ctx_, seq, i, &x, &y);
+      GEOSGeometry *p = point(x, y);
+      GEOSDistance_r(ctx_, p, b, &d);
+      GEOSGeom_destroy_r(ctx_, p);
+      worst = std::max(worst, d);
+    }
+    return worst;
+  }
   void free(GEOSGeometry *g) { GEOSGeom_destroy_r(ctx_, g); }
 
   // A random walk of n vertices with steps in [smin, smax] and turns of at
@@ -252,6 +268,67 @@ TEST_F(GeosTest, OffsetLinesAgreeWithGeosMitredOffsetsOnGentleLines) {
     free(go);
     free(g);
   }
+}
+
+TEST_F(GeosTest, RingOffsetsAgreeWithGeosOnConvexRings) {
+  // Convex rings of 5 to 60 corners at least 5 units apart, offset by 0.1 to
+  // 1 either way: every corner is a mitre (the sharpest exterior turn is
+  // below 155 degrees), nothing folds, and the closed offset lines lie
+  // within 1e-6 of the boundary of GEOS's mitred buffer of the ring.  (The
+  // offset curve of GEOS 3.11 loses the closing corner of a closed line
+  // offset outwards, so the buffer is the reference here.)
+  std::uniform_real_distribution<double> dist(0.1, 1.0), jitter(0.6, 1.0);
+  int tried = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const int m = 5 + trial % 56;
+    const double radius = 8 * m;
+    std::vector<double> ring;
+    for (int k = 0; k < m; ++k) {
+      const double a = 2 * M_PI * (k + 0.5 * jitter(rng_)) / m;
+      ring.push_back(radius * std::cos(a));
+      ring.push_back(radius * std::sin(a));
+    }
+    ring.push_back(ring[0]);
+    ring.push_back(ring[1]);
+    GEOSGeometry *poly = polygon(ring);
+    const bool convex = [&] {
+      GEOSGeometry *hull = GEOSConvexHull_r(ctx_, poly);
+      double a1 = 0, a2 = 0;
+      GEOSArea_r(ctx_, hull, &a1);
+      GEOSArea_r(ctx_, poly, &a2);
+      free(hull);
+      return std::fabs(a1 - a2) < 1e-9 * a1;
+    }();
+    free(poly);
+    if (!convex) continue;
+    ++tried;
+    const double d = (trial % 2 ? -1 : 1) * dist(rng_);
+    const int32_t n = m + 1;
+    int32_t nn = n, nout = 0;
+    std::vector<double> out(8 * n);
+    std::vector<int32_t> map(n);
+    const double angle = -1, tol = 0.01;
+    offgen_(&nn, ring.data(), &angle, &d, &tol, out.data(), &nout, map.data());
+    ASSERT_EQ(nout, n) << "trial " << trial;
+    out.resize(2 * nout);
+    EXPECT_EQ(out[0], out[2 * nout - 2]);
+    EXPECT_EQ(out[1], out[2 * nout - 1]);
+    // The ring runs counter-clockwise, so a positive distance (to the left)
+    // shrinks it: GEOS's mitred buffer of the polygon by -d.
+    GEOSGeometry *p = polygon(ring);
+    GEOSGeometry *buf =
+        GEOSBufferWithStyle_r(ctx_, p, -d, 8, GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, 10.0);
+    ASSERT_NE(buf, nullptr);
+    GEOSGeometry *edge = GEOSGeom_clone_r(ctx_, GEOSGetExteriorRing_r(ctx_, buf));
+    GEOSGeometry *ours = line(out);
+    const double h = std::max(vertex_gap(ours, edge), vertex_gap(edge, ours));
+    ASSERT_LT(h, 1e-6) << "trial " << trial << " m " << m << " d " << d;
+    free(ours);
+    free(edge);
+    free(buf);
+    free(p);
+  }
+  EXPECT_GT(tried, 100);
 }
 
 }  // namespace
