@@ -247,6 +247,7 @@ extern "C" int32_t pipoly_(const double *x, const double *y, const int32_t *n, c
   });
 }
 
+// pipoly_ with the point and count by value: 1 inside, 0 outside.
 extern "C" int32_t pipolyC(double x, double y, int32_t n, const double *xy) {
   return pipoly_(&x, &y, &n, xy) & 1;
 }
@@ -337,6 +338,7 @@ extern "C" double psdist_(const double *x, const double *y, const int32_t *n, co
   });
 }
 
+// psdist_ with the point and count by value; returns the squared distance.
 extern "C" double psdistC(double x, double y, int32_t n, const double *xy, float *pct) {
   return psdist_(&x, &y, &n, xy, pct);
 }

@@ -345,6 +345,7 @@ extern "C" void genarc_(const double *a1, const double *a2, const double *r, con
   });
 }
 
+// genarc_ with the numbers by value; returns its status.
 extern "C" int32_t genarcC(double a1, double a2, double r, double xc, double yc, double step,
                            int32_t maxpts, int32_t *npts, double *xy) {
   int32_t status = 0;

@@ -60,6 +60,7 @@ extern "C" double azmuth_(const double *x1, const double *y1, const double *x2,
   return qxf::entry(0.0, [&] { return qxf::geom::azimuth_deg(*x1, *y1, *x2, *y2); });
 }
 
+// azmuth_ with the coordinates by value.
 extern "C" double azmuthC(double x1, double y1, double x2, double y2) {
   return azmuth_(&x1, &y1, &x2, &y2);
 }
