@@ -100,6 +100,15 @@ TEST_F(OffsetTest, ASharpTurnOnItsOuterSideIsCutByTwoPoints) {
   // With a cut angle of 5 degrees the 174-degree turn keeps one mitre too.
   const Offset w = offset(line, -1, 5);
   EXPECT_EQ(w.nout, 3);
+  // A clockwise ring with a sharp first corner, offset outwards (left): the
+  // corner is cut, its map entry is -1, and the ring closes on its first
+  // cut point.
+  const Offset ring = offset({0, 0, 10, 1, 10, -1, 0, 0}, 1);
+  ASSERT_EQ(ring.nout, 5);
+  EXPECT_EQ(ring.map, (std::vector<int32_t>{-1, 3, 4, 5}));
+  EXPECT_EQ(ring.out[0], ring.out[8]);
+  EXPECT_EQ(ring.out[1], ring.out[9]);
+  EXPECT_LT(ring.out[0], -1.0);  // beyond the corner, on the outside
 }
 
 TEST_F(OffsetTest, FoldsOnTheInnerSideAreRemoved) {
