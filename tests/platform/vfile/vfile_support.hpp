@@ -2,6 +2,7 @@
 // (passed as fields of their own length) and records as word vectors.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,11 +49,14 @@ struct Read {
   Words words;
 };
 
-// Reads record n by number (n > 0) or the next one in sequence (n == 0).
+// Reads record n by number (n > 0, any length) or the next one in sequence
+// (n == 0, records of up to 65,536 words).
 inline Read read(int32_t channel, int32_t n = 0) {
   Read r;
-  std::vector<int32_t> buf(1 << 16, 0x55555555);
-  int32_t len = -7;
+  int32_t len = -7, st = 0;
+  if (n > 0) vrdr3_(&channel, &n, &len, &st);
+  std::vector<int32_t> buf(static_cast<std::size_t>(std::max(len, 1 << 16)), 0x55555555);
+  len = -7;
   if (n > 0) {
     vreadr_(&channel, &n, buf.data(), &len, &r.status);
     r.record = n;
