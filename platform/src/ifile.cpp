@@ -25,6 +25,7 @@
 
 #include "byteorder.hpp"
 #include "fault.hpp"
+#include "ifile.hpp"
 #include "files.hpp"
 #include "lifecycle.hpp"
 #include "openfiles.hpp"
@@ -292,18 +293,23 @@ int32_t take_channel(std::shared_ptr<FixedFile> file, int32_t record_length, boo
   return ch;
 }
 
-// Writes out the shared buffer of a file open on the resolved path.
-void flush_path(const std::string &real) {
-  for (auto &[ch, c] : channels())
-    if (c.file->path == real) (void)c.file->flush();
-}
-
 // The record length of a transfer: the one passed, else the channel's.
 int32_t length_of(const Channel &c, const int32_t *record_length) {
   return (record_length != nullptr && *record_length > 0) ? *record_length : c.record_length;
 }
 
 }  // namespace
+
+namespace qxb::ifile {
+
+void flush_path(const std::string &real) {
+  for (auto &[ch, c] : channels())
+    if (c.file->path == real) (void)c.file->flush();
+}
+
+}  // namespace qxb::ifile
+
+using qxb::ifile::flush_path;
 
 extern "C" {
 
