@@ -298,7 +298,7 @@ extern "C" void arcden_(const int32_t *n, const double *xy, const float *z, cons
   });
 }
 
-namespace qxf::geom {
+namespace {
 
 // genarc_'s body, shared with a3pnt_: points of the arc of radius r about
 // (xc, yc) from a1 to a2 (radians) every `step` of arc length.
@@ -330,7 +330,7 @@ int32_t arc_points(double a1, double a2, double r, double xc, double yc, double 
   return 0;
 }
 
-}  // namespace qxf::geom
+}  // namespace
 
 // Arc of radius r about (xc, yc) from angle a1 to a2 (radians; clockwise
 // when a1 > a2), a point every `step` of arc length (every degree when
@@ -341,7 +341,7 @@ extern "C" void genarc_(const double *a1, const double *a2, const double *r, con
                         const double *yc, const double *step, const int32_t *maxpts,
                         int32_t *npts, double *xy, int32_t *status) {
   qxf::entry([&] {
-    *status = qxf::geom::arc_points(*a1, *a2, *r, *xc, *yc, *step, *maxpts, *npts, xy);
+    *status = arc_points(*a1, *a2, *r, *xc, *yc, *step, *maxpts, *npts, xy);
   });
 }
 
@@ -411,7 +411,7 @@ extern "C" void a3pnt_(const double *x1, const double *y1, const double *x2, con
       if (D < 0.0 && t1 < t3) t3 -= 2.0 * kArc3Pi;
     }
     int32_t np = 0;
-    const int32_t st = qxf::geom::arc_points(t1, t3, r, xc, yc, *step, *maxpts, np, xy);
+    const int32_t st = arc_points(t1, t3, r, xc, yc, *step, *maxpts, np, xy);
     if (st != 0) {
       *status = st;
       return;
