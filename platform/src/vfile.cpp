@@ -146,7 +146,8 @@ void close_quietly(int32_t channel) {
   if (it == channels().end()) return;
   int32_t highest = it->second.store->highest();
   const std::string path = it->second.path;
-  if (close_channel(channel)) return;
+  const bool injected = fault::check("vclose_", path).has_value();
+  if (close_channel(channel) && !injected) return;
   const int32_t flag = 0, number = -1;
   static constexpr std::string_view templ = "Error writing record %1% of %2%";
   mesrtn_("VCLOSE", 6);
@@ -318,7 +319,8 @@ void vclose_(const int32_t *channel) {
   if (c == nullptr) return;
   const int32_t highest = c->store->highest();
   const std::string path = c->path;
-  if (!close_channel(*channel)) write_failed(highest, path);
+  const bool injected = fault::check("vclose_", path).has_value();
+  if (!close_channel(*channel) || injected) write_failed(highest, path);
 }
 
 // vread_(channel, record number out, buffer out, length out, status out):

@@ -474,6 +474,20 @@ TEST_F(VFileTest, SparseNumbersFarApartCostLittle) {
   vtest::close(ch);
 }
 
+TEST_F(VFileTest, FailedCloseIsFatalButAtShutDownOnlyReported) {
+  int32_t ch = fresh();
+  vtest::append(ch, {1});
+  qxb::testing::fail_call("vclose_", 1, -1, 2);
+  EXPECT_THROW(vtest::close(ch), qxb::Fatal);
+  EXPECT_EQ(last_message(), "VWRITE: Error writing record 1 of " + path());
+  EXPECT_EQ(qxb::testing::open_file_count(), 0);  // the channel is freed all the same
+  ASSERT_EQ(vtest::open(path(), ch), 0);
+  EXPECT_NO_THROW(baseendC());
+  EXPECT_EQ(qxb::testing::messages().back().severity, 4);  // non-fatal
+  EXPECT_EQ(last_message(), "VCLOSE: Error writing record 1 of " + path());
+  EXPECT_EQ(qxb::testing::open_file_count(), 0);
+}
+
 TEST_F(VFileTest, ShutDownWritesOutAndClosesOpenChannels) {
   const int32_t ch = fresh();
   for (int i = 0; i < 1000; ++i) vtest::append(ch, words(3, i));
