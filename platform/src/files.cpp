@@ -26,10 +26,12 @@
 
 #include "dates.hpp"
 #include "fault.hpp"
+#include "ifile.hpp"
 #include "lifecycle.hpp"
 #include "names.hpp"
 #include "openfiles.hpp"
 #include "paths.hpp"
+#include "vfile.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
 #include "qxbase/names.h"
@@ -67,7 +69,15 @@ bool write_all(int fd, const char *p, std::size_t n) {
 
 }  // namespace
 
+// Writes out what the record-file channels still hold for a file, so that a
+// routine working on it by name sees every record written.
+void flush_record_buffers(const std::string &real) {
+  ifile::flush_path(real);
+  vfile::flush_path(real);
+}
+
 int32_t copy_file(const std::string &src, const std::string &dst) {
+  flush_record_buffers(src);
   struct stat sb;
   if (::stat(dst.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) return -3;
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
@@ -240,6 +250,7 @@ int32_t rename_named(std::string_view from, std::string_view to) {
   const int32_t st = create_path(to, dst);
   if (st == -2) return -2;
   if (st != 0 || is_directory(dst)) return -3;
+  files::flush_record_buffers(src);
   if (dst == src) {
     // Only the case changes: the new name as the caller wrote it.
     std::string dir, name;

@@ -16,6 +16,7 @@
 
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/ifile.h"
 #include "qxbase/names.h"
 #include "support/qxtest.hpp"
 
@@ -423,6 +424,32 @@ TEST_F(FilesTest, InjectedFailuresReachEveryStatus) {
     EXPECT_TRUE(fs::is_directory(tmp / "d")) << c.routine;
     EXPECT_FALSE(fs::exists(tmp / "g") || fs::exists(tmp / "h") || fs::exists(tmp / "e")) << c.routine;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy or rename by name sees records a fixed-record channel still holds
+// in its buffer.
+TEST_F(FilesTest, CopiesAndRenamesByNameSeeRecordsStillBuffered) {
+  const std::string data = pad(tmp / "table.dat"), copy = pad(tmp / "copy.dat"),
+                    moved = pad(tmp / "moved.dat");
+  int32_t ch = 0, st = 99, len = 8, rec = 1;
+  icreat_(&ch, data.data(), &len, &st, data.size());
+  ASSERT_EQ(st, 0);
+  const char bytes[9] = "ABCDEFGH";
+  iwrite_(&ch, bytes, &len, &rec, &st);
+  ASSERT_EQ(st, 0);
+  mcopy_(data.data(), copy.data(), &st, data.size(), copy.size());
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(read_file(tmp / "copy.dat"), "ABCDEFGH");
+  rec = 2;
+  iwrite_(&ch, bytes, &len, &rec, &st);
+  mrenam_(data.data(), moved.data(), &st, data.size(), moved.size());
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(read_file(tmp / "moved.dat"), "ABCDEFGHABCDEFGH");
+  iclose_(&ch);
 }
 
 }  // namespace
