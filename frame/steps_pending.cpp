@@ -7,10 +7,6 @@
 #define QXF_PENDING extern "C" __attribute__((weak, visibility("default")))
 
 QXF_PENDING void annbd_(void) {}
-QXF_PENDING void arcbd_(void) {}
-QXF_PENDING void cntbd_(void) {}
-QXF_PENDING void labbd_(void) {}
-QXF_PENDING void lnkbd_(void) {}
 QXF_PENDING void palbd_(void) {}
 QXF_PENDING void ticbd_(void) {}
 // The tabular start-up answers 0, as the real one does.

@@ -24,6 +24,274 @@ QXF_API void afopn2_(int32_t *unit, const char *name, int32_t *status, size_t na
 QXF_API void afcre_(int32_t *unit, const char *name, int32_t *status, size_t name_len);
 QXF_API void afcls_(const int32_t *unit);
 
+/* ---- ARC, LAB, CNT and LNK feature-class files ----------------------------
+ * A file is named by a feature handle, 201 to 260, one table of 60 handles
+ * per family; all 60 busy is fatal ("No free handles.").  Records in memory
+ * are always double precision; single-precision files are narrowed on write
+ * and widened on read, and a write leaves the caller's record as it was.
+ *
+ *   ARC record: int32 user id, two node numbers, two polygon numbers, the
+ *               vertex count n, then n pairs of 8-byte floats x, y.
+ *   LAB record: int32 user id, int32 second value, 8-byte floats x, y and the
+ *               box xmin, ymin, xmax, ymax ((1, 0, 0, 0): no box given).
+ *   CNT record: 8-byte floats x, y, int32 m, m int32 LAB record numbers.
+ *   LNK record: four 8-byte floats x1, y1, x2, y2.
+ *
+ * KFILE (open, create, delete): 1 the coverage's file, 2 its alternate copy,
+ * 3 the cover argument is a path (created single precision), 4 on create a
+ * path in double precision, 5 and 6 further variants where the family has
+ * them.  IOTYPE and KEEP go to qxbase unchanged.  KOPT (rename): 1 the
+ * alternate copy becomes the coverage's file, else the reverse.  Statuses:
+ * 0 success; the base library's status from open, create, read, delete and
+ * rename; -3 a handle outside 201..260 or not open; -4 a stored record whose
+ * length disagrees with its counts; copies -1 source not opened, -2 target
+ * not created, -3 a read failed before the end.  The routines with a "2"
+ * before the underscore are the defaults behind the call-table wrappers of
+ * the same name without it (slots 97 to 119). */
+
+/* ARC (file code 1) */
+QXF_API void arcbd_(void);
+QXF_API void arcopn_(int32_t *handle, const char *cover, const int32_t *iotype,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void arcopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                      const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void arccre_(int32_t *handle, const char *cover, const int32_t *keep,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void arccls_(const int32_t *handle);
+QXF_API void arccls2_(const int32_t *handle);
+QXF_API void arcrd_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void arcrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void arcrdr_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void arcrdr2_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void arcwt_(const int32_t *handle, int32_t *recno, void *record);
+QXF_API void arcwtr_(const int32_t *handle, const int32_t *recno, void *record);
+QXF_API void arcdlr_(const int32_t *handle, const int32_t *recno, int32_t *status);
+QXF_API void arcrec_(const int32_t *handle, int32_t *count);
+QXF_API void arcrec2_(const int32_t *handle, int32_t *count);
+QXF_API void arcsiz_(const int32_t *handle, int32_t *size);
+QXF_API void arcsiz2_(const int32_t *handle, int32_t *size);
+QXF_API void arcnxt_(const int32_t *handle, int32_t *recno);
+QXF_API void arcrew_(const int32_t *handle);
+QXF_API void arcfsh_(const int32_t *handle);
+QXF_API void arcexi_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void arcexi2_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void arcdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void arcren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
+QXF_API void arccpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+
+/* LAB (file code 2; fixed records of 8 words single, 14 double) */
+QXF_API void labbd_(void);
+QXF_API void labopn_(int32_t *handle, const char *cover, const int32_t *iotype,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void labopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                      const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void labcre_(int32_t *handle, const char *cover, const int32_t *keep,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void labcls_(const int32_t *handle);
+QXF_API void labcls2_(const int32_t *handle);
+QXF_API void labrd_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void labrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void labrdr_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void labrdr2_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void labwt_(const int32_t *handle, int32_t *recno, const void *record);
+QXF_API void labwtr_(const int32_t *handle, const int32_t *recno, const void *record);
+QXF_API void labfix_(const void *record, void *work);
+QXF_API void labdlr_(const int32_t *handle, const int32_t *recno, int32_t *status);
+QXF_API void labrec_(const int32_t *handle, int32_t *count);
+QXF_API void labrec2_(const int32_t *handle, int32_t *count);
+QXF_API void labsiz_(const int32_t *handle, int32_t *size);
+QXF_API void labsiz2_(const int32_t *handle, int32_t *size);
+QXF_API void labnxt_(const int32_t *handle, int32_t *recno);
+QXF_API void labrew_(const int32_t *handle);
+QXF_API void labfsh_(const int32_t *handle);
+QXF_API void labexi_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void labexi2_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void labdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void labren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
+QXF_API void labcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+
+/* CNT (file code 14; no KFILE 6 variant) */
+QXF_API void cntbd_(void);
+QXF_API void cntopn_(int32_t *handle, const char *cover, const int32_t *iotype,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void cntopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                      const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void cntcre_(int32_t *handle, const char *cover, const int32_t *keep,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void cntcls_(const int32_t *handle);
+QXF_API void cntcls2_(const int32_t *handle);
+QXF_API void cntrd_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void cntrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void cntrdr_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void cntrdr2_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void cntwt_(const int32_t *handle, int32_t *recno, void *record);
+QXF_API void cntwtr_(const int32_t *handle, const int32_t *recno, void *record);
+QXF_API void cntdlr_(const int32_t *handle, const int32_t *recno, int32_t *status);
+QXF_API void cntrec_(const int32_t *handle, int32_t *count);
+QXF_API void cntsiz_(const int32_t *handle, int32_t *size);
+QXF_API void cntnxt_(const int32_t *handle, int32_t *recno);
+QXF_API void cntrew_(const int32_t *handle);
+QXF_API void cntfsh_(const int32_t *handle);
+QXF_API void cntexi_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void cntdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void cntren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
+QXF_API void cntcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+
+/* LNK (file code 36; fixed records of 4 words single, 8 double; no KFILE 5
+ * or 6 variants, and on create every KFILE of 3 or more names a path) */
+QXF_API void lnkbd_(void);
+QXF_API void lnkopn_(int32_t *handle, const char *cover, const int32_t *iotype,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void lnkopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                      const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void lnkcre_(int32_t *handle, const char *cover, const int32_t *keep,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void lnkcls_(const int32_t *handle);
+QXF_API void lnkcls2_(const int32_t *handle);
+QXF_API void lnkrd_(const int32_t *handle, int32_t *recno, double *record, int32_t *status);
+QXF_API void lnkrd2_(const int32_t *handle, int32_t *recno, double *record, int32_t *status);
+QXF_API void lnkrdr_(const int32_t *handle, const int32_t *recno, double *record, int32_t *status);
+QXF_API void lnkwt_(const int32_t *handle, int32_t *recno, double *record);
+QXF_API void lnkwtr_(const int32_t *handle, const int32_t *recno, double *record);
+QXF_API void lnkdlr_(const int32_t *handle, const int32_t *recno, int32_t *status);
+QXF_API void lnkrec_(const int32_t *handle, int32_t *count);
+QXF_API void lnkrec2_(const int32_t *handle, int32_t *count);
+QXF_API void lnksiz_(const int32_t *handle, int32_t *size);
+QXF_API void lnksiz2_(const int32_t *handle, int32_t *size);
+QXF_API void lnknxt_(const int32_t *handle, int32_t *recno);
+QXF_API void lnkrew_(const int32_t *handle);
+QXF_API void lnkfsh_(const int32_t *handle);
+QXF_API void lnkexi_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void lnkdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void lnkren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
+QXF_API void lnkcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+
+/* Value-argument twins: numbers by value, NUL-terminated strings (passed as
+ * fields of exactly their length), records by address.  Open and create
+ * return the handle, or the status when it is negative; exists 1 or 0 (the
+ * ARC, CNT and LNK ones 0 at once for an empty cover); reads, deletions,
+ * renames and copies the status; count and next the value; the others 0. */
+QXF_API int32_t arcclsC(int32_t handle);
+QXF_API int32_t arcrewC(int32_t handle);
+QXF_API int32_t arcexiC(const char *cover);
+QXF_API int32_t arcopnC(const char *cover, int32_t iotype, int32_t kfile);
+QXF_API int32_t arccreC(const char *cover, int32_t keep, int32_t kfile);
+QXF_API int32_t arcrdC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t arcrdrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t arcwtC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t arcwtrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t arcdlrC(int32_t handle, int32_t recno);
+QXF_API int32_t arcrecC(int32_t handle);
+QXF_API int32_t arcnxtC(int32_t handle);
+QXF_API int32_t arcdelC(const char *cover, int32_t kfile);
+QXF_API int32_t arcrenC(const char *cover, int32_t kopt);
+QXF_API int32_t arccpyC(const char *from, const char *to);
+
+QXF_API int32_t labclsC(int32_t handle);
+QXF_API int32_t labrewC(int32_t handle);
+QXF_API int32_t labexiC(const char *cover);
+QXF_API int32_t labopnC(const char *cover, int32_t iotype, int32_t kfile);
+QXF_API int32_t labcreC(const char *cover, int32_t keep, int32_t kfile);
+QXF_API int32_t labrdC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t labrdrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t labwtC(int32_t handle, int32_t *recno, const void *record);
+QXF_API int32_t labwtrC(int32_t handle, int32_t recno, const void *record);
+QXF_API int32_t labdlrC(int32_t handle, int32_t recno);
+QXF_API int32_t labrecC(int32_t handle);
+QXF_API int32_t labnxtC(int32_t handle);
+QXF_API int32_t labdelC(const char *cover, int32_t kfile);
+QXF_API int32_t labrenC(const char *cover, int32_t kopt);
+QXF_API int32_t labcpyC(const char *from, const char *to);
+
+QXF_API int32_t cntclsC(int32_t handle);
+QXF_API int32_t cntrewC(int32_t handle);
+QXF_API int32_t cntexiC(const char *cover);
+QXF_API int32_t cntopnC(const char *cover, int32_t iotype, int32_t kfile);
+QXF_API int32_t cntcreC(const char *cover, int32_t keep, int32_t kfile);
+QXF_API int32_t cntrdC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t cntrdrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t cntwtC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t cntwtrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t cntdlrC(int32_t handle, int32_t recno);
+QXF_API int32_t cntrecC(int32_t handle);
+QXF_API int32_t cntnxtC(int32_t handle);
+QXF_API int32_t cntdelC(const char *cover, int32_t kfile);
+QXF_API int32_t cntrenC(const char *cover, int32_t kopt);
+QXF_API int32_t cntcpyC(const char *from, const char *to);
+
+QXF_API int32_t lnkclsC(int32_t handle);
+QXF_API int32_t lnkrewC(int32_t handle);
+QXF_API int32_t lnkexiC(const char *cover);
+QXF_API int32_t lnkopnC(const char *cover, int32_t iotype, int32_t kfile);
+QXF_API int32_t lnkcreC(const char *cover, int32_t keep, int32_t kfile);
+QXF_API int32_t lnkrdC(int32_t handle, int32_t *recno, double *record);
+QXF_API int32_t lnkrdrC(int32_t handle, int32_t recno, double *record);
+QXF_API int32_t lnkwtC(int32_t handle, int32_t *recno, double *record);
+QXF_API int32_t lnkwtrC(int32_t handle, int32_t recno, double *record);
+QXF_API int32_t lnkdlrC(int32_t handle, int32_t recno);
+QXF_API int32_t lnkrecC(int32_t handle);
+QXF_API int32_t lnknxtC(int32_t handle);
+QXF_API int32_t lnkdelC(const char *cover, int32_t kfile);
+QXF_API int32_t lnkrenC(const char *cover, int32_t kopt);
+QXF_API int32_t lnkcpyC(const char *from, const char *to);
+
 /* ---- AZ and LZ word-record files ----------------------------------------- */
+/* Coverage files of plain int32 words (AZ file code 65, LZ 66; the
+ * alternate copies 10065 and 10066).  The open and create hand back the
+ * qxbase channel itself, which every other routine takes.  IOTYPE, KEEP,
+ * KFILE and KOPT must be 1 or 2 (anything else is fatal).  Words are in
+ * native byte order in memory. */
+
+QXF_API void azopn_(int32_t *channel, const char *cover, const int32_t *iotype, const int32_t *kfile,
+                     int32_t *status, size_t cover_len);
+QXF_API void azcre_(int32_t *channel, const char *cover, const int32_t *keep, const int32_t *kfile,
+                     int32_t *status, size_t cover_len);
+QXF_API void azcls_(const int32_t *channel);
+QXF_API void azrd_(const int32_t *channel, int32_t *record, int32_t *words, int32_t *count,
+                    int32_t *status);
+QXF_API void azrdr_(const int32_t *channel, const int32_t *record, int32_t *words, int32_t *count,
+                     int32_t *status);
+QXF_API void azwt_(const int32_t *channel, int32_t *record, int32_t *words, const int32_t *count);
+QXF_API void azwtr_(const int32_t *channel, const int32_t *record, int32_t *words,
+                     const int32_t *count);
+QXF_API void azdlr_(const int32_t *channel, const int32_t *record, int32_t *status);
+QXF_API void azrec_(const int32_t *channel, int32_t *count);
+QXF_API void azsiz_(const int32_t *channel, int32_t *size);
+QXF_API void aznxt_(const int32_t *channel, int32_t *record);
+QXF_API void azrew_(const int32_t *channel);
+QXF_API void azfsh_(const int32_t *channel);
+QXF_API void azexi_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void azdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void azren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
+QXF_API void azcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+
+QXF_API void lzopn_(int32_t *channel, const char *cover, const int32_t *iotype, const int32_t *kfile,
+                     int32_t *status, size_t cover_len);
+QXF_API void lzcre_(int32_t *channel, const char *cover, const int32_t *keep, const int32_t *kfile,
+                     int32_t *status, size_t cover_len);
+QXF_API void lzcls_(const int32_t *channel);
+QXF_API void lzrd_(const int32_t *channel, int32_t *record, int32_t *words, int32_t *count,
+                    int32_t *status);
+QXF_API void lzrdr_(const int32_t *channel, const int32_t *record, int32_t *words, int32_t *count,
+                     int32_t *status);
+QXF_API void lzwt_(const int32_t *channel, int32_t *record, int32_t *words, const int32_t *count);
+QXF_API void lzwtr_(const int32_t *channel, const int32_t *record, int32_t *words,
+                     const int32_t *count);
+QXF_API void lzdlr_(const int32_t *channel, const int32_t *record, int32_t *status);
+QXF_API void lzrec_(const int32_t *channel, int32_t *count);
+QXF_API void lzsiz_(const int32_t *channel, int32_t *size);
+QXF_API void lznxt_(const int32_t *channel, int32_t *record);
+QXF_API void lzrew_(const int32_t *channel);
+QXF_API void lzfsh_(const int32_t *channel);
+QXF_API void lzexi_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void lzdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void lzren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
+QXF_API void lzcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
 
 #endif

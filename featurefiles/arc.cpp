@@ -1,0 +1,328 @@
+// The ARC family: the arcs of a coverage, one variable-length record per arc
+// in the ARC file (file code 1, stored type code 1 single or -1 double).
+//
+// An arc in memory is six int32 words (user id, two node numbers, two
+// polygon numbers, the vertex count n) followed by n pairs of 8-byte floats.
+// On disk the pairs are 4-byte floats in a single-precision file (6 + 2n
+// words) and 8-byte floats in a double-precision one (6 + 4n words).
+//
+// State: the ARC handle table (handles 201..260, see model.hpp); each
+// handle's work record carries single-precision records between the file
+// and the caller and grows with the longest arc seen, so arcs of any length
+// are read and written whole.  A stored length that disagrees with the
+// record's vertex count is a failed read that leaves the caller's record
+// untouched.
+#include <cstdint>
+#include <cstring>
+
+#include "featurefiles/family_twins.hpp"
+#include "featurefiles/model.hpp"
+#include "frame/entry.hpp"
+#include "qxfeat/featurefiles.h"
+
+namespace qxf::ff {
+namespace {
+
+constexpr Family kArc{
+    .name = "ARC",
+    .base_code = 1,
+    .has_variant5 = true,
+    .has_variant6 = true,
+    .create_paths_from_3 = false,
+    .fixed_words_single = 0,  // variable-length records
+    .fixed_words_double = 0,
+    .open_tag = "ARCOPN",
+    .create_tag = "ARCCRE",
+};
+
+// The copy's record when the source handle is not one of ours: 6 + 4 x 500
+// words, the record the family has always copied through.
+constexpr std::size_t kProviderCopyWords = 2006;
+
+HandleTable &table() {
+  static HandleTable t;
+  return t;
+}
+
+Name name(const char *text, std::size_t length) { return {text, length}; }
+
+struct ArcLayout {
+  static constexpr int32_t kHeaderWords = 6;  // user id, nodes, polygons, n
+  static constexpr std::size_t kHeaderBytes = kHeaderWords * 4;
+
+  static int32_t vertices(const void *record) {
+    int32_t n = 0;
+    std::memcpy(&n, static_cast<const char *>(record) + 5 * 4, sizeof n);
+    return n;
+  }
+
+  // The stored length of an arc of n vertices, or -1 when n is negative or
+  // the length does not fit a record.
+  static int64_t stored_words(int32_t n, bool is_double) {
+    if (n < 0) return -1;
+    const int64_t words = kHeaderWords + int64_t{n} * (is_double ? 4 : 2);
+    return words <= INT32_MAX ? words : -1;
+  }
+
+  static int32_t read(Slot &slot, int32_t length, void *record) {
+    const int32_t ch = slot.channel;
+    if (length < kHeaderWords) return kBadRecord;
+    char *coords = static_cast<char *>(record) + kHeaderBytes;
+    if (slot.is_double()) {
+      int32_t header[kHeaderWords];
+      if (int32_t st = read_words(ch, 1, kHeaderWords, header)) return st;
+      int_to_native(header, kHeaderWords, ch);
+      const int32_t n = header[5];
+      if (stored_words(n, true) != length) return kBadRecord;
+      if (n > 0) {
+        if (int32_t st = read_words(ch, kHeaderWords + 1, 4 * n, coords)) return st;
+        double_to_native(coords, 2 * n, ch);
+      }
+      std::memcpy(record, header, kHeaderBytes);
+      return 0;
+    }
+    auto *work = static_cast<int32_t *>(slot.work.words(static_cast<std::size_t>(length)));
+    if (int32_t st = read_words(ch, 1, length, work)) return st;
+    int_to_native(work, kHeaderWords, ch);
+    const int32_t n = work[5];
+    if (stored_words(n, false) != length) return kBadRecord;
+    float_to_native(work + kHeaderWords, 2 * n, ch);
+    move_words(work, record, kHeaderWords);
+    widen(work + kHeaderWords, coords, 2 * n);
+    return 0;
+  }
+
+  template <class Put>
+  static void write(Slot &slot, void *record, Put put) {
+    const int32_t ch = slot.channel;
+    const int32_t n = vertices(record);
+    const int64_t words = stored_words(n, slot.is_double());
+    // A negative count writes no coordinates and a length qxbase refuses.
+    const int32_t length = words < 0 ? -1 : static_cast<int32_t>(words);
+    const int32_t values = n > 0 ? 2 * n : 0;
+    char *coords = static_cast<char *>(record) + kHeaderBytes;
+    if (slot.is_double()) {
+      // In place and back, also when the write ends the call.
+      double_to_file(coords, values, ch);
+      int_to_file(record, kHeaderWords, ch);
+      struct Restore {
+        void *record;
+        char *coords;
+        int32_t values, ch;
+        ~Restore() {
+          int_to_native(record, kHeaderWords, ch);
+          double_to_native(coords, values, ch);
+        }
+      } restore{record, coords, values, ch};
+      put(record, length);
+      return;
+    }
+    auto *work = static_cast<int32_t *>(slot.work.words(kHeaderWords + std::size_t(values)));
+    move_words(record, work, kHeaderWords);
+    narrow(coords, work + kHeaderWords, values);
+    int_to_file(work, kHeaderWords, ch);
+    float_to_file(work + kHeaderWords, values, ch);
+    put(work, length);
+  }
+
+  // Words in memory of a record stored in `length` words.
+  static std::size_t memory_words(int32_t length, bool is_double) {
+    if (length < kHeaderWords) return kHeaderWords;
+    return is_double ? std::size_t(length) : 2 * std::size_t(length) - kHeaderWords;
+  }
+};
+
+}  // namespace
+}  // namespace qxf::ff
+
+using namespace qxf::ff;
+
+// arcbd_(): marks the 60 ARC handles free (channel -1, v-file type 0).
+// Called by the library's first start-up.
+extern "C" void arcbd_(void) {
+  qxf::entry([] { table().reset(); });
+}
+
+// arcopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
+// ARC file.  KFILE 1 the coverage's file (code 1), 2 the alternate copy
+// (10001), 3 the cover is a path, 5 and 6 codes 100001 and 110001, any other
+// value (4 included) code 1.  The lowest free handle is taken first and
+// stays in the handle argument even when the open fails; all 60 busy:
+// "No free handles." (tag "ARCOPN"), fatal.  Status: that of vopen_; on
+// failure the handle stays free.  Precision: single for a file of v-file
+// type 1; for KFILE 3 the stored type code's sign; otherwise the coverage's
+// (ctype_: 2 double, anything else single).
+extern "C" void arcopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                         const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { open_file(table(), kArc, handle, name(cover, cover_len), iotype, kfile, status); });
+}
+
+// arccre_(handle out, cover, KEEP, KFILE, status out): creates a new ARC
+// file and opens it.  KFILE 3 and 4: the cover is a path, single and double
+// precision; 5 and 6: codes 100001 and 110001; 2: 10001; any other value
+// code 1; every non-path file takes the coverage's precision (ctype_; none
+// counts as single).  Stored type code 1, or -1 for double.  "No free
+// handles." under "ARCCRE" as for the open; status that of vcreat_.
+extern "C" void arccre_(int32_t *handle, const char *cover, const int32_t *keep,
+                        const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { create_file(table(), kArc, handle, name(cover, cover_len), keep, kfile, status); });
+}
+
+// arccls2_(handle): closes the file and frees the handle; a handle that is
+// not open is ignored.
+extern "C" void arccls2_(const int32_t *handle) {
+  qxf::entry([&] { close_file(table(), handle); });
+}
+
+// arcrd2_(handle, record number out, ARC record out, status out): reads the
+// next record and widens it to double precision.  Status: -3 handle not
+// open; vrd3_'s status (-1 at the end of the file); a read failure of
+// qxbase; -4 a stored length other than 6 + 2n (single) or 6 + 4n (double).
+// On a non-zero status the record and its number are untouched.  The
+// caller's record must hold 6 + 4n words.
+extern "C" void arcrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
+  qxf::entry([&] { read_next<ArcLayout>(table(), handle, recno, record, status); });
+}
+
+// arcrdr2_(handle, record number, ARC record out, status out): reads record
+// n; statuses as arcrd2_, vrdr3_'s for a record that cannot be read.
+extern "C" void arcrdr2_(const int32_t *handle, const int32_t *recno, void *record,
+                         int32_t *status) {
+  qxf::entry([&] { read_number<ArcLayout>(table(), handle, recno, record, status); });
+}
+
+// arcwt_(handle, record number out, ARC record): appends the arc; the
+// record number receives its number.  A single-precision file gets the
+// coordinates narrowed through the handle's work record; a double-precision
+// one is written from the caller's record converted in place and back.  The
+// caller's record is the same afterwards.  A handle that is not open is
+// fatal ("Feature handle %1% is not open.", tag "ARCWT"); so is a failed
+// write (qxbase).
+extern "C" void arcwt_(const int32_t *handle, int32_t *recno, void *record) {
+  qxf::entry([&] { append<ArcLayout>(table(), "ARCWT", handle, recno, record); });
+}
+
+// arcwtr_(handle, record number, ARC record): writes record n (replacing it,
+// or past the last record); otherwise as arcwt_ (tag "ARCWTR").
+extern "C" void arcwtr_(const int32_t *handle, const int32_t *recno, void *record) {
+  qxf::entry([&] { rewrite<ArcLayout>(table(), "ARCWTR", handle, recno, record); });
+}
+
+// arcdlr_(handle, record number, status out): deletes record n; -3 for a
+// handle not open, else vdelr_'s status.
+extern "C" void arcdlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
+  qxf::entry([&] { delete_record(table(), handle, recno, status); });
+}
+
+// arcrec2_(handle, count out): the number of records (vnrec_); 0 for a
+// handle not open.
+extern "C" void arcrec2_(const int32_t *handle, int32_t *count) {
+  qxf::entry([&] { record_count(table(), handle, count); });
+}
+
+// arcsiz2_(handle, size out): the sum of the records' lengths in words
+// (vsize_), so that the segments are (size - 6 x count) / (2 x precision) -
+// count; 0 for a handle not open.
+extern "C" void arcsiz2_(const int32_t *handle, int32_t *size) {
+  qxf::entry([&] { file_size(table(), handle, size); });
+}
+
+// arcnxt_(handle, record number out): the number the next append gives
+// (vnext_); 0 for a handle not open.
+extern "C" void arcnxt_(const int32_t *handle, int32_t *recno) {
+  qxf::entry([&] { next_number(table(), handle, recno); });
+}
+
+// arcrew_(handle): the next sequential read starts at the first record.
+extern "C" void arcrew_(const int32_t *handle) {
+  qxf::entry([&] { rewind_file(table(), handle); });
+}
+
+// arcfsh_(handle): writes the file's buffers out.
+extern "C" void arcfsh_(const int32_t *handle) {
+  qxf::entry([&] { flush_file(table(), handle); });
+}
+
+// arcexi2_(cover, exists out): whether the coverage's ARC file (code 1)
+// exists; a logical, -1 or 0.
+extern "C" void arcexi2_(const char *cover, int32_t *exists, size_t cover_len) {
+  qxf::entry([&] { file_exists(kArc, name(cover, cover_len), exists); });
+}
+
+// arcdel_(cover, KFILE, status out): deletes an ARC file, the codes of
+// arcopn2_ (KFILE 3: the cover is the path); vdelet_'s status.
+extern "C" void arcdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { delete_file(kArc, name(cover, cover_len), kfile, status); });
+}
+
+// arcren_(cover, KOPT, status out): KOPT 1 renames the alternate copy
+// (10001) to the ARC file (1), any other value the ARC file to the
+// alternate copy; vrenam_'s status.
+extern "C" void arcren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { rename_file(kArc, name(cover, cover_len), kopt, status); });
+}
+
+// arccpy_(from, to, status out): copies the ARC file of one coverage to
+// another through arcopn_, arccre_, arcrd_, arcwt_ and arccls_.  Status: -1
+// the source did not open (nothing created); -2 the target was not created
+// (the source closed); -3 a read failed before the end of the file (message
+// under "ARCCPY"; the records before it are copied); else 0.  The target
+// takes its own coverage's precision, so the coordinates are converted.
+extern "C" void arccpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                        size_t to_len) {
+  qxf::entry([&] {
+    const CopyRoutines routines{&arcopn_, &arccre_, &arcrd_, &arcwt_, &arccls_};
+    copy_file(table(), kArc, "ARCCPY", routines, &ArcLayout::memory_words, kProviderCopyWords,
+              name(from, from_len), name(to, to_len), status);
+  });
+}
+
+// ---- value-argument twins (contracts: qxfeat/featurefiles.h) ----------------
+
+namespace tw = qxf::ff::twins;
+
+extern "C" int32_t arcclsC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&arccls_, h); });
+}
+extern "C" int32_t arcrewC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&arcrew_, h); });
+}
+extern "C" int32_t arcexiC(const char *cover) {
+  return qxf::entry(int32_t{0}, [&] { return tw::exists(&arcexi_, cover, true); });
+}
+extern "C" int32_t arcopnC(const char *cover, int32_t iotype, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&arcopn_, cover, iotype, kfile); });
+}
+extern "C" int32_t arccreC(const char *cover, int32_t keep, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&arccre_, cover, keep, kfile); });
+}
+extern "C" int32_t arcrdC(int32_t h, int32_t *recno, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_next(&arcrd_, h, recno, record); });
+}
+extern "C" int32_t arcrdrC(int32_t h, int32_t n, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_number(&arcrdr_, h, n, record); });
+}
+extern "C" int32_t arcwtC(int32_t h, int32_t *recno, void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::append(&arcwt_, h, recno, record); });
+}
+extern "C" int32_t arcwtrC(int32_t h, int32_t n, void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::rewrite(&arcwtr_, h, n, record); });
+}
+extern "C" int32_t arcdlrC(int32_t h, int32_t n) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::delete_record(&arcdlr_, h, n); });
+}
+extern "C" int32_t arcrecC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&arcrec_, h); });
+}
+extern "C" int32_t arcnxtC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&arcnxt_, h); });
+}
+extern "C" int32_t arcdelC(const char *cover, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&arcdel_, cover, kfile); });
+}
+extern "C" int32_t arcrenC(const char *cover, int32_t kopt) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&arcren_, cover, kopt); });
+}
+extern "C" int32_t arccpyC(const char *from, const char *to) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::copy(&arccpy_, from, to); });
+}

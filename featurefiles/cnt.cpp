@@ -1,0 +1,317 @@
+// The CNT family: the polygon centroids of a coverage, one variable-length
+// record per centroid in the CNT file (file code 14, stored type code 14
+// single or -14 double).
+//
+// A centroid in memory is two 8-byte floats x, y, then int32 m and m int32
+// label numbers (record numbers in the coverage's LAB file): 5 + m words.
+// On disk x and y are 4-byte floats in a single-precision file (3 + m
+// words) and 8-byte floats in a double-precision one (5 + m words, the
+// layout of the record in memory).  The family has no KFILE 6 variant.
+//
+// State: the CNT handle table (handles 201..260, see model.hpp); a handle's
+// work record carries single-precision records and grows with the longest
+// one, so a centroid with any number of labels is read and written whole.
+// A stored length that disagrees with m is a failed read, the caller's
+// record untouched.
+#include <cstdint>
+#include <cstring>
+
+#include "featurefiles/family_twins.hpp"
+#include "featurefiles/model.hpp"
+#include "frame/entry.hpp"
+#include "qxfeat/featurefiles.h"
+
+namespace qxf::ff {
+namespace {
+
+constexpr Family kCnt{
+    .name = "CNT",
+    .base_code = 14,
+    .has_variant5 = true,
+    .has_variant6 = false,
+    .create_paths_from_3 = false,
+    .fixed_words_single = 0,  // variable-length records
+    .fixed_words_double = 0,
+    .open_tag = "CNTOPN",
+    .create_tag = "CNTCRE",
+};
+
+// The copy's record when the source handle is not one of ours: 5 + 101
+// words, the record the family has always copied through.
+constexpr std::size_t kProviderCopyWords = 106;
+
+HandleTable &table() {
+  static HandleTable t;
+  return t;
+}
+
+Name name(const char *text, std::size_t length) { return {text, length}; }
+
+struct CntLayout {
+  static constexpr int32_t kDoubleHead = 5;  // x, y as 8-byte floats, m
+  static constexpr int32_t kSingleHead = 3;  // x, y as 4-byte floats, m
+
+  static int32_t count(const void *record, int32_t word) {
+    int32_t m = 0;
+    std::memcpy(&m, static_cast<const char *>(record) + word * 4, sizeof m);
+    return m;
+  }
+
+  static int64_t stored_words(int32_t m, bool is_double) {
+    if (m < 0) return -1;
+    const int64_t words = (is_double ? kDoubleHead : kSingleHead) + int64_t{m};
+    return words <= INT32_MAX ? words : -1;
+  }
+
+  static int32_t read(Slot &slot, int32_t length, void *record) {
+    const int32_t ch = slot.channel;
+    auto *out = static_cast<int32_t *>(record);
+    if (slot.is_double()) {
+      if (length < kDoubleHead) return kBadRecord;
+      int32_t head[kDoubleHead];
+      if (int32_t st = read_words(ch, 1, kDoubleHead, head)) return st;
+      int_to_native(head + 4, 1, ch);
+      const int32_t m = head[4];
+      if (stored_words(m, true) != length) return kBadRecord;
+      if (m > 0) {
+        if (int32_t st = read_words(ch, kDoubleHead + 1, m, out + kDoubleHead)) return st;
+        int_to_native(out + kDoubleHead, m, ch);
+      }
+      double_to_native(head, 2, ch);
+      std::memcpy(out, head, sizeof head);
+      return 0;
+    }
+    if (length < kSingleHead) return kBadRecord;
+    auto *work = static_cast<int32_t *>(slot.work.words(static_cast<std::size_t>(length)));
+    if (int32_t st = read_words(ch, 1, length, work)) return st;
+    int_to_native(work + 2, 1, ch);
+    const int32_t m = work[2];
+    if (stored_words(m, false) != length) return kBadRecord;
+    float_to_native(work, 2, ch);
+    widen(work, out, 2);
+    int_to_native(work + kSingleHead, m, ch);
+    move_words(work + 2, out + 4, m + 1);
+    return 0;
+  }
+
+  template <class Put>
+  static void write(Slot &slot, void *record, Put put) {
+    const int32_t ch = slot.channel;
+    auto *in = static_cast<int32_t *>(record);
+    const int32_t m = count(record, 4);
+    const int64_t words = stored_words(m, slot.is_double());
+    const int32_t length = words < 0 ? -1 : static_cast<int32_t>(words);
+    const int32_t labels = m > 0 ? m : 0;
+    if (slot.is_double()) {
+      // In place and back, also when the write ends the call: x and y, the
+      // labels while m is native, then m; back in the reverse order.
+      double_to_file(in, 2, ch);
+      int_to_file(in + kDoubleHead, labels, ch);
+      int_to_file(in + 4, 1, ch);
+      struct Restore {
+        int32_t *in;
+        int32_t labels, ch;
+        ~Restore() {
+          int_to_native(in + 4, 1, ch);
+          int_to_native(in + kDoubleHead, labels, ch);
+          double_to_native(in, 2, ch);
+        }
+      } restore{in, labels, ch};
+      put(in, length);
+      return;
+    }
+    auto *work = static_cast<int32_t *>(slot.work.words(kSingleHead + std::size_t(labels)));
+    narrow(in, work, 2);
+    move_words(in + 4, work + 2, labels + 1);
+    float_to_file(work, 2, ch);
+    int_to_file(work + kSingleHead, labels, ch);
+    int_to_file(work + 2, 1, ch);
+    put(work, length);
+  }
+
+  // Words in memory of a record stored in `length` words.
+  static std::size_t memory_words(int32_t length, bool is_double) {
+    if (is_double) return length < kDoubleHead ? kDoubleHead : std::size_t(length);
+    return length < kSingleHead ? kDoubleHead : std::size_t(length) + 2;
+  }
+};
+
+}  // namespace
+}  // namespace qxf::ff
+
+using namespace qxf::ff;
+
+// cntbd_(): marks the 60 CNT handles free.  Called by the first start-up.
+extern "C" void cntbd_(void) {
+  qxf::entry([] { table().reset(); });
+}
+
+// cntopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
+// CNT file: KFILE 1 code 14, 2 code 10014, 3 a path, 5 code 100014, any
+// other value (6 included) code 14.  Handle, "No free handles." (tag
+// "CNTOPN"), status and precision as for the ARC open.
+extern "C" void cntopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                         const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { open_file(table(), kCnt, handle, name(cover, cover_len), iotype, kfile, status); });
+}
+
+// cntcre_(handle out, cover, KEEP, KFILE, status out): creates a CNT file
+// (variable-length records) and opens it.  KFILE 3 and 4: a path, single
+// and double; 5 code 100014; 2 code 10014; any other value (6 included)
+// code 14; non-path files take the coverage's precision.  "No free
+// handles." under "CNTCRE"; status that of vcreat_.
+extern "C" void cntcre_(int32_t *handle, const char *cover, const int32_t *keep,
+                        const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { create_file(table(), kCnt, handle, name(cover, cover_len), keep, kfile, status); });
+}
+
+// cntcls2_(handle): closes the file and frees the handle; a handle that is
+// not open is ignored.
+extern "C" void cntcls2_(const int32_t *handle) {
+  qxf::entry([&] { close_file(table(), handle); });
+}
+
+// cntrd2_(handle, record number out, CNT record out, status out): reads the
+// next centroid, x and y widened to double precision.  Status: -3 handle
+// not open; vrd3_'s status (-1 at the end); a read failure of qxbase; -4 a
+// stored length other than 3 + m (single) or 5 + m (double).  On a
+// non-zero status the record and its number are untouched.  The caller's
+// record must hold 5 + m words.
+extern "C" void cntrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
+  qxf::entry([&] { read_next<CntLayout>(table(), handle, recno, record, status); });
+}
+
+// cntrdr2_(handle, record number, CNT record out, status out): reads record
+// n; statuses as cntrd2_.
+extern "C" void cntrdr2_(const int32_t *handle, const int32_t *recno, void *record,
+                         int32_t *status) {
+  qxf::entry([&] { read_number<CntLayout>(table(), handle, recno, record, status); });
+}
+
+// cntwt_(handle, record number out, CNT record): appends the centroid; a
+// single-precision file gets x and y narrowed through the handle's work
+// record, a double-precision one is written from the caller's record
+// converted in place and back.  The caller's record is the same afterwards.
+// A handle that is not open is fatal ("Feature handle %1% is not open.",
+// tag "CNTWT").
+extern "C" void cntwt_(const int32_t *handle, int32_t *recno, void *record) {
+  qxf::entry([&] { append<CntLayout>(table(), "CNTWT", handle, recno, record); });
+}
+
+// cntwtr_(handle, record number, CNT record): writes record n; otherwise as
+// cntwt_ (tag "CNTWTR").
+extern "C" void cntwtr_(const int32_t *handle, const int32_t *recno, void *record) {
+  qxf::entry([&] { rewrite<CntLayout>(table(), "CNTWTR", handle, recno, record); });
+}
+
+// cntdlr_(handle, record number, status out): deletes record n; -3 for a
+// handle not open, else vdelr_'s status.
+extern "C" void cntdlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
+  qxf::entry([&] { delete_record(table(), handle, recno, status); });
+}
+
+// cntrec_(handle, count out): the number of records; 0 for a handle not open.
+extern "C" void cntrec_(const int32_t *handle, int32_t *count) {
+  qxf::entry([&] { record_count(table(), handle, count); });
+}
+
+// cntsiz_(handle, size out): the size in words; 0 for a handle not open.
+extern "C" void cntsiz_(const int32_t *handle, int32_t *size) {
+  qxf::entry([&] { file_size(table(), handle, size); });
+}
+
+// cntnxt_(handle, record number out): the number the next append gives.
+extern "C" void cntnxt_(const int32_t *handle, int32_t *recno) {
+  qxf::entry([&] { next_number(table(), handle, recno); });
+}
+
+// cntrew_(handle): the next sequential read starts at the first record.
+extern "C" void cntrew_(const int32_t *handle) {
+  qxf::entry([&] { rewind_file(table(), handle); });
+}
+
+// cntfsh_(handle): writes the file's buffers out.
+extern "C" void cntfsh_(const int32_t *handle) {
+  qxf::entry([&] { flush_file(table(), handle); });
+}
+
+// cntexi_(cover, exists out): whether the coverage's CNT file (code 14)
+// exists; -1 or 0.
+extern "C" void cntexi_(const char *cover, int32_t *exists, size_t cover_len) {
+  qxf::entry([&] { file_exists(kCnt, name(cover, cover_len), exists); });
+}
+
+// cntdel_(cover, KFILE, status out): deletes a CNT file, codes as the open
+// (KFILE 6 the coverage's own file); vdelet_'s status.
+extern "C" void cntdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { delete_file(kCnt, name(cover, cover_len), kfile, status); });
+}
+
+// cntren_(cover, KOPT, status out): KOPT 1 the alternate copy (10014)
+// becomes the CNT file (14), else the reverse; vrenam_'s status.
+extern "C" void cntren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { rename_file(kCnt, name(cover, cover_len), kopt, status); });
+}
+
+// cntcpy_(from, to, status out): copies the CNT file through cntopn_,
+// cntcre_, cntrd_, cntwt_ and cntcls_.  Status: -1 source not opened, -2
+// target not created (source closed), -3 a read failed before the end
+// (message under "CNTCPY"), else 0.
+extern "C" void cntcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                        size_t to_len) {
+  qxf::entry([&] {
+    const CopyRoutines routines{&cntopn_, &cntcre_, &cntrd_, &cntwt_, &cntcls_};
+    copy_file(table(), kCnt, "CNTCPY", routines, &CntLayout::memory_words, kProviderCopyWords,
+              name(from, from_len), name(to, to_len), status);
+  });
+}
+
+// ---- value-argument twins (contracts: qxfeat/featurefiles.h) ----------------
+
+namespace tw = qxf::ff::twins;
+
+extern "C" int32_t cntclsC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&cntcls_, h); });
+}
+extern "C" int32_t cntrewC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&cntrew_, h); });
+}
+extern "C" int32_t cntexiC(const char *cover) {
+  return qxf::entry(int32_t{0}, [&] { return tw::exists(&cntexi_, cover, true); });
+}
+extern "C" int32_t cntopnC(const char *cover, int32_t iotype, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&cntopn_, cover, iotype, kfile); });
+}
+extern "C" int32_t cntcreC(const char *cover, int32_t keep, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&cntcre_, cover, keep, kfile); });
+}
+extern "C" int32_t cntrdC(int32_t h, int32_t *recno, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_next(&cntrd_, h, recno, record); });
+}
+extern "C" int32_t cntrdrC(int32_t h, int32_t n, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_number(&cntrdr_, h, n, record); });
+}
+extern "C" int32_t cntwtC(int32_t h, int32_t *recno, void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::append(&cntwt_, h, recno, record); });
+}
+extern "C" int32_t cntwtrC(int32_t h, int32_t n, void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::rewrite(&cntwtr_, h, n, record); });
+}
+extern "C" int32_t cntdlrC(int32_t h, int32_t n) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::delete_record(&cntdlr_, h, n); });
+}
+extern "C" int32_t cntrecC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&cntrec_, h); });
+}
+extern "C" int32_t cntnxtC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&cntnxt_, h); });
+}
+extern "C" int32_t cntdelC(const char *cover, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&cntdel_, cover, kfile); });
+}
+extern "C" int32_t cntrenC(const char *cover, int32_t kopt) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&cntren_, cover, kopt); });
+}
+extern "C" int32_t cntcpyC(const char *from, const char *to) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::copy(&cntcpy_, from, to); });
+}

@@ -1,0 +1,291 @@
+// The LAB family: the label points of a coverage, one fixed-length record
+// per label in the LAB file (file code 2, stored type code 2 single or -2
+// double).
+//
+// A label in memory is 14 words: int32 user id, int32 second value (carried
+// unchanged), then six 8-byte floats x, y and the label's box xmin, ymin,
+// xmax, ymax.  On disk the six floats are 4-byte floats in a single-
+// precision file (records of 8 words, 32 bytes) and 8-byte floats in a
+// double-precision one (14 words, 56 bytes); the file is created with that
+// fixed record length.  Every write goes through labfix_, which replaces the
+// placeholder box (1, 0, 0, 0) by the point itself.
+//
+// State: the LAB handle table (handles 201..260, see model.hpp); a handle's
+// work record holds the fixed copy of the record being written and its
+// narrowed form.  A stored record of any other length than the file's
+// precision gives is a failed read, the caller's record untouched.
+#include <cstdint>
+#include <cstring>
+
+#include "featurefiles/family_twins.hpp"
+#include "featurefiles/model.hpp"
+#include "frame/entry.hpp"
+#include "qxfeat/featurefiles.h"
+
+namespace qxf::ff {
+namespace {
+
+constexpr int32_t kSingleWords = 8;   // 2 int32 + 6 4-byte floats
+constexpr int32_t kDoubleWords = 14;  // 2 int32 + 6 8-byte floats; the record in memory
+constexpr int32_t kIntegers = 2;      // user id, second value
+constexpr int32_t kFloats = 6;        // x, y, box
+
+constexpr Family kLab{
+    .name = "LAB",
+    .base_code = 2,
+    .has_variant5 = true,
+    .has_variant6 = true,
+    .create_paths_from_3 = false,
+    .fixed_words_single = kSingleWords,
+    .fixed_words_double = kDoubleWords,
+    .open_tag = "LABOPN",
+    .create_tag = "LABCRE",
+};
+
+HandleTable &table() {
+  static HandleTable t;
+  return t;
+}
+
+Name name(const char *text, std::size_t length) { return {text, length}; }
+
+// The fixed copy: the record with the placeholder box (1, 0, 0, 0) replaced
+// by (x, y, x, y).  Compared as 8-byte floats: -0.0 matches 0.0, a
+// not-a-number never matches.
+void fix(const void *record, void *work) {
+  std::memmove(work, record, kDoubleWords * 4);
+  double v[kFloats];
+  std::memcpy(v, static_cast<const char *>(work) + kIntegers * 4, sizeof v);
+  if (v[2] == 1.0 && v[3] == 0.0 && v[4] == 0.0 && v[5] == 0.0) {
+    const double box[4] = {v[0], v[1], v[0], v[1]};
+    std::memcpy(static_cast<char *>(work) + (kIntegers + 4) * 4, box, sizeof box);
+  }
+}
+
+struct LabLayout {
+  static int32_t read(Slot &slot, int32_t length, void *record) {
+    const int32_t ch = slot.channel;
+    if (slot.is_double()) {
+      if (length != kDoubleWords) return kBadRecord;
+      if (int32_t st = read_words(ch, 1, kDoubleWords, record)) return st;
+      int_to_native(record, kIntegers, ch);
+      double_to_native(static_cast<char *>(record) + kIntegers * 4, kFloats, ch);
+      return 0;
+    }
+    if (length != kSingleWords) return kBadRecord;
+    auto *work = static_cast<int32_t *>(slot.work.words(kSingleWords));
+    if (int32_t st = read_words(ch, 1, kSingleWords, work)) return st;
+    int_to_native(work, kIntegers, ch);
+    move_words(work, record, kIntegers);
+    float_to_native(work + kIntegers, kFloats, ch);
+    widen(work + kIntegers, static_cast<char *>(record) + kIntegers * 4, kFloats);
+    return 0;
+  }
+
+  template <class Put>
+  static void write(Slot &slot, const void *record, Put put) {
+    const int32_t ch = slot.channel;
+    // The fixed copy (14 words), then room for its narrowed form (8 words).
+    auto *fixed = static_cast<int32_t *>(slot.work.words(kDoubleWords + kSingleWords));
+    fix(record, fixed);
+    if (slot.is_double()) {
+      int_to_file(fixed, kIntegers, ch);
+      double_to_file(fixed + kIntegers, kFloats, ch);
+      put(fixed, kDoubleWords);
+      return;
+    }
+    int32_t *narrowed = fixed + kDoubleWords;
+    move_words(fixed, narrowed, kIntegers);
+    narrow(fixed + kIntegers, narrowed + kIntegers, kFloats);
+    int_to_file(narrowed, kIntegers, ch);
+    float_to_file(narrowed + kIntegers, kFloats, ch);
+    put(narrowed, kSingleWords);
+  }
+};
+
+}  // namespace
+}  // namespace qxf::ff
+
+using namespace qxf::ff;
+
+// labbd_(): marks the 60 LAB handles free.  Called by the first start-up.
+extern "C" void labbd_(void) {
+  qxf::entry([] { table().reset(); });
+}
+
+// labopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
+// LAB file: KFILE 1 code 2, 2 code 10002, 3 a path, 5 code 100002, 6 code
+// 110002, any other value code 2.  Handle, "No free handles." (tag
+// "LABOPN"), status and precision as for the ARC open.
+extern "C" void labopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                         const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { open_file(table(), kLab, handle, name(cover, cover_len), iotype, kfile, status); });
+}
+
+// labcre_(handle out, cover, KEEP, KFILE, status out): creates a LAB file of
+// fixed records (8 words single, 14 double) and opens it.  KFILE 3 and 4: a
+// path, single and double; 5, 6 and 2 as in the open; any other value code
+// 2; non-path files take the coverage's precision.  "No free handles."
+// under "LABCRE"; status that of vcreat_.
+extern "C" void labcre_(int32_t *handle, const char *cover, const int32_t *keep,
+                        const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { create_file(table(), kLab, handle, name(cover, cover_len), keep, kfile, status); });
+}
+
+// labcls2_(handle): closes the file and frees the handle; a handle that is
+// not open is ignored.
+extern "C" void labcls2_(const int32_t *handle) {
+  qxf::entry([&] { close_file(table(), handle); });
+}
+
+// labrd2_(handle, record number out, LAB record out, status out): reads the
+// next label, widened to double precision.  Status: -3 handle not open;
+// vrd3_'s status (-1 at the end); a read failure of qxbase; -4 a stored
+// record that is not 8 (single) or 14 (double) words.  On a non-zero status
+// the record and its number are untouched.
+extern "C" void labrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
+  qxf::entry([&] { read_next<LabLayout>(table(), handle, recno, record, status); });
+}
+
+// labrdr2_(handle, record number, LAB record out, status out): reads record
+// n; statuses as labrd2_.
+extern "C" void labrdr2_(const int32_t *handle, const int32_t *recno, void *record,
+                         int32_t *status) {
+  qxf::entry([&] { read_number<LabLayout>(table(), handle, recno, record, status); });
+}
+
+// labfix_(LAB record, work record out): copies the 14 words and replaces a
+// placeholder box (1.0, 0.0, 0.0, 0.0) by (x, y, x, y).  The record is never
+// changed; work may be the record itself.
+extern "C" void labfix_(const void *record, void *work) {
+  qxf::entry([&] { fix(record, work); });
+}
+
+// labwt_(handle, record number out, LAB record): appends the fixed copy
+// (labfix_) of the label, narrowed for a single-precision file; the caller's
+// record is never changed.  A handle that is not open is fatal ("Feature
+// handle %1% is not open.", tag "LABWT").
+extern "C" void labwt_(const int32_t *handle, int32_t *recno, const void *record) {
+  qxf::entry([&] { append<LabLayout>(table(), "LABWT", handle, recno, record); });
+}
+
+// labwtr_(handle, record number, LAB record): writes record n (one past the
+// last adds a record); otherwise as labwt_ (tag "LABWTR").
+extern "C" void labwtr_(const int32_t *handle, const int32_t *recno, const void *record) {
+  qxf::entry([&] { rewrite<LabLayout>(table(), "LABWTR", handle, recno, record); });
+}
+
+// labdlr_(handle, record number, status out): deletes record n; -3 for a
+// handle not open, else vdelr_'s status.
+extern "C" void labdlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
+  qxf::entry([&] { delete_record(table(), handle, recno, status); });
+}
+
+// labrec2_(handle, count out): the number of records; 0 for a handle not open.
+extern "C" void labrec2_(const int32_t *handle, int32_t *count) {
+  qxf::entry([&] { record_count(table(), handle, count); });
+}
+
+// labsiz2_(handle, size out): the size in words (8 or 14 per record); 0 for a
+// handle not open.
+extern "C" void labsiz2_(const int32_t *handle, int32_t *size) {
+  qxf::entry([&] { file_size(table(), handle, size); });
+}
+
+// labnxt_(handle, record number out): the number the next append gives.
+extern "C" void labnxt_(const int32_t *handle, int32_t *recno) {
+  qxf::entry([&] { next_number(table(), handle, recno); });
+}
+
+// labrew_(handle): the next sequential read starts at the first record.
+extern "C" void labrew_(const int32_t *handle) {
+  qxf::entry([&] { rewind_file(table(), handle); });
+}
+
+// labfsh_(handle): writes the file's buffers out.
+extern "C" void labfsh_(const int32_t *handle) {
+  qxf::entry([&] { flush_file(table(), handle); });
+}
+
+// labexi2_(cover, exists out): whether the coverage's LAB file (code 2)
+// exists; -1 or 0.
+extern "C" void labexi2_(const char *cover, int32_t *exists, size_t cover_len) {
+  qxf::entry([&] { file_exists(kLab, name(cover, cover_len), exists); });
+}
+
+// labdel_(cover, KFILE, status out): deletes a LAB file, codes as the open;
+// vdelet_'s status.
+extern "C" void labdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { delete_file(kLab, name(cover, cover_len), kfile, status); });
+}
+
+// labren_(cover, KOPT, status out): KOPT 1 the alternate copy (10002)
+// becomes the LAB file (2), else the reverse; vrenam_'s status.
+extern "C" void labren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { rename_file(kLab, name(cover, cover_len), kopt, status); });
+}
+
+// labcpy_(from, to, status out): copies the LAB file through labopn_,
+// labcre_, labrd_, labwt_ and labcls_ (so every label passes labfix_ once
+// more).  Status: -1 source not opened, -2 target not created (source
+// closed), -3 a read failed before the end (message under "LABCPY"), else 0.
+extern "C" void labcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                        size_t to_len) {
+  qxf::entry([&] {
+    const auto write = [](const int32_t *h, int32_t *n, void *record) { labwt_(h, n, record); };
+    const CopyRoutines routines{&labopn_, &labcre_, &labrd_, write, &labcls_};
+    copy_file(table(), kLab, "LABCPY", routines, nullptr, kDoubleWords, name(from, from_len),
+              name(to, to_len), status);
+  });
+}
+
+// ---- value-argument twins (contracts: qxfeat/featurefiles.h) ----------------
+
+namespace tw = qxf::ff::twins;
+
+extern "C" int32_t labclsC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&labcls_, h); });
+}
+extern "C" int32_t labrewC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&labrew_, h); });
+}
+// An empty cover is passed on: the LAB routine is asked about a text of length 0.
+extern "C" int32_t labexiC(const char *cover) {
+  return qxf::entry(int32_t{0}, [&] { return tw::exists(&labexi_, cover, false); });
+}
+extern "C" int32_t labopnC(const char *cover, int32_t iotype, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&labopn_, cover, iotype, kfile); });
+}
+extern "C" int32_t labcreC(const char *cover, int32_t keep, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&labcre_, cover, keep, kfile); });
+}
+extern "C" int32_t labrdC(int32_t h, int32_t *recno, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_next(&labrd_, h, recno, record); });
+}
+extern "C" int32_t labrdrC(int32_t h, int32_t n, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_number(&labrdr_, h, n, record); });
+}
+extern "C" int32_t labwtC(int32_t h, int32_t *recno, const void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::append(&labwt_, h, recno, record); });
+}
+extern "C" int32_t labwtrC(int32_t h, int32_t n, const void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::rewrite(&labwtr_, h, n, record); });
+}
+extern "C" int32_t labdlrC(int32_t h, int32_t n) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::delete_record(&labdlr_, h, n); });
+}
+extern "C" int32_t labrecC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&labrec_, h); });
+}
+extern "C" int32_t labnxtC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&labnxt_, h); });
+}
+extern "C" int32_t labdelC(const char *cover, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&labdel_, cover, kfile); });
+}
+extern "C" int32_t labrenC(const char *cover, int32_t kopt) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&labren_, cover, kopt); });
+}
+extern "C" int32_t labcpyC(const char *from, const char *to) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::copy(&labcpy_, from, to); });
+}

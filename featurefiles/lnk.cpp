@@ -1,0 +1,271 @@
+// The LNK family: the links of a coverage, one fixed-length record of four
+// coordinates per link in the LNK file (file code 36, stored type code 36
+// single or -36 double).
+//
+// A link in memory is four 8-byte floats x1, y1, x2, y2, as the writer gave
+// them.  On disk they are 4-byte floats in a single-precision file (records
+// of 4 words, 16 bytes) and 8-byte floats in a double-precision one (8
+// words, 32 bytes); the file is created with that fixed record length.  The
+// family has no KFILE 5 or 6 variants, and on create every KFILE of 3 or
+// more names a path (4 double precision, any other single).
+//
+// State: the LNK handle table (handles 201..260, see model.hpp); a handle's
+// work record carries single-precision records.  A stored record of another
+// length than the file's precision gives is a failed read, the caller's
+// record untouched.
+#include <cstdint>
+
+#include "featurefiles/family_twins.hpp"
+#include "featurefiles/model.hpp"
+#include "frame/entry.hpp"
+#include "qxfeat/featurefiles.h"
+
+namespace qxf::ff {
+namespace {
+
+constexpr int32_t kValues = 4;        // x1, y1, x2, y2
+constexpr int32_t kSingleWords = 4;   // as 4-byte floats
+constexpr int32_t kDoubleWords = 8;   // as 8-byte floats; the record in memory
+
+constexpr Family kLnk{
+    .name = "LNK",
+    .base_code = 36,
+    .has_variant5 = false,
+    .has_variant6 = false,
+    .create_paths_from_3 = true,
+    .fixed_words_single = kSingleWords,
+    .fixed_words_double = kDoubleWords,
+    .open_tag = "LNKOPN",
+    .create_tag = "LNKCRE",
+};
+
+HandleTable &table() {
+  static HandleTable t;
+  return t;
+}
+
+Name name(const char *text, std::size_t length) { return {text, length}; }
+
+struct LnkLayout {
+  static int32_t read(Slot &slot, int32_t length, void *record) {
+    const int32_t ch = slot.channel;
+    if (slot.is_double()) {
+      if (length != kDoubleWords) return kBadRecord;
+      if (int32_t st = read_words(ch, 1, kDoubleWords, record)) return st;
+      double_to_native(record, kValues, ch);
+      return 0;
+    }
+    if (length != kSingleWords) return kBadRecord;
+    void *work = slot.work.words(kSingleWords);
+    if (int32_t st = read_words(ch, 1, kSingleWords, work)) return st;
+    float_to_native(work, kValues, ch);
+    widen(work, record, kValues);
+    return 0;
+  }
+
+  template <class Put>
+  static void write(Slot &slot, double *record, Put put) {
+    const int32_t ch = slot.channel;
+    if (slot.is_double()) {
+      // In place and back, also when the write ends the call.
+      double_to_file(record, kValues, ch);
+      struct Restore {
+        double *record;
+        int32_t ch;
+        ~Restore() { double_to_native(record, kValues, ch); }
+      } restore{record, ch};
+      put(record, kDoubleWords);
+      return;
+    }
+    void *work = slot.work.words(kSingleWords);
+    narrow(record, work, kValues);
+    float_to_file(work, kValues, ch);
+    put(work, kSingleWords);
+  }
+};
+
+}  // namespace
+}  // namespace qxf::ff
+
+using namespace qxf::ff;
+
+// lnkbd_(): marks the 60 LNK handles free.  Called by the first start-up.
+extern "C" void lnkbd_(void) {
+  qxf::entry([] { table().reset(); });
+}
+
+// lnkopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
+// LNK file: KFILE 2 code 10036, 3 a path, any other value (4, 5, 6
+// included) code 36.  Handle, "No free handles." (tag "LNKOPN"), status and
+// precision as for the ARC open.
+extern "C" void lnkopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                         const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { open_file(table(), kLnk, handle, name(cover, cover_len), iotype, kfile, status); });
+}
+
+// lnkcre_(handle out, cover, KEEP, KFILE, status out): creates a LNK file of
+// fixed records (4 words single, 8 double) and opens it.  KFILE below 3:
+// code 36, plus 10000 for 2, in the coverage's precision; 3 or more: the
+// cover is a path, double precision for 4 and single for every other value.
+// "No free handles." under "LNKCRE"; status that of vcreat_.
+extern "C" void lnkcre_(int32_t *handle, const char *cover, const int32_t *keep,
+                        const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { create_file(table(), kLnk, handle, name(cover, cover_len), keep, kfile, status); });
+}
+
+// lnkcls2_(handle): closes the file and frees the handle; a handle that is
+// not open is ignored.
+extern "C" void lnkcls2_(const int32_t *handle) {
+  qxf::entry([&] { close_file(table(), handle); });
+}
+
+// lnkrd2_(handle, record number out, LNK record out, status out): reads the
+// next link, widened to double precision.  Status: -3 handle not open;
+// vrd3_'s status (-1 at the end); a read failure of qxbase; -4 a stored
+// record that is not 4 (single) or 8 (double) words.  On a non-zero status
+// the record and its number are untouched.
+extern "C" void lnkrd2_(const int32_t *handle, int32_t *recno, double *record, int32_t *status) {
+  qxf::entry([&] { read_next<LnkLayout>(table(), handle, recno, record, status); });
+}
+
+// lnkrdr_(handle, record number, LNK record out, status out): reads record
+// n; statuses as lnkrd2_.  No call-table slot.
+extern "C" void lnkrdr_(const int32_t *handle, const int32_t *recno, double *record,
+                        int32_t *status) {
+  qxf::entry([&] { read_number<LnkLayout>(table(), handle, recno, record, status); });
+}
+
+// lnkwt_(handle, record number out, LNK record): appends the link; a
+// single-precision file gets the values narrowed through the handle's work
+// record, a double-precision one is written from the caller's record
+// converted in place and back.  The caller's record is the same afterwards.
+// A handle that is not open is fatal ("Feature handle %1% is not open.",
+// tag "LNKWT").
+extern "C" void lnkwt_(const int32_t *handle, int32_t *recno, double *record) {
+  qxf::entry([&] { append<LnkLayout>(table(), "LNKWT", handle, recno, record); });
+}
+
+// lnkwtr_(handle, record number, LNK record): writes record n; otherwise as
+// lnkwt_ (tag "LNKWTR").
+extern "C" void lnkwtr_(const int32_t *handle, const int32_t *recno, double *record) {
+  qxf::entry([&] { rewrite<LnkLayout>(table(), "LNKWTR", handle, recno, record); });
+}
+
+// lnkdlr_(handle, record number, status out): deletes record n; -3 for a
+// handle not open, else vdelr_'s status.
+extern "C" void lnkdlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
+  qxf::entry([&] { delete_record(table(), handle, recno, status); });
+}
+
+// lnkrec2_(handle, count out): the number of records; 0 for a handle not open.
+extern "C" void lnkrec2_(const int32_t *handle, int32_t *count) {
+  qxf::entry([&] { record_count(table(), handle, count); });
+}
+
+// lnksiz2_(handle, size out): the size in words (4 or 8 per record); 0 for a
+// handle not open.
+extern "C" void lnksiz2_(const int32_t *handle, int32_t *size) {
+  qxf::entry([&] { file_size(table(), handle, size); });
+}
+
+// lnknxt_(handle, record number out): the number the next append gives.
+extern "C" void lnknxt_(const int32_t *handle, int32_t *recno) {
+  qxf::entry([&] { next_number(table(), handle, recno); });
+}
+
+// lnkrew_(handle): the next sequential read starts at the first record.
+extern "C" void lnkrew_(const int32_t *handle) {
+  qxf::entry([&] { rewind_file(table(), handle); });
+}
+
+// lnkfsh_(handle): writes the file's buffers out.
+extern "C" void lnkfsh_(const int32_t *handle) {
+  qxf::entry([&] { flush_file(table(), handle); });
+}
+
+// lnkexi_(cover, exists out): whether the coverage's LNK file (code 36)
+// exists; -1 or 0.  No call-table slot.
+extern "C" void lnkexi_(const char *cover, int32_t *exists, size_t cover_len) {
+  qxf::entry([&] { file_exists(kLnk, name(cover, cover_len), exists); });
+}
+
+// lnkdel_(cover, KFILE, status out): deletes a LNK file, codes as the open
+// (KFILE 4, 5 and 6 the coverage's own file); vdelet_'s status.
+extern "C" void lnkdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { delete_file(kLnk, name(cover, cover_len), kfile, status); });
+}
+
+// lnkren_(cover, KOPT, status out): KOPT 1 the alternate copy (10036)
+// becomes the LNK file (36), else the reverse; vrenam_'s status.
+extern "C" void lnkren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { rename_file(kLnk, name(cover, cover_len), kopt, status); });
+}
+
+// lnkcpy_(from, to, status out): copies the LNK file through lnkopn_,
+// lnkcre_, lnkrd_, lnkwt_ and lnkcls_.  Status: -1 source not opened, -2
+// target not created (source closed), -3 a read failed before the end
+// (message under "LNKCPY"), else 0.
+extern "C" void lnkcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                        size_t to_len) {
+  qxf::entry([&] {
+    const auto read = [](const int32_t *h, int32_t *n, void *record, int32_t *st) {
+      lnkrd_(h, n, static_cast<double *>(record), st);
+    };
+    const auto write = [](const int32_t *h, int32_t *n, void *record) {
+      lnkwt_(h, n, static_cast<double *>(record));
+    };
+    const CopyRoutines routines{&lnkopn_, &lnkcre_, read, write, &lnkcls_};
+    copy_file(table(), kLnk, "LNKCPY", routines, nullptr, kDoubleWords, name(from, from_len),
+              name(to, to_len), status);
+  });
+}
+
+// ---- value-argument twins (contracts: qxfeat/featurefiles.h) ----------------
+
+namespace tw = qxf::ff::twins;
+
+extern "C" int32_t lnkclsC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&lnkcls_, h); });
+}
+extern "C" int32_t lnkrewC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&lnkrew_, h); });
+}
+extern "C" int32_t lnkexiC(const char *cover) {
+  return qxf::entry(int32_t{0}, [&] { return tw::exists(&lnkexi_, cover, true); });
+}
+extern "C" int32_t lnkopnC(const char *cover, int32_t iotype, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&lnkopn_, cover, iotype, kfile); });
+}
+extern "C" int32_t lnkcreC(const char *cover, int32_t keep, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&lnkcre_, cover, keep, kfile); });
+}
+extern "C" int32_t lnkrdC(int32_t h, int32_t *recno, double *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_next(&lnkrd_, h, recno, record); });
+}
+extern "C" int32_t lnkrdrC(int32_t h, int32_t n, double *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_number(&lnkrdr_, h, n, record); });
+}
+extern "C" int32_t lnkwtC(int32_t h, int32_t *recno, double *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::append(&lnkwt_, h, recno, record); });
+}
+extern "C" int32_t lnkwtrC(int32_t h, int32_t n, double *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::rewrite(&lnkwtr_, h, n, record); });
+}
+extern "C" int32_t lnkdlrC(int32_t h, int32_t n) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::delete_record(&lnkdlr_, h, n); });
+}
+extern "C" int32_t lnkrecC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&lnkrec_, h); });
+}
+extern "C" int32_t lnknxtC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&lnknxt_, h); });
+}
+extern "C" int32_t lnkdelC(const char *cover, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&lnkdel_, cover, kfile); });
+}
+extern "C" int32_t lnkrenC(const char *cover, int32_t kopt) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&lnkren_, cover, kopt); });
+}
+extern "C" int32_t lnkcpyC(const char *from, const char *to) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::copy(&lnkcpy_, from, to); });
+}

@@ -1,0 +1,378 @@
+// The feature-class file model shared by every family: file codes, handle
+// tables, the file-level routines and the copy (see model.hpp for the state
+// a handle keeps and the fixed limits).
+#include "featurefiles/model.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "qxbase/byteorder.h"
+#include "qxbase/fatal.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/messages.h"
+#include "qxbase/names.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/frame.h"
+
+namespace qxf::ff {
+namespace {
+
+constexpr int32_t kMessageNumber = -1;  // every message of the families
+constexpr int32_t kVariableChannel = 1;  // byte-order kind of a variable-record channel
+constexpr int32_t kReadOnly = 1;       // IOTYPE of the copy's source
+constexpr int32_t kKeepNew = 1;        // KEEP of the copy's target
+
+void message_tag(const char *tag) { mesrtn_(tag, std::strlen(tag)); }
+
+void text_parameter(std::string_view text) {
+  const int32_t flag = 0;
+  meschr_(text.data(), &flag, text.size());
+}
+
+}  // namespace
+
+// ---- file codes --------------------------------------------------------------
+
+int32_t open_code(const Family &family, int32_t kfile) {
+  const int32_t k = family.base_code;
+  switch (kfile) {
+    case kKfileAlternate:
+      return k + kAlternateOffset;
+    case kKfilePath:
+      return kPathCode;
+    case kKfileVariant5:
+      return family.has_variant5 ? k + kVariant5Offset : k;
+    case kKfileVariant6:
+      return family.has_variant6 ? k + kVariant6Offset : k;
+    default:
+      return k;  // 1, 4 and every value the family does not know
+  }
+}
+
+CreatePlan create_plan(const Family &family, int32_t kfile) {
+  const int32_t k = family.base_code;
+  if (family.create_paths_from_3) {
+    if (kfile >= kKfilePath) return {kPathCode, kfile == kKfilePathDouble ? kDoublePrecision : kSinglePrecision};
+    return {kfile == kKfileAlternate ? k + kAlternateOffset : k, 0};
+  }
+  switch (kfile) {
+    case kKfilePath:
+      return {kPathCode, kSinglePrecision};
+    case kKfilePathDouble:
+      return {kPathCode, kDoublePrecision};
+    case kKfileAlternate:
+      return {k + kAlternateOffset, 0};
+    case kKfileVariant5:
+      return {family.has_variant5 ? k + kVariant5Offset : k, 0};
+    case kKfileVariant6:
+      return {family.has_variant6 ? k + kVariant6Offset : k, 0};
+    default:
+      return {k, 0};
+  }
+}
+
+std::array<char, kPathLength> file_path(Name cover, int32_t code) {
+  std::array<char, kPathLength> path;
+  aname_(cover.text, path.data(), &code, cover.length, path.size());
+  return path;
+}
+
+int32_t coverage_precision(Name cover) {
+  int32_t precision = 0;
+  ctype_(cover.text, &precision, cover.length);
+  return precision;
+}
+
+// ---- the handle table ----------------------------------------------------------
+
+void HandleTable::reset() {
+  for (Slot &s : slots_) {
+    s.channel = kNoChannel;
+    s.vfile_type = 0;
+  }
+}
+
+int32_t HandleTable::allocate(const char *tag) {
+  for (int32_t h = kFirstHandle; h <= kLastHandle; ++h)
+    if (!slot(h).open()) return h;
+  message_tag(tag);
+  fatal_("No free handles.", &kMessageNumber, std::strlen("No free handles."));
+  return kNoChannel;  // not reached: fatal_ ends the call
+}
+
+Slot *HandleTable::find_open(const int32_t *handle) {
+  if (handle == nullptr || !in_range(*handle)) return nullptr;
+  Slot &s = slot(*handle);
+  return s.open() ? &s : nullptr;
+}
+
+// ---- file-level routines ---------------------------------------------------------
+
+void open_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
+               const int32_t *iotype, const int32_t *kfile, int32_t *status) {
+  const int32_t h = table.allocate(family.open_tag);
+  *handle = h;
+  Slot &slot = table.slot(h);
+  const auto path = file_path(cover, open_code(family, *kfile));
+  int32_t stored_type = 0;
+  int32_t second = 0;
+  int32_t st = 0;
+  vopen_(&slot.channel, path.data(), &stored_type, iotype, &kVfileConstant, &second, &st, path.size());
+  if (st != 0) {
+    slot.channel = kNoChannel;
+    *status = st;
+    return;
+  }
+  vtype_(&slot.channel, &slot.vfile_type);
+  if (slot.vfile_type == kVfileTypeSingle) {
+    slot.precision = kFlagSingle;
+  } else if (*kfile == kKfilePath) {
+    slot.precision = stored_type < 0 ? kFlagDouble : kFlagSingle;
+  } else {
+    slot.precision = coverage_precision(cover) == kDoublePrecision ? kFlagDouble : kFlagSingle;
+  }
+  *status = 0;
+}
+
+void create_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
+                 const int32_t *keep, const int32_t *kfile, int32_t *status) {
+  const int32_t h = table.allocate(family.create_tag);
+  *handle = h;
+  Slot &slot = table.slot(h);
+  CreatePlan plan = create_plan(family, *kfile);
+  if (plan.precision == 0) plan.precision = coverage_precision(cover);
+  const bool is_double = plan.precision == kDoublePrecision;
+  const int32_t stored_type = is_double ? -family.base_code : family.base_code;
+  const int32_t fixed = is_double ? family.fixed_words_double : family.fixed_words_single;
+  const auto path = file_path(cover, plan.code);
+  int32_t st = 0;
+  vcreat_(&slot.channel, path.data(), &stored_type, &kVfileConstant, keep, &kVfileConstant, &fixed, &st,
+          path.size());
+  if (st != 0) {
+    slot.channel = kNoChannel;
+    *status = st;
+    return;
+  }
+  slot.precision = is_double ? kFlagDouble : kFlagSingle;
+  vtype_(&slot.channel, &slot.vfile_type);
+  *status = 0;
+}
+
+void close_file(HandleTable &table, const int32_t *handle) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) return;
+  const int32_t channel = slot->channel;
+  slot->channel = kNoChannel;
+  slot->vfile_type = 0;
+  vclose_(&channel);
+}
+
+void delete_file(const Family &family, Name cover, const int32_t *kfile, int32_t *status) {
+  const auto path = file_path(cover, open_code(family, *kfile));
+  vdelet_(path.data(), status, path.size());
+}
+
+void rename_file(const Family &family, Name cover, const int32_t *kopt, int32_t *status) {
+  const int32_t own = family.base_code;
+  const int32_t alternate = own + kAlternateOffset;
+  const bool to_own = *kopt == kKoptAlternateToOwn;
+  const auto from = file_path(cover, to_own ? alternate : own);
+  const auto to = file_path(cover, to_own ? own : alternate);
+  vrenam_(from.data(), to.data(), status, from.size(), to.size());
+}
+
+void file_exists(const Family &family, Name cover, int32_t *exists) {
+  const auto path = file_path(cover, family.base_code);
+  vexist_(path.data(), exists, path.size());
+}
+
+void record_count(HandleTable &table, const int32_t *handle, int32_t *count) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) {
+    *count = 0;
+    return;
+  }
+  vnrec_(&slot->channel, count);
+}
+
+void file_size(HandleTable &table, const int32_t *handle, int32_t *words) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) {
+    *words = 0;
+    return;
+  }
+  vsize_(&slot->channel, words);
+}
+
+void next_number(HandleTable &table, const int32_t *handle, int32_t *record) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) {
+    *record = 0;
+    return;
+  }
+  vnext_(&slot->channel, record);
+}
+
+void rewind_file(HandleTable &table, const int32_t *handle) {
+  if (Slot *slot = table.find_open(handle)) vrewnd_(&slot->channel);
+}
+
+void flush_file(HandleTable &table, const int32_t *handle) {
+  if (Slot *slot = table.find_open(handle)) vflush_(&slot->channel);
+}
+
+void delete_record(HandleTable &table, const int32_t *handle, const int32_t *record,
+                   int32_t *status) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) {
+    *status = kBadHandle;
+    return;
+  }
+  vdelr_(&slot->channel, record, status);
+}
+
+// ---- records -------------------------------------------------------------------
+
+int32_t start_next(int32_t channel, int32_t *record_number, int32_t *length) {
+  int32_t st = 0;
+  vrd3_(&channel, record_number, length, &st);
+  return st;
+}
+
+int32_t start_number(int32_t channel, int32_t record_number, int32_t *length) {
+  int32_t st = 0;
+  vrdr3_(&channel, &record_number, length, &st);
+  return st;
+}
+
+int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer) {
+  int32_t st = 0;
+  vrdr4_(&channel, &first, &count, buffer, &st);
+  return st;
+}
+
+void append_words(int32_t channel, int32_t *record_number, const void *words, int32_t length) {
+  vwrite_(&channel, record_number, words, &length);
+}
+
+void rewrite_words(int32_t channel, int32_t record_number, const void *words, int32_t length) {
+  vwritr_(&channel, &record_number, words, &length);
+}
+
+void handle_not_open(const char *tag, const int32_t *handle) {
+  const int32_t h = handle != nullptr ? *handle : 0;
+  message_tag(tag);
+  mesint_(&h);
+  const std::string_view text = "Feature handle %1% is not open.";
+  fatal_(text.data(), &kMessageNumber, text.size());
+  throw qxb::Fatal(tag, std::string(text));  // not reached: fatal_ throws
+}
+
+// ---- byte order -------------------------------------------------------------------
+
+void int_to_native(void *words, int32_t count, int32_t channel) {
+  swi4tn_(words, &count, &kVariableChannel, &channel);
+}
+void int_to_file(void *words, int32_t count, int32_t channel) {
+  swi4fn_(words, &count, &kVariableChannel, &channel);
+}
+void float_to_native(void *values, int32_t count, int32_t channel) {
+  swr4tn_(values, &count, &kVariableChannel, &channel);
+}
+void float_to_file(void *values, int32_t count, int32_t channel) {
+  swr4fn_(values, &count, &kVariableChannel, &channel);
+}
+void double_to_native(void *values, int32_t count, int32_t channel) {
+  swd8tn_(values, &count, &kVariableChannel, &channel);
+}
+void double_to_file(void *values, int32_t count, int32_t channel) {
+  swd8fn_(values, &count, &kVariableChannel, &channel);
+}
+void widen(const void *floats, void *doubles, int32_t count) {
+  moved_(static_cast<const float *>(floats), static_cast<double *>(doubles), &count);
+}
+void narrow(const void *doubles, void *floats, int32_t count) {
+  mover_(static_cast<const double *>(doubles), static_cast<float *>(floats), &count);
+}
+void move_words(const void *from, void *to, int32_t count) { movei_(from, to, &count); }
+
+// ---- copy ---------------------------------------------------------------------------
+
+namespace {
+
+// The length of the record that the next sequential read of the handle will
+// return, found by starting it on the handle's channel and putting the read
+// position back where it was (before record 1, or at the record read last).
+// 0 when the handle is not one of the family's own or no record is left.
+int32_t peek_next_length(HandleTable &table, const int32_t *handle, int32_t read_last) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) return 0;
+  int32_t number = 0;
+  int32_t length = 0;
+  if (start_next(slot->channel, &number, &length) != 0) return 0;
+  if (read_last < 1) {
+    vrewnd_(&slot->channel);
+  } else {
+    int32_t ignored = 0;
+    start_number(slot->channel, read_last, &ignored);
+  }
+  return length;
+}
+
+}  // namespace
+
+void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
+               const CopyRoutines &routines, MemoryWords memory_words,
+               std::size_t fallback_words, Name from, Name to, int32_t *status) {
+  int32_t source = 0;
+  int32_t st = 0;
+  routines.open(&source, from.text, &kReadOnly, &kKfileOwn, &st, from.length);
+  if (st != 0) {
+    *status = kCopyNoSource;
+    return;
+  }
+  int32_t target = 0;
+  routines.create(&target, to.text, &kKeepNew, &kKfileOwn, &st, to.length);
+  if (st != 0) {
+    *status = kCopyNoTarget;
+    routines.close(&source);
+    return;
+  }
+  // The source decides the record's size: our own handles are peeked, a
+  // provider's records are taken to fit the family's usual copy record.
+  const bool own_source = memory_words != nullptr && table.find_open(&source) != nullptr;
+  const bool source_double = own_source && table.find_open(&source)->is_double();
+  WorkRecord record;
+  int32_t read_last = 0;
+  int32_t result = 0;
+  for (;;) {
+    std::size_t words = fallback_words;
+    if (own_source) {
+      const int32_t length = peek_next_length(table, &source, read_last);
+      words = std::max<std::size_t>(memory_words(length, source_double), 1);
+    }
+    void *buffer = record.words(words);
+    int32_t number = 0;
+    routines.read(&source, &number, buffer, &st);
+    if (st == kEndOfFile) break;
+    if (st != 0) {
+      message_tag(copy_tag);
+      text_parameter(family.name);
+      text_parameter(qxb::trim_field(from.text, from.length));
+      const std::string_view text = "Unable to read the %1% file of %2%; the copy is incomplete.";
+      nonftl_(text.data(), &kMessageNumber, text.size());
+      result = kCopyReadFailed;
+      break;
+    }
+    read_last = number;
+    int32_t written = 0;
+    routines.write(&target, &written, buffer);
+  }
+  *status = result;
+  routines.close(&source);
+  routines.close(&target);
+}
+
+}  // namespace qxf::ff

@@ -1,0 +1,364 @@
+// The feature-class file model: what every family of coverage files (ARC,
+// LAB, CNT, LNK, and the families built on them) shares, written once.
+//
+// A family opens its files on qxbase variable-record channels and names
+// them by feature handles 201..260, one table of 60 slots per family.  A
+// slot keeps the channel (-1 while free), the v-file type that vtype_
+// reported and the precision flag (-1 double, 0 single), plus a work record
+// that belongs to the handle: it is grown only when a longer record comes
+// along and reused afterwards, so that reading and writing allocate nothing
+// in steady state and no record length can overrun it.
+//
+// What a family supplies is a Family description (its base file code, the
+// file variants it knows, its fixed record lengths, its message tags) and a
+// record layout (how a record is converted, narrowed and widened).  Everything
+// else is here: file codes from KFILE, the path of a coverage file, handle
+// allocation, open, create, close, delete, rename, existence, the channel
+// queries, sequential and numbered reads that check the stored length before
+// touching the caller's record, and the copy of one coverage's file to
+// another through the family's public routines.
+//
+// Fixed limits: 60 handles per family (201..260), a full table is fatal
+// ("No free handles.") because the host cannot go on without the file;
+// paths are built in fields of 255 characters.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace qxf::ff {
+
+// ---- fixed limits and codes ------------------------------------------------
+
+inline constexpr int32_t kFirstHandle = 201;  // the lowest feature handle
+inline constexpr int32_t kLastHandle = 260;   // the highest feature handle
+inline constexpr std::size_t kHandleCount = 60;  // handles 201..260, one slot each
+inline constexpr int32_t kNoChannel = -1;     // the channel of a free slot
+inline constexpr std::size_t kPathLength = 255;  // the field a path is built in
+
+inline constexpr int32_t kPathCode = -17;          // the name argument is itself the path
+inline constexpr int32_t kAlternateOffset = 10000;  // K + 10000: the alternate copy
+inline constexpr int32_t kVariant5Offset = 100000;  // K + 100000: KFILE 5
+inline constexpr int32_t kVariant6Offset = 110000;  // K + 110000: KFILE 6
+
+// KFILE: which file of a coverage a routine works on.
+inline constexpr int32_t kKfileOwn = 1;         // the coverage's file (K)
+inline constexpr int32_t kKfileAlternate = 2;   // its alternate copy (K + 10000)
+inline constexpr int32_t kKfilePath = 3;        // a path; single precision on create
+inline constexpr int32_t kKfilePathDouble = 4;  // on create: a path, double precision
+inline constexpr int32_t kKfileVariant5 = 5;    // K + 100000
+inline constexpr int32_t kKfileVariant6 = 6;    // K + 110000
+
+// KOPT of the renames: 1 makes the alternate copy the coverage's file, any
+// other value the reverse.
+inline constexpr int32_t kKoptAlternateToOwn = 1;
+
+// Precision: the values ctype_ gives and the flag kept in a slot.
+inline constexpr int32_t kSinglePrecision = 1;
+inline constexpr int32_t kDoublePrecision = 2;
+inline constexpr int32_t kFlagDouble = -1;  // precision flag of a double-precision file
+inline constexpr int32_t kFlagSingle = 0;
+
+// The v-file type of a file whose words are always single precision.
+inline constexpr int32_t kVfileTypeSingle = 1;
+
+// The constants qxbase's vopen_ and vcreat_ take.
+inline constexpr int32_t kVfileConstant = 2;
+
+// Statuses the model adds to those of qxbase.
+inline constexpr int32_t kEndOfFile = -1;     // qxbase: no record left
+inline constexpr int32_t kBadHandle = -3;     // a handle outside 201..260 or not open
+inline constexpr int32_t kBadRecord = -4;     // a stored length that disagrees with its count
+inline constexpr int32_t kCopyNoSource = -1;  // copy: the source did not open
+inline constexpr int32_t kCopyNoTarget = -2;  // copy: the target was not created
+inline constexpr int32_t kCopyReadFailed = -3;  // copy: a read failed before the end
+
+// ---- a family --------------------------------------------------------------
+
+// What distinguishes one family's files from another's.
+struct Family {
+  std::string_view name;  // "ARC": the class in messages
+  int32_t base_code;      // K; also the stored type code (+K single, -K double)
+  bool has_variant5;      // knows KFILE 5 (K + 100000)
+  bool has_variant6;      // knows KFILE 6 (K + 110000)
+  // On create every KFILE of 3 or more names a path, double precision only
+  // for 4 (LNK); otherwise 3 and 4 name paths and 5 and 6 the variants.
+  bool create_paths_from_3;
+  int32_t fixed_words_single;  // fixed record length given to vcreat_; 0 variable
+  int32_t fixed_words_double;
+  const char *open_tag;    // "ARCOPN"
+  const char *create_tag;  // "ARCCRE"
+};
+
+// The file code that an open or a delete of a family uses for KFILE.
+int32_t open_code(const Family &family, int32_t kfile);
+
+// The file code and precision of a create for KFILE; precision 0 means that
+// of the coverage (ctype_).
+struct CreatePlan {
+  int32_t code;
+  int32_t precision;
+};
+CreatePlan create_plan(const Family &family, int32_t kfile);
+
+// ---- a coverage name or a path as the caller's text field ------------------
+
+struct Name {
+  const char *text;
+  std::size_t length;
+};
+
+// The path of a coverage file: aname_ of the name with the code.  A path
+// that does not fit leaves the field blank, which names no file.
+std::array<char, kPathLength> file_path(Name cover, int32_t code);
+
+// The coverage's precision as ctype_ gives it (1, 2, or 0 without a TIC file).
+int32_t coverage_precision(Name cover);
+
+// ---- the per-handle work record ---------------------------------------------
+
+// A buffer of 4-byte words owned by one handle (or one copy), grown only
+// when a longer record needs it.  Its storage is 8-byte aligned, so the
+// floats and doubles of a record may be converted in place.
+class WorkRecord {
+ public:
+  void *words(std::size_t count) {
+    const std::size_t doubles = (count + 1) / 2;
+    if (storage_.size() < doubles) storage_.resize(doubles);
+    return storage_.data();
+  }
+
+ private:
+  std::vector<double> storage_;
+};
+
+// ---- the handle table --------------------------------------------------------
+
+struct Slot {
+  int32_t channel = kNoChannel;  // qxbase channel; -1 while the slot is free
+  int32_t vfile_type = 0;        // what vtype_ reported for the open file
+  int32_t precision = kFlagSingle;  // -1 double, 0 single; set by open and create
+  WorkRecord work;               // the handle's own record buffer
+
+  bool open() const { return channel != kNoChannel; }
+  bool is_double() const { return (precision & 1) != 0; }
+};
+
+class HandleTable {
+ public:
+  // Marks every handle free (channel -1, v-file type 0).  Precision flags
+  // and work records stay; they are not read while a slot is free.
+  void reset();
+
+  // The lowest free handle; when all 60 are busy, "No free handles."
+  // through fatal_ under tag (the call goes no further).
+  int32_t allocate(const char *tag);
+
+  // The slot of an open handle; null for a handle outside 201..260 or one
+  // that is not open.  A null pointer counts as outside.
+  Slot *find_open(const int32_t *handle);
+
+  // The slot of a handle in 201..260 (free or not).
+  Slot &slot(int32_t handle) { return slots_[index(handle)]; }
+
+  // 0..59 for handles 201..260: families with fields of their own keep them
+  // in parallel arrays by this index.
+  static std::size_t index(int32_t handle) { return static_cast<std::size_t>(handle - kFirstHandle); }
+  static bool in_range(int32_t handle) { return handle >= kFirstHandle && handle <= kLastHandle; }
+
+ private:
+  std::array<Slot, kHandleCount> slots_{};
+};
+
+// ---- the routines every family shares ---------------------------------------
+//
+// Each takes the family's table and description and the caller's
+// by-reference arguments unchanged; the family's exported routine runs it
+// inside its entry guard.
+
+// Open an existing file: allocate a handle (the caller's handle keeps it
+// also when the open fails), path from KFILE, vopen_ with IOTYPE; on
+// failure the slot stays free and vopen_'s status is returned.  Then the
+// v-file type, and the precision: single for v-file type 1; for KFILE 3 from
+// the stored type code's sign; for every other KFILE from the coverage.
+void open_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
+               const int32_t *iotype, const int32_t *kfile, int32_t *status);
+
+// Create a new file and open it: allocate a handle, code and precision from
+// KFILE (the coverage's precision for non-path files), stored type code +K
+// or -K, vcreat_ with KEEP and the family's fixed record length for that
+// precision; on failure the slot stays free and vcreat_'s status is
+// returned.
+void create_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
+                 const int32_t *keep, const int32_t *kfile, int32_t *status);
+
+// Close: vclose_, then the slot is free.  A handle not open is ignored.
+void close_file(HandleTable &table, const int32_t *handle);
+
+// Delete a file of the coverage (code from KFILE as for the open); the
+// status of vdelet_.
+void delete_file(const Family &family, Name cover, const int32_t *kfile, int32_t *status);
+
+// Rename: KOPT 1 the alternate copy (K + 10000) becomes the coverage's file
+// (K); any other KOPT the reverse.  The status of vrenam_.
+void rename_file(const Family &family, Name cover, const int32_t *kopt, int32_t *status);
+
+// Whether the coverage's own file (code K) exists: a logical, -1 or 0.
+void file_exists(const Family &family, Name cover, int32_t *exists);
+
+// The channel queries of an open handle.  A handle not open gives 0
+// (count, size, next) or does nothing (rewind, flush); a record deletion on
+// one gives kBadHandle.
+void record_count(HandleTable &table, const int32_t *handle, int32_t *count);
+void file_size(HandleTable &table, const int32_t *handle, int32_t *words);
+void next_number(HandleTable &table, const int32_t *handle, int32_t *record);
+void rewind_file(HandleTable &table, const int32_t *handle);
+void flush_file(HandleTable &table, const int32_t *handle);
+void delete_record(HandleTable &table, const int32_t *handle, const int32_t *record,
+                   int32_t *status);
+
+// ---- reading and writing records --------------------------------------------
+//
+// A record layout is a type with
+//   static int32_t read(Slot &slot, int32_t length, void *record);
+//       converts the record started on the slot's channel (`length` words)
+//       into the caller's in-memory record; non-zero when it cannot (the
+//       caller's record then untouched, kBadRecord for a stored length that
+//       disagrees with the record's own counts);
+//   template <class Put> static void write(Slot &slot, Record *record, Put put);
+//       narrows or converts the caller's record and calls put(words,
+//       length) once; the caller's record is the same afterwards (also when
+//       the write ends the call with a fatal error).
+
+// Reads the next record in sequence (status of vrd3_, then the layout's).
+template <class Layout>
+void read_next(HandleTable &table, const int32_t *handle, int32_t *record_number, void *record,
+               int32_t *status);
+// Reads record n (status of vrdr3_, then the layout's).
+template <class Layout>
+void read_number(HandleTable &table, const int32_t *handle, const int32_t *record_number,
+                 void *record, int32_t *status);
+// Appends a record; record_number receives its number.  A handle not open
+// is fatal under tag ("Feature handle %1% is not open."): a write cannot be
+// dropped silently.
+template <class Layout, class Record>
+void append(HandleTable &table, const char *tag, const int32_t *handle, int32_t *record_number,
+            Record *record);
+// Writes record n (replacing it, or past the last record).
+template <class Layout, class Record>
+void rewrite(HandleTable &table, const char *tag, const int32_t *handle,
+             const int32_t *record_number, Record *record);
+
+// Starts a record on a channel: sequentially (number out) or by number.
+int32_t start_next(int32_t channel, int32_t *record_number, int32_t *length);
+int32_t start_number(int32_t channel, int32_t record_number, int32_t *length);
+// Words first..first + count - 1 (from 1) of the record started last.
+int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer);
+// Reports a write on a handle that is not open; does not return.
+[[noreturn]] void handle_not_open(const char *tag, const int32_t *handle);
+
+// ---- byte order of a variable-record channel --------------------------------
+
+void int_to_native(void *words, int32_t count, int32_t channel);
+void int_to_file(void *words, int32_t count, int32_t channel);
+void float_to_native(void *values, int32_t count, int32_t channel);
+void float_to_file(void *values, int32_t count, int32_t channel);
+void double_to_native(void *values, int32_t count, int32_t channel);
+void double_to_file(void *values, int32_t count, int32_t channel);
+// Widen 4-byte floats into 8-byte ones, narrow 8-byte into 4-byte.
+void widen(const void *floats, void *doubles, int32_t count);
+void narrow(const void *doubles, void *floats, int32_t count);
+void move_words(const void *from, void *to, int32_t count);
+
+// ---- copying a coverage's file -----------------------------------------------
+
+// The family's public routines a copy goes through.
+struct CopyRoutines {
+  void (*open)(int32_t *, const char *, const int32_t *, const int32_t *, int32_t *, std::size_t);
+  void (*create)(int32_t *, const char *, const int32_t *, const int32_t *, int32_t *,
+                 std::size_t);
+  void (*read)(const int32_t *, int32_t *, void *, int32_t *);
+  void (*write)(const int32_t *, int32_t *, void *);
+  void (*close)(const int32_t *);
+};
+
+// The size in memory, in words, of a record stored in `length` words:
+// what the copy's record must hold before it asks for the next record.
+using MemoryWords = std::size_t (*)(int32_t length, bool is_double);
+
+// Copy the coverage file of `from` to `to`: open the source (IOTYPE 1,
+// KFILE 1; -1 when it does not open), create the target (KEEP 1, KFILE 1;
+// -2 when it is not created, the source closed), then read and append every
+// record.  The end of the file gives 0; a read that fails before it is
+// reported through nonftl_ under copy_tag and gives -3.  Both files are
+// closed, the source first.  The copy's record is sized from the length of
+// each stored record (through the source handle's channel when the handle is
+// one of the family's own; otherwise, and for a family of fixed-length
+// records that passes no memory_words, `fallback_words`), so that a record of
+// any length is copied whole.
+void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
+               const CopyRoutines &routines, MemoryWords memory_words,
+               std::size_t fallback_words, Name from, Name to, int32_t *status);
+
+// ---- template definitions -----------------------------------------------------
+
+template <class Layout>
+void read_next(HandleTable &table, const int32_t *handle, int32_t *record_number, void *record,
+               int32_t *status) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) {
+    *status = kBadHandle;
+    return;
+  }
+  int32_t number = 0;
+  int32_t length = 0;
+  int32_t st = start_next(slot->channel, &number, &length);
+  if (st == 0) st = Layout::read(*slot, length, record);
+  if (st == 0) *record_number = number;
+  *status = st;
+}
+
+template <class Layout>
+void read_number(HandleTable &table, const int32_t *handle, const int32_t *record_number,
+                 void *record, int32_t *status) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) {
+    *status = kBadHandle;
+    return;
+  }
+  int32_t length = 0;
+  int32_t st = start_number(slot->channel, *record_number, &length);
+  if (st == 0) st = Layout::read(*slot, length, record);
+  *status = st;
+}
+
+void append_words(int32_t channel, int32_t *record_number, const void *words, int32_t length);
+void rewrite_words(int32_t channel, int32_t record_number, const void *words, int32_t length);
+
+template <class Layout, class Record>
+void append(HandleTable &table, const char *tag, const int32_t *handle, int32_t *record_number,
+            Record *record) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) handle_not_open(tag, handle);
+  const int32_t channel = slot->channel;
+  Layout::write(*slot, record, [&](const void *words, int32_t length) {
+    append_words(channel, record_number, words, length);
+  });
+}
+
+template <class Layout, class Record>
+void rewrite(HandleTable &table, const char *tag, const int32_t *handle,
+             const int32_t *record_number, Record *record) {
+  Slot *slot = table.find_open(handle);
+  if (slot == nullptr) handle_not_open(tag, handle);
+  const int32_t channel = slot->channel;
+  const int32_t number = *record_number;
+  Layout::write(*slot, record, [&](const void *words, int32_t length) {
+    rewrite_words(channel, number, words, length);
+  });
+}
+
+}  // namespace qxf::ff
