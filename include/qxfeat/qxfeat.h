@@ -10,5 +10,6 @@
 #include "qxfeat/geometry.h"
 #include "qxfeat/geometry_ops.h"
 #include "qxfeat/index.h"
+#include "qxfeat/tabledb.h"
 
 #endif

@@ -1,0 +1,171 @@
+// External tables: the stored path of a table's real data file.
+//
+// An external table (directory record marked "XX" at offset 78) keeps its
+// records in a data file elsewhere, typically a class file of a coverage.
+// Its own data file holds one 80-byte record, the external-path record: the
+// real file's path, lower case, "/" as separator, in the storage encoding.
+// A real file in a directory beside the tavo directory (a coverage of the
+// same workspace) is stored relative, "../" + directory + "/" + file, so a
+// workspace can be moved whole; any other file by its full path.
+//
+// Stored paths are outside input: one that holds a NUL or another control
+// character is refused (treated as a path that does not resolve); any other
+// stored path is opened as given, since opening the external file is what
+// the table is for.
+//
+// State: none.
+#include <cstring>
+
+#include "frame/entry.hpp"
+#include "qxbase/codepage.h"
+#include "qxbase/messages.h"
+#include "qxbase/strings.h"
+#include "qxfeat/tabledb.h"
+#include "tabledb/storage.hpp"
+#include "tabledb/storage_base.hpp"
+
+namespace qxf::tav::store {
+
+namespace {
+
+namespace b = base;
+
+bool has_control_char(std::string_view s) {
+  for (unsigned char c : s)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+// "..\" or "../": the mark of a path relative to the workspace.
+bool starts_with_parent(std::string_view s) {
+  return s.size() >= 3 && s[0] == '.' && s[1] == '.' && (s[2] == '\\' || s[2] == '/');
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_stored_path(std::string_view tavo_dir, std::string_view stored) {
+  // Only trailing blanks pad a stored path; anything else below a blank is
+  // part of the text and refused.
+  while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+  if (has_control_char(stored)) return std::nullopt;
+
+  char field[kPathLen];
+  if (!qxb::put_field(field, sizeof field, stored)) return std::nullopt;
+  const std::int32_t len = kPathLen;
+  cpgcnvtun_(field, &len, sizeof field);
+  std::string path(qxb::trim_field(field, sizeof field));
+  for (char &c : path)
+    if (c == '/') c = '\\';
+  path = b::aname(path, -35);
+
+  const std::string dir(qxb::trim_field(tavo_dir.data(), tavo_dir.size()));
+  if (qxb::upper_copy(dir) != "TAVO") {
+    if (starts_with_parent(path)) return b::ejoin(b::edir(dir), std::string_view(path).substr(3));
+    return b::ejoin(dir, path);
+  }
+  if (starts_with_parent(path)) return path.substr(3);
+  return b::ejoin("tavo", path);
+}
+
+std::string stored_form(std::string_view tavo_dir, std::string_view path) {
+  std::string dir(qxb::trim_field(tavo_dir.data(), tavo_dir.size()));
+  std::string file(qxb::trim_field(path.data(), path.size()));
+  chrlow_(dir.data(), dir.size());
+  chrlow_(file.data(), file.size());
+
+  const std::string file_dir = b::edir(file);
+  std::string stored = file;
+  if (b::edir(dir) == b::edir(file_dir))
+    stored = "..\\" + b::efile(file_dir) + "\\" + b::efile(file);
+  for (char &c : stored)
+    if (c == '\\') c = '/';
+
+  char field[kPathLen];
+  if (!qxb::put_field(field, sizeof field, stored)) return {};
+  const std::int32_t len = 128;
+  cpgcnvtnu_(field, &len, sizeof field);
+  return std::string(qxb::trim_field(field, sizeof field));
+}
+
+std::optional<std::string> read_external_path(std::string_view own_data_path,
+                                              std::string_view tavo_dir) {
+  b::FixedFile own(own_data_path, kExtPathRecLen, kRead);
+  if (!own.ok()) return std::nullopt;
+  char record[kExtPathRecLen];
+  if (own.read(record, 1) != 0) return std::nullopt;
+  own.close();
+  return resolve_stored_path(tavo_dir, std::string_view(record, sizeof record));
+}
+
+}  // namespace qxf::tav::store
+
+using namespace qxf::tav;
+using namespace qxf::tav::store;
+
+// tavnp0_(tavo directory, path in and out): a stored external path made
+// usable: converted from the storage encoding, its separators normalised,
+// then a path beginning "../" joined without it to the parent of the tavo
+// directory and any other path joined to the tavo directory (an absolute
+// path stands alone).  For the relative tavo directory "tavo" a leading
+// "../" is dropped (the path is relative to the workspace, the current
+// directory) and any other path is joined to "tavo".  A stored path holding
+// a control character, or a result that does not fit the field, gives a
+// blank path.
+extern "C" void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_len) {
+  const auto resolved =
+      resolve_stored_path(std::string_view(tavo_dir, tavo_dir_len), std::string_view(path, path_len));
+  if (!resolved || !qxb::put_field(path, path_len, *resolved)) qxb::blank_field(path, path_len);
+}
+
+// tavxn0_(tavo directory, path, stored form out): the external-path record
+// text of a real data file: directory and path lower-cased; when the file's
+// directory lies beside the tavo directory (the same parent), "../" + that
+// directory's name + "/" + file name, otherwise the whole path; "/" as the
+// separator; converted to the storage encoding.  Blank when it does not fit.
+extern "C" void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_t tavo_dir_len,
+                        size_t path_len, size_t stored_len) {
+  const std::string s = stored_form(std::string_view(tavo_dir, tavo_dir_len), std::string_view(path, path_len));
+  if (!qxb::put_field(stored, stored_len, s)) qxb::blank_field(stored, stored_len);
+}
+
+// tavloc_(table name, tavo directory, owner prefix, path out, status out):
+// the path of a named table's data file, an external table's real data file
+// resolved.  Status 0; -1 when the owner's directory file cannot be opened
+// or the table (upper-cased, 32 characters) is not in it; -1 with "Unable to
+// open %1%" (tag "TAVLOC", the table's own data-file path) when an external
+// table's path record cannot be opened or read, or its stored path is
+// refused.  The path is left as it was on failure.
+extern "C" void tavloc_(const char *name, const char *tavo_dir, const char *owner, char *path,
+                        int32_t *status, size_t name_len, size_t tavo_dir_len, size_t owner_len,
+                        size_t path_len) {
+  qxf::entry([&] {
+    *status = -1;
+    const std::string dir(qxb::trim_field(tavo_dir, tavo_dir_len));
+    DirFile dfile(dir_file_path(dir, std::string_view(owner, owner_len)), kRead);
+    if (!dfile.ok()) return;
+    DirRec rec;
+    const std::string upper =
+        qxb::upper_copy(qxb::trim_field(name, std::min<size_t>(name_len, kTableNameLen)));
+    if (dfile.search(upper, rec) <= 0) return;
+    dfile.close();
+
+    const std::string own = table_file_path(rec.internal(), dir, kDataFile);
+    if (!rec.is_external()) {
+      if (own.empty() || !qxb::put_field(path, path_len, own)) return;
+      *status = 0;
+      return;
+    }
+    const auto real = read_external_path(own, dir);
+    if (!real || real->empty()) {
+      const char tag[] = "TAVLOC";
+      const std::int32_t flag = 0, number = -1;
+      mesrtn_(tag, sizeof tag - 1);
+      meschr_(base::ptr(own), &flag, own.size());
+      const char text[] = "Unable to open %1%";
+      warn_(text, &number, sizeof text - 1);
+      return;
+    }
+    if (!qxb::put_field(path, path_len, *real)) return;
+    *status = 0;
+  });
+}
