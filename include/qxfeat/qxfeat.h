@@ -4,6 +4,7 @@
 
 #include "qxfeat/export.h"
 #include "qxfeat/coverage.h"
+#include "qxfeat/exchange.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
