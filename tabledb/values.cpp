@@ -295,7 +295,12 @@ std::int32_t output_format(const std::int32_t *d, bool listings, char *format,
   };
   // The listings print integers as F (w + 2).1 so that every column is read
   // alike.
-  auto listed = [&] { fixed(std::int64_t(w) + 2, 1); };
+  auto listed = [&] {
+    *p++ = '(';
+    *p++ = 'F';
+    p = put2(p, std::int64_t(w) + 2);
+    for (const char c : std::string_view(".1)")) *p++ = c;
+  };
 
   if (type < tav::kTypeChar) {  // D, and codes below 1
     std::string_view t;
