@@ -55,6 +55,52 @@ std::size_t increment(char *s, std::size_t n) {
   return n + 1;
 }
 
+// Limit of the exact fast path: a scaled value below 2^52 keeps a whole
+// number of halves in every double, so its fraction is exact.
+constexpr double kFastLimit = 4503599627370496.0;  // 2^52
+
+// The digits of |value| rounded to `decimals` decimals (ties away from
+// zero) without a general conversion: n = |value| * 10^d rounded, from the
+// product and its exact error (fma).  False when the scaled value is too
+// large for this path.
+bool fast_digits(double a, int decimals, char *digits, std::size_t &n) {
+  if (decimals >= static_cast<int>(kPow10.size())) return false;
+  const double scale = kPow10[static_cast<std::size_t>(decimals)];
+  const double p = a * scale;
+  if (!(p < kFastLimit)) return false;
+  const double e = std::fma(a, scale, -p);  // a * scale == p + e exactly
+  double whole = std::floor(p);
+  // p - whole and 0.5 are multiples of ulp(p) <= 0.5, and |e| <= ulp(p) / 2,
+  // so e decides only when p sits exactly on the half.  (A p on a whole
+  // number with e < 0 is just below it, and rounds to it.)
+  const double half = (p - whole) - 0.5;
+  if (half > 0.0 || (half == 0.0 && e >= 0.0)) whole += 1.0;
+  const auto m = static_cast<std::uint64_t>(whole);
+  char raw[24];
+  const auto r = std::to_chars(raw, raw + sizeof raw, m);
+  std::size_t len = static_cast<std::size_t>(r.ptr - raw);
+  // At least one digit before the point.
+  const std::size_t d = static_cast<std::size_t>(decimals);
+  std::size_t k = 0;
+  if (len <= d) {
+    digits[k++] = '0';
+    if (d > 0) digits[k++] = '.';
+    for (std::size_t z = len; z < d; ++z) digits[k++] = '0';
+    std::memcpy(digits + k, raw, len);
+    n = k + len;
+    return true;
+  }
+  std::memcpy(digits, raw, len - d);
+  k = len - d;
+  if (d > 0) {
+    digits[k++] = '.';
+    std::memcpy(digits + k, raw + len - d, d);
+    k += d;
+  }
+  n = k;
+  return true;
+}
+
 }  // namespace
 
 double round_half_away(double value) { return std::round(value); }
@@ -74,14 +120,17 @@ bool edit_f(double value, int width, int decimals, char *out) {
   // The magnitude, correctly rounded; a tie is printed exactly with one
   // more decimal (a final 5) and rounded up by hand.
   char digits[kDigitsBuffer];
-  const bool tie = is_tie(a, decimals);
-  auto r = std::to_chars(digits, digits + sizeof digits - 2, a, std::chars_format::fixed,
-                         tie ? decimals + 1 : decimals);
-  std::size_t n = static_cast<std::size_t>(r.ptr - digits);
-  if (tie) {
-    --n;                                   // the final 5
-    if (decimals == 0) --n;                // and the point before it
-    n = increment(digits, n);
+  std::size_t n = 0;
+  if (!fast_digits(a, decimals, digits, n)) {
+    const bool tie = is_tie(a, decimals);
+    auto r = std::to_chars(digits, digits + sizeof digits - 2, a, std::chars_format::fixed,
+                           tie ? decimals + 1 : decimals);
+    n = static_cast<std::size_t>(r.ptr - digits);
+    if (tie) {
+      --n;                     // the final 5
+      if (decimals == 0) --n;  // and the point before it
+      n = increment(digits, n);
+    }
   }
   if (decimals == 0) digits[n++] = '.';
 

@@ -188,7 +188,7 @@ char *put_part(char *p, std::string_view text, std::size_t first, std::size_t n)
   std::string_view part;
   if (first - 1 < text.size()) part = text.substr(first - 1, n);
   for (std::size_t i = part.size(); i < n; ++i) *p++ = ' ';
-  std::memcpy(p, part.data(), part.size());
+  if (!part.empty()) std::memcpy(p, part.data(), part.size());
   return p + part.size();
 }
 

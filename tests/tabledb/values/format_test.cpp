@@ -97,6 +97,32 @@ TEST(FixedPointEdit, AgreesWithToCharsOnRandomValues) {
   }
 }
 
+// Values next to a decimal tie, where rounding from an inexact product
+// would go wrong: correctly rounded unless exactly on the tie, and then away
+// from zero.
+TEST(FixedPointEdit, RoundsValuesNextToTiesFromTheirExactValue) {
+  std::mt19937_64 rng(5);
+  std::uniform_int_distribution<std::int64_t> whole(0, 99999999);
+  std::uniform_int_distribution<int> dec(0, 6);
+  for (int i = 0; i < 200000; ++i) {
+    const int d = dec(rng);
+    const double v = (static_cast<double>(whole(rng)) * 10.0 + 5.0) / std::pow(10.0, d + 1);
+    char exact[128];
+    auto e = std::to_chars(exact, exact + sizeof exact, v, std::chars_format::fixed, d + 60);
+    const std::string x(exact, e.ptr);
+    const std::size_t point = x.find('.');
+    const bool tie = x[point + d + 1] == '5' &&
+                     x.find_first_not_of('0', point + d + 2) == std::string::npos;
+    char ref[64];
+    auto r = std::to_chars(ref, ref + sizeof ref, tie ? v * (1 + 1e-15) : v,
+                           std::chars_format::fixed, d);
+    std::string want(ref, r.ptr);
+    if (d == 0) want += '.';
+    want.insert(0, 20 - want.size(), ' ');
+    ASSERT_EQ(f(v, 20, d), want) << v << " " << d << (tie ? " tie" : "");
+  }
+}
+
 TEST(IntegerEdit, RightJustifiesOrFillsWithStars) {
   std::string out(5, '?');
   EXPECT_TRUE(edit_i(-42, 5, out.data()));
