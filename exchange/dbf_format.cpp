@@ -241,8 +241,8 @@ std::string file_path(std::string_view name, std::string_view default_ext) {
   char taken[QXB_PATH_BUFFER];
   if (anameC(in.c_str(), taken, -17) != 0) return {};
   std::string path = taken;
-  char ext[QXB_PATH_BUFFER];
-  if (!default_ext.empty() && eextsnC(path.c_str(), ext) != 0) {
+  char ext[QXB_PATH_BUFFER] = {};
+  if (!default_ext.empty() && (eextsnC(path.c_str(), ext) != 0 || ext[0] == '\0')) {
     const std::string e(default_ext);
     char with[QXB_PATH_BUFFER];
     if (eextndC(path.c_str(), e.c_str(), with) != 0) return {};
