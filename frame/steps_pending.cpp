@@ -9,9 +9,4 @@
 QXF_PENDING void annbd_(void) {}
 QXF_PENDING void palbd_(void) {}
 QXF_PENDING void ticbd_(void) {}
-// The tabular start-up answers 0, as the real one does.
-QXF_PENDING int32_t tavint2_(void) {
-  return 0;
-}
-QXF_PENDING void tavend_(void) {}
 QXF_PENDING void tvxend_(void) {}

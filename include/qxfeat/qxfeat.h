@@ -4,6 +4,7 @@
 
 #include "qxfeat/export.h"
 #include "qxfeat/coverage.h"
+#include "qxfeat/dbi.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/featurefiles.h"
@@ -11,6 +12,8 @@
 #include "qxfeat/geometry.h"
 #include "qxfeat/geometry_ops.h"
 #include "qxfeat/index.h"
+#include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
+#include "qxfeat/tables.h"
 
 #endif

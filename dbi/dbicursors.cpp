@@ -1,0 +1,106 @@
+// The DBI environment and cursors (dbicursors.hpp): the start and end of
+// the relational interface, which the tabular start-up and shut-down call,
+// and the item lookup of a cursor, with the cursor check every cursor
+// routine makes.
+#include "dbi/dbicursors.hpp"
+
+#include <string_view>
+
+#include "frame/entry.hpp"
+#include "qxbase/fatal.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/messages.h"
+#include "qxfeat/dbi.h"
+#include "qxfeat/frame.h"
+
+namespace qxf::dbi {
+
+namespace {
+
+// The control verb values after the start: DEFAULT_COMMIT_BEHAVIOR 0
+// (automatic), the relate WHERE clause 0, DEFAULT_HASH_STATUS 1, the case
+// sensitivity 0, SHOW_SQL 0, ZX_SECURITY 1.
+constexpr std::array<std::int32_t, kVerbs> kVerbDefaults{0, 0, 1, 0, 0, 1};
+
+[[noreturn]] void fatal(std::string_view tag, std::string_view text) {
+  mesrtn_(tag.data(), tag.size());
+  const std::int32_t number = -1;
+  fatal_(text.data(), &number, text.size());
+  throw qxb::Fatal(std::string(tag), std::string(text));  // not reached
+}
+
+// The cursor check of the cursor routines: a number outside 1..30 is the
+// fatal "Bad Channel Number.", a closed cursor "Channel not Open.", both
+// under the routine's tag.
+Cursor &checked(std::int32_t k, std::string_view tag) {
+  Cursor *c = cursor(k);
+  if (c == nullptr) fatal(tag, "Bad Channel Number.");
+  if (c->channel == -1) fatal(tag, "Channel not Open.");
+  return *c;
+}
+
+}  // namespace
+
+Environment &environment() {
+  static Environment e;
+  return e;
+}
+
+Cursor *cursor(std::int32_t k) {
+  if (k < 1 || k > kCursors) return nullptr;
+  return &environment().cursors[k - 1];
+}
+
+void close_cursor(std::int32_t k) {
+  Cursor *c = cursor(k);
+  if (c == nullptr || c->channel == -1) return;
+  c->channel = -1;
+  c->warned = 0;
+}
+
+}  // namespace qxf::dbi
+
+using namespace qxf::dbi;
+
+// rdbini_(): start of the relational interface: the 30 cursors closed with
+// their TAVO and changed flags cleared; the control verbs 0, 0, 1, 0, 0, 1,
+// the hash status 1 and the positioning flag 0; the provider's start-up hook
+// (idbini_) called; the DBI process id and the five connection slots blank.
+void rdbini_(void) {
+  qxf::entry([] {
+    Environment &e = environment();
+    for (Cursor &c : e.cursors) c = Cursor{};
+    e.verbs = kVerbDefaults;
+    e.hash_status = 1;
+    e.positioning = 0;
+    idbini_();
+    e.process_id.fill(' ');
+    for (Connection &c : e.connections) {
+      c.database.fill(' ');
+      c.text.fill(' ');
+    }
+  });
+}
+
+// rdbend_(): end of the relational interface: the provider's shut-down hook
+// (idbend_).  Open cursors are not closed here.
+void rdbend_(void) {
+  qxf::entry([] { idbend_(); });
+}
+
+// rdbexi_(cursor, item or column name, out related item descriptor, out
+// status): looks an item up in the table behind a cursor.  A cursor outside
+// 1..30 is the fatal "Bad Channel Number.", a closed one "Channel not
+// Open." (tag "RDBEXI").  Status 0 found, -1 not found; the table behind an
+// open cursor answers through the cursor layer of its database kind, which
+// reports every item as not found until it is part of the library.
+void rdbexi_(const int32_t *cursor_in, const char *name, int32_t *descriptor, int32_t *status,
+             size_t name_len) {
+  qxf::entry([&] {
+    checked(*cursor_in, "RDBEXI");
+    (void)name;
+    (void)name_len;
+    (void)descriptor;
+    *status = -1;
+  });
+}

@@ -1,0 +1,962 @@
+// Table channels: the 30-slot channel table, opening a table in every open
+// mode, closing a channel (with its pending data file, its index upkeep and
+// the hand-over of a shared TQP scratch), the facts a caller may ask of a
+// channel, the directory-record update, the byte-order table of a channel,
+// and the engine's switches with their hand-over record (the TQP
+// environment).
+//
+// State: the channel table and the process-wide words of Engine
+// (channels.hpp).  Fixed limits: 30 channels; records of at most 4096 bytes;
+// item records of 144 and directory records of 380 bytes.
+#include "tabledb/channels.hpp"
+
+#include <cstring>
+#include <string>
+
+#include "frame/entry.hpp"
+#include "expr/trnstate.hpp"
+#include "index/indexstate.hpp"
+#include "qxbase/bits.h"
+#include "qxbase/byteorder.h"
+#include "qxbase/dates.h"
+#include "qxbase/field.hpp"
+#include "qxbase/files.h"
+#include "qxbase/ifile.h"
+#include "qxbase/messages.h"
+#include "qxbase/names.h"
+#include "qxbase/scratch.h"
+#include "qxbase/strings.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/dbi.h"
+#include "qxfeat/index.h"
+#include "qxfeat/relate.h"
+#include "qxfeat/tables.h"
+#include "tabledb/channels_storage.hpp"
+
+namespace qxf::tav {
+
+namespace {
+
+constexpr std::int32_t kAccessRead = 1;
+constexpr std::int32_t kAccessWrite = 2;
+constexpr std::int32_t kDirWaitFirst = 60;  // busy-file wait of a directory-file open
+constexpr std::int32_t kDirWaitSecond = 2;
+constexpr std::int32_t kByteOrderKind = 3;  // setswpchn_/getswpchn_ kind of a table channel
+constexpr std::int32_t kNameOpenLen = 35;   // table names are read in 35 (32 + qualifier)
+
+// The fatal messages of this component carry message number -1.
+constexpr std::int32_t kMessageNumber = -1;
+
+std::string field_string(const char *p, std::size_t n) {
+  return std::string(qxb::trim_field(p, n));
+}
+
+template <std::size_t N>
+std::string field_string(const std::array<char, N> &a) {
+  return field_string(a.data(), N);
+}
+
+}  // namespace
+
+Engine &engine() {
+  static Engine e;
+  return e;
+}
+
+Channel *channel(std::int32_t ch) {
+  if (ch < 1 || ch > kChannels) return nullptr;
+  return &engine().channels[ch - 1];
+}
+
+Channel *open_channel(std::int32_t ch) {
+  Channel *c = channel(ch);
+  return (c != nullptr && !c->is_free()) ? c : nullptr;
+}
+
+std::int32_t free_channel() {
+  for (std::int32_t ch = 1; ch <= kChannels; ++ch)
+    if (engine().channels[ch - 1].is_free()) return ch;
+  return 0;
+}
+
+// ---- names and paths ---------------------------------------------------------
+
+std::string normalised(std::string_view name, std::int32_t code) {
+  std::array<char, kPathLen> out;
+  aname_(name.data(), out.data(), &code, name.size(), out.size());
+  return field_string(out);
+}
+
+std::string dir_part(std::string_view path) {
+  std::array<char, kPathLen> out;
+  edir_(path.data(), out.data(), path.size(), out.size());
+  return field_string(out);
+}
+
+std::string file_part(std::string_view path) {
+  std::array<char, kPathLen> out;
+  efile_(path.data(), out.data(), path.size(), out.size());
+  return field_string(out);
+}
+
+std::string join(std::string_view dir, std::string_view name) {
+  std::array<char, kPathLen> out;
+  ejoin_(dir.data(), name.data(), out.data(), dir.size(), name.size(), out.size());
+  return field_string(out);
+}
+
+std::string directory_file_path(std::string_view dir, std::string_view owner) {
+  std::array<char, kPathLen> out;
+  tavbd0_(dir.data(), owner.data(), out.data(), dir.size(), owner.size(), out.size());
+  return field_string(out);
+}
+
+std::string table_file_path(std::string_view internal, std::string_view dir, std::int32_t kind) {
+  std::array<char, kPathLen> out;
+  tavbf0_(internal.data(), dir.data(), &kind, out.data(), internal.size(), dir.size(), out.size());
+  return field_string(out);
+}
+
+std::string resolve_external(std::string_view dir, std::string_view stored) {
+  std::array<char, kPathLen> path;
+  qxb::put_field(path.data(), path.size(), stored);
+  tavnp0_(dir.data(), path.data(), dir.size(), path.size());
+  return field_string(path);
+}
+
+bool well_formed_internal(std::string_view in) {
+  if (in.size() != 6 && in.size() != 7) return false;
+  if (!store::valid_internal_name(in)) return false;
+  for (std::size_t i = 3; i < in.size(); ++i)
+    if (in[i] < '0' || in[i] > '9') return false;
+  return true;
+}
+
+std::string tavo_directory(const Channel &c) {
+  return dir_part(c.directory_file());
+}
+
+// ---- files -------------------------------------------------------------------
+
+std::int32_t open_directory(std::string_view path, std::int32_t access, Unit &unit) {
+  std::int32_t st = 0;
+  std::int32_t u = 0;
+  tavod0_(path.data(), &access, &u, &st, path.size());
+  if (st == 0) unit = Unit(u);
+  return st;
+}
+
+std::int32_t open_table_file(std::string_view path, std::int32_t reclen, std::int32_t access,
+                             Unit &unit) {
+  Engine &e = engine();
+  iwait_(&e.wait_first, &e.wait_second);
+  std::int32_t u = 0;
+  std::int32_t st = 0;
+  iopen_(&u, path.data(), &reclen, &access, &st, path.size());
+  const std::int32_t zero = 0;
+  iwait_(&zero, &zero);
+  if (st == 0) unit = Unit(u);
+  return st;
+}
+
+std::int32_t search_directory(const Unit &unit, std::string_view name, DirRec &rec) {
+  std::int32_t n = 0;
+  const std::int32_t u = unit.get();
+  tavscd_(&u, name.data(), &rec, &n, name.size());
+  return n;
+}
+
+std::int32_t read_dir(const Unit &unit, std::int32_t n, DirRec &rec) {
+  std::int32_t st = 0;
+  const std::int32_t u = unit.get();
+  irddir_(&u, &rec, &kDirRecLen, &n, &st);
+  return st;
+}
+
+std::int32_t write_dir(const Unit &unit, std::int32_t n, DirRec &rec) {
+  std::int32_t st = 0;
+  const std::int32_t u = unit.get();
+  iwtdir_(&u, &rec, &kDirRecLen, &n, &st);
+  return st;
+}
+
+std::int32_t items_records(const Channel &c) {
+  std::int32_t n = 0;
+  if (c.items_unit > 0) irecs_(&c.items_unit, &kItmRecLen, &n);
+  return n;
+}
+
+bool read_item(const Channel &c, std::int32_t n, ItmRec &rec) {
+  if (c.items_unit <= 0 || n < 1) return false;
+  std::int32_t st = 0;
+  irditm_(&c.items_unit, &rec, &kItmRecLen, &n, &st);
+  return st == 0;
+}
+
+std::int32_t write_item(const Channel &c, std::int32_t n, ItmRec &rec) {
+  std::int32_t st = 0;
+  iwtitm_(&c.items_unit, &rec, &kItmRecLen, &n, &st);
+  return st;
+}
+
+bool read_dir_record(const Channel &c, DirRec &rec) {
+  Unit dir;
+  if (open_directory(c.directory_file(), kAccessRead, dir) != 0) return false;
+  return read_dir(dir, c.dir_record, rec) == 0;
+}
+
+std::int32_t data_records(const Channel &c) {
+  if (c.pending() || c.data_unit <= 0 || c.record_len < 1) return 0;
+  std::int32_t n = 0;
+  irecs_(&c.data_unit, &c.record_len, &n);
+  return n;
+}
+
+std::int32_t create_scratch() {
+  std::array<char, kPathLen> name;
+  scrnam_(name.data(), name.size());
+  const std::string path = field_string(name);
+  if (path.empty()) return 0;
+  std::int32_t unit = 0;
+  std::int32_t st = 0;
+  const std::int32_t type = 0;
+  const std::int32_t access = 2;
+  const std::int32_t keep = 0;
+  const std::int32_t constant = 0;
+  const std::int32_t fixed = 0;
+  vcreat_(&unit, path.data(), &type, &access, &keep, &constant, &fixed, &st, path.size());
+  return st == 0 ? unit : 0;
+}
+
+void release_byte_order(std::int32_t ch) {
+  freswp_(&ch);
+  const std::int32_t none = -1;
+  setswpchn_(&kByteOrderKind, &ch, &none);
+}
+
+// ---- messages ----------------------------------------------------------------
+
+namespace msg {
+void tag(std::string_view t) {
+  mesrtn_(t.data(), t.size());
+}
+void text(std::string_view s) {
+  const std::int32_t flag = 0;
+  meschr_(s.data(), &flag, s.size());
+}
+void number(std::int32_t v) {
+  mesint_(&v);
+}
+void fatal(std::string_view t, std::int32_t n) {
+  fatal_(t.data(), &n, t.size());
+  throw qxb::Fatal("", std::string(t));  // not reached: fatal_ ends the call
+}
+void nonfatal(std::string_view t, std::int32_t n) {
+  nonftl_(t.data(), &n, t.size());
+}
+void warn(std::string_view t, std::int32_t n) {
+  warn_(t.data(), &n, t.size());
+}
+void inform(std::string_view t, std::int32_t n) {
+  inform_(t.data(), &n, t.size());
+}
+void error(std::string_view t, std::int32_t n) {
+  error_(t.data(), &n, t.size());
+}
+}  // namespace msg
+
+// ---- the pieces of open and close ---------------------------------------------
+
+namespace {
+
+// Whether the channel is open read-write on a data file that exists (a
+// pending channel's mode word is a STRCON slot number, never an access).
+bool writable(const Channel &c) {
+  return !c.pending() && c.mode == kModeWrite;
+}
+
+void set_map(std::int32_t ch, bool on) {
+  const std::int32_t words = kChannelMapWords;
+  const std::int32_t v = on ? 1 : 0;
+  setmap_(engine().channel_map, &words, &ch, &v);
+}
+
+// Gives the data file and then the index files of the channel's items the
+// current time, so that indexes of items that did not change stay current
+// after their data file changed; items whose bit is set in the changed-items
+// bits are left out when only_unchanged is true.
+void redate_indexes(std::int32_t ch, const Channel &c, std::int32_t item_records,
+                    bool only_unchanged) {
+  std::array<char, kPathLen> data;
+  std::int32_t st = 0;
+  const std::int32_t kind = c.history != 0 ? 4 : 3;
+  tavgf0_(&ch, &kind, data.data(), &st, data.size());
+  const std::string data_path = field_string(data);
+  if (!data_path.empty()) mtouch_(data_path.data(), data_path.size());
+  for (std::int32_t k = 1; k <= item_records; ++k) {
+    if (only_unchanged && idx::item_changed(ch, k)) continue;
+    std::array<char, kPathLen> index;
+    tavxnm_(&ch, &k, index.data(), index.size());
+    const std::string index_path = field_string(index);
+    if (!index_path.empty() && mexist_(index_path.data(), index_path.size()) == 0)
+      mtouch_(index_path.data(), index_path.size());
+  }
+}
+
+}  // namespace
+
+// The real data file of an external table from its own data file, "" when
+// the external-path record cannot be read or names no usable path.
+std::string external_real_path(std::string_view own_path, std::string_view tavo) {
+  return store::read_external_path(own_path, tavo).value_or(std::string());
+}
+
+}  // namespace qxf::tav
+
+using namespace qxf::tav;
+
+// ---- opening -------------------------------------------------------------------
+
+// tavopn2_(table name (35), tavo directory, owner prefix, open mode, out
+// channel, out record count, out record length, out status): opens a table
+// on the first free channel.
+// Modes: 1 read-only; any other value up to 10 read-write (2 also marks the
+// items that lookups name for index deletion at the first write); 11..100
+// read-write with a TQP scratch (12 as 2, 14 keeps every index current at
+// the close); above 100 the same as mode - 100 on the table's history file.
+// Statuses, in the order of the checks: -2 the owner's directory file cannot
+// be opened; -1 the table is not in it; -3 the table carries the
+// storage-manager marker (override off, mode not 1: warnings "This is
+// Vardomex data." and "Direct updates are not allowed."), the items file or
+// the data file (history file, external-path record) cannot be opened or
+// read; -4 the real data file of an external table cannot be opened; -10
+// all 30 channels are taken ("FILE TABLE FULL (TAVOPN)", the channel output
+// 30); -5 the scratch cannot be created (the channel output is the channel
+// taken and given back); 0 open.  On every failure the files opened are
+// closed again and no channel stays taken.
+void tavopn2_(const char *name, const char *dir, const char *owner, const int32_t *mode,
+              int32_t *channel_out, int32_t *count, int32_t *reclen, int32_t *status,
+              size_t name_len, size_t dir_len, size_t owner_len) {
+  qxf::entry([&] {
+    *channel_out = 0;
+    *count = 0;
+    *reclen = 0;
+    Engine &e = engine();
+    const std::string dirfile =
+        directory_file_path(qxb::trim_field(dir, dir_len), qxb::trim_field(owner, owner_len));
+    Unit dirunit;
+    if (open_directory(dirfile, 1, dirunit) != 0) {
+      *status = -2;
+      return;
+    }
+    std::int32_t history = 0;
+    std::int32_t effective = *mode;
+    if (*mode > 100) {
+      history = 1;
+      effective = *mode - 100;
+    }
+    const std::int32_t access = effective == 1 ? 1 : 2;
+
+    std::array<char, 35> tname;
+    qxb::put_field(tname.data(), tname.size(),
+                   qxb::upper_copy(qxb::trim_field(name, std::min<size_t>(name_len, 35))));
+    if (qxb::is_true(qhstnam_f_(tname.data(), tname.size()))) {
+      const std::int32_t strip = 1;
+      hstnam_f_(tname.data(), &strip, tname.size());
+      history = 1;
+    }
+    DirRec rec;
+    const std::int32_t recno =
+        search_directory(dirunit, qxb::trim_field(tname.data(), tname.size()), rec);
+    if (recno <= 0) {
+      *status = -1;
+      return;
+    }
+    dirunit.close();
+
+    if (!qxb::is_true(e.sm_override) && *mode != 1 && rec.is_marked()) {
+      msg::warn("This is Vardomex data.");
+      msg::warn("Direct updates are not allowed.");
+      *status = -3;
+      return;
+    }
+
+    const std::string tavo = dir_part(dirfile);
+    const std::string internal(rec.internal());
+    Unit items;
+    const std::string items_path = normalised(table_file_path(internal, tavo, 2), -17);
+    if (open_table_file(items_path, kItmRecLen, access, items) != 0) {
+      *status = -3;
+      return;
+    }
+    const std::int32_t len = rec.record_len;
+    Unit data;
+    if (history != 0) {
+      if (open_table_file(table_file_path(internal, tavo, 4), len, access, data) != 0) {
+        *status = -3;
+        return;
+      }
+    } else if (!rec.is_external()) {
+      if (open_table_file(table_file_path(internal, tavo, 1), len, access, data) != 0) {
+        *status = -3;
+        return;
+      }
+    } else {
+      const std::string resolved = external_real_path(table_file_path(internal, tavo, 1), tavo);
+      if (resolved.empty()) {
+        *status = -3;
+        return;
+      }
+      const std::string real = normalised(resolved, -17);
+      if (open_table_file(real, len, access, data) != 0) {
+        *status = -4;
+        return;
+      }
+    }
+
+    const std::int32_t ch = free_channel();
+    if (ch == 0) {
+      msg::nonfatal("FILE TABLE FULL (TAVOPN)");
+      *channel_out = kChannels;
+      *status = -10;
+      return;
+    }
+    *channel_out = ch;
+    Channel &c = engine().channels[ch - 1];
+    c = Channel{};
+    c.mode = access;
+    c.data_unit = data.release();
+    c.scratch_unit = 0;
+    c.deletions_pending = 0;
+    c.record_len = len;
+    c.items_unit = items.release();
+    *count = data_records(c);
+    qxb::put_field(c.dir_path.data(), c.dir_path.size(), dirfile);
+    c.dir_record = recno;
+    c.item_count = rec.item_count;
+    *reclen = len;
+    c.history = history;
+    const std::int32_t state = 0;
+    setswpchn_(&kByteOrderKind, &ch, &state);
+    qxf::idx::note_open(ch, effective);
+    if (qxf::idx::ChannelState *is = qxf::idx::channel_state(ch)) {
+      is->write_pending = 0;  // set below, once the open has succeeded
+      is->mode14 = *mode == 14 ? -1 : 0;
+    }
+
+    if (effective > 10) {
+      for (std::int32_t j = 1; j <= kChannels; ++j) {
+        if (j == ch) continue;
+        const Channel &o = engine().channels[j - 1];
+        if (o.is_free() || o.scratch_unit <= 0 || o.dir_record != recno) continue;
+        const std::string other(o.directory_file());
+        if (kmpfnm_(other.data(), dirfile.data(), other.size(), dirfile.size()) != 0) continue;
+        c.scratch_unit = -j;
+        break;
+      }
+      if (c.scratch_unit == 0) {
+        c.scratch_unit = create_scratch();
+        if (c.scratch_unit == 0) {
+          iclose_(&c.items_unit);
+          iclose_(&c.data_unit);
+          const std::int32_t none = -1;
+          setswpchn_(&kByteOrderKind, &ch, &none);
+          qxf::idx::note_close(ch);
+          c = Channel{};
+          *status = -5;
+          return;
+        }
+      }
+    }
+
+    set_map(ch, true);
+    bldswp_(&ch);
+    if (effective == 2 || effective == 12) {
+      if (qxf::idx::ChannelState *is = qxf::idx::channel_state(ch)) is->write_pending = -1;
+    }
+    *status = 0;
+  });
+}
+
+namespace {
+
+// Whether the coverage has a PAL or a PFF file (feature class files 11 and
+// 29); a point attribute table is refused while either exists.
+extern "C" __attribute__((weak)) void palexi3_(const char *cover, int32_t *exists,
+                                               size_t cover_len);
+extern "C" __attribute__((weak)) void pffexi_(const char *cover, int32_t *exists,
+                                              size_t cover_len);
+
+bool class_file_exists(std::string_view cover, std::int32_t code) {
+  std::array<char, kPathLen> path;
+  aname_(cover.data(), path.data(), &code, cover.size(), path.size());
+  const std::string q(qxb::trim_field(path.data(), path.size()));
+  if (q.empty()) return false;
+  std::int32_t exists = 0;
+  vexist_(q.data(), &exists, q.size());
+  return qxb::is_true(exists);
+}
+
+bool has_polygons(std::string_view cover) {
+  std::int32_t pal = 0;
+  std::int32_t pff = 0;
+  if (palexi3_ != nullptr)
+    palexi3_(cover.data(), &pal, cover.size());
+  else
+    pal = qxb::logical(class_file_exists(cover, 11));
+  if (pffexi_ != nullptr)
+    pffexi_(cover.data(), &pff, cover.size());
+  else
+    pff = qxb::logical(class_file_exists(cover, 29));
+  return qxb::is_true(pal) || qxb::is_true(pff);
+}
+
+}  // namespace
+
+// tavoat2_(out channel, coverage (a table path when the type is 0), feature
+// class type, subclass, open mode, out status): opens the attribute table of
+// a coverage through tavopn2_ itself.  A point table (type 1) is refused
+// while the coverage has a PAL or a PFF file.  Status 0, or -1 for every
+// failure (an invalid type is the fatal message of the table-name routine).
+void tavoat2_(int32_t *channel_out, const char *cover, const int32_t *type, const char *sub,
+              const int32_t *mode, int32_t *status, size_t cover_len, size_t sub_len) {
+  qxf::entry([&] {
+    std::array<char, kPathLen> dir;
+    std::array<char, 8> owner;
+    std::array<char, 35> table;
+    const std::string_view cov = qxb::trim_field(cover, cover_len);
+    if (*type == 0) {
+      tavpth_(cover, dir.data(), owner.data(), table.data(), cover_len, dir.size(), owner.size(),
+              table.size());
+    } else {
+      std::array<char, kPathLen> cname;
+      tavarc_(cover, dir.data(), owner.data(), cname.data(), cover_len, dir.size(), owner.size(),
+              cname.size());
+      tavcov_(cname.data(), type, sub, table.data(), cname.size(), sub_len, table.size());
+      if (*type == 1 && has_polygons(cov)) {
+        *status = -1;
+        return;
+      }
+    }
+    std::int32_t count = 0;
+    std::int32_t reclen = 0;
+    std::int32_t st = 0;
+    tavopn2_(table.data(), dir.data(), owner.data(), mode, channel_out, &count, &reclen, &st,
+             table.size(), dir.size(), owner.size());
+    *status = st == 0 ? 0 : -1;
+  });
+}
+
+// ---- closing --------------------------------------------------------------------
+
+// tavcls2_(channel): commits the channel's scratch and closes it.  A table
+// just defined gets its data file (when it has a record length); a
+// read-write channel writes item count, record length and record count into
+// its directory record and keeps the index files of unchanged items current;
+// the channel's relates are closed; a scratch it owned passes, new and empty,
+// to the first channel that shared it.  A channel outside 1..30 or free is
+// left alone.  No status; a scratch that cannot be re-created is fatal
+// ("Cannot recreate scratch file (TAVCLS)").
+void tavcls2_(const int32_t *channel_in) {
+  qxf::entry([&] {
+    const std::int32_t ch = *channel_in;
+    Channel *cp = open_channel(ch);
+    if (cp == nullptr) return;
+    Channel &c = *cp;
+    std::int32_t count = 0;
+    tavcmt_(&ch, &count);
+    const std::int32_t item_records = items_records(c);
+    const bool update = writable(c);
+
+    if (c.pending()) {
+      const int slot = c.pending_slot();
+      const std::string path(qxf::trn::string(slot).view());
+      qxf::trn::release_reserved_string(slot);
+      if (c.record_len >= 1 && !path.empty()) {
+        std::int32_t u = 0;
+        std::int32_t st = 0;
+        icreat_(&u, path.data(), &c.record_len, &st, path.size());
+        if (st == 0) iclose_(&u);
+      }
+      c.data_unit = 0;
+    } else {
+      if (update) {
+        std::int32_t st = 0;
+        tavup0_(&ch, &st);
+      }
+      if (c.data_unit > 0) iclose_(&c.data_unit);
+      c.data_unit = 0;
+    }
+    if (c.items_unit > 0) iclose_(&c.items_unit);
+    tavxcl_(&ch);
+
+    if (update) {
+      const qxf::idx::ChannelState *is = qxf::idx::channel_state(ch);
+      if (is != nullptr && is->changed_exists) {
+        if (qxf::idx::close_redates(ch, true)) redate_indexes(ch, c, item_records, true);
+      } else if (is != nullptr && qxb::is_true(is->mode14)) {
+        redate_indexes(ch, c, item_records, false);
+      }
+    }
+    qxf::idx::note_close(ch);
+
+    c.mode = kModeFree;
+    tavric_(&ch);
+    tavrse_(&ch);
+
+    if (c.scratch_unit > 0) {
+      vclose_(&c.scratch_unit);
+      std::int32_t heir = 0;
+      for (std::int32_t j = 1; j <= kChannels; ++j) {
+        Channel &o = engine().channels[j - 1];
+        if (o.is_free() || o.scratch_unit != -ch) continue;
+        if (heir == 0) {
+          heir = j;
+          o.scratch_unit = create_scratch();
+          if (o.scratch_unit == 0) msg::fatal("Cannot recreate scratch file (TAVCLS)");
+          o.deletions_pending = 0;
+        } else {
+          o.scratch_unit = -heir;
+        }
+      }
+    }
+    c = Channel{};
+    set_map(ch, false);
+    release_byte_order(ch);
+  });
+}
+
+// ---- counts and the directory record ----------------------------------------
+
+// tavrec_(channel, out record count): the data file's record count, or the
+// scratch's when that is larger; 0 while the data file is pending or for a
+// channel outside 1..30 or free.
+void tavrec_(const int32_t *channel_in, int32_t *count) {
+  qxf::entry([&] {
+    *count = 0;
+    const Channel *c = open_channel(*channel_in);
+    if (c == nullptr || c->pending()) return;
+    std::int32_t n = data_records(*c);
+    std::int32_t scratch = c->scratch_unit;
+    if (scratch < 0) {
+      const Channel *owner = open_channel(-scratch);
+      scratch = owner != nullptr ? owner->scratch_unit : 0;
+    }
+    if (scratch > 0) {
+      std::int32_t s = 0;
+      vnrec_(&scratch, &s);
+      if (s > n) n = s;
+    }
+    *count = n;
+  });
+}
+
+// tavup0_(channel, out status): writes item count and record length (and,
+// when the data file exists and the channel is not on the history file, the
+// data file's record count) into the channel's directory record.  Status 0;
+// the failing open's, read's or write's status; -1 for a channel outside
+// 1..30 or free.
+void tavup0_(const int32_t *channel_in, int32_t *status) {
+  qxf::entry([&] {
+    const Channel *c = open_channel(*channel_in);
+    if (c == nullptr) {
+      *status = -1;
+      return;
+    }
+    Unit dir;
+    std::int32_t st = open_directory(c->directory_file(), 2, dir);
+    if (st != 0) {
+      *status = st;
+      return;
+    }
+    DirRec rec;
+    st = read_dir(dir, c->dir_record, rec);
+    if (st != 0) {
+      *status = st;
+      return;
+    }
+    rec.item_count = static_cast<std::int16_t>(c->item_count);
+    rec.record_len = static_cast<std::int16_t>(c->record_len);
+    if (!c->pending() && c->history == 0) rec.record_count = data_records(*c);
+    *status = write_dir(dir, c->dir_record, rec);
+  });
+}
+
+// ---- facts of a channel -------------------------------------------------------
+
+// tavinf2_(channel, KODE): one fact of a channel, as the result.
+//  1 data unit, 2 record length, 3 items unit, 4 item count, 5 directory
+//  record number, 6 record count, 7 mode word, 8 144, 9 380, 10 the
+//  external-path record length, 11 records of the items file, 12 0,
+//  13 history flag, 14 override flag (1/0), 15 the directory record read
+//  afresh carries the marker (1/0, -1 unreadable), 16 storage-manager mode
+//  minus 1, 17 scratch unit.
+// KODEs 8, 9, 10, 14 and 16 need no channel.  For the others a channel
+// outside 1..30 is the fatal "Bad channel number, %1%." and a free channel
+// answers 0; a KODE outside 1..17 is the fatal "%1% is not a legal value
+// for KODE." (both tagged "TAVINF2"); the result is then 0.
+int32_t tavinf2_(const int32_t *channel_in, const int32_t *kode) {
+  return qxf::entry(int32_t{0}, [&]() -> int32_t {
+    const Engine &e = engine();
+    const std::int32_t k = *kode;
+    switch (k) {
+      case 8:
+        return kItmRecLen;
+      case 9:
+        return kDirRecLen;
+      case 10:
+        return store::external_path_record_length();
+      case 14:
+        return qxb::is_true(e.sm_override) ? 1 : 0;
+      case 16:
+        return e.sm_mode - 1;
+      default:
+        break;
+    }
+    if (k < 1 || k > 17) {
+      msg::tag("TAVINF2");
+      msg::number(k);
+      msg::fatal("%1% is not a legal value for KODE.");
+    }
+    const std::int32_t ch = *channel_in;
+    if (ch < 1 || ch > kChannels) {
+      msg::tag("TAVINF2");
+      msg::number(ch);
+      msg::fatal("Bad channel number, %1%.");
+    }
+    const Channel *c = open_channel(ch);
+    if (c == nullptr) return 0;
+    switch (k) {
+      case 1:
+        return c->data_unit;
+      case 2:
+        return c->record_len;
+      case 3:
+        return c->items_unit;
+      case 4:
+        return c->item_count;
+      case 5:
+        return c->dir_record;
+      case 6: {
+        std::int32_t n = 0;
+        tavrec_(&ch, &n);
+        return n;
+      }
+      case 7:
+        return c->mode;
+      case 11:
+        return items_records(*c);
+      case 12:
+        return 0;
+      case 13:
+        return c->history;
+      case 15: {
+        DirRec rec;
+        if (!read_dir_record(*c, rec)) return -1;
+        return rec.is_marked() ? 1 : 0;
+      }
+      case 17:
+        return c->scratch_unit;
+      default:
+        return 0;
+    }
+  });
+}
+
+// tavfti_(channel 0..30, out directory-file path, out directory record, out
+// items unit, out item count, out lengths (144, 380, the external-path
+// record length), out status): the facts the item commands need.  A channel
+// outside 0..30 gives status -1 and nothing else; channel 0 a blank path
+// and zeros; a free channel status -1 (the lengths set).  Status 0.
+void tavfti_(const int32_t *channel_in, char *path, int32_t *dir_record, int32_t *items_unit,
+             int32_t *item_count, int32_t *lengths, int32_t *status, size_t path_len) {
+  qxf::entry([&] {
+    const std::int32_t ch = *channel_in;
+    if (ch < 0 || ch > kChannels) {
+      *status = -1;
+      return;
+    }
+    lengths[0] = kItmRecLen;
+    lengths[1] = kDirRecLen;
+    lengths[2] = store::external_path_record_length();
+    if (ch == 0) {
+      qxb::blank_field(path, path_len);
+      *dir_record = 0;
+      *items_unit = 0;
+      *item_count = 0;
+      *status = 0;
+      return;
+    }
+    const Channel *c = open_channel(ch);
+    if (c == nullptr) {
+      *status = -1;
+      return;
+    }
+    qxb::put_field(path, path_len, c->directory_file());
+    *dir_record = c->dir_record;
+    *items_unit = c->items_unit;
+    *item_count = c->item_count;
+    *status = 0;
+  });
+}
+
+// reclft_(channel): the record length of an open channel; 0 for a channel
+// outside 1..30 or free.
+int32_t reclft_(const int32_t *channel_in) {
+  return qxf::entry(int32_t{0}, [&]() -> int32_t {
+    const Channel *c = open_channel(*channel_in);
+    return c != nullptr ? c->record_len : 0;
+  });
+}
+
+// buildswap_(channel, kind): a fresh byte-order conversion table for the
+// channel's defined items: kind 1 registers the B, F and C items, any other
+// kind only the C items.  Redefined items, and items whose bytes do not lie
+// within the record, are not registered.  A channel outside 1..30 or free
+// is left alone.
+void buildswap_(const int32_t *channel_in, const int32_t *kind) {
+  qxf::entry([&] {
+    const std::int32_t ch = *channel_in;
+    const Channel *c = open_channel(ch);
+    if (c == nullptr) return;
+    aloswp_(&ch, &c->item_count);
+    ItmRec rec;
+    for (std::int32_t k = 1; k <= c->item_count && read_item(*c, k, rec); ++k) {
+      const std::int32_t type = rec.type;
+      const bool wanted = *kind == 1 ? (type == kTypeBinary || type == kTypeFloat || type == kTypeChar)
+                                     : type == kTypeChar;
+      if (!wanted) continue;
+      if (rec.start < 1 || rec.width < 1 || rec.start + rec.width - 1 > c->record_len) continue;
+      const std::int32_t start = rec.start;
+      const std::int32_t width = rec.width;
+      setswp_(&ch, &start, &type, &width);
+    }
+  });
+}
+
+// bldswp_(channel): buildswap_ with kind 1.
+void bldswp_(const int32_t *channel_in) {
+  qxf::entry([&] {
+    const std::int32_t kind = 1;
+    buildswap_(channel_in, &kind);
+  });
+}
+
+// ---- all channels ------------------------------------------------------------
+
+// tavck0_(): clears the channel map.
+void tavck0_(void) {
+  qxf::entry([] {
+    const std::int32_t words = kChannelMapWords;
+    inimap_(engine().channel_map, &words);
+  });
+}
+
+// tavck1_(): closes, through the close wrapper, every channel in the channel
+// map (channels opened by tavopn2_; definitions are not in it).
+void tavck1_(void) {
+  qxf::entry([] {
+    const std::int32_t words = kChannelMapWords;
+    std::int32_t pos = 0;
+    while ((pos = nxtmap_(engine().channel_map, &words, &pos)) != 0) tavcls_(&pos);
+  });
+}
+
+// ---- switches ----------------------------------------------------------------
+
+// tavscm_(flag): sets the commit mode (bit 0 tested where it is used).
+void tavscm_(const int32_t *flag) {
+  qxf::entry([&] { engine().commit_mode = *flag; });
+}
+
+// tavgcm_(out flag): the commit mode.
+void tavgcm_(int32_t *flag) {
+  qxf::entry([&] { *flag = engine().commit_mode; });
+}
+
+// tavasm_(IACT): storage-manager mode 1 or 2; any other value is the fatal
+// "%1% is not a legal value for IACT." (tag "TAVASM").
+void tavasm_(const int32_t *iact) {
+  qxf::entry([&] {
+    if (*iact != 1 && *iact != 2) {
+      msg::tag("TAVASM");
+      msg::number(*iact);
+      msg::fatal("%1% is not a legal value for IACT.");
+    }
+    engine().sm_mode = *iact;
+  });
+}
+
+// tavasp_(IACT): the storage-manager override flag, 0 off or 1 on; any
+// other value is the fatal "%1% is not a legal value for IACT." (tag
+// "TAVASP").
+void tavasp_(const int32_t *iact) {
+  qxf::entry([&] {
+    if (*iact != 0 && *iact != 1) {
+      msg::tag("TAVASP");
+      msg::number(*iact);
+      msg::fatal("%1% is not a legal value for IACT.");
+    }
+    engine().sm_override = qxb::logical(*iact == 1);
+  });
+}
+
+// tavwoo_(first, second): the wait-on-open values given to the busy-file
+// wait around the opens of items and data files.
+void tavwoo_(const int32_t *first, const int32_t *second) {
+  qxf::entry([&] {
+    engine().wait_first = *first;
+    engine().wait_second = *second;
+  });
+}
+
+// tqpsnd_(): writes the TQP environment to the hand-over stream: two
+// one-word records, the storage-manager mode (2 or 1) and the override flag
+// (1 or 0).
+void tqpsnd_(void) {
+  qxf::entry([] {
+    const std::int32_t one = 1;
+    const std::int32_t mode = engine().sm_mode == 2 ? 2 : 1;
+    const std::int32_t flag = qxb::is_true(engine().sm_override) ? 1 : 0;
+    swrite_(&one, &mode);
+    swrite_(&one, &flag);
+  });
+}
+
+// tqprcv_(): reads the TQP environment back; a failed read is the fatal
+// "Error while restoring TQP environment" (message number 0).  The override
+// flag is on exactly when its word is 1.
+void tqprcv_(void) {
+  qxf::entry([] {
+    const std::int32_t one = 1;
+    std::int32_t st = 0;
+    std::int32_t mode = 0;
+    sread_(&one, &mode, &st);
+    if ((st & 1) != 0) msg::fatal("Error while restoring TQP environment", 0);
+    engine().sm_mode = mode;
+    std::int32_t flag = 0;
+    sread_(&one, &flag, &st);
+    if ((st & 1) != 0) msg::fatal("Error while restoring TQP environment", 0);
+    engine().sm_override = qxb::logical(flag == 1);
+  });
+}
+
+// ---- stand-ins of the scratch commit and rollback --------------------------------
+
+extern "C" __attribute__((weak)) void tavcmt_(const int32_t *channel_in, int32_t *count) {
+  qxf::entry([&] {
+    *count = -1;
+    const Channel *c = open_channel(*channel_in);
+    if (c == nullptr || !writable(*c) || c->scratch_unit == 0) return;
+    *count = data_records(*c);
+  });
+}
+
+extern "C" __attribute__((weak)) void tavrbk_(const int32_t *channel_in, int32_t *count) {
+  qxf::entry([&] {
+    *count = -1;
+    const Channel *c = open_channel(*channel_in);
+    if (c == nullptr || c->pending() || c->scratch_unit == 0) return;
+    *count = data_records(*c);
+  });
+}

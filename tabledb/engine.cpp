@@ -1,0 +1,84 @@
+// Start-up and shut-down of the tabular engine.
+//
+// The start-up puts every static table of the engine and of its neighbours
+// (translator tables, relate layer, index state, relational interface,
+// relate environment, second access path, MTREE channels) into a known empty
+// state in a fixed order and defines the nine standard pseudo-items in
+// their fixed slots ($RECNO is slot 2: the record routines rely on it).
+// The shut-down closes every channel the host left open, reporting each.
+//
+// State: none of its own.
+#include <cstdint>
+
+#include "expr/trnstate.hpp"
+#include "frame/entry.hpp"
+#include "frame/steps.hpp"
+#include "qxbase/byteorder.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/dbi.h"
+#include "qxfeat/expr.h"
+#include "qxfeat/index.h"
+#include "qxfeat/relate.h"
+#include "qxfeat/tables.h"
+#include "tabledb/channels.hpp"
+#include "tabledb/tabnames.hpp"
+
+// The start-up of the second access path; absent until that path is part
+// of the library.
+extern "C" __attribute__((weak)) void tvxint_(void);
+
+// tavint2_(): starts the tabular engine, in this order: every channel freed,
+// the translator's use counts and constant flags cleared; commit mode off
+// and the work-table counter 0; the relate layer, the index state (index
+// upkeep on), the remembered-key list off; the storage-manager override off
+// and mode 1; the relational interface, the relate environment, the second
+// access path, the variable-record files, the MTREE channels and the
+// byte-order tables started; the nine standard pseudo-items defined with
+// today's date; the equation slots freed; translator messages on; both
+// wait-on-open values 0.  Returns 0.
+int32_t tavint2_(void) {
+  return qxf::entry(int32_t{0}, [] {
+    qxf::tav::Engine &e = qxf::tav::engine();
+    for (qxf::tav::Channel &c : e.channels) c = qxf::tav::Channel{};
+    e.channel_map[0] = 0;
+    qxf::trn::clear_tables();
+    const int32_t off = 0;
+    tavscm_(&off);
+    qxf::tav::reset_temp_counter();
+    tavrii_();
+    tavxin_();
+    tavrnq_(&off);
+    tavasp_(&off);
+    const int32_t one = 1;
+    tavasm_(&one);
+    rdbini_();
+    relini_();
+    if (tvxint_ != nullptr) tvxint_();
+    vinit_();
+    mtinit_();
+    const int32_t tables = 3;
+    swpini_(&tables);
+    qxf::trn::define_standard_pseudo_items();
+    qxf::trn::free_equations();
+    tavgag_(&off);
+    tavwoo_(&off, &off);
+    return int32_t{0};
+  });
+}
+
+// tavend_(): closes, through the close wrapper, every channel 1..30 still
+// taken (a definition whose data file was never made counts as open), each
+// followed by the non-fatal "TQP channel# %1% was not properly closed"
+// (tag "TAVEND"); then ends the relational interface.
+void tavend_(void) {
+  qxf::entry([] {
+    for (int32_t ch = 1; ch <= qxf::tav::kChannels; ++ch) {
+      if (qxf::tav::engine().channels[ch - 1].is_free()) continue;
+      tavcls_(&ch);
+      qxf::tav::msg::tag("TAVEND");
+      qxf::tav::msg::number(ch);
+      qxf::tav::msg::nonfatal("TQP channel# %1% was not properly closed");
+    }
+    rdbend_();
+  });
+}
