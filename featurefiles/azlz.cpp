@@ -21,8 +21,27 @@
 
 namespace qxf::azlz {
 
-const WordFamily kAz{{"AZ", 65, false, false, false, 0, 0, "AZOPN", "AZCRE"}, "AZ"};
-const WordFamily kLz{{"LZ", 66, false, false, false, 0, 0, "LZOPN", "LZCRE"}, "LZ"};
+// Only KFILE 1 and 2 reach the model's file codes; the records are of
+// variable length.  The tags are not set as routine tags: the messages name
+// their routines inside the text.
+const ff::Family kAz{.name = "AZ",
+                     .base_code = 65,
+                     .has_variant5 = false,
+                     .has_variant6 = false,
+                     .create_paths_from_3 = false,
+                     .fixed_words_single = 0,
+                     .fixed_words_double = 0,
+                     .open_tag = "AZOPN",
+                     .create_tag = "AZCRE"};
+const ff::Family kLz{.name = "LZ",
+                     .base_code = 66,
+                     .has_variant5 = false,
+                     .has_variant6 = false,
+                     .create_paths_from_3 = false,
+                     .fixed_words_single = 0,
+                     .fixed_words_double = 0,
+                     .open_tag = "LZOPN",
+                     .create_tag = "LZCRE"};
 
 namespace {
 
@@ -31,14 +50,14 @@ constexpr int32_t kReadOnly = 1;        // IOTYPE of the copy's source
 constexpr int32_t kKeepNew = 1;         // KEEP of the copy's target
 
 // "(AZOPN)": the routine named inside a message's text.
-std::string routine(const WordFamily &family, std::string_view operation) {
+std::string routine(const ff::Family &family, std::string_view operation) {
   return "(" + std::string(family.name) + std::string(operation) + ")";
 }
 
 // IOTYPE, KEEP, KFILE and KOPT take 1 or 2; anything else stops the call
 // with "Bad <what> parameter <value> (<routine>)".
-void require_one_or_two(const WordFamily &family, std::string_view what,
-                        std::string_view operation, const int32_t *value) {
+void require_one_or_two(const ff::Family &family, std::string_view what, std::string_view operation,
+                        const int32_t *value) {
   if (*value == 1 || *value == 2) return;
   const std::string text =
       "Bad " + std::string(what) + " parameter %1% " + routine(family, operation);
@@ -67,22 +86,22 @@ class InFileOrder {
 
 }  // namespace
 
-void open(const WordFamily &family, int32_t *channel, ff::Name cover, const int32_t *iotype,
+void open(const ff::Family &family, int32_t *channel, ff::Name cover, const int32_t *iotype,
           const int32_t *kfile, int32_t *status) {
   require_one_or_two(family, "IOTYPE", "OPN", iotype);
   require_one_or_two(family, "KFILE", "OPN", kfile);
-  const auto path = ff::file_path(cover, ff::open_code(family.files, *kfile));
+  const auto path = ff::file_path(cover, ff::open_code(family, *kfile));
   int32_t stored_type = 0;  // not looked at
   int32_t second = 0;       // not used
   vopen_(channel, path.data(), &stored_type, iotype, &ff::kVfileConstant, &second, status,
          path.size());
 }
 
-void create(const WordFamily &family, int32_t *channel, ff::Name cover, const int32_t *keep,
+void create(const ff::Family &family, int32_t *channel, ff::Name cover, const int32_t *keep,
             const int32_t *kfile, int32_t *status) {
   require_one_or_two(family, "KEEP", "CRE", keep);
   require_one_or_two(family, "KFILE", "CRE", kfile);
-  const int32_t code = ff::open_code(family.files, *kfile);  // also the stored type code
+  const int32_t code = ff::open_code(family, *kfile);  // also the stored type code
   const auto path = ff::file_path(cover, code);
   const int32_t variable_length = 0;
   vcreat_(channel, path.data(), &code, &ff::kVfileConstant, keep, &ff::kVfileConstant,
@@ -111,17 +130,17 @@ void rewrite(const int32_t *channel, const int32_t *record, int32_t *words, cons
   vwritr_(channel, record, words, count);
 }
 
-void delete_file(const WordFamily &family, ff::Name cover, const int32_t *kfile, int32_t *status) {
+void delete_file(const ff::Family &family, ff::Name cover, const int32_t *kfile, int32_t *status) {
   require_one_or_two(family, "KFILE", "DEL", kfile);
-  ff::delete_file(family.files, cover, kfile, status);
+  ff::delete_file(family, cover, kfile, status);
 }
 
-void rename_file(const WordFamily &family, ff::Name cover, const int32_t *kopt, int32_t *status) {
+void rename_file(const ff::Family &family, ff::Name cover, const int32_t *kopt, int32_t *status) {
   require_one_or_two(family, "KOPT", "REN", kopt);
-  ff::rename_file(family.files, cover, kopt, status);
+  ff::rename_file(family, cover, kopt, status);
 }
 
-void copy_file(const WordFamily &family, ff::Name from, ff::Name to, int32_t *status) {
+void copy_file(const ff::Family &family, ff::Name from, ff::Name to, int32_t *status) {
   int32_t source = 0;
   int32_t st = 0;
   open(family, &source, from, &kReadOnly, &ff::kKfileOwn, &st);
@@ -234,42 +253,46 @@ void copy_file(const WordFamily &family, ff::Name from, ff::Name to, int32_t *st
 //   (AZCPY)." through nonftl_ with the count 0; the status stays as it is.
 //   The source is closed, then the target.
 #define QXF_WORD_RECORD_FAMILY(xx, family)                                                        \
-  void xx##opn_(int32_t *channel, const char *cover, const int32_t *iotype,                      \
-                const int32_t *kfile, int32_t *status, size_t cover_len) {                       \
-    qxf::entry([&] { qxf::azlz::open(family, channel, {cover, cover_len}, iotype, kfile, status); }); \
-  }                                                                                               \
-  void xx##cre_(int32_t *channel, const char *cover, const int32_t *keep, const int32_t *kfile,  \
+  void xx##opn_(int32_t *channel, const char *cover, const int32_t *iotype, const int32_t *kfile, \
                 int32_t *status, size_t cover_len) {                                              \
-    qxf::entry([&] { qxf::azlz::create(family, channel, {cover, cover_len}, keep, kfile, status); }); \
+    qxf::entry([&] {                                                                              \
+      qxf::azlz::open(family, channel, {cover, cover_len}, iotype, kfile, status);                \
+    });                                                                                           \
+  }                                                                                               \
+  void xx##cre_(int32_t *channel, const char *cover, const int32_t *keep, const int32_t *kfile,   \
+                int32_t *status, size_t cover_len) {                                              \
+    qxf::entry([&] {                                                                              \
+      qxf::azlz::create(family, channel, {cover, cover_len}, keep, kfile, status);                \
+    });                                                                                           \
   }                                                                                               \
   void xx##cls_(const int32_t *channel) {                                                         \
     qxf::entry([&] { vclose_(channel); });                                                        \
   }                                                                                               \
-  void xx##rd_(const int32_t *channel, int32_t *record, int32_t *words, int32_t *count,          \
+  void xx##rd_(const int32_t *channel, int32_t *record, int32_t *words, int32_t *count,           \
                int32_t *status) {                                                                 \
     qxf::entry([&] { qxf::azlz::read_next(channel, record, words, count, status); });             \
   }                                                                                               \
-  void xx##rdr_(const int32_t *channel, const int32_t *record, int32_t *words, int32_t *count,   \
+  void xx##rdr_(const int32_t *channel, const int32_t *record, int32_t *words, int32_t *count,    \
                 int32_t *status) {                                                                \
     qxf::entry([&] { qxf::azlz::read_number(channel, record, words, count, status); });           \
   }                                                                                               \
-  void xx##wt_(const int32_t *channel, int32_t *record, int32_t *words, const int32_t *count) {  \
+  void xx##wt_(const int32_t *channel, int32_t *record, int32_t *words, const int32_t *count) {   \
     qxf::entry([&] { qxf::azlz::append(channel, record, words, count); });                        \
   }                                                                                               \
-  void xx##wtr_(const int32_t *channel, const int32_t *record, int32_t *words,                   \
+  void xx##wtr_(const int32_t *channel, const int32_t *record, int32_t *words,                    \
                 const int32_t *count) {                                                           \
     qxf::entry([&] { qxf::azlz::rewrite(channel, record, words, count); });                       \
   }                                                                                               \
-  void xx##dlr_(const int32_t *channel, const int32_t *record, int32_t *status) {                \
+  void xx##dlr_(const int32_t *channel, const int32_t *record, int32_t *status) {                 \
     qxf::entry([&] { vdelr_(channel, record, status); });                                         \
   }                                                                                               \
-  void xx##rec_(const int32_t *channel, int32_t *count) {                                        \
+  void xx##rec_(const int32_t *channel, int32_t *count) {                                         \
     qxf::entry([&] { vnrec_(channel, count); });                                                  \
   }                                                                                               \
-  void xx##siz_(const int32_t *channel, int32_t *size) {                                         \
+  void xx##siz_(const int32_t *channel, int32_t *size) {                                          \
     qxf::entry([&] { vsize_(channel, size); });                                                   \
   }                                                                                               \
-  void xx##nxt_(const int32_t *channel, int32_t *record) {                                       \
+  void xx##nxt_(const int32_t *channel, int32_t *record) {                                        \
     qxf::entry([&] { vnext_(channel, record); });                                                 \
   }                                                                                               \
   void xx##rew_(const int32_t *channel) {                                                         \
@@ -278,16 +301,16 @@ void copy_file(const WordFamily &family, ff::Name from, ff::Name to, int32_t *st
   void xx##fsh_(const int32_t *channel) {                                                         \
     qxf::entry([&] { vflush_(channel); });                                                        \
   }                                                                                               \
-  void xx##exi_(const char *cover, int32_t *exists, size_t cover_len) {                          \
-    qxf::entry([&] { qxf::ff::file_exists(family.files, {cover, cover_len}, exists); });          \
+  void xx##exi_(const char *cover, int32_t *exists, size_t cover_len) {                           \
+    qxf::entry([&] { qxf::ff::file_exists(family, {cover, cover_len}, exists); });                \
   }                                                                                               \
-  void xx##del_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {    \
+  void xx##del_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {     \
     qxf::entry([&] { qxf::azlz::delete_file(family, {cover, cover_len}, kfile, status); });       \
   }                                                                                               \
-  void xx##ren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {     \
+  void xx##ren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {      \
     qxf::entry([&] { qxf::azlz::rename_file(family, {cover, cover_len}, kopt, status); });        \
   }                                                                                               \
-  void xx##cpy_(const char *from, const char *to, int32_t *status, size_t from_len,              \
+  void xx##cpy_(const char *from, const char *to, int32_t *status, size_t from_len,               \
                 size_t to_len) {                                                                  \
     qxf::entry([&] { qxf::azlz::copy_file(family, {from, from_len}, {to, to_len}, status); });    \
   }

@@ -1,8 +1,8 @@
 // The AZ and LZ word-record files: coverage files of plain int32 words whose
-// meaning belongs to the host.  The two families are one shape; a
-// WordFamily supplies what differs (its file code and its name in
-// messages), and the file-level routines come from the feature-class file
-// model (featurefiles/model.hpp).
+// meaning belongs to the host.  The two families are one shape; a family
+// description of the feature-class file model (featurefiles/model.hpp)
+// supplies what differs, its base file code and its name in messages, and
+// the model supplies the file codes, paths, delete, rename and existence.
 //
 // Unlike the other families they keep no feature handles: an open or create
 // hands the caller the qxbase channel itself, every other routine takes that
@@ -17,27 +17,23 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "featurefiles/model.hpp"
 
 namespace qxf::azlz {
 
-struct WordFamily {
-  ff::Family files;       // base code K (AZ 65, LZ 66); the alternate copy is K + 10000
-  std::string_view name;  // "AZ": the routine names in messages are "AZOPN", "AZCPY", ...
-};
-
-extern const WordFamily kAz;
-extern const WordFamily kLz;
+// Base code K (AZ 65, LZ 66; the alternate copy K + 10000) and the name
+// that messages build their routine names from ("AZOPN", "AZCPY", ...).
+extern const ff::Family kAz;
+extern const ff::Family kLz;
 
 // The arguments below are the by-reference arguments of the exported
 // routines, passed on unchanged; each exported routine's contract is given
 // with its definition in azlz.cpp.
 
-void open(const WordFamily &family, int32_t *channel, ff::Name cover, const int32_t *iotype,
+void open(const ff::Family &family, int32_t *channel, ff::Name cover, const int32_t *iotype,
           const int32_t *kfile, int32_t *status);
-void create(const WordFamily &family, int32_t *channel, ff::Name cover, const int32_t *keep,
+void create(const ff::Family &family, int32_t *channel, ff::Name cover, const int32_t *keep,
             const int32_t *kfile, int32_t *status);
 void read_next(const int32_t *channel, int32_t *record, int32_t *words, int32_t *count,
                int32_t *status);
@@ -45,8 +41,8 @@ void read_number(const int32_t *channel, const int32_t *record, int32_t *words, 
                  int32_t *status);
 void append(const int32_t *channel, int32_t *record, int32_t *words, const int32_t *count);
 void rewrite(const int32_t *channel, const int32_t *record, int32_t *words, const int32_t *count);
-void delete_file(const WordFamily &family, ff::Name cover, const int32_t *kfile, int32_t *status);
-void rename_file(const WordFamily &family, ff::Name cover, const int32_t *kopt, int32_t *status);
-void copy_file(const WordFamily &family, ff::Name from, ff::Name to, int32_t *status);
+void delete_file(const ff::Family &family, ff::Name cover, const int32_t *kfile, int32_t *status);
+void rename_file(const ff::Family &family, ff::Name cover, const int32_t *kopt, int32_t *status);
+void copy_file(const ff::Family &family, ff::Name from, ff::Name to, int32_t *status);
 
 }  // namespace qxf::azlz

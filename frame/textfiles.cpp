@@ -55,7 +55,9 @@ PathField text_path(const char *name, std::size_t name_len) {
   return path;
 }
 
-bool blank(const PathField &path) { return qxb::trim_field(path.data(), path.size()).empty(); }
+bool blank(const PathField &path) {
+  return qxb::trim_field(path.data(), path.size()).empty();
+}
 
 // An existing plain file that is not a directory.
 bool existing_plain_file(const PathField &path) {

@@ -44,10 +44,10 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {"AZ", 65, azopn_, azcre_, azcls_, azrd_, azrdr_, azwt_, azwtr_, azdlr_, azrec_, azsiz_,
-     aznxt_, azrew_, azfsh_, azexi_, azdel_, azren_, azcpy_},
-    {"LZ", 66, lzopn_, lzcre_, lzcls_, lzrd_, lzrdr_, lzwt_, lzwtr_, lzdlr_, lzrec_, lzsiz_,
-     lznxt_, lzrew_, lzfsh_, lzexi_, lzdel_, lzren_, lzcpy_},
+    {"AZ", 65, azopn_, azcre_, azcls_, azrd_, azrdr_, azwt_, azwtr_, azdlr_, azrec_, azsiz_, aznxt_,
+     azrew_, azfsh_, azexi_, azdel_, azren_, azcpy_},
+    {"LZ", 66, lzopn_, lzcre_, lzcls_, lzrd_, lzrdr_, lzwt_, lzwtr_, lzdlr_, lzrec_, lzsiz_, lznxt_,
+     lzrew_, lzfsh_, lzexi_, lzdel_, lzren_, lzcpy_},
 };
 
 class WordFilesTest : public qxtest::Test {
@@ -249,7 +249,7 @@ TEST_F(WordFilesTest, BadParametersAreFatalWithTheRoutineNamedInTheText) {
       {"opn", 1, 3, "Bad KFILE parameter 3 (XXOPN)"},
       {"opn", 2, -1, "Bad KFILE parameter -1 (XXOPN)"},
       {"cre", 3, 1, "Bad KEEP parameter 3 (XXCRE)"},
-      {"cre", 0, 0, "Bad KEEP parameter 0 (XXCRE)"},   // KEEP before KFILE
+      {"cre", 0, 0, "Bad KEEP parameter 0 (XXCRE)"},  // KEEP before KFILE
       {"cre", 1, 4, "Bad KFILE parameter 4 (XXCRE)"},
       {"del", 3, 0, "Bad KFILE parameter 3 (XXDEL)"},
       {"ren", 3, 0, "Bad KOPT parameter 3 (XXREN)"},
@@ -360,8 +360,10 @@ TEST_F(WordFilesTest, AzAndLzFilesOfOneCoverageAreSeparate) {
 TEST_F(WordFilesTest, CopyCarriesEveryRecordWholeWhateverItsLength) {
   for (const Family &f : kFamilies) {
     Words long_record(1200);
-    for (std::size_t i = 0; i < long_record.size(); ++i) long_record[i] = static_cast<int32_t>(i * 7 - 300);
-    const std::vector<Words> records = {{1, 2}, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, long_record, {-1}};
+    for (std::size_t i = 0; i < long_record.size(); ++i)
+      long_record[i] = static_cast<int32_t>(i * 7 - 300);
+    const std::vector<Words> records = {
+        {1, 2}, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, long_record, {-1}};
     write_file(f, cover("roads"), records);
     write_file(f, cover("rivers"), {{99}});  // replaced by the copy
 
