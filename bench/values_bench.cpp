@@ -75,16 +75,36 @@ void decode(benchmark::State &state, const Item &item, bool whole) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_EncodeDate(benchmark::State &s) { encode(s, kDate, true); }
-void BM_EncodeInt(benchmark::State &s) { encode(s, kInt, false); }
-void BM_EncodeNum(benchmark::State &s) { encode(s, kNum, false); }
-void BM_EncodeBinary(benchmark::State &s) { encode(s, kBin, false); }
-void BM_EncodeFloat(benchmark::State &s) { encode(s, kFloat, false); }
-void BM_DecodeDate(benchmark::State &s) { decode(s, kDate, true); }
-void BM_DecodeInt(benchmark::State &s) { decode(s, kInt, false); }
-void BM_DecodeNum(benchmark::State &s) { decode(s, kNum, false); }
-void BM_DecodeBinary(benchmark::State &s) { decode(s, kBin, false); }
-void BM_DecodeFloat(benchmark::State &s) { decode(s, kFloat, false); }
+void BM_EncodeDate(benchmark::State &s) {
+  encode(s, kDate, true);
+}
+void BM_EncodeInt(benchmark::State &s) {
+  encode(s, kInt, false);
+}
+void BM_EncodeNum(benchmark::State &s) {
+  encode(s, kNum, false);
+}
+void BM_EncodeBinary(benchmark::State &s) {
+  encode(s, kBin, false);
+}
+void BM_EncodeFloat(benchmark::State &s) {
+  encode(s, kFloat, false);
+}
+void BM_DecodeDate(benchmark::State &s) {
+  decode(s, kDate, true);
+}
+void BM_DecodeInt(benchmark::State &s) {
+  decode(s, kInt, false);
+}
+void BM_DecodeNum(benchmark::State &s) {
+  decode(s, kNum, false);
+}
+void BM_DecodeBinary(benchmark::State &s) {
+  decode(s, kBin, false);
+}
+void BM_DecodeFloat(benchmark::State &s) {
+  decode(s, kFloat, false);
+}
 
 // The references: fixed-point text of the same values and its reading.
 void BM_ToCharsFixed3(benchmark::State &state) {

@@ -24,7 +24,9 @@ constexpr std::size_t kDigitsBuffer = 309 + 1 + kMaxWidth + 8;
 
 constexpr std::size_t kReadBuffer = 64;  // non-blank characters a number text may have
 
-void fill_stars(char *out, int width) { std::memset(out, '*', static_cast<std::size_t>(width)); }
+void fill_stars(char *out, int width) {
+  std::memset(out, '*', static_cast<std::size_t>(width));
+}
 
 // True when the positive value a lies exactly halfway between two numbers
 // of `decimals` decimals.  a = m * 2^low with m odd has exactly -low
@@ -103,7 +105,9 @@ bool fast_digits(double a, int decimals, char *digits, std::size_t &n) {
 
 }  // namespace
 
-double round_half_away(double value) { return std::round(value); }
+double round_half_away(double value) {
+  return std::round(value);
+}
 
 bool edit_f(double value, int width, int decimals, char *out) {
   if (width < 1 || width > kMaxWidth) return false;

@@ -47,7 +47,9 @@ bool edit_i(std::int64_t value, int width, char *out);
 double round_half_away(double value);
 
 // True when value is finite and lies within [low, high] (NaN never does).
-inline bool within(double value, double low, double high) { return value >= low && value <= high; }
+inline bool within(double value, double low, double high) {
+  return value >= low && value <= high;
+}
 
 // Reads a field as a number in fixed-point input with no implied decimals;
 // nullopt when the text is not a number (or overflows a double).

@@ -43,8 +43,12 @@ constexpr std::size_t kTextOffset = 56;
 
 // ---- small helpers ------------------------------------------------------------
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The field text from the first non-blank character on with every blank
 // made "0"; an all-blank field ends in "0".
@@ -165,8 +169,7 @@ std::string_view caller_format(const char *format, std::size_t len,
 
 // The common end of sprint_fmt_int and sprint_fmt_real: `printed` (or
 // nothing, when the print failed) into the out field by the width rule.
-void place_printed(char *out, std::size_t out_len, const char *printed, int length,
-                   int32_t width) {
+void place_printed(char *out, std::size_t out_len, const char *printed, int length, int32_t width) {
   qxb::blank_field(out, out_len);
   bool fits = false;
   if (length >= 0 && static_cast<std::size_t>(length) < kPrintBuffer) {
@@ -192,7 +195,9 @@ char *put_part(char *p, std::string_view text, std::size_t first, std::size_t n)
   return p + part.size();
 }
 
-void report(const char *text) { nonftl_(text, &kMessageNumber, std::strlen(text)); }
+void report(const char *text) {
+  nonftl_(text, &kMessageNumber, std::strlen(text));
+}
 
 // tavcfm_ (listings == false) and tavcfm2_.
 int32_t c_format(const int32_t *d, bool listings, char *format, std::size_t format_len) {
@@ -204,9 +209,12 @@ int32_t c_format(const int32_t *d, bool listings, char *format, std::size_t form
   }
   if (type < tav::kTypeChar) {
     std::string_view t;
-    if (w == 5) t = "%2d/%2d";
-    else if (w == 8) t = "%2d/%2d/%2d";
-    else if (w == 10) t = "%2d/%2d/%4d";
+    if (w == 5)
+      t = "%2d/%2d";
+    else if (w == 8)
+      t = "%2d/%2d/%2d";
+    else if (w == 10)
+      t = "%2d/%2d/%4d";
     else {
       report("Only output widths of 5, 8 or 10 are supported for Dates.");
       return -2;
@@ -242,13 +250,18 @@ int32_t c_format(const int32_t *d, bool listings, char *format, std::size_t form
       whole();
       break;
     case tav::kTypeNum:
-      if (!listings && w == 1) whole();
-      else if (decimals > 0) fixed();
-      else listings ? whole() : whole_point();
+      if (!listings && w == 1)
+        whole();
+      else if (decimals > 0)
+        fixed();
+      else
+        listings ? whole() : whole_point();
       break;
     default:  // F
-      if (decimals > 0) fixed();
-      else listings ? whole() : whole_point();
+      if (decimals > 0)
+        fixed();
+      else
+        listings ? whole() : whole_point();
       break;
   }
   return 0;
@@ -405,8 +418,10 @@ void sprint_real(char *field, const double *value, const int32_t *width, const i
   char s[kPrintBuffer];
   int n = -1;
   // More than 16 decimals can never fit the field: no print needed.
-  if (d == 0) n = std::snprintf(s, sizeof s, "%.0f.", *value);
-  else if (d <= static_cast<int32_t>(kFixedField)) n = std::snprintf(s, sizeof s, "%.*f", d, *value);
+  if (d == 0)
+    n = std::snprintf(s, sizeof s, "%.0f.", *value);
+  else if (d <= static_cast<int32_t>(kFixedField))
+    n = std::snprintf(s, sizeof s, "%.*f", d, *value);
   if (n >= 0 && static_cast<std::size_t>(n) <= w) {
     std::memcpy(field + (w - static_cast<std::size_t>(n)), s, static_cast<std::size_t>(n));
     *status = 0;

@@ -38,8 +38,6 @@
 namespace qxf::values {
 namespace {
 
-using tav::ItemType;
-
 constexpr std::int32_t kDateWidth = 8;        // D items: yyyymmdd
 constexpr std::int32_t kMaxCharWidth = 320;   // longest C item (and character value)
 constexpr std::int32_t kMaxNumberWidth = 16;  // longest I and N item
@@ -65,7 +63,9 @@ EquationEvaluator g_evaluate = nullptr;
 struct Item {
   std::int32_t start, width, type, decimals;
 };
-Item item_of(const std::int32_t *d) { return {d[0], d[1], d[2], d[3]}; }
+Item item_of(const std::int32_t *d) {
+  return {d[0], d[1], d[2], d[3]};
+}
 
 // True when bytes start .. start + width - 1 lie inside a record of reclen.
 bool inside(const Item &it, std::int32_t reclen) {
@@ -262,7 +262,9 @@ std::int32_t encode_record_item(const Item &it, double v, const char *text, std:
 // ---- output formats -----------------------------------------------------------
 
 // Appends n in two positions (wider when it needs more).
-char *put2(char *p, std::int64_t n) { return p + fmt::put_int(p, n, 2); }
+char *put2(char *p, std::int64_t n) {
+  return p + fmt::put_int(p, n, 2);
+}
 
 void report(const char *text) {
   nonftl_(text, &kMessageNumber, std::strlen(text));
@@ -304,9 +306,12 @@ std::int32_t output_format(const std::int32_t *d, bool listings, char *format,
 
   if (type < tav::kTypeChar) {  // D, and codes below 1
     std::string_view t;
-    if (w == 5) t = "(I2,'/',I2)";
-    else if (w == 8) t = "(I2,'/',I2,'/',I2)";
-    else if (w == 10) t = "(I2,'/',I2,'/',I4)";
+    if (w == 5)
+      t = "(I2,'/',I2)";
+    else if (w == 8)
+      t = "(I2,'/',I2,'/',I2)";
+    else if (w == 10)
+      t = "(I2,'/',I2,'/',I4)";
     else {
       report("Only output widths of 5, 8 or 10 are supported for Dates.");
       return -2;
@@ -329,9 +334,12 @@ std::int32_t output_format(const std::int32_t *d, bool listings, char *format,
       listings ? listed() : whole(w);
       break;
     case tav::kTypeNum:
-      if (!listings && w == 1) whole(w);
-      else if (!listings || decimals > 0) fixed(w, decimals);
-      else listed();
+      if (!listings && w == 1)
+        whole(w);
+      else if (!listings || decimals > 0)
+        fixed(w, decimals);
+      else
+        listed();
       break;
     case tav::kTypeBinary:
       if (width != 2 && width != 4) {
@@ -345,8 +353,10 @@ std::int32_t output_format(const std::int32_t *d, bool listings, char *format,
         report("Lengths other than 4 and 8 are not supported for F items.");
         return -5;
       }
-      if (!listings || decimals > 0) fixed(w, decimals);
-      else listed();
+      if (!listings || decimals > 0)
+        fixed(w, decimals);
+      else
+        listed();
       break;
   }
   qxb::put_field(format, format_len, {text.data(), static_cast<std::size_t>(p - text.data())});
@@ -360,11 +370,11 @@ void set_related_routines(RelatedDecoder decode, RelatedEncoder encode) {
   g_related_encode = encode;
 }
 
-void set_equation_evaluator(EquationEvaluator evaluate) { g_evaluate = evaluate; }
+void set_equation_evaluator(EquationEvaluator evaluate) {
+  g_evaluate = evaluate;
+}
 
 }  // namespace qxf::values
-
-using qxf::values::Item;
 
 // Decodes one item of a record into the value pair.
 // record: the record buffer (record_length bytes); descriptor: at least the
@@ -413,8 +423,8 @@ void tavde2_(const void *record, const int32_t *record_length, const int32_t *de
 // the number names (tavstr_); numeric, the number alone.  A non-zero
 // evaluation status is returned as it is, the text untouched.  A slot
 // outside 1..20, or no evaluator registered: status -1, number 0.
-void taveiv_(const int32_t *slot, const void *record, const int32_t *record_length,
-             double *number, char *text, int32_t *status, size_t text_len) {
+void taveiv_(const int32_t *slot, const void *record, const int32_t *record_length, double *number,
+             char *text, int32_t *status, size_t text_len) {
   qxf::entry([&] {
     using namespace qxf::trn;
     if (*slot < 1 || *slot > kEquations || qxf::values::g_evaluate == nullptr) {
@@ -541,7 +551,8 @@ int32_t tavencC(const int32_t *descriptor, double number, const char *text, int3
   return qxf::entry(int32_t{-1}, [&] {
     std::array<char, qxf::values::kMaxCharWidth> field;
     field.fill(' ');
-    if (descriptor[2] == qxf::tav::kTypeChar) qxb::put_field(field.data(), field.size(), qxb::cstr(text));
+    if (descriptor[2] == qxf::tav::kTypeChar)
+      qxb::put_field(field.data(), field.size(), qxb::cstr(text));
     int32_t status = -1;
     tavenc_(descriptor, &number, field.data(), &record_length, record, &status, field.size());
     return status;

@@ -35,8 +35,7 @@ QXF_API void tavstr_(const double *number, char *text, size_t text_len);
  * (value out of range or too wide, NaN, equation item, bad type or width);
  * related and pseudo-items give the status of the routine that stores them. */
 QXF_API void tavenc_(const int32_t *descriptor, const double *number, const char *text,
-                     const int32_t *record_length, void *record, int32_t *status,
-                     size_t text_len);
+                     const int32_t *record_length, void *record, int32_t *status, size_t text_len);
 
 /* Output format texts: tavfmt_ for the host, tavfmt2_ for the listings;
  * status 0, -1 bad type, -2 date output width, -3 character output width,

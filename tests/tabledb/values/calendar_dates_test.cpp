@@ -1,11 +1,11 @@
 // Calendar dates and day numbers, checked against the civil calendar of
 // <chrono> (proleptic Gregorian) over a range of days.
-#include "tabledb/caldates.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+
+#include "tabledb/caldates.hpp"
 
 namespace {
 

@@ -32,18 +32,18 @@ TEST(FixedPointEdit, WritesRoundedRightJustifiedTextsOrStars) {
   const double inf = std::numeric_limits<double>::infinity();
   const FCase cases[] = {
       {3.14159, 6, 2, "  3.14", true},
-      {42.0, 5, 0, "  42.", true},           // the point is written for d = 0
-      {0.3, 3, 0, " 0.", true},              // and a zero before it
+      {42.0, 5, 0, "  42.", true},  // the point is written for d = 0
+      {0.3, 3, 0, " 0.", true},     // and a zero before it
       {0.5, 5, 2, " 0.50", true},
-      {0.5, 3, 2, ".50", true},              // the optional zero is dropped to fit
+      {0.5, 3, 2, ".50", true},  // the optional zero is dropped to fit
       {-0.5, 4, 2, "-.50", true},
       {-0.5, 3, 2, "***", false},
       {12345.0, 6, 2, "******", false},
-      {999.995, 6, 2, "******", false},      // above the tie in binary: 1000.00
+      {999.995, 6, 2, "******", false},  // above the tie in binary: 1000.00
       {999.994, 6, 2, "999.99", true},
       {9.995, 4, 2, "9.99", true},
-      {9.9999, 4, 2, "****", false},         // rounds to 10.00
-      {-0.004, 5, 2, " 0.00", true},         // zero has no sign
+      {9.9999, 4, 2, "****", false},  // rounds to 10.00
+      {-0.004, 5, 2, " 0.00", true},  // zero has no sign
       {-0.3, 3, 0, " 0.", true},
       {-0.0, 3, 1, "0.0", true},
       {1e16, 17, 0, "*****************", false},
@@ -52,7 +52,7 @@ TEST(FixedPointEdit, WritesRoundedRightJustifiedTextsOrStars) {
       {1e300, 16, 2, "****************", false},
       {nan, 4, 1, "****", false},
       {inf, 4, 1, "****", false},
-      {1.5, 3, 3, "***", false},             // decimals must be below the width
+      {1.5, 3, 3, "***", false},  // decimals must be below the width
       {1.5, 3, -1, "***", false},
   };
   for (const auto &c : cases) {
@@ -65,8 +65,8 @@ TEST(FixedPointEdit, WritesRoundedRightJustifiedTextsOrStars) {
 
 TEST(FixedPointEdit, RoundsExactTiesAwayFromZero) {
   const FCase cases[] = {
-      {2.5, 4, 0, "  3.", true},     {-2.5, 4, 0, " -3.", true},   {0.5, 3, 0, " 1.", true},
-      {-0.5, 3, 0, "-1.", true},     {9.5, 4, 0, " 10.", true},    {0.125, 5, 2, " 0.13", true},
+      {2.5, 4, 0, "  3.", true},     {-2.5, 4, 0, " -3.", true},     {0.5, 3, 0, " 1.", true},
+      {-0.5, 3, 0, "-1.", true},     {9.5, 4, 0, " 10.", true},      {0.125, 5, 2, " 0.13", true},
       {-0.125, 5, 2, "-0.13", true}, {99.875, 6, 2, " 99.88", true}, {1.0625, 6, 3, " 1.063", true},
       {3.5, 2, 0, "4.", true},
   };
@@ -111,8 +111,8 @@ TEST(FixedPointEdit, RoundsValuesNextToTiesFromTheirExactValue) {
     auto e = std::to_chars(exact, exact + sizeof exact, v, std::chars_format::fixed, d + 60);
     const std::string x(exact, e.ptr);
     const std::size_t point = x.find('.');
-    const bool tie = x[point + d + 1] == '5' &&
-                     x.find_first_not_of('0', point + d + 2) == std::string::npos;
+    const bool tie =
+        x[point + d + 1] == '5' && x.find_first_not_of('0', point + d + 2) == std::string::npos;
     char ref[64];
     auto r = std::to_chars(ref, ref + sizeof ref, tie ? v * (1 + 1e-15) : v,
                            std::chars_format::fixed, d);
@@ -141,18 +141,18 @@ TEST(FixedPointRead, ReadsNumbersIgnoringBlanks) {
     double value;
   };
   const Case ok[] = {
-      {"", 0.0},          {"        ", 0.0},   {"  42", 42.0},     {"42  ", 42.0},
-      {"4 2", 42.0},      {"-12", -12.0},      {"+7", 7.0},        {"  3.14", 3.14},
-      {"-.5", -0.5},      {"5.", 5.0},         {"1.5E2", 150.0},   {"1.5e-2", 0.015},
-      {"1.5D2", 150.0},   {"1.5+2", 150.0},    {"2-1", 0.2},       {"20140131", 20140131.0},
+      {"", 0.0},        {"        ", 0.0}, {"  42", 42.0},   {"42  ", 42.0},
+      {"4 2", 42.0},    {"-12", -12.0},    {"+7", 7.0},      {"  3.14", 3.14},
+      {"-.5", -0.5},    {"5.", 5.0},       {"1.5E2", 150.0}, {"1.5e-2", 0.015},
+      {"1.5D2", 150.0}, {"1.5+2", 150.0},  {"2-1", 0.2},     {"20140131", 20140131.0},
   };
   for (const auto &c : ok) {
     const auto v = read_f(c.text);
     ASSERT_TRUE(v.has_value()) << c.text;
     EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
   }
-  for (const char *bad : {".", "-", "+", "1e", "1.5E+", "abc", "12x", "1..2", "--1", "1e999",
-                          "1,5", "\t1"})
+  for (const char *bad :
+       {".", "-", "+", "1e", "1.5E+", "abc", "12x", "1..2", "--1", "1e999", "1,5", "\t1"})
     EXPECT_FALSE(read_f(bad).has_value()) << bad;
 }
 
@@ -179,8 +179,8 @@ TEST(EditTexts, ParseTheOneEditFormatsOfTheOutputFormatTexts) {
   ASSERT_TRUE(e3);
   EXPECT_EQ(e3->kind, 'A');
   EXPECT_EQ(e3->width, 20);
-  for (const char *bad : {"", "(F10)", "(F10.)", "(X5)", "F10.2", "(I2,'/',I2)", "(F 8.-1)",
-                          "(I0)", "(I321)", "(F7.1"})
+  for (const char *bad : {"", "(F10)", "(F10.)", "(X5)", "F10.2", "(I2,'/',I2)", "(F 8.-1)", "(I0)",
+                          "(I321)", "(F7.1"})
     EXPECT_FALSE(parse_edit(bad).has_value()) << bad;
 }
 

@@ -145,12 +145,9 @@ TEST_F(TextConversions, DateFieldsReadBlanksAsZeros) {
     const char *field;
     int32_t status, year, month, day;
   } cases[] = {
-      {"2014 1 5        ", 0, 2014, 1, 5},
-      {"20141 5         ", 0, 2014, 10, 50},
-      {"20140131        ", 0, 2014, 1, 31},
-      {"                ", 0, 0, 0, 0},
-      {"2014ab          ", -1, 2014, -9, -9},
-      {"x               ", -1, -9, -9, -9},
+      {"2014 1 5        ", 0, 2014, 1, 5},    {"20141 5         ", 0, 2014, 10, 50},
+      {"20140131        ", 0, 2014, 1, 31},   {"                ", 0, 0, 0, 0},
+      {"2014ab          ", -1, 2014, -9, -9}, {"x               ", -1, -9, -9, -9},
   };
   for (const auto &c : cases) {
     int32_t y = -9, m = -9, d = -9, status = 99;
@@ -184,14 +181,13 @@ TEST_F(TextConversions, IntegerAndNumberFieldsReadBlanksAfterTheFirstDigitAsZero
     const char *field;
     int32_t status;
     double value;
-  } reals[] = {
-      {"3.5             ", 0, 3.5},
-      {"           -2.25", 0, -2.25},
-      {"                ", 0, 0.0},
-      {"  +1.5 5        ", 0, 1.505},
-      {"1e5             ", -1, -9.0},  // its blanks make it 1e5000000000000
-      {"abc             ", -1, -9.0},
-  };
+  } reals[] =
+      {
+          {"3.5             ", 0, 3.5},   {"           -2.25", 0, -2.25},
+          {"                ", 0, 0.0},   {"  +1.5 5        ", 0, 1.505},
+          {"1e5             ", -1, -9.0},  // its blanks make it 1e5000000000000
+          {"abc             ", -1, -9.0},
+      };
   for (const auto &c : reals) {
     double v = -9.0;
     int32_t status = 99;
@@ -244,7 +240,7 @@ TEST_F(TextConversions, CallerFormatsMustHoldOneConversionOfTheirKind) {
   EXPECT_EQ(fmt_int("%5d", 123456, 5), "*****     ");
   EXPECT_EQ(fmt_int("%-4i|", 7, 5), "7   |     ");
   EXPECT_EQ(fmt_int("%5d  trailing", 42, 5), "   42     ");  // up to the first blank
-  EXPECT_EQ(fmt_int("%08d", 42, 8, 6), "000000");           // cut at the field's end
+  EXPECT_EQ(fmt_int("%08d", 42, 8, 6), "000000");            // cut at the field's end
   for (const char *bad : {"%s", "%d%d", "%5d%%", "%n", "%ld", "%5.2f", "abc", "%*d", "%1000d", ""})
     EXPECT_EQ(fmt_int(bad, 42, 4), "****      ") << bad;
 
