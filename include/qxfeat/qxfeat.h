@@ -12,6 +12,7 @@
 #include "qxfeat/geometry.h"
 #include "qxfeat/geometry_ops.h"
 #include "qxfeat/index.h"
+#include "qxfeat/tabledb_values.h"
 #include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
 #include "qxfeat/tables.h"
