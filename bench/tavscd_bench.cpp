@@ -66,10 +66,16 @@ void search(benchmark::State &state, const char *name) {
   }
 }
 
-void BM_FindTheLastOf5000Tables(benchmark::State &state) { search(state, "TABLE05000"); }
-void BM_FindNoneOf5000Tables(benchmark::State &state) { search(state, "MISSING"); }
+void BM_FindTheLastOf5000Tables(benchmark::State &state) {
+  search(state, "TABLE05000");
+}
+void BM_FindNoneOf5000Tables(benchmark::State &state) {
+  search(state, "MISSING");
+}
 // A lower-case name scans on after a folded match, to the end.
-void BM_FindAFoldedNameAmong5000Tables(benchmark::State &state) { search(state, "table00001"); }
+void BM_FindAFoldedNameAmong5000Tables(benchmark::State &state) {
+  search(state, "table00001");
+}
 
 // The existence test by name: path, style (cached), open, search, close.
 void BM_TableExistsAmong5000Tables(benchmark::State &state) {

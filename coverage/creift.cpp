@@ -60,7 +60,8 @@ extern "C" void creift_(const char *cover, int32_t *status, size_t cover_len) {
 
     if (!b::file_exists(dir_file)) {
       std::int32_t unit = 0, st = -1;
-      if (!dir_file.empty()) icreat_(&unit, dir_file.data(), &qxf::tav::kDirRecLen, &st, dir_file.size());
+      if (!dir_file.empty())
+        icreat_(&unit, dir_file.data(), &qxf::tav::kDirRecLen, &st, dir_file.size());
       if (st != 0) {
         nonfatal_with("Unable to create directory file %1%", dir_file);
         *status = -1;

@@ -43,28 +43,28 @@ constexpr std::string_view kStorageManagerMark = "VARDOMEX";
 
 // Directory record: one table of an owner's directory file.
 struct DirRec {
-  char name[32];             // 0   table name, upper case
-  char internal_name[8];     // 32  internal name (owner field + number)
-  std::int16_t item_count;   // 40  defined items (redefined ones follow in the items file)
-  std::int16_t record_len;   // 42  record length in bytes
-  char blanks44[16];         // 44  blanks
-  std::int16_t magic;        // 60  132 when created
-  std::int16_t free_flag;    // 62  1 free entry, 0 in use
-  std::int32_t record_count; // 64  data-file records as of the last update
-  std::int16_t zero68;       // 68
-  std::int16_t file_kind;    // 70  0 for every table this system defines
-  std::int16_t zero72;       // 72
-  std::int16_t zero74;       // 74
-  std::int16_t zero76;       // 76
-  char external_mark[2];     // 78  "XX" external table, else blanks
+  char name[32];                  // 0   table name, upper case
+  char internal_name[8];          // 32  internal name (owner field + number)
+  std::int16_t item_count;        // 40  defined items (redefined ones follow in the items file)
+  std::int16_t record_len;        // 42  record length in bytes
+  char blanks44[16];              // 44  blanks
+  std::int16_t magic;             // 60  132 when created
+  std::int16_t free_flag;         // 62  1 free entry, 0 in use
+  std::int32_t record_count;      // 64  data-file records as of the last update
+  std::int16_t zero68;            // 68
+  std::int16_t file_kind;         // 70  0 for every table this system defines
+  std::int16_t zero72;            // 72
+  std::int16_t zero74;            // 74
+  std::int16_t zero76;            // 76
+  char external_mark[2];          // 78  "XX" external table, else blanks
   unsigned char reserved80[238];  // 80  zero when created, copied from a template
-  char marker[8];            // 318 "VARDOMEX" or blanks
+  char marker[8];                 // 318 "VARDOMEX" or blanks
   unsigned char reserved326[2];   // 326 as reserved80
-  std::int32_t write_time;   // 328 seconds since 1970 of the last write (iwtdir_)
-  std::int32_t zero332;      // 332
-  std::int32_t zero336;      // 336
-  std::int32_t writer_pid;   // 340 process id of the last writer
-  std::int32_t writer_pid2;  // 344 the same again
+  std::int32_t write_time;        // 328 seconds since 1970 of the last write (iwtdir_)
+  std::int32_t zero332;           // 332
+  std::int32_t zero336;           // 336
+  std::int32_t writer_pid;        // 340 process id of the last writer
+  std::int32_t writer_pid2;       // 344 the same again
   unsigned char reserved348[32];  // 348 as reserved80
 
   std::string_view table_name() const { return qxb::trim_field(name, sizeof name); }
@@ -87,30 +87,30 @@ static_assert(offsetof(DirRec, reserved348) == 348);
 
 // Item record: one item of a table's items file.
 struct ItmRec {
-  char name[16];             // 0   item name, upper case
-  std::int16_t width;        // 16  width in bytes
-  std::int16_t carried4;     // 18  carried value 4
-  std::int16_t start;        // 20  start byte in the record, from 1
-  std::int16_t carried1;     // 22  carried value 1
-  std::int16_t minus24;      // 24  -1
-  std::int16_t output_width; // 26
-  std::int16_t decimals;     // 28  -1 for none (always for type 5)
-  std::int16_t type;         // 30  item type code
-  std::int16_t carried2;     // 32  carried value 2
-  std::int16_t carried3;     // 34  carried value 3
-  std::int16_t carried5;     // 36  carried value 5
-  std::int16_t carried6;     // 38  carried value 6
-  std::int16_t minus40;      // 40  -1
-  char alternate[16];        // 42  alternate name, upper case, blank when none
-  unsigned char zero58[16];  // 58
-  std::int16_t minus74;      // 74  -1
-  std::int16_t minus76;      // 76  -1
-  unsigned char zero78[32];  // 78
-  std::int16_t minus110;     // 110 -1
-  std::int16_t minus112;     // 112 -1
-  std::int16_t ordinal;      // 114 own position for a defined item, -1 redefined
-  std::int16_t minus116;     // 116 -1
-  unsigned char zero118[26]; // 118
+  char name[16];              // 0   item name, upper case
+  std::int16_t width;         // 16  width in bytes
+  std::int16_t carried4;      // 18  carried value 4
+  std::int16_t start;         // 20  start byte in the record, from 1
+  std::int16_t carried1;      // 22  carried value 1
+  std::int16_t minus24;       // 24  -1
+  std::int16_t output_width;  // 26
+  std::int16_t decimals;      // 28  -1 for none (always for type 5)
+  std::int16_t type;          // 30  item type code
+  std::int16_t carried2;      // 32  carried value 2
+  std::int16_t carried3;      // 34  carried value 3
+  std::int16_t carried5;      // 36  carried value 5
+  std::int16_t carried6;      // 38  carried value 6
+  std::int16_t minus40;       // 40  -1
+  char alternate[16];         // 42  alternate name, upper case, blank when none
+  unsigned char zero58[16];   // 58
+  std::int16_t minus74;       // 74  -1
+  std::int16_t minus76;       // 76  -1
+  unsigned char zero78[32];   // 78
+  std::int16_t minus110;      // 110 -1
+  std::int16_t minus112;      // 112 -1
+  std::int16_t ordinal;       // 114 own position for a defined item, -1 redefined
+  std::int16_t minus116;      // 116 -1
+  unsigned char zero118[26];  // 118
 
   std::string_view item_name() const { return qxb::trim_field(name, sizeof name); }
   std::string_view alternate_name() const { return qxb::trim_field(alternate, sizeof alternate); }
@@ -177,12 +177,12 @@ inline DirRec blank_dirrec() {
 
 // Item type codes as stored at offset 30 and as word 3 of a descriptor.
 enum ItemType : std::int32_t {
-  kTypeDate = 1,     // D: yyyymmdd as text, width 8
-  kTypeChar = 2,     // C: text, width 1..320
-  kTypeInt = 3,      // I: whole number as right-justified text, 1..16
-  kTypeNum = 4,      // N: number with fixed decimals as text, 1..16
-  kTypeBinary = 5,   // B: signed binary integer, width 2 or 4
-  kTypeFloat = 6,    // F: binary floating point, width 4 or 8
+  kTypeDate = 1,    // D: yyyymmdd as text, width 8
+  kTypeChar = 2,    // C: text, width 1..320
+  kTypeInt = 3,     // I: whole number as right-justified text, 1..16
+  kTypeNum = 4,     // N: number with fixed decimals as text, 1..16
+  kTypeBinary = 5,  // B: signed binary integer, width 2 or 4
+  kTypeFloat = 6,   // F: binary floating point, width 4 or 8
 };
 
 // The letters of the type codes, "DCINBF" for 1..6.
@@ -190,11 +190,11 @@ constexpr std::string_view kTypeLetters = "DCINBF";
 
 // Item descriptor: five int32 words.
 struct ItemDesc {
-  std::int32_t start;         // first byte from 1 (1..5000); < 0 related item;
-                              // 5001..5100 pseudo-item; 6001..6020 equation item
-  std::int32_t width;         // bytes
-  std::int32_t type;          // item type code
-  std::int32_t decimals;      // -1 when none
+  std::int32_t start;     // first byte from 1 (1..5000); < 0 related item;
+                          // 5001..5100 pseudo-item; 6001..6020 equation item
+  std::int32_t width;     // bytes
+  std::int32_t type;      // item type code
+  std::int32_t decimals;  // -1 when none
   std::int32_t output_width;
 };
 static_assert(sizeof(ItemDesc) == 5 * sizeof(std::int32_t));
@@ -202,9 +202,15 @@ static_assert(sizeof(ItemDesc) == 5 * sizeof(std::int32_t));
 constexpr std::int32_t kPseudoItemBase = 5000;    // start of pseudo-item k: 5000 + k
 constexpr std::int32_t kEquationItemBase = 6000;  // start of equation slot k: 6000 + k
 
-inline bool is_related(const ItemDesc &d) { return d.start < 0; }
-inline bool is_pseudo(const ItemDesc &d) { return d.start > 5000 && d.start <= 5100; }
-inline bool is_equation(const ItemDesc &d) { return d.start > 6000 && d.start <= 6020; }
+inline bool is_related(const ItemDesc &d) {
+  return d.start < 0;
+}
+inline bool is_pseudo(const ItemDesc &d) {
+  return d.start > 5000 && d.start <= 5100;
+}
+inline bool is_equation(const ItemDesc &d) {
+  return d.start > 6000 && d.start <= 6020;
+}
 
 // The descriptor of an item record (the record's own fields).
 inline ItemDesc descriptor_of(const ItmRec &r) {

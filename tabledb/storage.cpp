@@ -14,6 +14,8 @@
 // Limits: 50 cache entries, so that the existence tests and the workspace
 // scan happen once per directory; internal numbers of four digits (8.3,
 // 0000-9998) or three (long, 000-998), enforced by the table definition.
+#include "tabledb/storage.hpp"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -22,7 +24,6 @@
 #include "qxbase/ifile.h"
 #include "qxbase/names.h"
 #include "qxbase/strings.h"
-#include "tabledb/storage.hpp"
 #include "tabledb/storage_base.hpp"
 
 namespace qxf::tav::store {
@@ -119,6 +120,8 @@ bool decide_style(std::string_view owner3, const std::string &dir) {
 
 std::string owner_field(std::string_view owner) {
   const std::string_view trimmed = qxb::trim_field(owner.data(), owner.size());
+  for (char c : trimmed)
+    if (!file_name_char(c)) return {};
   std::string f(3, ' ');
   for (std::size_t i = 0; i < 3 && i < owner.size(); ++i) f[i] = owner[i];
   if (trimmed.size() != 3) f[2] = owner.size() > 3 ? owner[3] : ' ';
@@ -187,7 +190,9 @@ std::string table_file_path(std::string_view internal, std::string_view tavo_dir
   return qxb::upper_copy(path);
 }
 
-std::int32_t &external_path_record_length() { return external_path_len; }
+std::int32_t &external_path_record_length() {
+  return external_path_len;
+}
 
 }  // namespace qxf::tav::store
 
@@ -224,10 +229,10 @@ extern "C" void tavbp0_(const char *owner, const int32_t *style83, const int32_t
 // name is looked up as "vek" for the style.  Another kind, or an internal
 // name with characters other than letters, digits, "_" and "$", gives a
 // blank path.
-extern "C" void tavbf0_(const char *internal, const char *tavo_dir, const int32_t *kind,
-                        char *path, size_t internal_len, size_t tavo_dir_len, size_t path_len) {
-  const std::string p =
-      table_file_path(std::string_view(internal, internal_len), std::string_view(tavo_dir, tavo_dir_len), *kind);
+extern "C" void tavbf0_(const char *internal, const char *tavo_dir, const int32_t *kind, char *path,
+                        size_t internal_len, size_t tavo_dir_len, size_t path_len) {
+  const std::string p = table_file_path(std::string_view(internal, internal_len),
+                                        std::string_view(tavo_dir, tavo_dir_len), *kind);
   if (!qxb::put_field(path, path_len, p)) qxb::blank_field(path, path_len);
 }
 
@@ -240,7 +245,8 @@ extern "C" void tavbf0_(const char *internal, const char *tavo_dir, const int32_
 extern "C" void tavo83_(const char *owner, const char *dir, int32_t *decision, size_t owner_len,
                         size_t dir_len) {
   // An owner that cannot name a file skips the owner's own existence tests.
-  const std::string field = owner_field(std::string_view(owner ? owner : "", owner ? owner_len : 0));
+  const std::string field =
+      owner_field(std::string_view(owner ? owner : "", owner ? owner_len : 0));
   *decision = style_is_83(field, qxb::trim_field(dir, dir_len)) ? -1 : 0;
 }
 

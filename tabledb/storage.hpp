@@ -29,7 +29,6 @@
 #include "qxfeat/tabledb.h"
 #include "tabledb/records.hpp"
 
-
 namespace qxf::tav::store {
 
 // File kinds of a table (tavbf0_).
@@ -51,8 +50,8 @@ constexpr int kStyleCacheEntries = 50;
 
 // The three-character owner field of a file name: the owner's first three
 // characters, the fourth in place of the third when the owner is not exactly
-// three characters long ("abcd" gives "abd").  Empty when the field would
-// hold anything but letters, digits, "_" and "$".
+// three characters long ("abcd" gives "abd").  Empty when the owner or the
+// field holds anything but letters, digits, "_" and "$".
 std::string owner_field(std::string_view owner);
 
 // Whether an internal name may become part of a file name (letters, digits,
@@ -97,8 +96,8 @@ class DirFile {
   // tavscd_: > 0 the record number found (record filled), otherwise minus
   // the number where a new entry goes.
   std::int32_t search(std::string_view name, DirRec &record) const;
-  std::int32_t read(std::int32_t recno, DirRec &record) const;    // irddir_ status
-  std::int32_t write(std::int32_t recno, DirRec &record) const;   // iwtdir_ status
+  std::int32_t read(std::int32_t recno, DirRec &record) const;   // irddir_ status
+  std::int32_t write(std::int32_t recno, DirRec &record) const;  // iwtdir_ status
 
  private:
   std::int32_t unit_ = 0;

@@ -18,7 +18,9 @@
 namespace qxf::tav::base {
 
 // A text as (pointer, length) that is never a null pointer.
-inline const char *ptr(std::string_view s) { return s.data() != nullptr ? s.data() : ""; }
+inline const char *ptr(std::string_view s) {
+  return s.data() != nullptr ? s.data() : "";
+}
 
 using Field = char[kPathLen];
 
@@ -53,14 +55,21 @@ inline std::string esub(std::string_view dir, std::string_view sub) {
 }
 
 // Existence tests: true when the thing exists (status 0).
-inline bool file_exists(std::string_view path) { return !path.empty() && iexist_(ptr(path), path.size()) == 0; }
-inline bool plain_exists(std::string_view path) { return !path.empty() && mexist_(ptr(path), path.size()) == 0; }
-inline bool dir_exists(std::string_view path) { return !path.empty() && dexist_(ptr(path), path.size()) == 0; }
+inline bool file_exists(std::string_view path) {
+  return !path.empty() && iexist_(ptr(path), path.size()) == 0;
+}
+inline bool plain_exists(std::string_view path) {
+  return !path.empty() && mexist_(ptr(path), path.size()) == 0;
+}
+inline bool dir_exists(std::string_view path) {
+  return !path.empty() && dexist_(ptr(path), path.size()) == 0;
+}
 
 // A fixed-record file open on a unit, closed when the owner goes.
 class FixedFile {
  public:
-  FixedFile(std::string_view path, std::int32_t record_len, std::int32_t access) : len_(record_len) {
+  FixedFile(std::string_view path, std::int32_t record_len, std::int32_t access)
+      : len_(record_len) {
     if (path.empty()) return;
     iopen_(&unit_, ptr(path), &len_, &access, &status_, path.size());
     if (status_ != 0) unit_ = 0;

@@ -28,7 +28,7 @@ namespace qxf::tav::store {
 
 namespace {
 
-constexpr std::int32_t kBusyWait = 60;      // busy-file wait of a directory-file open
+constexpr std::int32_t kBusyWait = 60;  // busy-file wait of a directory-file open
 constexpr std::int32_t kBusyInterval = 2;
 
 // Seconds since 1970 by the base library's clock.
@@ -59,7 +59,9 @@ DirFile::DirFile(std::string_view path, std::int32_t access) {
   if (status_ != 0) unit_ = 0;
 }
 
-DirFile::~DirFile() { close(); }
+DirFile::~DirFile() {
+  close();
+}
 
 void DirFile::close() {
   if (unit_ > 0) iclose_(&unit_);
@@ -118,7 +120,8 @@ extern "C" void tavscd_(const int32_t *unit, const char *name, void *record, int
                         size_t name_len) {
   const std::string_view wanted = qxb::trim_field(name, name_len);
   std::string alternate;
-  if (!wanted.empty() && wanted[0] >= 'a' && wanted[0] <= 'z' && qxb::lower_copy(wanted) == wanted) {
+  if (!wanted.empty() && wanted[0] >= 'a' && wanted[0] <= 'z' &&
+      qxb::lower_copy(wanted) == wanted) {
     alternate.assign(wanted);
     chrfcs_(alternate.data(), alternate.size());
   }
@@ -212,7 +215,8 @@ extern "C" void tavasq_(const char *name, const char *tavo_dir, const char *owne
       return;
     }
     DirRec rec;
-    const std::string upper = qxb::upper_copy(qxb::trim_field(name, std::min<size_t>(name_len, kTableNameLen)));
+    const std::string upper =
+        qxb::upper_copy(qxb::trim_field(name, std::min<size_t>(name_len, kTableNameLen)));
     if (dir.search(upper, rec) <= 0) {
       dir.close();
       warn_with_path("Unable to read directory file %1%.", path);
@@ -231,8 +235,8 @@ extern "C" void tavasq_(const char *name, const char *tavo_dir, const char *owne
 // directory file." (table not found), "Unable to write to directory file."
 // (the write failed).
 extern "C" void tavasf_(const char *name, const char *tavo_dir, const char *owner,
-                        const int32_t *flag, int32_t *status, size_t name_len,
-                        size_t tavo_dir_len, size_t owner_len) {
+                        const int32_t *flag, int32_t *status, size_t name_len, size_t tavo_dir_len,
+                        size_t owner_len) {
   qxf::entry([&] {
     const std::string path =
         dir_file_path(qxb::trim_field(tavo_dir, tavo_dir_len), std::string_view(owner, owner_len));
@@ -243,7 +247,8 @@ extern "C" void tavasf_(const char *name, const char *tavo_dir, const char *owne
       return;
     }
     DirRec rec;
-    const std::string upper = qxb::upper_copy(qxb::trim_field(name, std::min<size_t>(name_len, kTableNameLen)));
+    const std::string upper =
+        qxb::upper_copy(qxb::trim_field(name, std::min<size_t>(name_len, kTableNameLen)));
     const std::int32_t recno = dir.search(upper, rec);
     if (recno <= 0) {
       dir.close();

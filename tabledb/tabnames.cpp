@@ -11,6 +11,8 @@
 // Limits: companion names are made from coverage names of at most 27
 // characters; 10,000 work-table names, more than a directory file can hold
 // tables (9,999), so a free one always exists.
+#include "tabledb/tabnames.hpp"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -20,7 +22,6 @@
 #include "qxbase/names.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/records.hpp"
-#include "tabledb/tabnames.hpp"
 
 namespace qxf::tav {
 
@@ -51,10 +52,10 @@ constexpr std::array<AttributeSuffix, 12> kAttributeSuffixes = {{
 // Companion suffixes by kind 1..18.
 constexpr std::array<std::string_view, 18> kCompanionSuffixes = {
     ".pat", ".aat", ".pat", ".bnd", ".tic", ".code", ".prf", ".arf", ".xrf",
-    ".trn", ".add", ".rej", ".txt", ".clr", ".sta", ".hst", ".vat", ".stk"};
+    ".trn", ".add", ".rej", ".txt", ".clr", ".sta",  ".hst", ".vat", ".stk"};
 
-constexpr std::int32_t kTmpKinds = 10000;          // kind + 10000: the "_TMP" form
-constexpr std::size_t kMaxCompanionCover = 27;     // longest coverage name of a companion
+constexpr std::int32_t kTmpKinds = 10000;           // kind + 10000: the "_TMP" form
+constexpr std::size_t kMaxCompanionCover = 27;      // longest coverage name of a companion
 constexpr std::int32_t kTypeOutOfRangeNumber = 27;  // message number of the kind check
 
 std::int32_t temp_number = 0;
@@ -66,8 +67,12 @@ void fatal_message(const char *tag, const char *text, std::int32_t number) {
 
 }  // namespace
 
-void reset_temp_counter() { temp_number = 0; }
-std::int32_t temp_counter() { return temp_number; }
+void reset_temp_counter() {
+  temp_number = 0;
+}
+std::int32_t temp_counter() {
+  return temp_number;
+}
 
 }  // namespace qxf::tav
 
@@ -100,7 +105,8 @@ extern "C" void tavcov_(const char *cover, const int32_t *type, const char *subc
       hstnam_f_(name, &strip, sizeof name);
     }
 
-    std::string result = std::string(qxb::trim_field(name, sizeof name)) + "." + std::string(entry->suffix);
+    std::string result =
+        std::string(qxb::trim_field(name, sizeof name)) + "." + std::string(entry->suffix);
     if (entry->subclass) result += qxb::upper_copy(qxb::trim_field(subclass, subclass_len));
     qxb::put_field(table, table_len, result);
     if (qualified) {

@@ -132,7 +132,8 @@ extern "C" void tavarc_(const char *cover, char *tavo_dir, char *owner, char *co
       return;
     }
     const std::string path = b::aname(c, -17);
-    put_path(tavo_dir, tavo_dir_len, path.empty() ? std::string() : b::ejoin(b::edir(path), "TAVO"));
+    put_path(tavo_dir, tavo_dir_len,
+             path.empty() ? std::string() : b::ejoin(b::edir(path), "TAVO"));
     qxb::put_field(cover_name, cover_name_len, qxb::upper_copy(b::efile(path)));
   });
 }
@@ -141,8 +142,8 @@ extern "C" void tavarc_(const char *cover, char *tavo_dir, char *owner, char *co
 // table path directory + "!" + owner + "!" + table.  A non-blank directory is
 // normalised, a blank one becomes the current directory; a blank owner
 // becomes "vek".  A result that does not fit is left blank.
-extern "C" void tavful_(const char *tavo_dir, const char *owner, const char *table, char *table_path,
-                        size_t tavo_dir_len, size_t owner_len, size_t table_len,
+extern "C" void tavful_(const char *tavo_dir, const char *owner, const char *table,
+                        char *table_path, size_t tavo_dir_len, size_t owner_len, size_t table_len,
                         size_t table_path_len) {
   qxf::entry([&] {
     const std::string_view d = qxb::trim_field(tavo_dir, tavo_dir_len);

@@ -20,14 +20,16 @@ namespace {
 // Table names are read with room for the history qualifier (32 + 3).
 constexpr std::size_t kQualifiedNameLen = 35;
 
-std::int32_t table_exists(std::string_view name, std::string_view tavo_dir, std::string_view owner) {
+std::int32_t table_exists(std::string_view name, std::string_view tavo_dir,
+                          std::string_view owner) {
   const std::string dir(qxb::trim_field(tavo_dir.data(), tavo_dir.size()));
   DirFile dfile(dir_file_path(dir, owner), kRead);
   if (!dfile.ok()) return 0;
 
   char field[kQualifiedNameLen];
-  qxb::put_field(field, sizeof field,
-                 qxb::upper_copy(qxb::trim_field(name.data(), std::min(name.size(), sizeof field))));
+  qxb::put_field(
+      field, sizeof field,
+      qxb::upper_copy(qxb::trim_field(name.data(), std::min(name.size(), sizeof field))));
   const bool qualified = qxb::is_true(qhstnam_f_(field, sizeof field));
   if (qualified) {
     const std::int32_t strip = 1;
@@ -38,7 +40,8 @@ std::int32_t table_exists(std::string_view name, std::string_view tavo_dir, std:
   if (dfile.search(qxb::trim_field(field, kTableNameLen), rec) <= 0) return 0;
   dfile.close();
 
-  if (qualified) return base::file_exists(table_file_path(rec.internal(), dir, kHistoryFile)) ? 1 : 0;
+  if (qualified)
+    return base::file_exists(table_file_path(rec.internal(), dir, kHistoryFile)) ? 1 : 0;
   if (!rec.is_external()) return 1;
 
   base::FixedFile own(table_file_path(rec.internal(), dir, kDataFile), kExtPathRecLen, kRead);

@@ -31,9 +31,8 @@ QXF_API void tavloc_(const char *name, const char *tavo_dir, const char *owner, 
  * file or no such table; tavasf_ flag 1 sets, 0 clears, status 0 or -3. */
 QXF_API void tavasq_(const char *name, const char *tavo_dir, const char *owner, int32_t *result,
                      size_t name_len, size_t tavo_dir_len, size_t owner_len);
-QXF_API void tavasf_(const char *name, const char *tavo_dir, const char *owner,
-                     const int32_t *flag, int32_t *status, size_t name_len, size_t tavo_dir_len,
-                     size_t owner_len);
+QXF_API void tavasf_(const char *name, const char *tavo_dir, const char *owner, const int32_t *flag,
+                     int32_t *status, size_t name_len, size_t tavo_dir_len, size_t owner_len);
 
 /* ---- table paths and names ------------------------------------------------ */
 
@@ -94,8 +93,7 @@ void tavo83_(const char *owner, const char *dir, int32_t *decision, size_t owner
 void resettavo83_(void);
 void tavod0_(const char *path, const int32_t *access, int32_t *unit, int32_t *status,
              size_t path_len);
-void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno,
-             size_t name_len);
+void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno, size_t name_len);
 void irddir_(const int32_t *unit, void *record, const int32_t *record_len, const int32_t *recno,
              int32_t *status);
 void iwtdir_(const int32_t *unit, void *record, const int32_t *record_len, const int32_t *recno,

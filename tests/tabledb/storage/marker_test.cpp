@@ -60,7 +60,8 @@ TEST_F(MarkerTest, TheMarkerIsSetClearedAndAskedByTableName) {
 
 TEST_F(MarkerTest, AskingWarnsWithTheDirectoryFilePath) {
   EXPECT_EQ(ask("NONE"), -3);
-  EXPECT_EQ(logged(), std::vector<std::string>{"Unable to read directory file " + dir_file() + "."});
+  EXPECT_EQ(logged(),
+            std::vector<std::string>{"Unable to read directory file " + dir_file() + "."});
   qxb::testing::clear_messages();
   EXPECT_EQ(ask("ROADS", "abc"), -3);
   EXPECT_EQ(logged(),

@@ -1,6 +1,7 @@
 // File names of a tavo directory in both styles, owner fields that cannot
 // name a file, and the style decision with its cache.
 #include "qxbase/names.h"
+
 #include "storage_fixture.hpp"
 
 namespace storage_test {
@@ -55,7 +56,8 @@ TEST_F(FileNameTest, AnOwnerOfFourCharactersPutsItsFourthInPlaceOfTheThird) {
 }
 
 TEST_F(FileNameTest, OwnersAndInternalNamesThatCannotNameAFileGiveBlankPaths) {
-  for (std::string_view owner : {"../", "a/b", "..\\x", "v k", "   ", "", "ab", "v*k", "a\x01z"}) {
+  for (std::string_view owner :
+       {"../", "a/b", "..\\x", "v k", "   ", "", "ab", "v*k", "a\x01z", "ab.d", "vek/x"}) {
     EXPECT_EQ(dir_file(tavo(), owner), "") << owner;
     EXPECT_EQ(internal(owner, true, 1), "") << owner;
   }

@@ -1,8 +1,9 @@
 // The directory and item records on disk: every field at its offset, numbers
 // in the file's byte order, the caller's copy native after a write, and the
 // writer's stamps in every directory record written.
-#include <ctime>
 #include <unistd.h>
+
+#include <ctime>
 
 #include "qxbase/testing.hpp"
 #include "storage_fixture.hpp"
@@ -10,7 +11,9 @@
 namespace storage_test {
 namespace {
 
-bool big_files() { return qxb::testing::file_order() == qxb::testing::FileOrder::big; }
+bool big_files() {
+  return qxb::testing::file_order() == qxb::testing::FileOrder::big;
+}
 
 // The int16 / int32 stored at an offset, read in the file's byte order.
 int32_t stored16(const std::vector<unsigned char> &b, std::size_t at) {

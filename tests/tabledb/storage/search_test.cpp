@@ -12,7 +12,9 @@ struct SearchCase {
   int32_t expected;
 };
 
-DirRec t(std::string_view name) { return table_rec(name, "VEK0000"); }
+DirRec t(std::string_view name) {
+  return table_rec(name, "VEK0000");
+}
 
 class DirectorySearchTest : public StorageTest {
  protected:
@@ -35,7 +37,9 @@ TEST_F(DirectorySearchTest, FindsTablesAndTellsWhereANewEntryGoes) {
       {"an empty file puts the new table in record 1", {}, "ROADS", -1},
       {"no match and no free record: one past the last", {t("A"), t("B")}, "C", -3},
       {"the first free record takes the new table although records follow",
-       {t("A"), t("B"), free_rec(), t("D"), t("E")}, "NEW", -3},
+       {t("A"), t("B"), free_rec(), t("D"), t("E")},
+       "NEW",
+       -3},
       {"the first of several free records", {free_rec(), t("A"), free_rec()}, "NEW", -1},
       {"an exact match", {t("A"), t("ROADS.PAT"), t("C")}, "ROADS.PAT", 2},
       {"trailing blanks do not count", {t("A"), t("ROADS")}, "ROADS      ", 2},
@@ -45,9 +49,14 @@ TEST_F(DirectorySearchTest, FindsTablesAndTellsWhereANewEntryGoes) {
       {"a name in lower case accepts its folded form", {t("X"), t("ROADS")}, "roads", 2},
       {"the last folded match wins", {t("ROADS"), t("X"), t("ROADS")}, "roads", 3},
       {"an exact match anywhere is preferred to the folded form",
-       {t("ROADS"), t("X"), t("roads")}, "roads", 3},
+       {t("ROADS"), t("X"), t("roads")},
+       "roads",
+       3},
       {"a name of mixed case is compared exactly", {t("ROADS")}, "Roads", -2},
-      {"a name not starting with a lower-case letter is compared exactly", {t("1ROADS")}, "1roads", -2},
+      {"a name not starting with a lower-case letter is compared exactly",
+       {t("1ROADS")},
+       "1roads",
+       -2},
       {"case counts otherwise", {t("roads")}, "ROADS", -2},
   };
   for (const SearchCase &c : cases) {

@@ -92,7 +92,9 @@ inline std::vector<unsigned char> file_bytes(const std::string &path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void touch(const std::string &path) { std::ofstream(path) << ""; }
+inline void touch(const std::string &path) {
+  std::ofstream(path) << "";
+}
 
 class StorageTest : public qxtest::Test {
  protected:

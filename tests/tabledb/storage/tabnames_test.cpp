@@ -38,11 +38,12 @@ TEST_F(TableNameTest, AttributeTablesAreNamedByFeatureClassType) {
     const char *expected;
   };
   const Case cases[] = {
-      {1, "ROADS.pat"},  {2, "ROADS.aat"},       {3, "ROADS.pat"},       {4, "ROADS.nat"},
-      {5, "ROADS.tic"},  {6, "ROADS.tatLINES"},  {7, "ROADS.secLINES"},  {8, "ROADS.ratLINES"},
-      {11, "ROADS.patLINES"}, {12, "ROADS.bnd"}, {102, "ROADS.stk"},     {103, "ROADS.vat"},
+      {1, "ROADS.pat"},       {2, "ROADS.aat"},      {3, "ROADS.pat"},      {4, "ROADS.nat"},
+      {5, "ROADS.tic"},       {6, "ROADS.tatLINES"}, {7, "ROADS.secLINES"}, {8, "ROADS.ratLINES"},
+      {11, "ROADS.patLINES"}, {12, "ROADS.bnd"},     {102, "ROADS.stk"},    {103, "ROADS.vat"},
   };
-  for (const Case &c : cases) EXPECT_EQ(attribute_table("roads", c.type, "lines"), c.expected) << c.type;
+  for (const Case &c : cases)
+    EXPECT_EQ(attribute_table("roads", c.type, "lines"), c.expected) << c.type;
   // A blank subclass adds nothing.
   EXPECT_EQ(attribute_table("roads", 6, "   "), "ROADS.tat");
   // A history-qualified coverage name gives a history-qualified table name.
@@ -129,12 +130,14 @@ void taken_below_9999(const char *name, const char *, const char *, int32_t *fla
   asked.emplace_back(name, len);
   *flag = asked.back() == "$$TEMP9999" || asked.back() == "$$TEMP0000" ? 0 : 1;
 }
-void all_taken(const char *name, const char *, const char *, int32_t *flag, size_t, size_t, size_t) {
+void all_taken(const char *name, const char *, const char *, int32_t *flag, size_t, size_t,
+               size_t) {
   *flag = -1;
 }
 
 TEST_F(WorkTableTest, TheCounterWrapsAfter9999AndTheWrapperAsksItsProvider) {
-  ASSERT_EQ(CALL_SetCall(FEAT_Call(), QXF_SLOT_TAVEXF, reinterpret_cast<void *>(&taken_below_9999)), 0);
+  ASSERT_EQ(CALL_SetCall(FEAT_Call(), QXF_SLOT_TAVEXF, reinterpret_cast<void *>(&taken_below_9999)),
+            0);
   // Providers are asked only once the tabular start-up was served.
   EXPECT_EQ(next(), "$$TEMP0000");
   EXPECT_TRUE(asked.empty());

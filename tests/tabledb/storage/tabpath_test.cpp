@@ -27,7 +27,9 @@ Parts split(std::string_view path) {
   return {dir.str(), owner.str(), table.str()};
 }
 
-std::string cwd() { return std::filesystem::current_path().string(); }
+std::string cwd() {
+  return std::filesystem::current_path().string();
+}
 
 class TablePathTest : public StorageTest {
  protected:
@@ -82,7 +84,8 @@ int32_t path_provider(const char *path, char *dir, char *owner, char *table, cha
 }
 
 TEST_F(TablePathTest, AnAtPathGoesToTheStorageManagerHookFirst) {
-  ASSERT_EQ(CALL_SetCall(FEAT_Call(), QXF_SLOT_ZX_TAVPTH_F, reinterpret_cast<void *>(&path_provider)), 0);
+  ASSERT_EQ(
+      CALL_SetCall(FEAT_Call(), QXF_SLOT_ZX_TAVPTH_F, reinterpret_cast<void *>(&path_provider)), 0);
   // The hook sees the upper-cased text; its answer with status 0 stands.
   EXPECT_EQ(split("t@store"), (Parts{"/sm/tavo", "smo", "MANAGED"}));
   // Another status: the text is parsed as usual.

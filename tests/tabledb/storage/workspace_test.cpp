@@ -59,7 +59,8 @@ TEST_F(NewCoverageTavoTest, FailuresAreReportedAndLeaveNothingHalfMade) {
   qxb::testing::clear_messages();
   qxb::testing::fail_call("icreat_", 1, -3);
   EXPECT_EQ(make_sure(w + "/roads"), -1);
-  EXPECT_EQ(logged(), std::vector<std::string>{"Unable to create directory file " + w + "/TAVO/vekdr9"});
+  EXPECT_EQ(logged(),
+            std::vector<std::string>{"Unable to create directory file " + w + "/TAVO/vekdr9"});
   EXPECT_TRUE(fs::is_directory(w + "/TAVO"));  // the directory made stays
   EXPECT_EQ(make_sure(w + "/roads"), 0);
 }
@@ -139,7 +140,8 @@ TEST_F(NewCoverageTavoTest, ATableIsDefinedAndOpenedThroughLowerCaseDirectories)
   tavexf2_(table.data, dir.data, owner.data, &flag, table.size(), dir.size(), owner.size());
   EXPECT_EQ(flag, 1);
   Path data;
-  tavloc_("roads.pat", dir.data, owner.data, data.data, &st, 9, dir.size(), owner.size(), data.size());
+  tavloc_("roads.pat", dir.data, owner.data, data.data, &st, 9, dir.size(), owner.size(),
+          data.size());
   ASSERT_EQ(st, 0);
   const int32_t len = 4, read = 1;
   iopen_(&unit, data.data, &len, &read, &st, data.size());
