@@ -11,6 +11,8 @@
 // every directory-file open.  There is no locking.
 //
 // State: none; every routine that opens a file closes it on every way out.
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,8 +116,11 @@ extern "C" void tavod0_(const char *path, const int32_t *access, int32_t *unit, 
 // name written entirely in lower case also accepts its folded (upper-case)
 // form when no record holds it exactly (the last such record wins).  Not
 // found: minus the first free record number, or minus the number one past
-// the last record (-1 for an empty file); the buffer then holds whatever was
-// read last.
+// the last record (-1 for an empty file); the buffer then holds the last
+// record read.  A record that cannot be read is passed over like a record of
+// another table, never offered for a new entry: only the records the file
+// holds count, so a failed read in the middle does not end the file there.
+// The buffer need not be aligned.
 extern "C" void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno,
                         size_t name_len) {
   const std::string_view wanted = qxb::trim_field(name, name_len);
@@ -126,19 +131,23 @@ extern "C" void tavscd_(const int32_t *unit, const char *name, void *record, int
     chrfcs_(alternate.data(), alternate.size());
   }
 
-  DirRec &rec = *static_cast<DirRec *>(record);
-  std::int32_t first_free = 0, alternate_match = 0, n = 0;
-  for (std::int32_t r = 1;; ++r) {
+  std::int32_t count = 0;
+  irecs_(unit, &kDirRecLen, &count);
+  DirRec rec;
+  bool read_any = false;
+  std::int32_t first_free = 0, alternate_match = 0;
+  for (std::int32_t r = 1; r <= count; ++r) {
     std::int32_t status = 0;
     irddir_(unit, &rec, &kDirRecLen, &r, &status);
-    if (status != 0) break;
-    n = r;
+    if (status != 0) continue;
+    read_any = true;
     if (rec.is_free()) {
       if (first_free == 0) first_free = r;
       continue;
     }
     const std::string_view stored = rec.table_name();
     if (stored == wanted) {
+      std::memcpy(record, &rec, sizeof rec);
       *recno = r;
       return;
     }
@@ -147,10 +156,12 @@ extern "C" void tavscd_(const int32_t *unit, const char *name, void *record, int
   if (alternate_match > 0) {
     std::int32_t status = 0;
     irddir_(unit, &rec, &kDirRecLen, &alternate_match, &status);
+    std::memcpy(record, &rec, sizeof rec);
     *recno = alternate_match;
     return;
   }
-  *recno = first_free > 0 ? -first_free : -(n + 1);
+  if (read_any) std::memcpy(record, &rec, sizeof rec);
+  *recno = first_free > 0 ? -first_free : -(std::max(count, 0) + 1);
 }
 
 // irddir_(unit, record, record length (380), record number, status): reads
@@ -169,12 +180,10 @@ extern "C" void irddir_(const int32_t *unit, void *record, const int32_t *record
 // The status is the write's; the stamps stay in the caller's record.
 extern "C" void iwtdir_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
-  DirRec &rec = *static_cast<DirRec *>(record);
-  rec.write_time = now_seconds();
-  rec.zero332 = 0;
-  rec.zero336 = 0;
-  rec.writer_pid = getpidf_();
-  rec.writer_pid2 = rec.writer_pid;
+  const std::int32_t pid = getpidf_();
+  const std::int32_t stamps[5] = {now_seconds(), 0, 0, pid, pid};
+  std::memcpy(static_cast<unsigned char *>(record) + offsetof(DirRec, write_time), stamps,
+              sizeof stamps);
   swpdirnb_(record);
   iwrite_(unit, record, record_len, recno, status);
   swpdirbn_(record);

@@ -81,3 +81,46 @@ TEST_F(DirectorySearchTest, TheFoldedMatchIsReadAgainIntoTheBuffer) {
 
 }  // namespace
 }  // namespace storage_test
+
+namespace storage_test {
+namespace {
+
+class DirectorySearchFaultTest : public StorageTest {
+ protected:
+  int32_t search_with_failed_second_read(std::string_view name) {
+    const std::string path = tavo() + "/vek.dir";
+    write_dir_file(path, {t("A"), t("B"), t("C")});
+    int32_t unit = 0, st = 0, recno = 0;
+    const int32_t access = 1;
+    tavod0_(path.data(), &access, &unit, &st, path.size());
+    qxb::testing::fail_call("iread_", 2, -4);
+    DirRec found;
+    tavscd_(&unit, name.data(), &found, &recno, name.size());
+    qxb::testing::clear_faults();
+    iclose_(&unit);
+    return recno;
+  }
+};
+
+TEST_F(DirectorySearchFaultTest, AnUnreadableRecordIsNeverOfferedForANewTable) {
+  // A failed read does not end the search: the tables after it are found,
+  // and a new table goes past the last record, not over the unreadable one.
+  EXPECT_EQ(search_with_failed_second_read("C"), 3);
+  EXPECT_EQ(search_with_failed_second_read("NEW"), -4);
+}
+
+TEST_F(DirectorySearchFaultTest, ARecordCutShortAtTheEndIsNotATable) {
+  const std::string path = tavo() + "/vek.dir";
+  write_dir_file(path, {t("A")});
+  fs::resize_file(path, 380 + 100);
+  int32_t unit = 0, st = 0, recno = 0;
+  const int32_t access = 1;
+  tavod0_(path.data(), &access, &unit, &st, path.size());
+  DirRec found;
+  tavscd_(&unit, "NEW", &found, &recno, 3);
+  iclose_(&unit);
+  EXPECT_EQ(recno, -2);
+}
+
+}  // namespace
+}  // namespace storage_test
