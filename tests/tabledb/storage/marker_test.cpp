@@ -80,6 +80,8 @@ TEST_F(MarkerTest, SettingWarnsWithFixedTexts) {
   EXPECT_EQ(set("ROADS", 1), -3);
   EXPECT_EQ(logged(), std::vector<std::string>{"Unable to write to directory file."});
   EXPECT_EQ(ask("ROADS"), 0);
+  // The directory file was closed on every way out.
+  EXPECT_EQ(qxb::testing::open_file_count(), 0);
 }
 
 }  // namespace
