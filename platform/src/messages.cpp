@@ -38,8 +38,6 @@ State &st() {
   return s;
 }
 
-thread_local int32_t guard_depth = 0;
-int32_t last_fatal = 0;
 
 const char *severity_name(int s) {
   switch (s) {
@@ -157,7 +155,7 @@ void reset_messages() {
   s.echo = true;
   s.handler = nullptr;
   s.ctx = nullptr;
-  last_fatal = 0;
+  qxb_guard_state.last_fatal = 0;
 }
 
 const bool registered = lifecycle::add("messages", nullptr, nullptr, &reset_messages);
@@ -180,7 +178,7 @@ void report_unexpected(const char *what) noexcept {
     add_param(what ? what : "");
     static const char kText[] = "Internal error: %1%";
     issue(QXB_FATAL, kText, sizeof kText - 1, -1);
-    last_fatal = 1;
+    qxb_guard_state.last_fatal = 1;
   } catch (...) {
   }
 }
@@ -309,19 +307,12 @@ void messet_(const int32_t *) {
   st().params.clear();
 }
 
-int32_t qxb_guard_enter(void) {
-  if (qxb::guard_depth == 0) qxb::last_fatal = 0;
-  return ++qxb::guard_depth;
-}
-void qxb_guard_leave(void) {
-  if (qxb::guard_depth > 0) --qxb::guard_depth;
-}
-void qxb_guard_note_fatal(void) {
-  qxb::last_fatal = 1;
-}
-int32_t qxb_last_call_fatal(void) {
-  return qxb::last_fatal;
-}
+qxb_guard_state_t qxb_guard_state = {0, 0};
+
+int32_t qxb_guard_enter(void) { return qxb_guard_enter_inline(); }
+void qxb_guard_leave(void) { qxb_guard_leave_inline(); }
+void qxb_guard_note_fatal(void) { qxb_guard_state.last_fatal = 1; }
+int32_t qxb_last_call_fatal(void) { return qxb_guard_state.last_fatal; }
 
 }  // extern "C"
 

@@ -1,7 +1,7 @@
 // The fatal-error guard shared by qxbase and qxfeat.
 //
 // fatal_ records its message and throws qxb::Fatal.  Every exported routine of
-// qxfeat runs its body through qxb::guarded: a per-thread call depth is kept,
+// qxfeat runs its body through qxb::guarded: a process-wide call depth is kept,
 // and only the outermost guard catches the exception and returns normally
 // (status arguments as the routine left them, a function's result the given
 // failure value), noting that the host call ended fatally.  Inner guards let
@@ -37,8 +37,8 @@ QXB_API void report_unexpected(const char *what) noexcept;
 
 class CallGuard {
  public:
-  CallGuard() : outermost_(qxb_guard_enter() == 1) {}
-  ~CallGuard() { qxb_guard_leave(); }
+  CallGuard() : outermost_(qxb_guard_enter_inline() == 1) {}
+  ~CallGuard() { qxb_guard_leave_inline(); }
   CallGuard(const CallGuard &) = delete;
   CallGuard &operator=(const CallGuard &) = delete;
   bool outermost() const { return outermost_; }

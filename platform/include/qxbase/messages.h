@@ -60,7 +60,25 @@ QXB_API void mesoff_(const int32_t *flag);
 QXB_API void meson_(void);
 QXB_API void messet_(const int32_t *flag);
 
-/* The guard state of exported routines (see fatal.hpp). */
+/* The guard state of exported routines (see fatal.hpp): the call depth and
+ * whether the last outermost call ended fatally.  The library has no threads
+ * (the host serialises its calls), so one process-wide state serves; it is
+ * reached inline from every exported routine, which keeps the guard to a
+ * few instructions. */
+typedef struct qxb_guard_state_t {
+  int32_t depth;
+  int32_t last_fatal;
+} qxb_guard_state_t;
+QXB_API extern qxb_guard_state_t qxb_guard_state;
+
+static inline int32_t qxb_guard_enter_inline(void) {
+  if (qxb_guard_state.depth == 0) qxb_guard_state.last_fatal = 0;
+  return ++qxb_guard_state.depth;
+}
+static inline void qxb_guard_leave_inline(void) {
+  if (qxb_guard_state.depth > 0) --qxb_guard_state.depth;
+}
+
 QXB_API int32_t qxb_guard_enter(void);
 QXB_API void qxb_guard_leave(void);
 QXB_API void qxb_guard_note_fatal(void);
