@@ -73,9 +73,15 @@ CreatePlan create_plan(const Family &family, int32_t kfile) {
   }
 }
 
-std::array<char, kPathLength> file_path(Name cover, int32_t code) {
-  std::array<char, kPathLength> path;
+Path file_path(Name cover, int32_t code) {
+  Path path;
   aname_(cover.text, path.data(), &code, cover.length, path.size());
+  return path;
+}
+
+Path subclass_path(Name cover, Name subclass, int32_t code) {
+  Path path;
+  fname_(cover.text, subclass.text, path.data(), &code, cover.length, subclass.length, path.size());
   return path;
 }
 
@@ -110,12 +116,11 @@ Slot *HandleTable::find_open(const int32_t *handle) {
 
 // ---- file-level routines ---------------------------------------------------------
 
-void open_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
-               const int32_t *iotype, const int32_t *kfile, int32_t *status) {
-  const int32_t h = table.allocate(family.open_tag);
+int32_t open_path(HandleTable &table, const char *tag, int32_t *handle, const Path &path,
+                  Name cover, const int32_t *iotype, bool by_path, int32_t *status) {
+  const int32_t h = table.allocate(tag);
   *handle = h;
   Slot &slot = table.slot(h);
-  const auto path = file_path(cover, open_code(family, *kfile));
   int32_t stored_type = 0;
   int32_t second = 0;
   int32_t st = 0;
@@ -123,41 +128,52 @@ void open_file(HandleTable &table, const Family &family, int32_t *handle, Name c
   if (st != 0) {
     slot.channel = kNoChannel;
     *status = st;
-    return;
+    return 0;
   }
   vtype_(&slot.channel, &slot.vfile_type);
   if (slot.vfile_type == kVfileTypeSingle) {
     slot.precision = kFlagSingle;
-  } else if (*kfile == kKfilePath) {
+  } else if (by_path) {
     slot.precision = stored_type < 0 ? kFlagDouble : kFlagSingle;
   } else {
     slot.precision = coverage_precision(cover) == kDoublePrecision ? kFlagDouble : kFlagSingle;
   }
   *status = 0;
+  return stored_type;
 }
 
-void create_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
-                 const int32_t *keep, const int32_t *kfile, int32_t *status) {
-  const int32_t h = table.allocate(family.create_tag);
+void create_path(HandleTable &table, const char *tag, int32_t *handle, const Path &path,
+                 int32_t stored_type, int32_t fixed_words, const int32_t *keep, int32_t *status) {
+  const int32_t h = table.allocate(tag);
   *handle = h;
   Slot &slot = table.slot(h);
-  CreatePlan plan = create_plan(family, *kfile);
-  if (plan.precision == 0) plan.precision = coverage_precision(cover);
-  const bool is_double = plan.precision == kDoublePrecision;
-  const int32_t stored_type = is_double ? -family.base_code : family.base_code;
-  const int32_t fixed = is_double ? family.fixed_words_double : family.fixed_words_single;
-  const auto path = file_path(cover, plan.code);
   int32_t st = 0;
-  vcreat_(&slot.channel, path.data(), &stored_type, &kVfileConstant, keep, &kVfileConstant, &fixed, &st,
-          path.size());
+  vcreat_(&slot.channel, path.data(), &stored_type, &kVfileConstant, keep, &kVfileConstant,
+          &fixed_words, &st, path.size());
   if (st != 0) {
     slot.channel = kNoChannel;
     *status = st;
     return;
   }
-  slot.precision = is_double ? kFlagDouble : kFlagSingle;
+  slot.precision = stored_type < 0 ? kFlagDouble : kFlagSingle;
   vtype_(&slot.channel, &slot.vfile_type);
   *status = 0;
+}
+
+void open_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
+               const int32_t *iotype, const int32_t *kfile, int32_t *status) {
+  const Path path = file_path(cover, open_code(family, *kfile));
+  open_path(table, family.open_tag, handle, path, cover, iotype, *kfile == kKfilePath, status);
+}
+
+void create_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
+                 const int32_t *keep, const int32_t *kfile, int32_t *status) {
+  CreatePlan plan = create_plan(family, *kfile);
+  const Path path = file_path(cover, plan.code);
+  if (plan.precision == 0) plan.precision = coverage_precision(cover);
+  const bool is_double = plan.precision == kDoublePrecision;
+  create_path(table, family.create_tag, handle, path, is_double ? -family.base_code : family.base_code,
+              is_double ? family.fixed_words_double : family.fixed_words_single, keep, status);
 }
 
 void close_file(HandleTable &table, const int32_t *handle) {
@@ -170,7 +186,7 @@ void close_file(HandleTable &table, const int32_t *handle) {
 }
 
 void delete_file(const Family &family, Name cover, const int32_t *kfile, int32_t *status) {
-  const auto path = file_path(cover, open_code(family, *kfile));
+  const Path path = file_path(cover, open_code(family, *kfile));
   vdelet_(path.data(), status, path.size());
 }
 

@@ -111,9 +111,15 @@ struct Name {
   std::size_t length;
 };
 
+// A path as qxbase builds it: a blank-padded field of 255 characters.
+using Path = std::array<char, kPathLength>;
+
 // The path of a coverage file: aname_ of the name with the code.  A path
 // that does not fit leaves the field blank, which names no file.
-std::array<char, kPathLength> file_path(Name cover, int32_t code);
+Path file_path(Name cover, int32_t code);
+// The path of a subclass file of a coverage: fname_ of the coverage, the
+// subclass and the code; blank as above.
+Path subclass_path(Name cover, Name subclass, int32_t code);
 
 // The coverage's precision as ctype_ gives it (1, 2, or 0 without a TIC file).
 int32_t coverage_precision(Name cover);
@@ -194,6 +200,26 @@ void open_file(HandleTable &table, const Family &family, int32_t *handle, Name c
 // returned.
 void create_file(HandleTable &table, const Family &family, int32_t *handle, Name cover,
                  const int32_t *keep, const int32_t *kfile, int32_t *status);
+
+// The two steps the opens and creates above are made of, for families whose
+// files are not named by open_code and create_plan (subclass files, a
+// partner file of another code) or whose stored type codes say more than
+// the precision.
+//
+// open_path: allocate a handle under tag (kept in the handle argument also
+// on failure), vopen_ the path with IOTYPE; on failure the slot stays free
+// and vopen_'s status is returned.  Then the v-file type and the precision:
+// single for v-file type 1; from the stored type code's sign when by_path;
+// otherwise from the coverage (ctype_).  Returns the stored type code (0
+// when the open failed).
+int32_t open_path(HandleTable &table, const char *tag, int32_t *handle, const Path &path,
+                  Name cover, const int32_t *iotype, bool by_path, int32_t *status);
+// create_path: allocate a handle under tag, vcreat_ the path with the
+// stored type code (its sign gives the precision flag), KEEP and the fixed
+// record length (0 variable); on failure the slot stays free and vcreat_'s
+// status is returned.
+void create_path(HandleTable &table, const char *tag, int32_t *handle, const Path &path,
+                 int32_t stored_type, int32_t fixed_words, const int32_t *keep, int32_t *status);
 
 // Close: vclose_, then the slot is free.  A handle not open is ignored.
 void close_file(HandleTable &table, const int32_t *handle);
