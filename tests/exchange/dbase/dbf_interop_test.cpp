@@ -4,7 +4,7 @@
 // skips when its tool is not installed (scripts/setup.sh installs them).
 #include <gtest/gtest.h>
 
-#include <cstdio>\n#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
