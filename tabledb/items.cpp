@@ -353,8 +353,9 @@ void tavexi_(const int32_t *channel, const char *name, int32_t *descriptor, int3
 // renewed, and the record length becomes the used length plus the width,
 // rounded up to even.  A redefined item is appended with the given start.
 // Decimals of a B item are stored as -1.  The data file is not touched.
-// Statuses: -1 the channel is outside 1..30 or free, or the name is already
-// an item, pseudo-item or related item of the channel; -3 the record would
+// Statuses: -1 the channel is outside 1..30, free or open read-only (its
+// items file cannot take the item), or the name is already an item,
+// pseudo-item or related item of the channel; -3 the record would
 // exceed 4096 bytes (nothing changed); 0 added.  A directory file that
 // cannot be opened or read is the fatal "MISSING DIRECTORY" (tag "TAVADI").
 void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name,
@@ -367,7 +368,7 @@ void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name,
   qxf::entry([&] {
     const std::int32_t ch = *channel;
     Channel *cp = open_channel(ch);
-    if (cp == nullptr) {
+    if (cp == nullptr || (!cp->pending() && cp->mode == kModeRead)) {
       *status = -1;
       return;
     }

@@ -117,6 +117,13 @@ TEST_F(ItemsTest, AddingAnExistingNameOrAPseudoItemIsRefused) {
   EXPECT_EQ(add(ch, "$RECNO", 5, 4), -1);
   EXPECT_EQ(add(29, "X", 2, 3), -1);  // a free channel
   EXPECT_EQ(info(ch, 4), 1);
+  tavcls_(&ch);
+  // A read-only channel cannot take an item: nothing changes.
+  const Opened r = open("T", 1);
+  EXPECT_EQ(add(r.channel, "X", 2, 3), -1);
+  EXPECT_EQ(info(r.channel, 4), 1);
+  tavcls_(&r.channel);
+  EXPECT_EQ(open("T", 1).reclen, 4);
 }
 
 TEST_F(ItemsTest, LookupsGiveKindAndDescriptor) {
