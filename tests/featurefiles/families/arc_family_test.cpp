@@ -279,6 +279,16 @@ TEST_F(ArcFamilyTest, SixtyFirstHandleIsFatalAndTheLowestClosedHandleIsReusedFir
   EXPECT_EQ(open(cover, 1), 208);
 }
 
+TEST_F(ArcFamilyTest, ResetMarksEveryHandleFree) {
+  const std::string cover = coverage("roads", 1);
+  write_arcs(cover, 1, {arc(1, {})});
+  open(cover, 1);
+  open(cover, 1);
+  arcbd_();
+  EXPECT_EQ(open(cover, 1), 201);
+  EXPECT_EQ(open(cover, 1), 202);
+}
+
 TEST_F(ArcFamilyTest, FailedOpenOrCreateLeavesTheHandleFree) {
   const std::string cover = coverage("empty", 1);
   int32_t h = 0, st = 0;
