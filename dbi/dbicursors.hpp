@@ -14,17 +14,17 @@
 
 namespace qxf::dbi {
 
-constexpr int kCursors = 30;      // DBI cursors 1..30
-constexpr int kVerbs = 6;         // control verbs 1..6
-constexpr int kConnections = 5;   // connection slots 1..5
+constexpr int kCursors = 30;     // DBI cursors 1..30
+constexpr int kVerbs = 6;        // control verbs 1..6
+constexpr int kConnections = 5;  // connection slots 1..5
 
 struct Cursor {
   std::int32_t channel = -1;  // TRV channel or provider handle; -1 closed
   std::int32_t tavo = 0;      // -1 a TAVO cursor, 0 a provider cursor
   std::int32_t changed = 0;
-  std::int32_t invalid = 0;   // buffer-invalid flag
+  std::int32_t invalid = 0;  // buffer-invalid flag
   std::int32_t access = 0;
-  std::int32_t warned = 0;    // read-only warning issued
+  std::int32_t warned = 0;  // read-only warning issued
   std::int32_t buffered = 0;
   double last_key = 0.0;
   std::array<char, 320> last_text{};

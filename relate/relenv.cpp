@@ -76,9 +76,8 @@ void relgt2_(const char *name, char *table, char *database, char *item, char *co
 // status): as relgt2_ without the ids and the WHERE clause.  Status 0
 // found, -1 not found.  A chain path ("A//B") is not a relate name.
 void relget_(const char *name, char *table, char *database, char *item, char *column, char *type,
-             char *access, int32_t *status, size_t name_len, size_t table_len,
-             size_t database_len, size_t item_len, size_t column_len, size_t type_len,
-             size_t access_len) {
+             char *access, int32_t *status, size_t name_len, size_t table_len, size_t database_len,
+             size_t item_len, size_t column_len, size_t type_len, size_t access_len) {
   qxf::entry([&] {
     int32_t zxdbase = 0;
     int32_t zxlckid = 0;

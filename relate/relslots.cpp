@@ -16,8 +16,8 @@
 #include "frame/entry.hpp"
 #include "index/indexstate.hpp"
 #include "qxbase/bits.h"
-#include "qxbase/field.hpp"
 #include "qxbase/fatal.hpp"
+#include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxfeat/relate.h"
 #include "relate/relenv.hpp"
@@ -54,7 +54,8 @@ void release_cursor(std::int32_t cursor) {
 }
 
 void release_levels(const Slot &slot) {
-  for (std::int32_t l = 0; l < slot.levels && l < kLevels; ++l) release_cursor(slot.level[l].cursor);
+  for (std::int32_t l = 0; l < slot.levels && l < kLevels; ++l)
+    release_cursor(slot.level[l].cursor);
 }
 
 // The relate names of a chain path, each cut to 8 characters.
@@ -63,7 +64,8 @@ std::vector<std::string> split_path(std::string_view path) {
   std::size_t from = 0;
   while (true) {
     const std::size_t at = path.find("//", from);
-    const std::string_view part = path.substr(from, at == std::string_view::npos ? path.npos : at - from);
+    const std::string_view part =
+        path.substr(from, at == std::string_view::npos ? path.npos : at - from);
     names.emplace_back(qxb::trim_both(part.substr(0, std::min<std::size_t>(part.size(), 8))));
     if (at == std::string_view::npos) break;
     from = at + 2;
@@ -114,8 +116,7 @@ void tavrio_(const int32_t *channel, const char *path, const int32_t *access, in
         if (free_slot == 0) free_slot = s;
         continue;
       }
-      if (slot.owner == *channel &&
-          qxb::trim_field(slot.path.data(), slot.path.size()) == key) {
+      if (slot.owner == *channel && qxb::trim_field(slot.path.data(), slot.path.size()) == key) {
         *cursor = slot.level[std::max(slot.levels, 1) - 1].cursor;
         slot.suspended = 0;
         ChannelRelates *c = channel_relates(*channel);

@@ -13,11 +13,11 @@
 
 namespace qxf::rel {
 
-constexpr int kSlots = 30;     // relate slots 1..30
-constexpr int kLevels = 3;     // relates in one chain
-constexpr int kChannels = 30;  // table channels 1..30
-constexpr int kCursors = 30;   // DBI cursors 1..30
-constexpr int kPathWidth = 28; // three names of 8 and two separators
+constexpr int kSlots = 30;      // relate slots 1..30
+constexpr int kLevels = 3;      // relates in one chain
+constexpr int kChannels = 30;   // table channels 1..30
+constexpr int kCursors = 30;    // DBI cursors 1..30
+constexpr int kPathWidth = 28;  // three names of 8 and two separators
 
 struct Level {
   std::int32_t cursor = 0;

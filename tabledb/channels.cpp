@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "frame/entry.hpp"
 #include "expr/trnstate.hpp"
+#include "frame/entry.hpp"
 #include "index/indexstate.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/byteorder.h"
@@ -484,8 +484,7 @@ namespace {
 // 29); a point attribute table is refused while either exists.
 extern "C" __attribute__((weak)) void palexi3_(const char *cover, int32_t *exists,
                                                size_t cover_len);
-extern "C" __attribute__((weak)) void pffexi_(const char *cover, int32_t *exists,
-                                              size_t cover_len);
+extern "C" __attribute__((weak)) void pffexi_(const char *cover, int32_t *exists, size_t cover_len);
 
 bool class_file_exists(std::string_view cover, std::int32_t code) {
   std::array<char, kPathLen> path;
@@ -823,8 +822,9 @@ void buildswap_(const int32_t *channel_in, const int32_t *kind) {
     ItmRec rec;
     for (std::int32_t k = 1; k <= c->item_count && read_item(*c, k, rec); ++k) {
       const std::int32_t type = rec.type;
-      const bool wanted = *kind == 1 ? (type == kTypeBinary || type == kTypeFloat || type == kTypeChar)
-                                     : type == kTypeChar;
+      const bool wanted = *kind == 1
+                              ? (type == kTypeBinary || type == kTypeFloat || type == kTypeChar)
+                              : type == kTypeChar;
       if (!wanted) continue;
       if (rec.start < 1 || rec.width < 1 || rec.start + rec.width - 1 > c->record_len) continue;
       const std::int32_t start = rec.start;

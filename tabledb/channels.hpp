@@ -46,16 +46,16 @@ constexpr std::int32_t kModeWrite = 2;        // open read-write
 constexpr int kChannelMapWords = 1;           // the channel map is one word of bits
 
 struct Channel {
-  std::int32_t mode = kModeFree;      // mode word (see above)
-  std::int32_t data_unit = 0;         // data file (history file, real file of an external table)
-  std::int32_t scratch_unit = 0;      // TQP scratch: > 0 own, < 0 -owner channel, 0 none
-  std::int32_t record_len = 0;        // record length in bytes
-  std::int32_t items_unit = 0;        // items file
-  std::int32_t dir_record = 0;        // the table's record in its directory file
-  std::int32_t item_count = 0;        // defined items
+  std::int32_t mode = kModeFree;  // mode word (see above)
+  std::int32_t data_unit = 0;     // data file (history file, real file of an external table)
+  std::int32_t scratch_unit = 0;  // TQP scratch: > 0 own, < 0 -owner channel, 0 none
+  std::int32_t record_len = 0;    // record length in bytes
+  std::int32_t items_unit = 0;    // items file
+  std::int32_t dir_record = 0;    // the table's record in its directory file
+  std::int32_t item_count = 0;    // defined items
   std::array<char, kPathLen> dir_path{};  // directory-file path, blank-padded
-  std::int32_t deletions_pending = 0;  // 1 once a record was deleted into the scratch
-  std::int32_t history = 0;            // 1 when open on the table's history file
+  std::int32_t deletions_pending = 0;     // 1 once a record was deleted into the scratch
+  std::int32_t history = 0;               // 1 when open on the table's history file
   // Second access path: its record count and selection word.
   std::int32_t tvx_count = 0;
   std::int32_t tvx_selection = 0;

@@ -57,8 +57,7 @@ int32_t tavopnC(const char *name, const char *dir, const char *owner, int32_t mo
   return qxf::entry(int32_t{-1}, [&] {
     const Text n(name), d(dir), o(owner);
     int32_t status = 0;
-    tavopn_(n.data, d.data, o.data, &mode, channel, count, reclen, &status, n.size, d.size,
-            o.size);
+    tavopn_(n.data, d.data, o.data, &mode, channel, count, reclen, &status, n.size, d.size, o.size);
     return status;
   });
 }

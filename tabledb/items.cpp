@@ -49,8 +49,8 @@ using namespace qxf::tav;
 
 namespace {
 
-constexpr int kLookupLen = 128;       // item names are looked up in 128 characters
-constexpr int kRelatedItemLen = 32;   // the item part of relate//item
+constexpr int kLookupLen = 128;             // item names are looked up in 128 characters
+constexpr int kRelatedItemLen = 32;         // the item part of relate//item
 constexpr int kItemWords = kItmRecLen / 4;  // an item record as 36 words
 constexpr std::int32_t kKindItem = 1;
 constexpr std::int32_t kKindRedefined = 2;
@@ -211,7 +211,8 @@ void equation_descriptor(int slot, int32_t *desc) {
       const qxf::trn::Pair first = eq.code[0];
       std::int32_t width = 0;
       std::int32_t output = 0;
-      if (first.kind == qxf::trn::kString && first.value >= 1 && first.value <= qxf::trn::kStrings) {
+      if (first.kind == qxf::trn::kString && first.value >= 1 &&
+          first.value <= qxf::trn::kStrings) {
         width = output = qxf::trn::string(first.value).length;
       } else if (first.value > 0 && first.value <= qxf::trn::kItemEntries) {
         width = output = qxf::trn::item(first.value).width;
@@ -236,7 +237,8 @@ bool is_index_file_of(std::string_view entry, std::string_view internal) {
   if (e.size() <= in.size() || e.compare(0, in.size(), in) != 0) return false;
   const std::string rest = e.substr(in.size());
   auto digits = [](std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
   };
   if (rest.size() == 5 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == '.' &&
       digits(std::string_view(rest).substr(2)))
@@ -358,13 +360,12 @@ void tavexi_(const int32_t *channel, const char *name, int32_t *descriptor, int3
 // pseudo-item or related item of the channel; -3 the record would
 // exceed 4096 bytes (nothing changed); 0 added.  A directory file that
 // cannot be opened or read is the fatal "MISSING DIRECTORY" (tag "TAVADI").
-void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name,
-              const char *alternate, const char *follow, const int32_t *type,
-              const int32_t *width, const int32_t *output_width, const int32_t *decimals,
-              const int16_t *carried1, const int16_t *carried2, const int16_t *carried3,
-              const int16_t *carried4, const int16_t *carried5, const int16_t *carried6,
-              const int32_t *start, int32_t *status, size_t name_len, size_t alternate_len,
-              size_t follow_len) {
+void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name, const char *alternate,
+              const char *follow, const int32_t *type, const int32_t *width,
+              const int32_t *output_width, const int32_t *decimals, const int16_t *carried1,
+              const int16_t *carried2, const int16_t *carried3, const int16_t *carried4,
+              const int16_t *carried5, const int16_t *carried6, const int32_t *start,
+              int32_t *status, size_t name_len, size_t alternate_len, size_t follow_len) {
   qxf::entry([&] {
     const std::int32_t ch = *channel;
     Channel *cp = open_channel(ch);
@@ -391,7 +392,8 @@ void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name,
     if (regular) {
       Unit dir;
       DirRec rec;
-      if (open_directory(c.directory_file(), 2, dir) != 0 || read_dir(dir, c.dir_record, rec) != 0) {
+      if (open_directory(c.directory_file(), 2, dir) != 0 ||
+          read_dir(dir, c.dir_record, rec) != 0) {
         msg::tag("TAVADI");
         msg::fatal("MISSING DIRECTORY");
       }
@@ -480,8 +482,8 @@ void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name,
 // Read-Only." (tag "TAVRNI").  Statuses: -1 the old item is not found; -2
 // it is not an item of the table (related, pseudo- or equation item); -3
 // the new name is taken; 0 renamed.
-void tavrni_(const int32_t *channel, const char *old_name, const char *new_name,
-             int32_t *status, size_t old_len, size_t new_len) {
+void tavrni_(const int32_t *channel, const char *old_name, const char *new_name, int32_t *status,
+             size_t old_len, size_t new_len) {
   qxf::entry([&] {
     const std::int32_t ch = *channel;
     const Channel *cp = qxf::tav::channel(ch);

@@ -224,7 +224,8 @@ void tavdef2_(const char *name, const char *dir, const char *owner, const int32_
     const std::string items_path = normalised(table_file_path(internal_str, tavo, 2), -17);
     std::int32_t items = 0;
     st = -1;
-    if (!items_path.empty()) icreat_(&items, items_path.data(), &kItmRecLen, &st, items_path.size());
+    if (!items_path.empty())
+      icreat_(&items, items_path.data(), &kItmRecLen, &st, items_path.size());
     if (st != 0) {
       c = Channel{};
       free_entry(dirfile, recno);
@@ -303,8 +304,7 @@ void tavers2_(const char *name, const char *dir, const char *owner, const int32_
         return;
       }
       u.close();
-      const std::string real =
-          resolve_external(tavo, qxb::trim_field(prec.data(), prec.size()));
+      const std::string real = resolve_external(tavo, qxb::trim_field(prec.data(), prec.size()));
       bool keep = false;
       if (rec.is_marked()) {
         std::array<std::int32_t, 13> a{};
@@ -441,7 +441,8 @@ void tavxtn_(const int32_t *channel_in, const char *path, int32_t *status, size_
     DirRec rec;
     {
       Unit dir;
-      if (open_directory(c.directory_file(), 2, dir) != 0 || read_dir(dir, c.dir_record, rec) != 0) {
+      if (open_directory(c.directory_file(), 2, dir) != 0 ||
+          read_dir(dir, c.dir_record, rec) != 0) {
         *status = -1;
         return;
       }

@@ -29,8 +29,8 @@ std::string companion(std::int32_t ch) {
   const std::string file = file_part(dirfile);
   char number[16];
   std::snprintf(number, sizeof number, "%04d", static_cast<int>(c->dir_record - 1));
-  return join(dir_part(dirfile), file.substr(0, std::min<std::size_t>(file.size(), 3)) + number +
-                                     ".xml");
+  return join(dir_part(dirfile),
+              file.substr(0, std::min<std::size_t>(file.size(), 3)) + number + ".xml");
 }
 
 bool exists(const std::string &path) {

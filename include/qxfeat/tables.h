@@ -69,9 +69,9 @@ QXF_API void tavers_(const char *name, const char *dir, const char *owner, const
                      int32_t *status, size_t name_len, size_t dir_len, size_t owner_len);
 QXF_API void tavers2_(const char *name, const char *dir, const char *owner, const int32_t *flag,
                       int32_t *status, size_t name_len, size_t dir_len, size_t owner_len);
-QXF_API void tavrnf_(const char *old_name, const char *new_name, const char *dir,
-                     const char *owner, int32_t *status, size_t old_len, size_t new_len,
-                     size_t dir_len, size_t owner_len);
+QXF_API void tavrnf_(const char *old_name, const char *new_name, const char *dir, const char *owner,
+                     int32_t *status, size_t old_len, size_t new_len, size_t dir_len,
+                     size_t owner_len);
 QXF_API void tavdrw_(const int32_t *channel, int32_t *status);
 QXF_API void tavgf0_(const int32_t *channel, const int32_t *kind, char *path, int32_t *status,
                      size_t path_len);
@@ -90,24 +90,24 @@ QXF_API void tavadi2_(const int32_t *channel, const int32_t *mode, const char *n
                       const int32_t *width, const int32_t *output_width, const int32_t *decimals,
                       const int16_t *carried1, const int16_t *carried2, const int16_t *carried3,
                       const int16_t *carried4, const int16_t *carried5, const int16_t *carried6,
-                      const int32_t *start, int32_t *status, size_t name_len,
-                      size_t alternate_len, size_t follow_len);
+                      const int32_t *start, int32_t *status, size_t name_len, size_t alternate_len,
+                      size_t follow_len);
 QXF_API void tavdci_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                      size_t name_len);
-QXF_API void tavdci2_(const int32_t *channel, const char *name, int32_t *descriptor,
-                      int32_t *kind, size_t name_len);
+QXF_API void tavdci2_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                      size_t name_len);
 QXF_API void tavex2_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                      size_t name_len);
-QXF_API void tavex22_(const int32_t *channel, const char *name, int32_t *descriptor,
-                      int32_t *kind, size_t name_len);
+QXF_API void tavex22_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                      size_t name_len);
 QXF_API void tavexi_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                      size_t name_len);
 QXF_API void tavrni_(const int32_t *channel, const char *old_name, const char *new_name,
                      int32_t *status, size_t old_len, size_t new_len);
 QXF_API void tavdri_(const int32_t *channel, const char *name, int32_t *status, size_t name_len);
 QXF_API void tavord_(const int32_t *channel, const int32_t *descriptor, int32_t *ordinal);
-QXF_API void tavinm_(const char *name, char *relate, char *item, int32_t *related,
-                     int32_t *status, size_t name_len, size_t relate_len, size_t item_len);
+QXF_API void tavinm_(const char *name, char *relate, char *item, int32_t *related, int32_t *status,
+                     size_t name_len, size_t relate_len, size_t item_len);
 QXF_API void tavech_(const char *name, int32_t *channel, int32_t *status, size_t name_len);
 QXF_API void tavxk0_(const char *internal, const char *dir, size_t internal_len, size_t dir_len);
 

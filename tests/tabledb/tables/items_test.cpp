@@ -69,16 +69,20 @@ TEST_F(ItemLayoutTest, ItemsAreReplacedBehindAnInsertedItem) {
   EXPECT_EQ(info(ch, 2), 14);
   // After A: between A and B.
   ASSERT_EQ(add(ch, "M", 2, 2, "A"), 0);
-  EXPECT_EQ(layout(ch),
-            (std::vector<Layout>{{"Z", 1, 6, 1}, {"A", 7, 3, 2}, {"M", 10, 2, 3}, {"B", 12, 4, 4},
-                                 {"BR", 12, 2, -1}}));
+  EXPECT_EQ(
+      layout(ch),
+      (std::vector<Layout>{
+          {"Z", 1, 6, 1}, {"A", 7, 3, 2}, {"M", 10, 2, 3}, {"B", 12, 4, 4}, {"BR", 12, 2, -1}}));
   EXPECT_EQ(info(ch, 2), 16);
   // An item to follow that is no regular item: after the last regular item,
   // before the redefined ones.
   ASSERT_EQ(add(ch, "E", 2, 2, "BR"), 0);
-  EXPECT_EQ(layout(ch),
-            (std::vector<Layout>{{"Z", 1, 6, 1}, {"A", 7, 3, 2}, {"M", 10, 2, 3}, {"B", 12, 4, 4},
-                                 {"E", 16, 2, 5}, {"BR", 12, 2, -1}}));
+  EXPECT_EQ(layout(ch), (std::vector<Layout>{{"Z", 1, 6, 1},
+                                             {"A", 7, 3, 2},
+                                             {"M", 10, 2, 3},
+                                             {"B", 12, 4, 4},
+                                             {"E", 16, 2, 5},
+                                             {"BR", 12, 2, -1}}));
   EXPECT_EQ(info(ch, 4), 5);
   EXPECT_EQ(dir_record().item_count, 5);
   EXPECT_EQ(dir_record().record_len, 18);
@@ -135,10 +139,8 @@ TEST_F(ItemsTest, LookupsGiveKindAndDescriptor) {
     int32_t kind;
     int32_t start;
   } cases[] = {
-      {"sixteencharsname", 1, 1},
-      {"SIXTEENCHARSNAMEANDMORE", 1, 1},  // the first 16 characters
-      {"altname", 1, 1},
-      {"R", 2, 1},
+      {"sixteencharsname", 1, 1}, {"SIXTEENCHARSNAMEANDMORE", 1, 1},  // the first 16 characters
+      {"altname", 1, 1},          {"R", 2, 1},
       {"$PI", 4, 5003},
   };
   for (const Case &c : cases) {
@@ -185,8 +187,10 @@ TEST_F(ItemsTest, RelatedNamesSplitAtTheirLastOrFirstSeparator) {
     const char *relate;
     const char *item;
     int32_t flag;
-  } cases[] = {{"A//B//C", "A//B", "C", -1}, {"REL//ITEM", "REL", "ITEM", -1},
-               {"ITEM", "", "ITEM", 0},      {"//X", "", "//X", 0}};
+  } cases[] = {{"A//B//C", "A//B", "C", -1},
+               {"REL//ITEM", "REL", "ITEM", -1},
+               {"ITEM", "", "ITEM", 0},
+               {"//X", "", "//X", 0}};
   for (const Case &c : cases) {
     Field<128> n(c.name);
     Field<128> rel;

@@ -116,8 +116,8 @@ TEST_F(TableDefTest, EraseDeletesTheTablesFilesByTheirExactNames) {
 
   EXPECT_EQ(erase("t"), 0);
   EXPECT_EQ(exists("T"), 0);
-  for (const std::string &p : {data, items, his, index.str(), second.str(), xml.str(),
-                               tavo + "/vek000.xml"})
+  for (const std::string &p :
+       {data, items, his, index.str(), second.str(), xml.str(), tavo + "/vek000.xml"})
     EXPECT_FALSE(file_exists(p)) << p;
   EXPECT_TRUE(file_exists(other_index.str()));
   EXPECT_TRUE(file_exists(tavo + "/vek000notes"));
