@@ -71,9 +71,12 @@ Writer &writer() {
   return w;
 }
 
+// Back to idle: no file, no fields, no buffer.
 void reset_file() {
   Writer &w = writer();
   w.file.reset();
+  w.fields = 0;
+  w.running = 1;
   w.buffer.clear();
   w.buffer.shrink_to_fit();
 }

@@ -510,6 +510,36 @@ TEST_F(DbaseChannels, TwinsPassValuesAndReturnStatuses) {
   dbinitC();
 }
 
+TEST_F(DbaseChannels, FailedWritesReturnTheirStatusAndCountNothing) {
+  const int32_t ch = create(path());
+  ASSERT_EQ(write_item(ch, make_item("A", 'C', 3), 1), 0);
+  ASSERT_EQ(write_record(ch, "abc", 1), 0);
+  qxb::testing::fail_call("mxferb_", 1, -2);
+  EXPECT_EQ(write_record(ch, "def", 2), -2);
+  EXPECT_EQ(dbinfC(ch, 4), 1);
+  close(ch);
+  Builder b;
+  b.fields = {{"A", 'C', 3}};
+  b.records = {" abc"};
+  EXPECT_EQ(read_file(path()), b.bytes());
+}
+
+TEST_F(DbaseChannels, FailedReopenForUpdateLeavesTheEntryReadOnly) {
+  make_two_by_two(path());
+  const int32_t ro = open(path(), 1);
+  ASSERT_GT(ro, 0);
+  qxb::testing::fail_call("mopen_", 1, -3);
+  int32_t st = 0;
+  open(path(), 2, &st);
+  EXPECT_EQ(st, -1);
+  const auto &e = qxf::dbase::tables().entry[dbinfC(ro, 6)];
+  EXPECT_TRUE(e.read_only);
+  EXPECT_EQ(e.open_count, 1);
+  std::string text;
+  EXPECT_EQ(read_record(ro, 1, text, 5), 0);
+  EXPECT_EQ(text, "first");
+}
+
 TEST_F(DbaseChannels, RandomlyDamagedFilesGiveStatusesThroughChannels) {
   make_two_by_two(path("good.dbf"));
   const Bytes good = read_file(path("good.dbf"));

@@ -267,7 +267,9 @@ TEST_F(DbfWriter, MisusedCallsGiveAStatusInsteadOfWritingGarbage) {
   EXPECT_EQ(writer_put(0, 2, -1, 0, "abcd"), 0);
   EXPECT_EQ(writer_append(), 0);
   dbsird_();
-  EXPECT_EQ(writer_append(), -1);  // finished: nothing is being written
+  EXPECT_EQ(writer_put(0, 2, -1, 0, "x"), -1);  // finished: nothing is being written
+  EXPECT_EQ(writer_append(), -1);
+  EXPECT_EQ(writer_field("B", 2, 0, 4).status, -1);
   EXPECT_EQ(read_file(path()).size(), 65u + 5 + 1);
 }
 
