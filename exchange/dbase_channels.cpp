@@ -76,7 +76,9 @@ Channel *open_channel(int32_t ch) {
   return &t.channel[ch];
 }
 
-Entry &entry_of(const Channel &c) { return tables().entry[c.entry]; }
+Entry &entry_of(const Channel &c) {
+  return tables().entry[c.entry];
+}
 
 // Misuse: the message with the channel as parameter, fatal.
 void misuse(const char *tag, const char *templ, int32_t value) {
@@ -99,11 +101,15 @@ int32_t write_byte(const Entry &e, int64_t position, unsigned char b) {
 }
 
 // Positions of the layout (from 1).
-int64_t terminator_at(const Entry &e) { return int64_t{32} * e.fields + 33; }
+int64_t terminator_at(const Entry &e) {
+  return int64_t{32} * e.fields + 33;
+}
 int64_t record_at(const Entry &e, int64_t n) {
   return int64_t{32} * e.fields + 34 + e.extra + (n - 1) * e.record_length;
 }
-int64_t descriptor_at(int32_t k) { return 33 + int64_t{32} * (k - 1); }
+int64_t descriptor_at(int32_t k) {
+  return 33 + int64_t{32} * (k - 1);
+}
 
 std::string padded_path(const std::string &p) {
   std::string s = p.substr(0, std::min<std::size_t>(p.size(), kPathChars));
@@ -196,7 +202,8 @@ int32_t write_header(const Entry &e, int32_t records, int32_t record_length, int
     getcpg_(name, sizeof name);
     const std::string_view page = qxb::trim_field(name, sizeof name);
     const std::string cpg = companion_of(e);
-    if (!page.empty() && !cpg.empty()) writecpgtofile_(cpg.data(), page.data(), cpg.size(), page.size());
+    if (!page.empty() && !cpg.empty())
+      writecpgtofile_(cpg.data(), page.data(), cpg.size(), page.size());
   }
   dbf::put_i32(&h[dbf::kRecordCountAt], records);
   dbf::put_i16(&h[dbf::kHeaderLengthAt], dbf::header_length(fields) + e.extra);
@@ -222,7 +229,9 @@ void open_cursor(Channel &c) {
   c.position = 1;
 }
 
-int16_t word_at(const int16_t *words, int i) { return words[i]; }
+int16_t word_at(const int16_t *words, int i) {
+  return words[i];
+}
 
 }  // namespace
 
@@ -556,7 +565,8 @@ void db4witm_(const int32_t *channel, const int16_t *item, const int32_t *number
     int32_t old_width = 0;
     if (k <= e.fields) {
       dbf::Descriptor old{};
-      if (const int32_t st = transfer(e, kRead, descriptor_at(k), old.size(), old.data()); st != 0) {
+      if (const int32_t st = transfer(e, kRead, descriptor_at(k), old.size(), old.data());
+          st != 0) {
         *status = st;
         return;
       }
@@ -691,8 +701,12 @@ void dbeitm_(int16_t *item, const int16_t *itmrec, int32_t *status) {
     *status = -1;
     const std::string_view name = qxb::trim_field(r.name, sizeof r.name);
     const char letter = dbf::letter_for_item_type(r.type);
-    if (name.empty() || name.size() > static_cast<std::size_t>(dbf::kMaxNameChars) || letter == '\0') return;
-    const int32_t width = r.type == qxf::tav::kTypeBinary || r.type == qxf::tav::kTypeFloat ? r.output_width : r.width;
+    if (name.empty() || name.size() > static_cast<std::size_t>(dbf::kMaxNameChars) ||
+        letter == '\0')
+      return;
+    const int32_t width = r.type == qxf::tav::kTypeBinary || r.type == qxf::tav::kTypeFloat
+                              ? r.output_width
+                              : r.width;
     const int32_t decimals = r.decimals == -1 ? 0 : r.decimals;
     if (width < 1 || width > 255 || decimals < 0 || decimals > 255) return;
     unsigned char d[dbf::kDescriptorBytes] = {};

@@ -25,14 +25,14 @@ struct Channel {
 
 // One open file, shared by every channel on its path.
 struct Entry {
-  std::string path;          // the full path, empty when free
-  int32_t unit = 0;          // the base library's plain-file channel
-  int32_t open_count = 0;    // channels on the entry; 0 = free
-  bool read_only = false;    // the file is open for reading only
-  int32_t record_length = 0; // with the deletion flag
+  std::string path;           // the full path, empty when free
+  int32_t unit = 0;           // the base library's plain-file channel
+  int32_t open_count = 0;     // channels on the entry; 0 = free
+  bool read_only = false;     // the file is open for reading only
+  int32_t record_length = 0;  // with the deletion flag
   int32_t fields = 0;
   int32_t records = 0;
-  int32_t extra = 0;         // bytes the header length exceeds 32 x fields + 33
+  int32_t extra = 0;  // bytes the header length exceeds 32 x fields + 33
 };
 
 struct Tables {

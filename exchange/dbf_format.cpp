@@ -17,8 +17,12 @@ namespace {
 constexpr int32_t kMaxCharacterWidth = 254;  // widest C field the writer makes
 constexpr int32_t kMaxByteValue = 255;       // width and decimals are one byte each
 
-bool is_ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_ascii_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The double-byte classes of the base library's code-page check.
 bool double_byte_code_page() {
@@ -88,9 +92,9 @@ std::optional<ItemDescriptor> item_for_field(char letter, int32_t w, int32_t d, 
   }
 }
 
-std::optional<FieldShape> shape_for_item(int32_t item_type, int32_t item_width, int32_t item_decimals,
-                                         std::string_view letter_arg, int32_t field_width,
-                                         int32_t field_decimals) {
+std::optional<FieldShape> shape_for_item(int32_t item_type, int32_t item_width,
+                                         int32_t item_decimals, std::string_view letter_arg,
+                                         int32_t field_width, int32_t field_decimals) {
   FieldShape s;
   const std::string_view given = qxb::trim_both(letter_arg);
   int32_t width = item_width;

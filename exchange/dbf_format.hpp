@@ -21,8 +21,8 @@
 
 namespace qxf::dbf {
 
-constexpr int kHeaderBytes = 32;      // the header at offset 0
-constexpr int kDescriptorBytes = 32;  // one per field, from offset 32
+constexpr int kHeaderBytes = 32;             // the header at offset 0
+constexpr int kDescriptorBytes = 32;         // one per field, from offset 32
 constexpr unsigned char kTerminator = 0x0D;  // directly after the last descriptor
 constexpr unsigned char kEndMark = 0x1A;     // directly after the last record
 constexpr unsigned char kLiveFlag = ' ';     // deletion flag of a live record
@@ -49,7 +49,9 @@ using Header = std::array<unsigned char, kHeaderBytes>;
 using Descriptor = std::array<unsigned char, kDescriptorBytes>;
 
 // The header length of a file with n fields: header, descriptors, terminator.
-constexpr int32_t header_length(int32_t fields) { return kHeaderBytes + kDescriptorBytes * fields + 1; }
+constexpr int32_t header_length(int32_t fields) {
+  return kHeaderBytes + kDescriptorBytes * fields + 1;
+}
 // The field count a header length announces, truncated toward zero, so the
 // terminator's byte (and any byte after it) does not count.
 constexpr int32_t field_count(int32_t header_length) {
@@ -66,7 +68,14 @@ void put_i16(unsigned char *p, int32_t v);  // the low 16 bits
 // number), width in bytes, item type code, decimals or -1, output width.
 using ItemDescriptor = std::array<int32_t, 5>;
 
-enum ItemType : int32_t { kDate = 1, kCharacter = 2, kInteger = 3, kNumber = 4, kBinary = 5, kFloat = 6 };
+enum ItemType : int32_t {
+  kDate = 1,
+  kCharacter = 2,
+  kInteger = 3,
+  kNumber = 4,
+  kBinary = 5,
+  kFloat = 6
+};
 
 // The reader's view of a field (letter, width w, decimals d) as an item of
 // the tabular database, with word 1 the field index; nullopt for a letter
@@ -86,9 +95,9 @@ struct FieldShape {
   int32_t decimals = 0;  // stored for N and F fields only
   bool cut = false;
 };
-std::optional<FieldShape> shape_for_item(int32_t item_type, int32_t item_width, int32_t item_decimals,
-                                         std::string_view letter, int32_t field_width,
-                                         int32_t field_decimals);
+std::optional<FieldShape> shape_for_item(int32_t item_type, int32_t item_width,
+                                         int32_t item_decimals, std::string_view letter,
+                                         int32_t field_width, int32_t field_decimals);
 
 // The field name the writer makes of an alias or item name: cut to 10
 // characters, converted to the file's code page, characters outside letters,

@@ -153,7 +153,8 @@ int32_t read_descriptor(int32_t k, Field &f) {
   r.decimals[k] = static_cast<int16_t>(f.decimals);
   // After the last descriptor the records follow at the header length,
   // whatever lies between.
-  if (k + 1 == r.fields && r.header_length >= 0) std::fseek(r.table.get(), r.header_length, SEEK_SET);
+  if (k + 1 == r.fields && r.header_length >= 0)
+    std::fseek(r.table.get(), r.header_length, SEEK_SET);
   return 1;
 }
 
@@ -170,8 +171,8 @@ double number_of(std::string_view text) {
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   if (i < text.size() && text[i] == '+') ++i;
   double v = 0;
-  const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), v,
-                                         std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(text.data() + i, text.data() + text.size(), v, std::chars_format::general);
   if (ec != std::errc() || !std::isfinite(v)) return 0;
   return v;
 }
@@ -319,7 +320,8 @@ void dbsrid_(const int32_t *k, const int32_t *descriptor, double *number, char *
       std::string s(static_cast<std::size_t>(n), ' ');
       for (int32_t i = 0; i < n; ++i) {
         const int64_t at = int64_t{r.position} + i;
-        if (at >= 0 && at < r.record_bytes) s[static_cast<std::size_t>(i)] = static_cast<char>(r.record[at]);
+        if (at >= 0 && at < r.record_bytes)
+          s[static_cast<std::size_t>(i)] = static_cast<char>(r.record[at]);
       }
       return s;
     };
@@ -427,7 +429,8 @@ void dbsral_(const char *name, char *names, int32_t *count, size_t name_len, siz
     found.push_back(std::move(f.name));
   }
   close_files();
-  for (std::size_t i = 0; i < found.size(); ++i) qxb::put_field(names + i * names_len, names_len, found[i]);
+  for (std::size_t i = 0; i < found.size(); ++i)
+    qxb::put_field(names + i * names_len, names_len, found[i]);
   *count = static_cast<int32_t>(found.size());
 }
 

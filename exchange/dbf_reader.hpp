@@ -38,8 +38,8 @@ void dbsrtb_(const char *wildcard, char *list, int32_t *count, int32_t *status, 
 namespace qxf::dbf {
 
 // The fixed limits of the reader, which callers size their tables by.
-constexpr int kReaderFields = 256;         // per-field tables
-constexpr int kReaderRecordBytes = 5120;   // longest record read
-constexpr int kFieldNamesListed = 255;     // names dbsral_ returns at most
+constexpr int kReaderFields = 256;        // per-field tables
+constexpr int kReaderRecordBytes = 5120;  // longest record read
+constexpr int kFieldNamesListed = 255;    // names dbsral_ returns at most
 
 }  // namespace qxf::dbf

@@ -61,9 +61,9 @@ struct Writer {
   int32_t written = 0;
   int32_t fields = 0;
   std::array<FieldDef, kWriterFields> field;
-  int32_t running = 1;         // the deletion flag plus each defined field's width
-  std::vector<char> buffer;    // empty until the first value is put
-  int32_t put = 0;             // put position in the buffer (flag at 0)
+  int32_t running = 1;       // the deletion flag plus each defined field's width
+  std::vector<char> buffer;  // empty until the first value is put
+  int32_t put = 0;           // put position in the buffer (flag at 0)
 };
 
 Writer &writer() {
@@ -120,7 +120,9 @@ int32_t select_code_page(const std::string &path) {
   return 0;
 }
 
-std::string stars(int32_t w) { return std::string(static_cast<std::size_t>(std::max(w, 0)), '*'); }
+std::string stars(int32_t w) {
+  return std::string(static_cast<std::size_t>(std::max(w, 0)), '*');
+}
 
 std::string right_aligned(std::string s, int32_t w) {
   if (static_cast<int32_t>(s.size()) < w) s.insert(0, static_cast<std::size_t>(w) - s.size(), ' ');
@@ -132,7 +134,8 @@ std::string right_aligned(std::string s, int32_t w) {
 std::string fixed(double v, int32_t decimals) {
   if (decimals < 0) decimals = 6;
   std::vector<char> buf(static_cast<std::size_t>(decimals) + 400);
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
+  const auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) return {};
   return std::string(buf.data(), r.ptr);
 }
@@ -140,7 +143,8 @@ std::string fixed(double v, int32_t decimals) {
 // v in exponent notation with p digits after the point, as "%.*E" does.
 std::string exponent(double v, int32_t p) {
   std::vector<char> buf(static_cast<std::size_t>(p) + 64);
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, p);
+  const auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, p);
   if (r.ec != std::errc()) return {};
   std::string s(buf.data(), r.ptr);
   for (char &c : s)
@@ -154,7 +158,8 @@ std::string exponent_field(double v, int32_t w) {
   if (!std::isfinite(v)) return stars(w);
   const int32_t neg = v < 0 ? 1 : 0;
   const int32_t e = v == 0 ? 0 : static_cast<int32_t>(std::floor(std::log10(std::fabs(v))));
-  const int32_t x = std::abs(e) >= 10 ? 1 + static_cast<int32_t>(std::floor(std::log10(std::abs(e)))) : 1;
+  const int32_t x =
+      std::abs(e) >= 10 ? 1 + static_cast<int32_t>(std::floor(std::log10(std::abs(e)))) : 1;
   const int32_t p = w - 4 - neg - x;
   for (int32_t q = p; q >= 1; --q) {
     const std::string s = exponent(v, q);
@@ -173,7 +178,9 @@ std::string number_field(double v, int32_t w, int32_t decimals) {
   return right_aligned(s, w);
 }
 
-bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool all_blank(std::string_view s) {
+  return s.find_first_not_of(' ') == std::string_view::npos;
+}
 bool all_digits(std::string_view s) {
   for (char c : s)
     if (c < '0' || c > '9') return false;
@@ -193,7 +200,8 @@ int32_t format_value(const FieldDef &f, int32_t t, int32_t d, double v, std::str
         if (const int32_t rc = dtechrC(v, "YMD-- ", 10, buf); rc != 0) return rc;
         const std::string_view txt(buf);
         if (txt.size() < 10) return 1;
-        out = std::string(txt.substr(0, 4)) + std::string(txt.substr(5, 2)) + std::string(txt.substr(8, 2));
+        out = std::string(txt.substr(0, 4)) + std::string(txt.substr(5, 2)) +
+              std::string(txt.substr(8, 2));
       } else if (t == kCharacter) {
         std::string eight(s.substr(0, std::min<std::size_t>(8, s.size())));
         eight.resize(8, ' ');
@@ -319,7 +327,8 @@ void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals
       *status = -3;
       return;
     }
-    const FieldName fn = field_name_for(std::string_view(alias, alias_len), std::string_view(item, item_len));
+    const FieldName fn =
+        field_name_for(std::string_view(alias, alias_len), std::string_view(item, item_len));
     if (fn.modified) qxb::put_field(final_name, final_name_len, fn.name);
     for (int32_t i = 0; i < w.fields; ++i) {
       if (w.field[i].name == fn.name) {
@@ -327,8 +336,9 @@ void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals
         return;
       }
     }
-    const auto shape = shape_for_item(*item_type, *item_width, *decimals, std::string_view(letter, letter_len),
-                                      *field_width, *field_decimals);
+    const auto shape =
+        shape_for_item(*item_type, *item_width, *decimals, std::string_view(letter, letter_len),
+                       *field_width, *field_decimals);
     if (!w.file || !shape) {
       reset_file();
       *status = -1;
@@ -338,7 +348,8 @@ void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals
     std::memcpy(d.data(), fn.name.data(), std::min<std::size_t>(fn.name.size(), kMaxNameChars));
     d[kTypeAt] = static_cast<unsigned char>(shape->letter);
     d[kWidthAt] = static_cast<unsigned char>(shape->width);
-    if (shape->letter == 'N' || shape->letter == 'F') d[kDecimalsAt] = static_cast<unsigned char>(shape->decimals);
+    if (shape->letter == 'N' || shape->letter == 'F')
+      d[kDecimalsAt] = static_cast<unsigned char>(shape->decimals);
     if (std::fwrite(d.data(), 1, d.size(), w.file.get()) != d.size()) {
       reset_file();
       *status = -1;
@@ -414,8 +425,9 @@ void dbsire_(const int32_t *field, const int32_t *descriptor, const double *numb
     }
     const FieldDef &f = w.field[k];
     std::string out;
-    *status = format_value(f, descriptor[2], descriptor[3], *number,
-                           std::string_view(text != nullptr ? text : "", text != nullptr ? text_len : 0), out);
+    *status = format_value(
+        f, descriptor[2], descriptor[3], *number,
+        std::string_view(text != nullptr ? text : "", text != nullptr ? text_len : 0), out);
     if (*status == 0) {
       const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.width), out.size());
       for (std::size_t i = 0; i < n; ++i) {

@@ -18,7 +18,7 @@ void dbsirw_(int32_t *status);
 
 namespace qxf::dbf {
 
-constexpr int kWriterFields = 255;         // fields one file may define
-constexpr int kWarnRecordLength = 4001;    // longer records get status 2
+constexpr int kWriterFields = 255;       // fields one file may define
+constexpr int kWarnRecordLength = 4001;  // longer records get status 2
 
 }  // namespace qxf::dbf

@@ -64,7 +64,8 @@ QXF_API void dbrhdr_(const int32_t *channel, int32_t *records, int32_t *record_l
                      int32_t *fields, int32_t *status);
 QXF_API void dbwhdr_(const int32_t *channel, const int32_t *records, const int32_t *record_length,
                      const int32_t *fields, int32_t *status);
-QXF_API void db4ritm_(const int32_t *channel, int16_t *item, const int32_t *number, int32_t *status);
+QXF_API void db4ritm_(const int32_t *channel, int16_t *item, const int32_t *number,
+                      int32_t *status);
 QXF_API void db4witm_(const int32_t *channel, const int16_t *item, const int32_t *number,
                       int32_t *status);
 QXF_API void dbrdat_(const int32_t *channel, char *text, const int32_t *number, int32_t *status,

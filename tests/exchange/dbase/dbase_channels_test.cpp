@@ -2,6 +2,8 @@
 // cursor, records by number, the header and end marks the close writes,
 // conversions to and from items-file records, misuse, full tables and the
 // value-argument twins.
+#include "exchange/dbase_channels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "dbase_support.hpp"
-#include "exchange/dbase_channels.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/testing.hpp"
 #include "support/qxtest.hpp"
@@ -33,7 +34,9 @@ Item make_item(const std::string &name, char letter, int width, int decimals = 0
   return it;
 }
 
-std::string item_name(const Item &it) { return std::string(reinterpret_cast<const char *>(it.data()), 10); }
+std::string item_name(const Item &it) {
+  return std::string(reinterpret_cast<const char *>(it.data()), 10);
+}
 
 class DbaseChannels : public qxtest::Test {
  protected:
@@ -160,7 +163,8 @@ TEST_F(DbaseChannels, ItemCursorGivesTheSameStartsInAnyOrder) {
   ASSERT_EQ(write_item(ch, make_item("A", 'C', 3), 1), 0);
   ASSERT_EQ(write_item(ch, make_item("B", 'N', 5), 2), 0);
   ASSERT_EQ(write_item(ch, make_item("C", 'D', 8), 3), 0);
-  const std::vector<std::pair<int, int>> order = {{1, 1}, {2, 4}, {3, 9}, {3, 9}, {2, 4}, {1, 1}, {3, 9}, {2, 4}};
+  const std::vector<std::pair<int, int>> order = {{1, 1}, {2, 4}, {3, 9}, {3, 9},
+                                                  {2, 4}, {1, 1}, {3, 9}, {2, 4}};
   for (const auto &[k, start] : order) {
     Item it{};
     SCOPED_TRACE(k);
@@ -330,7 +334,8 @@ TEST_F(DbaseChannels, ItemRecordsConvertToItemsFileRecordsAndBack) {
   back.fill(0x77);
   dbeitm_(back.data(), reinterpret_cast<const int16_t *>(&r), &st);
   ASSERT_EQ(st, 0);
-  EXPECT_EQ(std::string(reinterpret_cast<const char *>(back.data()), 11), std::string("ROAD_ID\0\0\0\0", 11));
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(back.data()), 11),
+            std::string("ROAD_ID\0\0\0\0", 11));
   const auto *d = reinterpret_cast<const unsigned char *>(back.data());
   EXPECT_EQ(d[11], 'N');
   EXPECT_EQ(d[16], 12);
@@ -344,7 +349,8 @@ TEST_F(DbaseChannels, ItemTypesMapToLettersBothWays) {
     char letter;
     int type;
   };
-  for (const Case c : {Case{'C', 2}, Case{'D', 1}, Case{'F', 4}, Case{'L', 2}, Case{'M', 2}, Case{'N', 4}, Case{'Q', 2}}) {
+  for (const Case c : {Case{'C', 2}, Case{'D', 1}, Case{'F', 4}, Case{'L', 2}, Case{'M', 2},
+                       Case{'N', 4}, Case{'Q', 2}}) {
     Item it = make_item("X", c.letter, 4);
     qxf::tav::ItmRec r{};
     EXPECT_EQ(dbditmC(it.data(), reinterpret_cast<int16_t *>(&r)), 0);
@@ -355,8 +361,9 @@ TEST_F(DbaseChannels, ItemTypesMapToLettersBothWays) {
     char letter;
     int stored_width, stored_decimals;
   };
-  for (const Back c : {Back{1, 8, 10, -1, 'D', 8, 0}, Back{2, 30, 30, -1, 'C', 30, 0}, Back{3, 6, 6, -1, 'N', 6, 0},
-                       Back{4, 9, 9, 2, 'N', 9, 2}, Back{5, 4, 11, -1, 'N', 11, 0}, Back{6, 8, 18, 5, 'N', 18, 5}}) {
+  for (const Back c : {Back{1, 8, 10, -1, 'D', 8, 0}, Back{2, 30, 30, -1, 'C', 30, 0},
+                       Back{3, 6, 6, -1, 'N', 6, 0}, Back{4, 9, 9, 2, 'N', 9, 2},
+                       Back{5, 4, 11, -1, 'N', 11, 0}, Back{6, 8, 18, 5, 'N', 18, 5}}) {
     qxf::tav::ItmRec r = qxf::tav::blank_itmrec();
     std::memcpy(r.name, "ITEM", 4);
     r.type = static_cast<int16_t>(c.type);
@@ -382,7 +389,8 @@ TEST_F(DbaseChannels, ConversionsRefuseWhatARecordCannotHold) {
     std::string name;
     int type, width;
   };
-  for (const Bad &b : {Bad{"", 2, 5}, Bad{"ELEVENCHARS", 2, 5}, Bad{"OK", 7, 5}, Bad{"WIDE", 2, 320}}) {
+  for (const Bad &b :
+       {Bad{"", 2, 5}, Bad{"ELEVENCHARS", 2, 5}, Bad{"OK", 7, 5}, Bad{"WIDE", 2, 320}}) {
     SCOPED_TRACE(b.name);
     qxf::tav::ItmRec rec = qxf::tav::blank_itmrec();
     std::memcpy(rec.name, b.name.data(), b.name.size());
@@ -405,12 +413,27 @@ TEST_F(DbaseChannels, MisuseIsFatalWithTheRoutinesTag) {
   const std::vector<Case> cases = {
       {"DBOPEN", "Illegal access code 3", [&] { open(path(), 3); }},
       {"DBCLOS", "Attempting to close channel 7, which isn't open.", [&] { close(free_ch); }},
-      {"DBRHDR", "Attempting to read channel 7, which isn't open.", [&] { dbrhdrC(free_ch, nullptr, nullptr, nullptr); }},
-      {"DBWHDR", "Attempting to read channel 7, which isn't open.", [&] { dbwhdrC(free_ch, 0, 0, 0); }},
-      {"DB4RITM", "Attempting to read channel 7, which isn't open.", [&] { Item it; dbritmC(free_ch, it.data(), 1); }},
-      {"IWRITE", "Attempting to write channel 7, which isn't open.", [&] { Item it{}; dbwitmC(free_ch, it.data(), 1); }},
-      {"DBRDAT", "Attempting to read channel 7, which isn't open.", [&] { std::string t; read_record(free_ch, 1, t); }},
-      {"IWRITE", "Attempting to write channel 7, which isn't open.", [&] { write_record(free_ch, "x", 1); }},
+      {"DBRHDR", "Attempting to read channel 7, which isn't open.",
+       [&] { dbrhdrC(free_ch, nullptr, nullptr, nullptr); }},
+      {"DBWHDR", "Attempting to read channel 7, which isn't open.",
+       [&] { dbwhdrC(free_ch, 0, 0, 0); }},
+      {"DB4RITM", "Attempting to read channel 7, which isn't open.",
+       [&] {
+         Item it;
+         dbritmC(free_ch, it.data(), 1);
+       }},
+      {"IWRITE", "Attempting to write channel 7, which isn't open.",
+       [&] {
+         Item it{};
+         dbwitmC(free_ch, it.data(), 1);
+       }},
+      {"DBRDAT", "Attempting to read channel 7, which isn't open.",
+       [&] {
+         std::string t;
+         read_record(free_ch, 1, t);
+       }},
+      {"IWRITE", "Attempting to write channel 7, which isn't open.",
+       [&] { write_record(free_ch, "x", 1); }},
       {"DBINF", "Illegal option 7", [&] { dbinfC(1, 7); }},
   };
   for (const Case &c : cases) {

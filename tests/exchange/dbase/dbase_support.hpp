@@ -33,8 +33,8 @@ inline void write_text(const std::string &path, const std::string &s) {
 }
 
 inline int32_t le32(const Bytes &b, std::size_t at) {
-  return static_cast<int32_t>(uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-                              uint32_t{b[at + 3]} << 24);
+  return static_cast<int32_t>(uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 |
+                              uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24);
 }
 inline int32_t le16(const Bytes &b, std::size_t at) {
   return static_cast<int16_t>(uint16_t(b[at] | b[at + 1] << 8));
@@ -56,8 +56,8 @@ struct Builder {
   int extra = 0;
   unsigned char language_driver = 0;
   unsigned char year = 126, month = 3, day = 15;
-  int record_count = -1;  // -1: the number of records
-  int record_length = -1; // -1: from the fields
+  int record_count = -1;   // -1: the number of records
+  int record_length = -1;  // -1: from the fields
   bool end_mark = true;
 
   int computed_length() const {
@@ -151,7 +151,8 @@ inline Value reader_value(int32_t k, const int32_t *desc) {
 
 // ---- writer ------------------------------------------------------------------
 
-inline int32_t writer_create(const std::string &path, int32_t records, int32_t length, int32_t fields) {
+inline int32_t writer_create(const std::string &path, int32_t records, int32_t length,
+                             int32_t fields) {
   int32_t st = 99;
   dbsirc_(path.data(), &records, &length, &fields, &st, path.size());
   return st;
@@ -174,7 +175,8 @@ inline Defined writer_field(const std::string &item, int32_t type, int32_t decim
   return d;
 }
 
-inline int32_t writer_put(int32_t k, int32_t type, int32_t decimals, double v, const std::string &text = "") {
+inline int32_t writer_put(int32_t k, int32_t type, int32_t decimals, double v,
+                          const std::string &text = "") {
   const int32_t desc[5] = {k + 1, 0, type, decimals, 0};
   int32_t st = 99;
   std::string field = text;

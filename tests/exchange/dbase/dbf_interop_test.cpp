@@ -192,7 +192,8 @@ TEST_F(DbfInterop, DbfdumpPrintsTheWritersFieldsAndRawValues) {
 }
 
 TEST_F(DbfInterop, ShapelibFilesReadHereWithTheSameValues) {
-  if (!have("dbfcreate") || !have("dbfadd")) GTEST_SKIP() << "shapelib's dbfcreate/dbfadd are not installed";
+  if (!have("dbfcreate") || !have("dbfadd"))
+    GTEST_SKIP() << "shapelib's dbfcreate/dbfadd are not installed";
   const std::string p = tmp / "shp.dbf";
   std::string out;
   ASSERT_TRUE(run("dbfcreate " + p + " -s NAME 16 -n POP 9 0 -n RATIO 10 4 2>&1", out)) << out;

@@ -39,15 +39,15 @@ class DbfReader : public qxtest::Test {
 
 TEST_F(DbfReader, FieldDescriptorsMapToItemDescriptors) {
   Builder b;
-  b.fields = {{"C20", 'C', 20},    {"DAY", 'D', 8},    {"N8", 'N', 8, 0},  {"N7", 'N', 7, 0},
+  b.fields = {{"C20", 'C', 20},    {"DAY", 'D', 8},     {"N8", 'N', 8, 0},   {"N7", 'N', 7, 0},
               {"N5D2", 'N', 5, 2}, {"F13", 'F', 13, 3}, {"F14", 'F', 14, 4}, {"L", 'L', 1},
-              {"MEMO", 'M', 10},   {"BIN", 'B', 10},   {"GEN", 'G', 10}};
+              {"MEMO", 'M', 10},   {"BIN", 'B', 10},    {"GEN", 'G', 10}};
   b.write(path());
   const std::vector<FieldInfo> f = open_all(path());
   ASSERT_EQ(f.size(), b.fields.size());
   const std::vector<std::array<int32_t, 5>> expect = {
-      {0, 20, 2, -1, 20}, {1, 8, 1, -1, 10}, {2, 8, 6, 0, 8},   {3, 4, 5, -1, 7},
-      {4, 4, 6, 2, 5},    {5, 4, 6, 3, 13},  {6, 8, 6, 4, 14},  {7, 2, 5, -1, 5},
+      {0, 20, 2, -1, 20}, {1, 8, 1, -1, 10},  {2, 8, 6, 0, 8},    {3, 4, 5, -1, 7},
+      {4, 4, 6, 2, 5},    {5, 4, 6, 3, 13},   {6, 8, 6, 4, 14},   {7, 2, 5, -1, 5},
       {8, 10, 2, -1, 10}, {9, 10, 2, -1, 10}, {10, 10, 2, -1, 10}};
   for (std::size_t i = 0; i < f.size(); ++i) {
     SCOPED_TRACE(b.fields[i].name);

@@ -111,7 +111,8 @@ TEST_F(DbfWriter, FieldWidthRulesAndTheirStatuses) {
     int width;
     int decimals;
   };
-  for (const Row &r : {Row{0, 'C', 254, 0}, Row{1, 'N', 4, 2}, Row{2, 'N', 11, 0}, Row{3, 'F', 20, 3}}) {
+  for (const Row &r :
+       {Row{0, 'C', 254, 0}, Row{1, 'N', 4, 2}, Row{2, 'N', 11, 0}, Row{3, 'F', 20, 3}}) {
     SCOPED_TRACE(r.field);
     const std::size_t d = 32 + 32 * r.field;
     EXPECT_EQ(got[d + 11], r.letter);
@@ -123,7 +124,8 @@ TEST_F(DbfWriter, FieldWidthRulesAndTheirStatuses) {
 
 TEST_F(DbfWriter, RecordLengthOver4001IsReportedAndTheFieldStillDefined) {
   ASSERT_EQ(writer_create(path(), 0, 0, 39), 0);
-  for (int i = 0; i < 38; ++i) ASSERT_EQ(writer_field("F" + std::to_string(i), 2, 0, 105).status, 0) << i;
+  for (int i = 0; i < 38; ++i)
+    ASSERT_EQ(writer_field("F" + std::to_string(i), 2, 0, 105).status, 0) << i;
   EXPECT_EQ(writer_field("F38", 2, 0, 105).status, 2);  // 1 + 39 x 105 = 4096
   dbsirt_();
   dbsird_();
@@ -141,9 +143,9 @@ TEST_F(DbfWriter, FieldNamesFollowTheNamingRules) {
       {"ROADS_CLASS_NO", "", "ROADS_CLAS", -2, ""},           // the same 10: duplicate
       {"1ST", "", "AST", 0, "AST"},                           // a digit is replaced, not prefixed
       {"A-B", "", "A_B", 0, "A_B"},
-      {"PLAIN", "", "", 0, "PLAIN"},                          // unchanged: blank final name
-      {"IGNORED", "Other", "", 0, "Other"},                   // the alias wins, case kept
-      {"X", "other", "", 0, "other"},                         // names compare case-sensitively
+      {"PLAIN", "", "", 0, "PLAIN"},         // unchanged: blank final name
+      {"IGNORED", "Other", "", 0, "Other"},  // the alias wins, case kept
+      {"X", "other", "", 0, "other"},        // names compare case-sensitively
   };
   ASSERT_EQ(writer_create(path(), 0, 0, 6), 0);
   std::vector<std::string> stored;
@@ -172,7 +174,8 @@ TEST_F(DbfWriter, MoreThan255FieldsAreRefused) {
 }
 
 TEST_F(DbfWriter, UnknownLettersAndImpossibleWidthsAreRefused) {
-  for (const auto &[letter, width] : std::vector<std::pair<std::string, int>>{{"X", 5}, {"N", 300}, {"C", 0}}) {
+  for (const auto &[letter, width] :
+       std::vector<std::pair<std::string, int>>{{"X", 5}, {"N", 300}, {"C", 0}}) {
     SCOPED_TRACE(letter + std::to_string(width));
     ASSERT_EQ(writer_create(path(), 0, 0, 1), 0);
     EXPECT_EQ(writer_field("A", 4, 0, 5, "", letter, width).status, -1);
@@ -233,7 +236,9 @@ TEST_F(DbfWriter, ValuesAreFormattedByFieldLetterAndItemType) {
                  std::to_string(c.number) + " '" + c.text + "'");
     const std::string p = path();
     ASSERT_EQ(writer_create(p, 1, c.width, 1), 0);
-    ASSERT_GE(writer_field("V", c.type, c.decimals, c.width, "", c.letter, c.width, c.decimals).status, 0);
+    ASSERT_GE(
+        writer_field("V", c.type, c.decimals, c.width, "", c.letter, c.width, c.decimals).status,
+        0);
     dbsirt_();
     EXPECT_EQ(writer_put(0, c.type, c.item_decimals, c.number, c.text), c.status);
     ASSERT_EQ(writer_append(), 0);
@@ -261,7 +266,7 @@ TEST_F(DbfWriter, MisusedCallsGiveAStatusInsteadOfWritingGarbage) {
   ASSERT_EQ(writer_create(path(), 1, 4, 1), 0);
   writer_field("A", 2, 0, 4);
   dbsirt_();
-  EXPECT_EQ(writer_append(), -1);             // no value put yet: no buffer
+  EXPECT_EQ(writer_append(), -1);               // no value put yet: no buffer
   EXPECT_EQ(writer_put(1, 2, -1, 0, "x"), -1);  // no field 1
   EXPECT_EQ(writer_put(-1, 2, -1, 0, "x"), -1);
   EXPECT_EQ(writer_put(0, 2, -1, 0, "abcd"), 0);
