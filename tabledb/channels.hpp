@@ -81,6 +81,10 @@ struct Engine {
 };
 
 Engine &engine();
+// The channel table itself (tavchn); channel ch is element ch - 1.
+inline std::array<Channel, kChannels> &tavchn() {
+  return engine().channels;
+}
 // Channel ch, or nullptr outside 1..30.
 Channel *channel(std::int32_t ch);
 // Channel ch when it is in 1..30 and not free, else nullptr.
