@@ -943,7 +943,8 @@ void tqprcv_(void) {
 
 // ---- stand-ins of the scratch commit and rollback --------------------------------
 
-extern "C" __attribute__((weak)) void tavcmt_(const int32_t *channel_in, int32_t *count) {
+extern "C" __attribute__((weak, visibility("default"))) void tavcmt_(const int32_t *channel_in,
+                                                                     int32_t *count) {
   qxf::entry([&] {
     *count = -1;
     const Channel *c = open_channel(*channel_in);
@@ -952,7 +953,8 @@ extern "C" __attribute__((weak)) void tavcmt_(const int32_t *channel_in, int32_t
   });
 }
 
-extern "C" __attribute__((weak)) void tavrbk_(const int32_t *channel_in, int32_t *count) {
+extern "C" __attribute__((weak, visibility("default"))) void tavrbk_(const int32_t *channel_in,
+                                                                     int32_t *count) {
   qxf::entry([&] {
     *count = -1;
     const Channel *c = open_channel(*channel_in);
