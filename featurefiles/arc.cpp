@@ -44,7 +44,9 @@ HandleTable &table() {
   return t;
 }
 
-Name name(const char *text, std::size_t length) { return {text, length}; }
+Name name(const char *text, std::size_t length) {
+  return {text, length};
+}
 
 struct ArcLayout {
   static constexpr int32_t kHeaderWords = 6;  // user id, nodes, polygons, n
@@ -154,7 +156,8 @@ extern "C" void arcbd_(void) {
 // (ctype_: 2 double, anything else single).
 extern "C" void arcopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
-  qxf::entry([&] { open_file(table(), kArc, handle, name(cover, cover_len), iotype, kfile, status); });
+  qxf::entry(
+      [&] { open_file(table(), kArc, handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
 // arccre_(handle out, cover, KEEP, KFILE, status out): creates a new ARC
@@ -165,7 +168,8 @@ extern "C" void arcopn2_(int32_t *handle, const char *cover, const int32_t *ioty
 // handles." under "ARCCRE" as for the open; status that of vcreat_.
 extern "C" void arccre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
-  qxf::entry([&] { create_file(table(), kArc, handle, name(cover, cover_len), keep, kfile, status); });
+  qxf::entry(
+      [&] { create_file(table(), kArc, handle, name(cover, cover_len), keep, kfile, status); });
 }
 
 // arccls2_(handle): closes the file and frees the handle; a handle that is
@@ -251,7 +255,8 @@ extern "C" void arcexi2_(const char *cover, int32_t *exists, size_t cover_len) {
 
 // arcdel_(cover, KFILE, status out): deletes an ARC file, the codes of
 // arcopn2_ (KFILE 3: the cover is the path); vdelet_'s status.
-extern "C" void arcdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+extern "C" void arcdel_(const char *cover, const int32_t *kfile, int32_t *status,
+                        size_t cover_len) {
   qxf::entry([&] { delete_file(kArc, name(cover, cover_len), kfile, status); });
 }
 

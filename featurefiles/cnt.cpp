@@ -45,7 +45,9 @@ HandleTable &table() {
   return t;
 }
 
-Name name(const char *text, std::size_t length) { return {text, length}; }
+Name name(const char *text, std::size_t length) {
+  return {text, length};
+}
 
 struct CntLayout {
   static constexpr int32_t kDoubleHead = 5;  // x, y as 8-byte floats, m
@@ -152,7 +154,8 @@ extern "C" void cntbd_(void) {
 // "CNTOPN"), status and precision as for the ARC open.
 extern "C" void cntopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
-  qxf::entry([&] { open_file(table(), kCnt, handle, name(cover, cover_len), iotype, kfile, status); });
+  qxf::entry(
+      [&] { open_file(table(), kCnt, handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
 // cntcre_(handle out, cover, KEEP, KFILE, status out): creates a CNT file
@@ -162,7 +165,8 @@ extern "C" void cntopn2_(int32_t *handle, const char *cover, const int32_t *ioty
 // handles." under "CNTCRE"; status that of vcreat_.
 extern "C" void cntcre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
-  qxf::entry([&] { create_file(table(), kCnt, handle, name(cover, cover_len), keep, kfile, status); });
+  qxf::entry(
+      [&] { create_file(table(), kCnt, handle, name(cover, cover_len), keep, kfile, status); });
 }
 
 // cntcls2_(handle): closes the file and frees the handle; a handle that is
@@ -243,7 +247,8 @@ extern "C" void cntexi_(const char *cover, int32_t *exists, size_t cover_len) {
 
 // cntdel_(cover, KFILE, status out): deletes a CNT file, codes as the open
 // (KFILE 6 the coverage's own file); vdelet_'s status.
-extern "C" void cntdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+extern "C" void cntdel_(const char *cover, const int32_t *kfile, int32_t *status,
+                        size_t cover_len) {
   qxf::entry([&] { delete_file(kCnt, name(cover, cover_len), kfile, status); });
 }
 

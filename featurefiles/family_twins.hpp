@@ -17,8 +17,8 @@
 
 namespace qxf::ff::twins {
 
-using OpenOrCreate = void (*)(int32_t *, const char *, const int32_t *, const int32_t *,
-                              int32_t *, std::size_t);
+using OpenOrCreate = void (*)(int32_t *, const char *, const int32_t *, const int32_t *, int32_t *,
+                              std::size_t);
 using HandleOnly = void (*)(const int32_t *);
 using HandleValue = void (*)(const int32_t *, int32_t *);
 using HandleNumberStatus = void (*)(const int32_t *, const int32_t *, int32_t *);
@@ -57,8 +57,8 @@ inline int32_t delete_record(HandleNumberStatus routine, int32_t handle, int32_t
 
 // Read next: recno and the record are the caller's; the status.
 template <class Record>
-int32_t read_next(void (*routine)(const int32_t *, int32_t *, Record *, int32_t *),
-                  int32_t handle, int32_t *recno, Record *record) {
+int32_t read_next(void (*routine)(const int32_t *, int32_t *, Record *, int32_t *), int32_t handle,
+                  int32_t *recno, Record *record) {
   int32_t status = 0;
   routine(&handle, recno, record, &status);
   return status;

@@ -47,7 +47,9 @@ HandleTable &table() {
   return t;
 }
 
-Name name(const char *text, std::size_t length) { return {text, length}; }
+Name name(const char *text, std::size_t length) {
+  return {text, length};
+}
 
 // The fixed copy: the record with the placeholder box (1, 0, 0, 0) replaced
 // by (x, y, x, y).  Compared as 8-byte floats: -0.0 matches 0.0, a
@@ -119,7 +121,8 @@ extern "C" void labbd_(void) {
 // "LABOPN"), status and precision as for the ARC open.
 extern "C" void labopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
-  qxf::entry([&] { open_file(table(), kLab, handle, name(cover, cover_len), iotype, kfile, status); });
+  qxf::entry(
+      [&] { open_file(table(), kLab, handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
 // labcre_(handle out, cover, KEEP, KFILE, status out): creates a LAB file of
@@ -129,7 +132,8 @@ extern "C" void labopn2_(int32_t *handle, const char *cover, const int32_t *ioty
 // under "LABCRE"; status that of vcreat_.
 extern "C" void labcre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
-  qxf::entry([&] { create_file(table(), kLab, handle, name(cover, cover_len), keep, kfile, status); });
+  qxf::entry(
+      [&] { create_file(table(), kLab, handle, name(cover, cover_len), keep, kfile, status); });
 }
 
 // labcls2_(handle): closes the file and frees the handle; a handle that is
@@ -215,7 +219,8 @@ extern "C" void labexi2_(const char *cover, int32_t *exists, size_t cover_len) {
 
 // labdel_(cover, KFILE, status out): deletes a LAB file, codes as the open;
 // vdelet_'s status.
-extern "C" void labdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+extern "C" void labdel_(const char *cover, const int32_t *kfile, int32_t *status,
+                        size_t cover_len) {
   qxf::entry([&] { delete_file(kLab, name(cover, cover_len), kfile, status); });
 }
 

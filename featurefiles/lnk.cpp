@@ -23,9 +23,9 @@
 namespace qxf::ff {
 namespace {
 
-constexpr int32_t kValues = 4;        // x1, y1, x2, y2
-constexpr int32_t kSingleWords = 4;   // as 4-byte floats
-constexpr int32_t kDoubleWords = 8;   // as 8-byte floats; the record in memory
+constexpr int32_t kValues = 4;       // x1, y1, x2, y2
+constexpr int32_t kSingleWords = 4;  // as 4-byte floats
+constexpr int32_t kDoubleWords = 8;  // as 8-byte floats; the record in memory
 
 constexpr Family kLnk{
     .name = "LNK",
@@ -44,7 +44,9 @@ HandleTable &table() {
   return t;
 }
 
-Name name(const char *text, std::size_t length) { return {text, length}; }
+Name name(const char *text, std::size_t length) {
+  return {text, length};
+}
 
 struct LnkLayout {
   static int32_t read(Slot &slot, int32_t length, void *record) {
@@ -100,7 +102,8 @@ extern "C" void lnkbd_(void) {
 // precision as for the ARC open.
 extern "C" void lnkopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
-  qxf::entry([&] { open_file(table(), kLnk, handle, name(cover, cover_len), iotype, kfile, status); });
+  qxf::entry(
+      [&] { open_file(table(), kLnk, handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
 // lnkcre_(handle out, cover, KEEP, KFILE, status out): creates a LNK file of
@@ -110,7 +113,8 @@ extern "C" void lnkopn2_(int32_t *handle, const char *cover, const int32_t *ioty
 // "No free handles." under "LNKCRE"; status that of vcreat_.
 extern "C" void lnkcre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
-  qxf::entry([&] { create_file(table(), kLnk, handle, name(cover, cover_len), keep, kfile, status); });
+  qxf::entry(
+      [&] { create_file(table(), kLnk, handle, name(cover, cover_len), keep, kfile, status); });
 }
 
 // lnkcls2_(handle): closes the file and frees the handle; a handle that is
@@ -191,7 +195,8 @@ extern "C" void lnkexi_(const char *cover, int32_t *exists, size_t cover_len) {
 
 // lnkdel_(cover, KFILE, status out): deletes a LNK file, codes as the open
 // (KFILE 4, 5 and 6 the coverage's own file); vdelet_'s status.
-extern "C" void lnkdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+extern "C" void lnkdel_(const char *cover, const int32_t *kfile, int32_t *status,
+                        size_t cover_len) {
   qxf::entry([&] { delete_file(kLnk, name(cover, cover_len), kfile, status); });
 }
 

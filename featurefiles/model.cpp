@@ -19,12 +19,14 @@
 namespace qxf::ff {
 namespace {
 
-constexpr int32_t kMessageNumber = -1;  // every message of the families
+constexpr int32_t kMessageNumber = -1;   // every message of the families
 constexpr int32_t kVariableChannel = 1;  // byte-order kind of a variable-record channel
-constexpr int32_t kReadOnly = 1;       // IOTYPE of the copy's source
-constexpr int32_t kKeepNew = 1;        // KEEP of the copy's target
+constexpr int32_t kReadOnly = 1;         // IOTYPE of the copy's source
+constexpr int32_t kKeepNew = 1;          // KEEP of the copy's target
 
-void message_tag(const char *tag) { mesrtn_(tag, std::strlen(tag)); }
+void message_tag(const char *tag) {
+  mesrtn_(tag, std::strlen(tag));
+}
 
 void text_parameter(std::string_view text) {
   const int32_t flag = 0;
@@ -54,7 +56,8 @@ int32_t open_code(const Family &family, int32_t kfile) {
 CreatePlan create_plan(const Family &family, int32_t kfile) {
   const int32_t k = family.base_code;
   if (family.create_paths_from_3) {
-    if (kfile >= kKfilePath) return {kPathCode, kfile == kKfilePathDouble ? kDoublePrecision : kSinglePrecision};
+    if (kfile >= kKfilePath)
+      return {kPathCode, kfile == kKfilePathDouble ? kDoublePrecision : kSinglePrecision};
     return {kfile == kKfileAlternate ? k + kAlternateOffset : k, 0};
   }
   switch (kfile) {
@@ -124,7 +127,8 @@ int32_t open_path(HandleTable &table, const char *tag, int32_t *handle, const Pa
   int32_t stored_type = 0;
   int32_t second = 0;
   int32_t st = 0;
-  vopen_(&slot.channel, path.data(), &stored_type, iotype, &kVfileConstant, &second, &st, path.size());
+  vopen_(&slot.channel, path.data(), &stored_type, iotype, &kVfileConstant, &second, &st,
+         path.size());
   if (st != 0) {
     slot.channel = kNoChannel;
     *status = st;
@@ -172,7 +176,8 @@ void create_file(HandleTable &table, const Family &family, int32_t *handle, Name
   const Path path = file_path(cover, plan.code);
   if (plan.precision == 0) plan.precision = coverage_precision(cover);
   const bool is_double = plan.precision == kDoublePrecision;
-  create_path(table, family.create_tag, handle, path, is_double ? -family.base_code : family.base_code,
+  create_path(table, family.create_tag, handle, path,
+              is_double ? -family.base_code : family.base_code,
               is_double ? family.fixed_words_double : family.fixed_words_single, keep, status);
 }
 
@@ -312,7 +317,9 @@ void widen(const void *floats, void *doubles, int32_t count) {
 void narrow(const void *doubles, void *floats, int32_t count) {
   mover_(static_cast<const double *>(doubles), static_cast<float *>(floats), &count);
 }
-void move_words(const void *from, void *to, int32_t count) { movei_(from, to, &count); }
+void move_words(const void *from, void *to, int32_t count) {
+  movei_(from, to, &count);
+}
 
 // ---- copy ---------------------------------------------------------------------------
 
@@ -340,8 +347,8 @@ int32_t peek_next_length(HandleTable &table, const int32_t *handle, int32_t read
 }  // namespace
 
 void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
-               const CopyRoutines &routines, MemoryWords memory_words,
-               std::size_t fallback_words, Name from, Name to, int32_t *status) {
+               const CopyRoutines &routines, MemoryWords memory_words, std::size_t fallback_words,
+               Name from, Name to, int32_t *status) {
   int32_t source = 0;
   int32_t st = 0;
   routines.open(&source, from.text, &kReadOnly, &kKfileOwn, &st, from.length);

@@ -33,13 +33,13 @@ namespace qxf::ff {
 
 // ---- fixed limits and codes ------------------------------------------------
 
-inline constexpr int32_t kFirstHandle = 201;  // the lowest feature handle
-inline constexpr int32_t kLastHandle = 260;   // the highest feature handle
+inline constexpr int32_t kFirstHandle = 201;     // the lowest feature handle
+inline constexpr int32_t kLastHandle = 260;      // the highest feature handle
 inline constexpr std::size_t kHandleCount = 60;  // handles 201..260, one slot each
-inline constexpr int32_t kNoChannel = -1;     // the channel of a free slot
+inline constexpr int32_t kNoChannel = -1;        // the channel of a free slot
 inline constexpr std::size_t kPathLength = 255;  // the field a path is built in
 
-inline constexpr int32_t kPathCode = -17;          // the name argument is itself the path
+inline constexpr int32_t kPathCode = -17;           // the name argument is itself the path
 inline constexpr int32_t kAlternateOffset = 10000;  // K + 10000: the alternate copy
 inline constexpr int32_t kVariant5Offset = 100000;  // K + 100000: KFILE 5
 inline constexpr int32_t kVariant6Offset = 110000;  // K + 110000: KFILE 6
@@ -69,11 +69,11 @@ inline constexpr int32_t kVfileTypeSingle = 1;
 inline constexpr int32_t kVfileConstant = 2;
 
 // Statuses the model adds to those of qxbase.
-inline constexpr int32_t kEndOfFile = -1;     // qxbase: no record left
-inline constexpr int32_t kBadHandle = -3;     // a handle outside 201..260 or not open
-inline constexpr int32_t kBadRecord = -4;     // a stored length that disagrees with its count
-inline constexpr int32_t kCopyNoSource = -1;  // copy: the source did not open
-inline constexpr int32_t kCopyNoTarget = -2;  // copy: the target was not created
+inline constexpr int32_t kEndOfFile = -1;       // qxbase: no record left
+inline constexpr int32_t kBadHandle = -3;       // a handle outside 201..260 or not open
+inline constexpr int32_t kBadRecord = -4;       // a stored length that disagrees with its count
+inline constexpr int32_t kCopyNoSource = -1;    // copy: the source did not open
+inline constexpr int32_t kCopyNoTarget = -2;    // copy: the target was not created
 inline constexpr int32_t kCopyReadFailed = -3;  // copy: a read failed before the end
 
 // ---- a family --------------------------------------------------------------
@@ -144,10 +144,10 @@ class WorkRecord {
 // ---- the handle table --------------------------------------------------------
 
 struct Slot {
-  int32_t channel = kNoChannel;  // qxbase channel; -1 while the slot is free
-  int32_t vfile_type = 0;        // what vtype_ reported for the open file
+  int32_t channel = kNoChannel;     // qxbase channel; -1 while the slot is free
+  int32_t vfile_type = 0;           // what vtype_ reported for the open file
   int32_t precision = kFlagSingle;  // -1 double, 0 single; set by open and create
-  WorkRecord work;               // the handle's own record buffer
+  WorkRecord work;                  // the handle's own record buffer
 
   bool open() const { return channel != kNoChannel; }
   bool is_double() const { return (precision & 1) != 0; }
@@ -172,7 +172,9 @@ class HandleTable {
 
   // 0..59 for handles 201..260: families with fields of their own keep them
   // in parallel arrays by this index.
-  static std::size_t index(int32_t handle) { return static_cast<std::size_t>(handle - kFirstHandle); }
+  static std::size_t index(int32_t handle) {
+    return static_cast<std::size_t>(handle - kFirstHandle);
+  }
   static bool in_range(int32_t handle) { return handle >= kFirstHandle && handle <= kLastHandle; }
 
  private:
@@ -304,8 +306,7 @@ void move_words(const void *from, void *to, int32_t count);
 // The family's public routines a copy goes through.
 struct CopyRoutines {
   void (*open)(int32_t *, const char *, const int32_t *, const int32_t *, int32_t *, std::size_t);
-  void (*create)(int32_t *, const char *, const int32_t *, const int32_t *, int32_t *,
-                 std::size_t);
+  void (*create)(int32_t *, const char *, const int32_t *, const int32_t *, int32_t *, std::size_t);
   void (*read)(const int32_t *, int32_t *, void *, int32_t *);
   void (*write)(const int32_t *, int32_t *, void *);
   void (*close)(const int32_t *);
@@ -326,8 +327,8 @@ using MemoryWords = std::size_t (*)(int32_t length, bool is_double);
 // records that passes no memory_words, `fallback_words`), so that a record of
 // any length is copied whole.
 void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
-               const CopyRoutines &routines, MemoryWords memory_words,
-               std::size_t fallback_words, Name from, Name to, int32_t *status);
+               const CopyRoutines &routines, MemoryWords memory_words, std::size_t fallback_words,
+               Name from, Name to, int32_t *status);
 
 // ---- template definitions -----------------------------------------------------
 

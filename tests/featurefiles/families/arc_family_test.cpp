@@ -71,7 +71,8 @@ TEST_F(ArcFamilyTest, ArcsRoundTripInBothPrecisionsByCoverageAndByPath) {
                                     arc(9, vertices(700, 12345.6789))};
   for (const RoundTrip &c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string cover = coverage(std::string("cov") + std::to_string(&c - cases), c.coverage_precision);
+    const std::string cover =
+        coverage(std::string("cov") + std::to_string(&c - cases), c.coverage_precision);
     const std::string name = c.by_path ? cover + "/lines.dat" : cover;
     write_arcs(name, c.create_kfile, arcs);
     const std::string file = c.by_path ? name : path_of(cover, 1);
@@ -357,15 +358,15 @@ TEST_F(ArcFamilyTest, DamagedRecordGivesAStatusAndLeavesTheCallerRecordUntouched
     {
       RawFile raw(file, type);
       ASSERT_TRUE(raw.ok());
-      raw.append_ints({1, 0, 0, 0, 0, 0});                       // good, n = 0
-      raw.append_ints({2, 0, 0, 0, 0, 3, 0, 0, 0, 0});           // n = 3, room for fewer
-      raw.append_ints({3, 0, 0});                                // shorter than its header
-      raw.append_ints({4, 0, 0, 0, 0, -1});                      // negative count
-      std::vector<int32_t> longer(6 + pair + 1, 0);              // one word too many
+      raw.append_ints({1, 0, 0, 0, 0, 0});              // good, n = 0
+      raw.append_ints({2, 0, 0, 0, 0, 3, 0, 0, 0, 0});  // n = 3, room for fewer
+      raw.append_ints({3, 0, 0});                       // shorter than its header
+      raw.append_ints({4, 0, 0, 0, 0, -1});             // negative count
+      std::vector<int32_t> longer(6 + pair + 1, 0);     // one word too many
       longer[0] = 5;
       longer[5] = 1;
       raw.append_ints(longer);
-      raw.append_ints({6, 0, 0, 0, 0, 0});                       // good again
+      raw.append_ints({6, 0, 0, 0, 0, 0});  // good again
     }
     const int32_t h = open(file, 3);
     Record got(64);
@@ -416,7 +417,8 @@ TEST_F(ArcFamilyTest, CopyConvertsToTheTargetPrecisionAndKeepsArcsOfAnyLength) {
   };
   for (const Case c : {Case{1, 2}, Case{2, 1}, Case{2, 2}}) {
     SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
-    const std::string from = coverage("from" + std::to_string(c.from) + std::to_string(c.to), c.from);
+    const std::string from =
+        coverage("from" + std::to_string(c.from) + std::to_string(c.to), c.from);
     const std::string to = coverage("to" + std::to_string(c.from) + std::to_string(c.to), c.to);
     write_arcs(from, 1, arcs);
     int32_t st = 7;
@@ -485,7 +487,9 @@ void counting_read(const int32_t *h, int32_t *n, void *record, int32_t *st) {
   ++provided_reads;
   arcrd2_(h, n, record, st);
 }
-int32_t serve_start() { return 0; }
+int32_t serve_start() {
+  return 0;
+}
 
 TEST_F(ArcFamilyTest, CopyReadsThroughTheCallTable) {
   ASSERT_EQ(CALL_SetCall(FEAT_Call(), QXF_SLOT_TAVINT, reinterpret_cast<void *>(&serve_start)), 0);

@@ -3,8 +3,8 @@
 // raw words of a stored record in native order.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,7 +119,9 @@ inline std::vector<double> vertices(int n, double start = 0.1) {
   return xy;
 }
 
-inline double as_float(double v) { return static_cast<double>(static_cast<float>(v)); }
+inline double as_float(double v) {
+  return static_cast<double>(static_cast<float>(v));
+}
 
 // A variable-record file opened directly on qxbase, to look at stored
 // records in the file's own terms or to plant records that the families

@@ -32,8 +32,8 @@ std::vector<Family> families() {
   return {
       {"ARC", 1, arccre_, arcopn_, arcwt_, arcrd_, arccls_,
        [] { return arc(3, vertices(20), 1, 2, 3, 4); }, 6 + 80},
-      {"LAB", 2, labcre_, labopn_,
-       [](const int32_t *h, int32_t *n, void *r) { labwt_(h, n, r); }, labrd_, labcls_,
+      {"LAB", 2, labcre_, labopn_, [](const int32_t *h, int32_t *n, void *r) { labwt_(h, n, r); },
+       labrd_, labcls_,
        [] {
          Record r(14);
          r.set_word(0, 5);
@@ -70,7 +70,8 @@ TEST_F(FaultInjectionTest, FailingWriteLeavesTheCallerRecordAsItWas) {
   for (const Family &f : families()) {
     for (int precision : {1, 2}) {
       SCOPED_TRACE(std::string(f.name) + " precision " + std::to_string(precision));
-      const std::string cover = coverage(std::string(f.name) + std::to_string(precision), precision);
+      const std::string cover =
+          coverage(std::string(f.name) + std::to_string(precision), precision);
       int32_t h = 0, st = 0;
       const int32_t kfile = 1;
       f.create(&h, cover.data(), &kKeep, &kfile, &st, cover.size());
@@ -94,7 +95,8 @@ TEST_F(FaultInjectionTest, FailingReadGivesItsStatusAndLeavesTheRecordUntouched)
   for (const Family &f : families()) {
     for (int precision : {1, 2}) {
       SCOPED_TRACE(std::string(f.name) + " precision " + std::to_string(precision));
-      const std::string cover = coverage(std::string(f.name) + std::to_string(precision), precision);
+      const std::string cover =
+          coverage(std::string(f.name) + std::to_string(precision), precision);
       int32_t h = 0, st = 0, n = 0;
       const int32_t kfile = 1;
       f.create(&h, cover.data(), &kKeep, &kfile, &st, cover.size());

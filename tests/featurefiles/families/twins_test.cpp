@@ -97,14 +97,17 @@ void open_provider(int32_t *h, const char *cover, const int32_t *, const int32_t
   *h = 250;
   *st = 0;
 }
-int32_t serve_start() { return 0; }
+int32_t serve_start() {
+  return 0;
+}
 
 TEST_F(FamilyTwinsTest, TwinsCallTheWrappersWithStringsOfExactlyTheirLength) {
   ASSERT_EQ(CALL_SetCall(FEAT_Call(), QXF_SLOT_TAVINT, reinterpret_cast<void *>(&serve_start)), 0);
   tavint_();
   for (int32_t slot : {QXF_SLOT_ARCEXI, QXF_SLOT_LABEXI})
     ASSERT_EQ(CALL_SetCall(FEAT_Call(), slot, reinterpret_cast<void *>(&exists_provider)), 0);
-  ASSERT_EQ(CALL_SetCall(FEAT_Call(), QXF_SLOT_ARCOPN, reinterpret_cast<void *>(&open_provider)), 0);
+  ASSERT_EQ(CALL_SetCall(FEAT_Call(), QXF_SLOT_ARCOPN, reinterpret_cast<void *>(&open_provider)),
+            0);
 
   EXPECT_EQ(arcexiC(""), 0);
   EXPECT_EQ(provider_calls, 0) << "an empty cover is not asked about";
