@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "expr/trnstate.hpp"
 #include "index/indexstate.hpp"
@@ -83,6 +84,30 @@ TEST_F(TwinsTest, ExpressionWithAllEquationSlotsOwnedIsRefused) {
   int32_t owner = 29;
   tavrse_(&owner);
   for (int s = 1; s <= qxf::trn::kEquations; ++s) EXPECT_EQ(qxf::trn::equation(s).owner, 0);
+}
+
+}  // namespace
+}  // namespace tables_test
+
+namespace tables_test {
+namespace {
+
+TEST_F(TwinsTest, IndexDeletionTakesOnlyTheMarkedItemsOrTheOneNamed) {
+  make_table("T");
+  const Opened r = open("T", 2);
+  char first[256], second[256];
+  tavxnmC(r.channel, 1, first);
+  tavxnmC(r.channel, 2, second);
+  for (const char *p : {first, second}) std::ofstream(p) << "x";
+  EXPECT_EQ(lookup(r.channel, "A").kind, 1);  // marks item 1
+  int32_t all[5] = {0, 0, 0, 0, 0};
+  EXPECT_EQ(tavxdlC(r.channel, all), 0);
+  EXPECT_FALSE(file_exists(first));
+  EXPECT_TRUE(file_exists(second));
+  EXPECT_EQ(qxf::idx::first_write_deletes(r.channel), qxf::idx::FirstWrite::kNothing);
+  const Found b = lookup(r.channel, "B");
+  EXPECT_EQ(tavxdlC(r.channel, b.desc.data()), 0);
+  EXPECT_FALSE(file_exists(second));
 }
 
 }  // namespace
