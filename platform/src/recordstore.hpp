@@ -4,10 +4,12 @@
 //
 // The channel routines of vfile.cpp talk only to this interface, so that a
 // second on-disk flavour can serve the same routines: open_store and
-// create_store are the one place that chooses the flavour of a path.  Today
-// every file is a record log (recordstore_log.cpp, doc/vfile_format.md); a
-// main file of type code 0 named with the extension ".shp" is meant to get
-// a flavour of its own that keeps the published layout with its index.
+// create_store are the one place that chooses the flavour of a path.  Most
+// files are a record log (recordstore_log.cpp, doc/vfile_format.md); a main
+// file of type code 0 named with the extension ".shp" is a shapefile in the
+// published layout with its index file (recordstore_shp.cpp,
+// doc/shapefiles.md): vcreat_ and vopen_ choose it through
+// is_shapefile_path.
 //
 // Words are moved unconverted: the store never looks inside a record.
 #pragma once
@@ -90,5 +92,27 @@ int32_t open_store(const std::string &real_path, bool writable, std::unique_ptr<
 // one, so that a channel still open on it keeps its own file.  0 and the store; kRefused, kExists, kBadArgs.
 int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fixed_length,
                      int32_t order, bool exclusive, std::unique_ptr<RecordStore> &out);
+
+// ---- the shapefile flavour (recordstore_shp.cpp) ----
+
+// True when the path's last component ends in ".shp" in any case.
+bool is_shapefile_path(const std::string &path);
+
+// True when the file begins with the shapefile file code (9994, big-endian),
+// so that a record log that happens to be named ".shp" stays a record log.
+bool looks_like_shapefile(const std::string &real_path);
+
+// The index file of a main file at a resolved path: the existing entry that
+// matches it ignoring case, or, when there is none, where it would be made.
+// False when the path cannot name one.
+bool shapefile_index_path(const std::string &shp_real_path, std::string &out);
+
+// Opens a shapefile main file with its index file (read from the main file
+// when the index file is missing or not one; a writable open then writes a
+// fresh index file).  0; kRefused, kDamaged.
+int32_t open_shp_store(const std::string &real_path, bool writable, std::unique_ptr<RecordStore> &out);
+
+// Creates an empty shapefile and its index file, as create_store does.
+int32_t create_shp_store(const std::string &real_path, bool exclusive, std::unique_ptr<RecordStore> &out);
 
 }  // namespace qxb::recordstore

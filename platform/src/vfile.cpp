@@ -1,5 +1,8 @@
 // Variable-record channels: the routines of vfile.h over record stores
-// (recordstore.hpp), and the variable-record files by name.
+// (recordstore.hpp), and the variable-record files by name.  The flavour of
+// a file is chosen here: a ".shp" of type code 0 is a shapefile with its
+// index file (recordstore_shp.cpp), every other file a record log; by name,
+// a ".shp" and a ".sbn" take their partner files along.
 //
 // State: the table of open channels, each with its store, its resolved
 // path, its access, its sequential read position (the record read last, 0
@@ -191,6 +194,48 @@ void set(int32_t *out, int32_t v) {
   if (out != nullptr) *out = v;
 }
 
+// Opens a file in its flavour: a ".shp" path that begins as a shapefile is
+// one (with its index file), anything else a record log.
+int32_t open_any_store(const std::string &real, bool writable, std::unique_ptr<RecordStore> &out) {
+  if (recordstore::is_shapefile_path(real) && recordstore::looks_like_shapefile(real))
+    return recordstore::open_shp_store(real, writable, out);
+  return recordstore::open_store(real, writable, out);
+}
+
+// The partner that travels with a file by name: the index file of a
+// shapefile main file, the ".sbx" of a ".sbn" spatial index.  Empty when
+// the file has none (the partner need not exist).
+std::string partner_of(const std::string &real) {
+  if (recordstore::is_shapefile_path(real)) {
+    std::string shx;
+    return recordstore::shapefile_index_path(real, shx) ? shx : std::string();
+  }
+  if (real.size() >= 4 && real[real.size() - 4] == '.' && (real[real.size() - 3] | 0x20) == 's' &&
+      (real[real.size() - 2] | 0x20) == 'b' && (real[real.size() - 1] | 0x20) == 'n') {
+    std::string p = real;
+    p.back() = p.back() == 'N' ? 'X' : 'x';
+    std::string out;
+    return paths::resolve_existing(p, out) == paths::kResolved ? out : p;
+  }
+  return {};
+}
+
+// The partner name for a target path of the same kind (".shp" or ".sbn"):
+// the target with its partner's last letter in the case of the target's.
+// Empty when the target is of another kind.
+std::string partner_target(const std::string &target) {
+  const bool shp = recordstore::is_shapefile_path(target);
+  const bool sbn = target.size() >= 4 && target[target.size() - 4] == '.' &&
+                   (target[target.size() - 3] | 0x20) == 's' && (target[target.size() - 2] | 0x20) == 'b' &&
+                   (target[target.size() - 1] | 0x20) == 'n';
+  if (!shp && !sbn) return {};
+  std::string p = target;
+  p.back() = p.back() >= 'A' && p.back() <= 'Z' ? 'X' : 'x';
+  std::string out;
+  const int rc = paths::resolve_for_create(p, out);
+  return rc == paths::kResolved ? out : std::string();
+}
+
 }  // namespace
 
 namespace qxb::vfile {
@@ -248,7 +293,7 @@ void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_
   std::shared_ptr<RecordStore> store = keyed ? stores()[key].lock() : nullptr;
   if (!store || (writable && !store->writable())) {
     std::unique_ptr<RecordStore> opened;
-    st = recordstore::open_store(real, writable || store != nullptr, opened);
+    st = open_any_store(real, writable || store != nullptr, opened);
     if (st != kOk) return set(status, st);
     std::shared_ptr<RecordStore> fresh(std::move(opened));
     if (store) {
@@ -292,8 +337,11 @@ void vcreat_(int32_t *channel, const char *path, const int32_t *type_code, const
   if (is_directory(real)) return set(status, kBad);
   const bool exclusive = keep != nullptr && *keep == 2;
   std::unique_ptr<RecordStore> store;
-  const int32_t st = recordstore::create_store(real, type_code ? *type_code : 0, fixed,
-                                               byteorder::file_order(), exclusive, store);
+  const int32_t type = type_code ? *type_code : 0;
+  const int32_t st =
+      type == 0 && fixed == 0 && recordstore::is_shapefile_path(real)
+          ? recordstore::create_shp_store(real, exclusive, store)
+          : recordstore::create_store(real, type, fixed, byteorder::file_order(), exclusive, store);
   if (st == recordstore::kExists) return set(status, kOutside);
   if (st != kOk) return set(status, st);
   std::shared_ptr<RecordStore> shared(std::move(store));
@@ -599,23 +647,29 @@ void vexist_(const char *path, int32_t *exists, size_t path_len) {
   set(exists, logical(existing_file(given, real) == kOk));
 }
 
-// vdelet_(path, status out): deletes the file, whatever its inner format.
+// vdelet_(path, status out): deletes the file, whatever its inner format,
+// and with a ".shp" its index file, with a ".sbn" its ".sbx", when there.
 // Status: an injected failure; -1 blank path or no regular file there; -2
-// ambiguous name; -3 the system refused.
+// ambiguous name; -3 the system refused (for the file or its partner).
 void vdelet_(const char *path, int32_t *status, size_t path_len) {
   const std::string_view given = text(path, path_len);
   if (auto f = fault::check("vdelet_", given)) return set(status, *f);
   std::string real;
   const int32_t st = existing_file(given, real);
   if (st != kOk) return set(status, st);
-  set(status, ::unlink(real.c_str()) == 0 ? kOk : kBad);
+  if (::unlink(real.c_str()) != 0) return set(status, kBad);
+  const std::string partner = partner_of(real);
+  set(status, partner.empty() || !is_regular(partner) || ::unlink(partner.c_str()) == 0 ? kOk : kBad);
 }
 
 // vrenam_(old path, new path, status out): renames the file, replacing a
 // file at the new path (an entry there differing only in case is the one
 // replaced).  Status: an injected failure; -1 no regular file at the old
 // path; -2 an ambiguous name; -3 the new path cannot be used (missing
-// directory, a directory there) or the system refused.
+// directory, a directory there) or the system refused.  A ".shp" takes its
+// index file along, a ".sbn" its ".sbx", when the new path has the same
+// extension; a partner that cannot follow gives -3 (the file itself has
+// been renamed).
 void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
   const std::string_view old_given = text(from, from_len);
   if (auto f = fault::check("vrenam_", old_given)) return set(status, *f);
@@ -626,21 +680,29 @@ void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len,
   const int rc = new_given.empty() ? paths::kMissing : paths::resolve_for_create(new_given, dst);
   if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
   if (rc != paths::kResolved || is_directory(dst)) return set(status, kBad);
+  const std::string partner = partner_of(src);
   if (::rename(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
+  int32_t result = kOk;
+  if (!partner.empty() && is_regular(partner)) {
+    const std::string partner_dst = partner_target(dst);
+    if (partner_dst.empty() || ::rename(partner.c_str(), partner_dst.c_str()) != 0) result = kBad;
+  }
   for (auto &[ch, c] : channels())
     if (c.path == src) {  // channels open on the file follow it
       c.path = dst;
       c.store->moved_to(dst);
     }
-  set(status, kOk);
+  set(status, result);
 }
 
 // vcopy_(from path, to path, status out): copies the whole file byte for
 // byte, whatever its inner format, replacing the target only once the copy
 // is complete; buffers of channels open on the source are written out
-// first.  Status: an injected failure; -1 no regular file at the source;
-// -2 an ambiguous name; -3 the target cannot be made; -4 a failed read or
-// write.
+// first.  A ".shp" is copied with its index file, a ".sbn" with its ".sbx",
+// when there (the target's partner is named from the target, which must
+// then have the same extension, else -3).  Status: an injected failure; -1
+// no regular file at the source; -2 an ambiguous name; -3 the target cannot
+// be made; -4 a failed read or write.
 void vcopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
   const std::string_view src_given = text(from, from_len);
   if (auto f = fault::check("vcopy_", src_given)) return set(status, *f);
@@ -653,7 +715,15 @@ void vcopy_(const char *from, const char *to, int32_t *status, size_t from_len, 
   if (rc != paths::kResolved) return set(status, kBad);
   qxb::vfile::flush_path(src);
   if (src == dst) return set(status, kOk);
-  set(status, files::copy_file(src, dst));
+  const int32_t st_main = files::copy_file(src, dst);
+  if (st_main != kOk) return set(status, st_main);
+  const std::string partner = partner_of(src);
+  if (!partner.empty() && is_regular(partner)) {
+    const std::string partner_dst = partner_target(dst);
+    if (partner_dst.empty()) return set(status, kBad);
+    return set(status, files::copy_file(partner, partner_dst));
+  }
+  set(status, kOk);
 }
 
 }  // extern "C"
