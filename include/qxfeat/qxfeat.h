@@ -16,5 +16,6 @@
 #include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
 #include "qxfeat/tables.h"
+#include "qxfeat/translator.h"
 
 #endif

@@ -1,0 +1,551 @@
+// The expression evaluator: runs a postfix code against one record buffer
+// and gives its value (a number; 1.0 or 0.0 for a logical result; a date as
+// yyyymmdd; for a one-element character code the number of the STRCON slot
+// holding the text).
+//
+// State: none between calls.  The operand stack (80 pairs, as TRNSTK) and
+// the intermediate results (8-byte floats used as a stack: a postfix code
+// consumes its results in the reverse order of their making) are local to
+// each evaluation, so an evaluation never disturbs a translation's TRNSTK.
+// The only lasting trace is the text of a character item that a
+// one-element code copies into a free STRCON slot (not marked in use: the
+// caller reads it at once).
+//
+// Items are read from the record through tavde2_ (record items, pseudo-items
+// and related items alike); the evaluator allocates nothing.  It registers
+// itself at load as the evaluator of equation items (taveiv_).
+#include "expr/evaluate.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "expr/postfix.hpp"
+#include "frame/entry.hpp"
+#include "qxbase/codepage.h"
+#include "qxbase/fatal.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/messages.h"
+#include "qxbase/strings.h"
+#include "qxfeat/tabledb_values.h"
+#include "qxfeat/tables.h"
+#include "qxfeat/translator.h"
+#include "tabledb/caldates.hpp"
+#include "tabledb/values.hpp"
+
+namespace qxf::trn {
+
+namespace {
+
+constexpr std::string_view kDivideByZero = "** Attempted divide by zero **";
+constexpr std::string_view kFractionalPower =
+    "** Attempted exponentiation of a negative number to a fractional power **";
+constexpr std::string_view kLogNonPositive = "** Attempted log of a non-positive number **";
+
+constexpr std::int32_t kRelatedMissing = -3;  // tavde2_: the related record does not exist
+constexpr std::int32_t kBadItem = -1;         // tavde2_: invalid item type or width
+
+[[noreturn]] void fatal(std::string_view tag, std::string_view text) {
+  mesrtn_(tag.data(), tag.size());
+  const std::int32_t number = 0;
+  fatal_(text.data(), &number, text.size());
+  throw qxb::Fatal(std::string(tag), std::string(text));  // fatal_ has thrown already
+}
+
+// One item of the record; status as tavde2_ gives it, -1 fatal here.
+std::int32_t decode(const ItemRef &ref, const void *record, std::int32_t reclen, double &number,
+                    char *text) {
+  std::int32_t st = 0;
+  number = 0.0;
+  tavde2_(record, &reclen, &ref.start, &number, text, &st, kStringWidth);
+  if (st == kBadItem) fatal("TAVEVL", "Illegal item type.");
+  return st;
+}
+
+// A text operand: a view of a STRCON slot or of a decoded item, or a list.
+struct TextOperand {
+  std::string_view text;
+  std::int32_t list = 0;
+  std::array<char, kStringWidth> buffer;
+};
+
+// A numeric operand with its date mark.
+struct NumberOperand {
+  double value = 0.0;
+  bool date = false;
+};
+
+// Compares two texts as blank-padded fields of equal length, byte by byte
+// in the character code order: -1, 0 or 1.
+int compare_padded(std::string_view l, std::string_view r) {
+  const std::size_t n = std::max(l.size(), r.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto a = static_cast<unsigned char>(i < l.size() ? l[i] : ' ');
+    const auto b = static_cast<unsigned char>(i < r.size() ? r[i] : ' ');
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+bool holds(std::int32_t op, int c) {
+  switch (op) {
+    case kNe:
+      return c != 0;
+    case kGe:
+      return c >= 0;
+    case kLe:
+      return c <= 0;
+    case kGt:
+      return c > 0;
+    case kLt:
+      return c < 0;
+    default:  // EQ, and any code outside 2..6
+      return c == 0;
+  }
+}
+
+// Exact comparison of numbers, no tolerance; a code outside 2..6 (LK on
+// numbers) compares as EQ.
+bool relate_numbers(std::int32_t op, double l, double r) {
+  switch (op) {
+    case kNe:
+      return l != r;
+    case kGe:
+      return l >= r;
+    case kLe:
+      return l <= r;
+    case kGt:
+      return l > r;
+    case kLt:
+      return l < r;
+    default:
+      return l == r;
+  }
+}
+
+bool contains(std::string_view l, std::string_view r) {
+  if (r.empty()) return true;
+  if (eucchk_() > 0) return mbidx_(l.data(), r.data(), l.size(), r.size()) > 0;
+  return l.find(r) != std::string_view::npos;
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view text) {
+  std::array<char, kStringWidth> p;
+  std::array<char, kStringWidth> t;
+  qxb::put_field(p.data(), p.size(), pattern);
+  qxb::put_field(t.data(), t.size(), text);
+  std::int32_t flag = 1;
+  chrmwd_(p.data(), t.data(), &flag, p.size(), t.size());
+  return flag == 0;
+}
+
+bool valid_list(std::int32_t n) {
+  return n >= 1 && n <= kLists;
+}
+
+// IN over the list of quoted strings.
+bool text_in(std::int32_t list_number, std::string_view l) {
+  const std::int32_t n = list_number < 0 ? -list_number : list_number;
+  if (!valid_list(n)) return false;
+  for (const ListElement &e : list(n)) {
+    if (e.low < 1 || e.low > kStrings) break;  // low 0 ends the list
+    const int lo = compare_padded(l, string(e.low).view());
+    if (e.high < 1 || e.high > kStrings) {
+      if (lo == 0) return true;
+    } else if (lo >= 0 && compare_padded(l, string(e.high).view()) <= 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// IN over a list of numbers.
+bool number_in(std::int32_t list_number, double l) {
+  const std::int32_t n = list_number < 0 ? -list_number : list_number;
+  if (!valid_list(n)) return false;
+  for (const ListElement &e : list(n)) {
+    if (e.low < 1 || e.low > kNumbers) break;
+    const double lo = number(e.low).value;
+    if (e.high < 1 || e.high > kNumbers) {
+      if (l == lo) return true;
+    } else if (lo <= l && l <= number(e.high).value) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class Evaluator {
+ public:
+  Evaluator(const void *record, std::int32_t reclen) : record_(record), reclen_(reclen) {}
+  std::int32_t run(const Pair *code, double &value);
+
+ private:
+  void push(Pair p) {
+    if (top_ >= kCodePairs) fatal("TRNPSH", "Translator stack overflow");
+    stack_[top_++] = p;
+  }
+  Pair pop() {
+    if (top_ <= 1) fatal("TRNPOP", "Translator stack underflow");  // below the bottom marker
+    return stack_[--top_];
+  }
+  bool text_operation() const;
+  // Operand fetches: 0, or the decoding status of an item.
+  std::int32_t fetch_text(Pair p, TextOperand &t);
+  std::int32_t fetch_number(Pair p, NumberOperand &n);
+  std::int32_t operate(Pair op, double &result, bool &date);
+  std::int32_t single(Pair p, double &value);
+
+  const void *record_;
+  std::int32_t reclen_;
+  std::array<Pair, kCodePairs> stack_;
+  int top_ = 0;
+  std::array<double, kCodePairs> results_;  // intermediate slots 1..n
+  int results_used_ = 0;
+};
+
+bool Evaluator::text_operation() const {
+  const Pair p = stack_[top_ - 1];
+  if (p.kind == kString) return true;
+  if (p.kind == kList) return p.value < 0;
+  if (p.kind == kItem) return p.value >= 1 && p.value <= kItemEntries &&
+                              item(p.value).type == kItemCharacter;
+  return false;
+}
+
+std::int32_t Evaluator::fetch_text(Pair p, TextOperand &t) {
+  switch (p.kind) {
+    case kString:
+      if (p.value < 1 || p.value > kStrings) return -2;
+      t.text = string(p.value).view();
+      return 0;
+    case kList:
+      t.list = p.value;
+      return 0;
+    case kItem: {
+      if (p.value < 1 || p.value > kItemEntries) return -2;
+      const ItemRef &ref = item(p.value);
+      double number = 0.0;
+      t.buffer.fill(' ');
+      const std::int32_t st = decode(ref, record_, reclen_, number, t.buffer.data());
+      const auto width = static_cast<std::size_t>(std::clamp<std::int32_t>(ref.width, 0, kStringWidth));
+      t.text = std::string_view(t.buffer.data(), width);
+      return st;
+    }
+    default:  // a number, logical or intermediate in a text operation (LK): no text
+      t.text = {};
+      return 0;
+  }
+}
+
+std::int32_t Evaluator::fetch_number(Pair p, NumberOperand &n) {
+  switch (p.kind) {
+    case kNumber: {
+      const std::int32_t slot = p.value < 0 ? -p.value : p.value;
+      if (slot < 1 || slot > kNumbers) return -2;
+      n.value = number(slot).value;
+      n.date = p.value < 0;
+      return 0;
+    }
+    case kItem: {
+      if (p.value < 1 || p.value > kItemEntries) return -2;
+      const ItemRef &ref = item(p.value);
+      std::array<char, kStringWidth> text;
+      const std::int32_t st = decode(ref, record_, reclen_, n.value, text.data());
+      n.date = ref.type == kItemDate;
+      return st;
+    }
+    case kIntermediate: {
+      const std::int32_t slot = p.value < 0 ? -p.value : p.value;
+      if (slot < 1 || slot > results_used_) return -2;
+      n.value = results_[slot - 1];
+      n.date = p.value < 0;
+      return 0;
+    }
+    default:  // a list or a logical constant gives its number
+      n.value = p.value;
+      n.date = false;
+      return 0;
+  }
+}
+
+// Numbers (+ - / * ** LN).
+std::int32_t numeric(std::int32_t op, double l, double r, double &result) {
+  switch (op) {
+    case kAdd:
+      result = l + r;
+      return 0;
+    case kSubtract:
+      result = l - r;
+      return 0;
+    case kMultiply:
+      result = l * r;
+      return 0;
+    case kDivide:
+      if (r == 0.0) {
+        message(kDivideByZero);
+        return -1;
+      }
+      result = l / r;
+      return 0;
+    case kPower:
+      if (l < 0.0 && std::trunc(r) != r) {
+        message(kFractionalPower);
+        return -1;
+      }
+      cpow_(&l, &r, &result);
+      return 0;
+    case kLn:
+      if (!(r > 0.0)) {
+        message(kLogNonPositive);
+        return -1;
+      }
+      result = std::log(r);
+      return 0;
+    default:
+      result = 0.0;
+      return -1;
+  }
+}
+
+// + and - with a date operand: dates as day numbers; a date and days give a
+// date, two dates their difference in days.
+std::int32_t dates(std::int32_t op, const NumberOperand &l, const NumberOperand &r, double &result,
+                   bool &date) {
+  if (op != kAdd && op != kSubtract) return numeric(op, l.value, r.value, result);
+  double a = l.value;
+  double b = r.value;
+  if (l.date) datjul_(&l.value, &a);
+  if (r.date) datjul_(&r.value, &b);
+  const double days = op == kAdd ? a + b : a - b;
+  if (l.date && r.date) {
+    result = days;
+    date = false;
+    return 0;
+  }
+  juldat_(&days, &result);
+  date = true;
+  return 0;
+}
+
+double truth(bool b) {
+  return b ? 1.0 : 0.0;
+}
+
+std::int32_t Evaluator::operate(Pair op, double &result, bool &date) {
+  date = false;
+  const bool unary = (op.kind == kArithmetic && (op.value == kLn || op.value == kWd)) ||
+                     (op.kind == kLogical && op.value == kNot);
+  const bool ne = op.kind == kRelational && op.value == kNe;
+  const bool text = text_operation();
+  const Pair rp = pop();
+  const Pair lp = unary ? Pair{kEnd, 0} : pop();
+  // The intermediates among the operands are the newest results; they are
+  // read first and then freed.
+  const int intermediates = (rp.kind == kIntermediate) + (lp.kind == kIntermediate);
+  const int remaining = std::max(0, results_used_ - intermediates);
+  // An item without its related record makes NE true at once; any other
+  // failure to read an item ends the evaluation.
+  auto failed = [](std::int32_t st) { return st != 0; };
+
+  if (text) {
+    TextOperand r;
+    TextOperand l;
+    std::int32_t st = fetch_text(rp, r);
+    if (st == 0 && !unary) st = fetch_text(lp, l);
+    results_used_ = remaining;
+    if (failed(st)) {
+      if (st == kRelatedMissing && ne) {
+        result = 1.0;
+        return 0;
+      }
+      return -1;
+    }
+    if (unary) {  // WD: the length of its text without trailing blanks
+      result = static_cast<double>(qxb::trim_field(r.text.data(), r.text.size()).size());
+      return 0;
+    }
+    if (op.kind != kRelational) {
+      result = 0.0;
+      return -1;
+    }
+    switch (op.value) {
+      case kIn:
+        result = truth(text_in(r.list, l.text));
+        return 0;
+      case kCn:
+        result = truth(contains(l.text, r.text));
+        return 0;
+      case kNc:
+        result = truth(!contains(l.text, r.text));
+        return 0;
+      case kLk:
+        result = truth(wildcard_match(r.text, l.text));
+        return 0;
+      default:
+        result = truth(holds(op.value, compare_padded(l.text, r.text)));
+        return 0;
+    }
+  }
+
+  NumberOperand r;
+  NumberOperand l;
+  std::int32_t st = fetch_number(rp, r);
+  if (st == 0 && !unary) st = fetch_number(lp, l);
+  results_used_ = remaining;
+  if (failed(st)) {
+    if (st == kRelatedMissing && ne) {
+      result = 1.0;
+      return 0;
+    }
+    return -1;
+  }
+  switch (op.kind) {
+    case kRelational:
+      if (op.value == kIn) {
+        result = truth(number_in(rp.kind == kList ? rp.value : 0, l.value));
+        return 0;
+      }
+      result = truth(relate_numbers(op.value, l.value, r.value));
+      return 0;
+    case kLogical:
+      switch (op.value) {
+        case kAnd:
+          result = truth(l.value == 1.0 && r.value == 1.0);
+          return 0;
+        case kOr:
+          result = truth(l.value == 1.0 || r.value == 1.0);
+          return 0;
+        case kXor:
+          result = truth(l.value != r.value);
+          return 0;
+        default:  // NOT
+          result = truth(r.value == 0.0);
+          return 0;
+      }
+    default:
+      if (!unary && (l.date || r.date)) return dates(op.value, l, r, result, date);
+      return numeric(op.value, l.value, r.value, result);
+  }
+}
+
+// The value of a code of one element.
+std::int32_t Evaluator::single(Pair p, double &value) {
+  switch (p.kind) {
+    case kNumber: {
+      const std::int32_t slot = p.value < 0 ? -p.value : p.value;
+      if (slot < 1 || slot > kNumbers) return -1;
+      value = number(slot).value;
+      return 0;
+    }
+    case kString:
+    case kList:
+    case kLogicalConstant:
+      value = p.value;
+      return 0;
+    case kItem: {
+      if (p.value < 1 || p.value > kItemEntries) return -1;
+      const ItemRef &ref = item(p.value);
+      std::array<char, kStringWidth> text;
+      text.fill(' ');
+      double number = 0.0;
+      if (decode(ref, record_, reclen_, number, text.data()) != 0) return -1;
+      if (ref.type != kItemCharacter) {
+        value = number;
+        return 0;
+      }
+      // A character item's text goes to the first free STRCON slot, left
+      // free: the caller reads it before anything else can take the slot.
+      // With every slot in use there is no room: a failure.
+      for (int n = 1; n <= kStrings; ++n) {
+        if (string_use(n) != 0) continue;
+        StringSlot &s = string(n);
+        const auto width =
+            static_cast<std::size_t>(std::clamp<std::int32_t>(ref.width, 0, kStringWidth));
+        qxb::put_field(s.text.data(), s.text.size(), {text.data(), width});
+        s.length = static_cast<std::int32_t>(qxb::trim_field(s.text.data(), width).size());
+        value = n;
+        return 0;
+      }
+      return -1;
+    }
+    default:
+      return -1;
+  }
+}
+
+std::int32_t Evaluator::run(const Pair *code, double &value) {
+  top_ = 0;
+  results_used_ = 0;
+  push(Pair{kEnd, 0});  // the bottom marker
+  if (code[0].kind != kEnd && code[1].kind == kEnd) return single(code[0], value);
+  bool produced = false;
+  for (int i = 0; i < kCodePairs && code[i].kind != kEnd; ++i) {
+    const Pair p = code[i];
+    if (p.kind >= kNumber && p.kind <= kLogicalConstant) {
+      push(p);
+      continue;
+    }
+    if (p.kind < kArithmetic || p.kind > kLogical) return -1;  // no element of a postfix code
+    double result = 0.0;
+    bool date = false;
+    if (operate(p, result, date) != 0) return -1;
+    results_[results_used_++] = result;
+    push(Pair{kIntermediate, date ? -results_used_ : results_used_});
+    value = result;
+    produced = true;
+  }
+  return produced ? 0 : -1;
+}
+
+}  // namespace
+
+std::int32_t evaluate(const Pair *code, const void *record, std::int32_t record_length,
+                      double &value) {
+  Evaluator e(record, record_length);
+  return e.run(code, value);
+}
+
+std::int32_t channel_record_length(std::int32_t channel) {
+  const std::int32_t kode = 2;
+  return tavinf_(&channel, &kode);
+}
+
+namespace {
+// The evaluator of equation items (taveiv_).
+const bool kRegistered = (qxf::values::set_equation_evaluator(tavevl_), true);
+}  // namespace
+
+}  // namespace qxf::trn
+
+// tavevl_(code, record, record length, value, status): evaluates a
+// translated expression for one record.
+// code: a postfix code (80 pairs); record: a record buffer of record_length
+// bytes (reselection passes the channel's record length, CALCULATE 4096).
+// value: out; a number, 1.0 or 0.0 for a logical result, a date as
+// yyyymmdd, or for a one-element character code the STRCON slot that holds
+// the text (not marked in use: read it at once, with tavstr_).
+// status: 0; -1 after "** Attempted divide by zero **", "** Attempted
+// exponentiation of a negative number to a fractional power **" or "**
+// Attempted log of a non-positive number **" (while the translator's
+// messages are on), or without a message when an item cannot be read
+// (unreadable text, a failed related or pseudo-item value, a missing
+// related record except under NE, which is then true), when a one-element
+// character code finds no free STRCON slot, or when the code names a slot
+// outside its table.  An item of invalid type or width is fatal ("Illegal
+// item type.", tag TAVEVL), as is a stack overflow of a malformed code.
+// The value is left as it was on failure.
+void tavevl_(const int32_t *code, const void *record, const int32_t *record_length, double *value,
+             int32_t *status) {
+  *status = -1;
+  qxf::entry([&] {
+    double v = 0.0;
+    const std::int32_t st = qxf::trn::evaluate(reinterpret_cast<const qxf::trn::Pair *>(code),
+                                               record, *record_length, v);
+    if (st == 0) *value = v;
+    *status = st;
+  });
+}

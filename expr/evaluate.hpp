@@ -1,0 +1,21 @@
+// The expression evaluator: the value of a postfix code for one record.
+// tavevl_ (qxfeat/translator.h) runs this; it is also the evaluator of
+// equation items behind taveiv_.
+#pragma once
+
+#include <cstdint>
+
+#include "expr/trnstate.hpp"
+
+namespace qxf::trn {
+
+// Evaluates code against the record (record_length bytes) into value.
+// Returns 0, or -1 (arithmetic failure after its message, or an item that
+// cannot be read).  An item of invalid type or width is fatal.
+std::int32_t evaluate(const Pair *code, const void *record, std::int32_t record_length,
+                      double &value);
+
+// The record length of an open table channel (tavinf_ KODE 2).
+std::int32_t channel_record_length(std::int32_t channel);
+
+}  // namespace qxf::trn
