@@ -1,0 +1,727 @@
+// The PAL family: the polygons of a coverage, one variable-length record per
+// polygon, in the PAL file (file code 11), its alternate copy the PFF file
+// (code 29) or the PAL file of a region subclass (code 90, by path).
+//
+// A record on disk is the box (4-byte floats in a single-precision file,
+// 8-byte floats in a double one), the triple count n and n triples of int32:
+// 5 + 3n or 9 + 3n words.  In memory it is the PAL record of qxfeat/palrec.h,
+// always double precision, holding at most 10,000 triples (one block) at a
+// time: reads and writes move the box, the count and the first block, and
+// the further blocks of a longer record go through the block routines
+// palrdm_ and palwtm_ on the record the handle started last (the piecewise
+// record calls of qxbase: vrd3_/vrdr3_/vrdr4_, vwrt3_/vwrtr3_/vwrtm3_/vwrtr4_).
+//
+// State: the PAL handle table of the feature-class file model (handles
+// 201..260) with one field of its own per handle, the continuation flag
+// (-1 after palrd_ returned only the first block of a longer record and
+// before any block read; palrd_ then reads the rest of that record before it
+// moves on), and PALREC, the library's one shared PAL record.  Each handle's
+// work record carries the single-precision box and triples between the file
+// and the caller (at most 5 + 30,000 words), so a transfer allocates nothing
+// in steady state.
+//
+// Fixed limits: 10,000 triples per transfer (the size of PALREC, whose slot
+// layout the polygon routines of other layers rely on).  A stored record
+// whose length disagrees with its count, or that is shorter than its header,
+// is a failed read that leaves the caller's record untouched.
+#include "featurefiles/pal.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "featurefiles/family_twins.hpp"
+#include "featurefiles/model.hpp"
+#include "frame/entry.hpp"
+#include "qxbase/fatal.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/messages.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/pal.h"
+#include "qxfeat/palrec.h"
+
+qxf_pal_record PALREC{};
+
+static_assert(offsetof(qxf_pal_record, box) == 0);
+static_assert(offsetof(qxf_pal_record, count) == 32, "the count is word 9");
+static_assert(offsetof(qxf_pal_record, triples) == 36, "slot 1 starts at word 10");
+
+namespace qxf::ff::pal {
+namespace {
+
+constexpr Family kPal{
+    .name = "PAL",
+    .base_code = kPalCode,
+    .has_variant5 = true,
+    .has_variant6 = true,
+    .create_paths_from_3 = false,
+    .fixed_words_single = 0,  // variable-length records
+    .fixed_words_double = 0,
+    .open_tag = "PALOPN",
+    .create_tag = "PALCRE",
+};
+
+constexpr int32_t kHeadSingle = 5;          // box as 4-byte floats, count
+constexpr int32_t kHeadDouble = 9;          // box as 8-byte floats, count
+constexpr int32_t kBoxValues = 4;           // xmin, ymin, xmax, ymax
+constexpr std::size_t kCountOffset = 32;    // bytes: the count in memory
+constexpr std::size_t kSlotsOffset = 36;    // bytes: slot 1 in memory
+constexpr int32_t kOutsideRecord = -1;      // palrdm_: a first index outside the record
+constexpr int32_t kContinues = -1;          // continuation flag set
+constexpr int32_t kMessageNumber = -1;      // every message of the family
+
+struct PalTable {
+  HandleTable handles;
+  std::array<int32_t, kHandleCount> continuation{};  // by HandleTable::index
+};
+
+PalTable &table() {
+  static PalTable t;
+  return t;
+}
+
+int32_t &continuation(int32_t handle) { return table().continuation[HandleTable::index(handle)]; }
+
+Name name(const char *text, std::size_t length) { return {text, length}; }
+
+// The file code of an open or delete: the PFF file is the family's
+// alternate copy (29, not K + 10000); the rest as in the model.
+int32_t open_code_of(int32_t kfile) {
+  return kfile == kKfileAlternate ? kPffCode : open_code(kPal, kfile);
+}
+
+// ---- the record in memory ------------------------------------------------------
+
+int32_t count_of(const void *record) {
+  int32_t n = 0;
+  std::memcpy(&n, static_cast<const char *>(record) + kCountOffset, sizeof n);
+  return n;
+}
+
+void set_count(void *record, int32_t n) {
+  std::memcpy(static_cast<char *>(record) + kCountOffset, &n, sizeof n);
+}
+
+char *slots(void *record) { return static_cast<char *>(record) + kSlotsOffset; }
+
+int32_t head_words(bool is_double) { return is_double ? kHeadDouble : kHeadSingle; }
+
+// The stored length of a record of n triples; -1 when n is negative or the
+// length does not fit a record.
+int64_t stored_words(int32_t n, bool is_double) {
+  if (n < 0) return -1;
+  const int64_t words = head_words(is_double) + int64_t{kTripleWords} * n;
+  return words <= INT32_MAX ? words : -1;
+}
+
+// The word of the stored record (from 1) where triple b starts.
+int64_t first_word_of(int32_t b, bool is_double) {
+  return int64_t{kTripleWords} * b + (is_double ? 7 : 3);
+}
+
+int32_t block_size(int32_t n, int32_t b) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{n} - b + 1, kBlockTriples));
+}
+
+// ---- reading -----------------------------------------------------------------------
+
+// Reads the record just started on the slot's channel (`length` words) into
+// the caller's record: box, full count, triples 1..min(n, 10,000).  The
+// header is read and checked first, so that a short or inconsistent record
+// leaves the caller's record untouched (kBadRecord).  n receives the count.
+int32_t read_started(Slot &slot, int32_t length, void *record, int32_t *n) {
+  const int32_t ch = slot.channel;
+  const bool is_double = slot.is_double();
+  const int32_t head = head_words(is_double);
+  if (length < head) return kBadRecord;
+  alignas(8) int32_t header[kHeadDouble];
+  if (int32_t st = read_words(ch, 1, head, header)) return st;
+  int_to_native(header + head - 1, 1, ch);
+  const int32_t count = header[head - 1];
+  if (stored_words(count, is_double) != length) return kBadRecord;
+  const int32_t t = std::min(count, kBlockTriples);
+  if (t > 0) {
+    if (int32_t st = read_words(ch, head + 1, kTripleWords * t, slots(record))) return st;
+    int_to_native(slots(record), kTripleWords * t, ch);
+  }
+  if (is_double) {
+    double_to_native(header, kBoxValues, ch);
+    std::memcpy(record, header, kBoxValues * sizeof(double));
+  } else {
+    float_to_native(header, kBoxValues, ch);
+    widen(header, record, kBoxValues);
+  }
+  set_count(record, count);
+  *n = count;
+  return 0;
+}
+
+// ---- writing -----------------------------------------------------------------------
+
+[[noreturn]] void write_failed(std::string_view text) {
+  fatal_(text.data(), &kMessageNumber, text.size());
+  throw qxb::Fatal("", std::string(text));  // not reached: fatal_ throws
+}
+
+// Converts words of the caller's record to the file's byte order in place
+// and back when it goes out of scope, also when the write ends the call.
+class InFileOrder {
+ public:
+  InFileOrder(void *record, int32_t box_values, int32_t int_words, int32_t channel)
+      : record_(record), box_(box_values), ints_(int_words), ch_(channel) {
+    if (box_ > 0) double_to_file(record_, box_, ch_);
+    int_to_file(ints(), ints_, ch_);
+  }
+  ~InFileOrder() {
+    int_to_native(ints(), ints_, ch_);
+    if (box_ > 0) double_to_native(record_, box_, ch_);
+  }
+  InFileOrder(const InFileOrder &) = delete;
+  InFileOrder &operator=(const InFileOrder &) = delete;
+
+ private:
+  // The int32 words follow the box directly (count, then the triples), or
+  // are the slots alone when no box is converted.
+  void *ints() const {
+    return static_cast<char *>(record_) + (box_ > 0 ? kCountOffset : kSlotsOffset);
+  }
+  void *record_;
+  int32_t box_, ints_, ch_;
+};
+
+// The header and the first t triples of the caller's record in the file's
+// terms, handed to put(words, count) as one run of head + 3t words.  Double
+// precision: the caller's record converted in place and back; single: the
+// box narrowed into the handle's work record with the words after it.
+template <class Put>
+void put_head(Slot &slot, void *record, int32_t t, Put put) {
+  const int32_t ch = slot.channel;
+  const int32_t ints = 1 + kTripleWords * t;
+  if (slot.is_double()) {
+    const InFileOrder order(record, kBoxValues, ints, ch);
+    put(static_cast<const void *>(record), kHeadDouble - 1 + ints);
+    return;
+  }
+  auto *work = static_cast<int32_t *>(slot.work.words(std::size_t(kHeadSingle - 1 + ints)));
+  narrow(record, work, kBoxValues);
+  move_words(static_cast<const char *>(record) + kCountOffset, work + kBoxValues, ints);
+  float_to_file(work, kBoxValues, ch);
+  int_to_file(work + kBoxValues, ints, ch);
+  put(static_cast<const void *>(work), kHeadSingle - 1 + ints);
+}
+
+// Slots 1..m of the caller's record in the file's byte order, handed to
+// put(words, count): in place and back (double), through the work record
+// (single).
+template <class Put>
+void put_slots(Slot &slot, void *record, int32_t m, Put put) {
+  const int32_t ch = slot.channel;
+  const int32_t words = kTripleWords * m;
+  if (slot.is_double()) {
+    const InFileOrder order(record, 0, words, ch);
+    put(static_cast<const void *>(slots(record)), words);
+    return;
+  }
+  void *work = slot.work.words(std::size_t(words));
+  move_words(slots(record), work, words);
+  int_to_file(work, words, ch);
+  put(static_cast<const void *>(work), words);
+}
+
+// palwt_ (recno_out given) and palwtr_ (recno_in given).
+void write_record(const char *tag, std::string_view failure, const int32_t *handle,
+                  int32_t *recno_out, const int32_t *recno_in, void *record) {
+  Slot *slot = table().handles.find_open(handle);
+  if (slot == nullptr) handle_not_open(tag, handle);
+  const int32_t n = count_of(record);
+  const int64_t full = stored_words(n, slot->is_double());
+  if (full < 0) write_failed(failure);
+  const int32_t length = static_cast<int32_t>(full);
+  const int32_t ch = slot->channel;
+  put_head(*slot, record, std::min(n, kBlockTriples), [&](const void *words, int32_t count) {
+    if (n <= kBlockTriples) {
+      if (recno_out != nullptr) {
+        vwrite_(&ch, recno_out, words, &count);
+      } else {
+        vwritr_(&ch, recno_in, words, &count);
+      }
+      return;
+    }
+    int32_t st = 0;
+    if (recno_out != nullptr) {
+      vwrt3_(&ch, recno_out, &length, &st);
+    } else {
+      vwrtr3_(&ch, recno_in, &length, &st);
+    }
+    const int32_t first = 1;
+    if (st == 0) vwrtr4_(&ch, &first, &count, words, &st);
+    if (st != 0) write_failed(failure);
+  });
+}
+
+void write_block(const int32_t *handle, const int32_t *first, void *record) {
+  constexpr std::string_view kFailure = "Error in file write (PALWTM)";
+  Slot *slot = table().handles.find_open(handle);
+  if (slot == nullptr) handle_not_open("PALWTM", handle);
+  const bool is_double = slot->is_double();
+  const int32_t n = count_of(record);
+  const int32_t b = *first;
+  // A first index outside the record would write over its header or past
+  // its end: refused, since the block cannot be written where it belongs.
+  if (b < 1 || b > n) write_failed(kFailure);
+  const int64_t full = stored_words(n, is_double);
+  if (full < 0) write_failed(kFailure);
+  const int32_t length = static_cast<int32_t>(full);
+  const int32_t at = static_cast<int32_t>(first_word_of(b, is_double));  // fits: b <= n
+  const int32_t ch = slot->channel;
+  int32_t st = 0;
+  vwrtm3_(&ch, &length, &st);
+  if (st != 0) write_failed(kFailure);
+  put_head(*slot, record, 0, [&](const void *words, int32_t count) {
+    const int32_t one = 1;
+    vwrtr4_(&ch, &one, &count, words, &st);
+    if (st != 0) write_failed(kFailure);
+  });
+  put_slots(*slot, record, block_size(n, b), [&](const void *words, int32_t count) {
+    vwrtr4_(&ch, &at, &count, words, &st);
+    if (st != 0) write_failed(kFailure);
+  });
+}
+
+// ---- opening and creating ---------------------------------------------------------
+
+void open_pal(int32_t *handle, Name cover, const int32_t *iotype, const int32_t *kfile,
+              int32_t *status) {
+  const Path path = file_path(cover, open_code_of(*kfile));
+  open_path(table().handles, kPal.open_tag, handle, path, cover, iotype, *kfile == kKfilePath,
+            status);
+  continuation(*handle) = 0;
+  if (*status != 0) *handle = 0;
+}
+
+void create_pal(int32_t *handle, Name cover, const int32_t *keep, const int32_t *kfile,
+                int32_t *status) {
+  CreatePlan plan = create_plan(kPal, *kfile);
+  if (*kfile == kKfileAlternate) plan.code = kPffCode;
+  const Path path = file_path(cover, plan.code);
+  if (plan.precision == 0) plan.precision = coverage_precision(cover);
+  const int32_t stored = plan.precision == kDoublePrecision ? -kPalCode : kPalCode;
+  create_path(table().handles, kPal.create_tag, handle, path, stored, 0, keep, status);
+  // A new file has no record in progress, whatever the slot held before.
+  continuation(*handle) = 0;
+}
+
+}  // namespace
+}  // namespace qxf::ff::pal
+
+using namespace qxf::ff;
+using namespace qxf::ff::pal;
+
+// palbd_(): marks the 60 PAL handles free (channel -1, v-file type 0); the
+// continuation flags stay (they are set again by every open).  Called by the
+// library's first start-up.
+extern "C" void palbd_(void) {
+  qxf::entry([] { table().handles.reset(); });
+}
+
+// palopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
+// PAL-family file.  KFILE 1 the PAL file (code 11), 2 the PFF file (29), 3
+// the cover is a path, 5 and 6 codes 100011 and 110011, any other value (4
+// included) code 11.  The lowest free handle is taken; all 60 busy: "No
+// free handles." (tag "PALOPN"), fatal.  Status: that of vopen_; on failure
+// the handle stays free and the handle argument is set to 0.  Precision:
+// single for a file of v-file type 1; for KFILE 3 the stored type code's
+// sign; otherwise the coverage's (ctype_).  The continuation flag is 0.
+extern "C" void palopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                         const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { open_pal(handle, name(cover, cover_len), iotype, kfile, status); });
+}
+
+// palcre_(handle out, cover, KEEP, KFILE, status out): creates a new
+// PAL-family file and opens it.  KFILE 3 and 4: the cover is a path, single
+// and double precision; 2 the PFF file (29); 5 and 6 codes 100011 and
+// 110011; any other value code 11; every non-path file takes the coverage's
+// precision (ctype_; none counts as single).  Stored type code 11, or -11
+// for double.  "No free handles." under "PALCRE"; status that of vcreat_,
+// the handle staying free on failure.
+extern "C" void palcre_(int32_t *handle, const char *cover, const int32_t *keep,
+                        const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] { create_pal(handle, name(cover, cover_len), keep, kfile, status); });
+}
+
+// palopn3_(handle out, cover, subclass, IOTYPE, status out): opens the PAL
+// file of a region subclass: the path fname_ makes of the coverage and the
+// subclass with code 90, opened through palopn_ with KFILE 3 (the stored
+// sign gives the precision).  A subclass that is not a plain name gives no
+// path and the open fails; statuses and handle as palopn2_.
+extern "C" void palopn3_(int32_t *handle, const char *cover, const char *subclass,
+                         const int32_t *iotype, int32_t *status, size_t cover_len,
+                         size_t subclass_len) {
+  qxf::entry([&] {
+    const Path path = subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
+    palopn_(handle, path.data(), iotype, &kKfilePath, status, path.size());
+  });
+}
+
+// palcre3_(handle out, cover, subclass, KEEP, status out): creates the PAL
+// file of a region subclass (path of code 90) in the coverage's precision,
+// through palcre_ with KFILE 3 (single) or 4 (double).  A coverage without
+// a TIC file: nothing is created, status -2, the handle argument untouched.
+// Otherwise the statuses of palcre_.
+extern "C" void palcre3_(int32_t *handle, const char *cover, const char *subclass,
+                         const int32_t *keep, int32_t *status, size_t cover_len,
+                         size_t subclass_len) {
+  qxf::entry([&] {
+    const Name c = name(cover, cover_len);
+    const int32_t precision = coverage_precision(c);
+    if (precision == 0) {
+      *status = kNoPrecision;
+      return;
+    }
+    const Path path = subclass_path(c, name(subclass, subclass_len), kRegionCode);
+    const int32_t kfile = precision == kDoublePrecision ? kKfilePathDouble : kKfilePath;
+    palcre_(handle, path.data(), keep, &kfile, status, path.size());
+  });
+}
+
+// palcls2_(handle): closes the file and frees the handle; a handle that is
+// not open is ignored.
+extern "C" void palcls2_(const int32_t *handle) {
+  qxf::entry([&] { close_file(table().handles, handle); });
+}
+
+// palrd2_(handle, record number out, PAL record out, status out): reads the
+// next record: its box, its full count n and triples 1..min(n, 10,000).
+// When the continuation flag is set (the previous palrd_ returned only the
+// first block of a longer record), the rest of that record is read first
+// with palrdm_ at 10,001, 20,001, ... up to the count in the caller's
+// record, a failing block read returning its status at once.  A record of
+// more than 10,000 triples sets the flag.  Status: -3 handle not open;
+// vrd3_'s (-1 at the end of the file); -4 a record shorter than its header
+// or whose length is not 5 + 3n (single) or 9 + 3n (double), the caller's
+// record untouched; a read failure of qxbase.  The caller's record holds 9
+// words plus 3 for each triple of the first block.
+extern "C" void palrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
+  qxf::entry([&] {
+    Slot *slot = table().handles.find_open(handle);
+    if (slot == nullptr) {
+      *status = kBadHandle;
+      return;
+    }
+    int32_t &flag = continuation(*handle);
+    if (flag != 0) {
+      const int32_t n = count_of(record);
+      for (int64_t b = kBlockTriples + 1; b <= n; b += kBlockTriples) {
+        const int32_t first = static_cast<int32_t>(b);
+        int32_t st = 0;
+        palrdm_(handle, &first, record, &st);
+        if (st != 0) {
+          *status = st;
+          return;
+        }
+      }
+      flag = 0;
+    }
+    int32_t number = 0;
+    int32_t length = 0;
+    int32_t n = 0;
+    int32_t st = start_next(slot->channel, &number, &length);
+    if (st == 0) st = read_started(*slot, length, record, &n);
+    if (st == 0) {
+      *recno = number;
+      if (n > kBlockTriples) flag = kContinues;
+    }
+    *status = st;
+  });
+}
+
+// palrdr2_(handle, record number, PAL record out, status out): reads record
+// n as palrd2_ reads the next one, its first block only; it neither looks at
+// nor sets the continuation flag (palrdm_ reads the further blocks).
+// Statuses as palrd2_, vrdr3_'s for a record that cannot be read.
+extern "C" void palrdr2_(const int32_t *handle, const int32_t *recno, void *record,
+                         int32_t *status) {
+  qxf::entry([&] {
+    Slot *slot = table().handles.find_open(handle);
+    if (slot == nullptr) {
+      *status = kBadHandle;
+      return;
+    }
+    int32_t length = 0;
+    int32_t n = 0;
+    int32_t st = start_number(slot->channel, *recno, &length);
+    if (st == 0) st = read_started(*slot, length, record, &n);
+    *status = st;
+  });
+}
+
+// palrdm2_(handle, first triple index b, PAL record in and out, status
+// out): reads the block of triples b .. b + min(n - b + 1, 10,000) - 1 of
+// the record on which the handle's last read started into slots 1 onward,
+// n being the count in the caller's record; the box and the count are not
+// touched.  Clears the continuation flag.  Status: -3 handle not open; -1
+// b below 1 or above n (nothing read); vrdr4_'s (-5 when the block lies
+// outside the stored record).
+extern "C" void palrdm2_(const int32_t *handle, const int32_t *first, void *record,
+                         int32_t *status) {
+  qxf::entry([&] {
+    Slot *slot = table().handles.find_open(handle);
+    if (slot == nullptr) {
+      *status = kBadHandle;
+      return;
+    }
+    continuation(*handle) = 0;
+    const int32_t n = count_of(record);
+    const int32_t b = *first;
+    const int64_t at = first_word_of(b, slot->is_double());
+    if (b < 1 || b > n || at > INT32_MAX) {
+      *status = kOutsideRecord;
+      return;
+    }
+    const int32_t words = kTripleWords * block_size(n, b);
+    int32_t st = read_words(slot->channel, static_cast<int32_t>(at), words, slots(record));
+    if (st == 0) int_to_native(slots(record), words, slot->channel);
+    *status = st;
+  });
+}
+
+// palrrl_(handle, record number, triple count out, status out): the number
+// of triples of record n from its stored length alone ((L - 9) / 3 in a
+// double-precision file, (L - 5) / 3 in a single one or one of v-file type
+// 1); record n becomes the one palrdm_ reads from.  Status: -3 handle not
+// open; vrdr3_'s; -4 a record shorter than its header.  On failure the
+// count is untouched.
+extern "C" void palrrl_(const int32_t *handle, const int32_t *recno, int32_t *triples,
+                        int32_t *status) {
+  qxf::entry([&] {
+    Slot *slot = table().handles.find_open(handle);
+    if (slot == nullptr) {
+      *status = kBadHandle;
+      return;
+    }
+    int32_t length = 0;
+    const int32_t st = start_number(slot->channel, *recno, &length);
+    if (st != 0) {
+      *status = st;
+      return;
+    }
+    const int32_t type = slot->vfile_type;
+    const bool known = type == 0 || type == 1 || type == 2;
+    const int32_t head = head_words(type != kVfileTypeSingle && slot->is_double());
+    if (known && length < head) {
+      *status = kBadRecord;
+      return;
+    }
+    *triples = known ? (length - head) / kTripleWords : 0;
+    *status = 0;
+  });
+}
+
+// palwt_(handle, record number out, PAL record): appends a record of the
+// full length 5 + 3n (single) or 9 + 3n (double) from the caller's count n,
+// with its box, count and triples 1..min(n, 10,000); the record number
+// receives its number.  A longer record is started whole (vwrt3_) and its
+// further blocks follow with palwtm_ before any other write on the handle.
+// The caller's record is the same afterwards (a double-precision record is
+// converted in place and back; a single one goes through the work record).
+// Fatal: a handle that is not open ("Feature handle %1% is not open.", tag
+// "PALWT"); "Error in file write (PALWT)" for a negative or too large count
+// or a failed start of a long record.
+extern "C" void palwt_(const int32_t *handle, int32_t *recno, void *record) {
+  qxf::entry([&] { write_record("PALWT", "Error in file write (PALWT)", handle, recno, nullptr, record); });
+}
+
+// palwtr_(handle, record number, PAL record): writes record n (replacing it
+// or past the last record); otherwise as palwt_ (tag and message "PALWTR").
+extern "C" void palwtr_(const int32_t *handle, const int32_t *recno, void *record) {
+  qxf::entry([&] { write_record("PALWTR", "Error in file write (PALWTR)", handle, nullptr, recno, record); });
+}
+
+// palwtm_(handle, first triple index b, PAL record): writes slots 1 ..
+// min(n - b + 1, 10,000) of the caller's record as triples b onward of the
+// record the handle's last palwt_ or palwtr_ started (n the caller's count,
+// whose full length must be that record's), and its box and count again.
+// The caller's record is the same afterwards.  Fatal: a handle not open
+// (tag "PALWTM"); "Error in file write (PALWTM)" for b below 1 or above n,
+// no record started of that length, or a failed write.
+extern "C" void palwtm_(const int32_t *handle, const int32_t *first, void *record) {
+  qxf::entry([&] { write_block(handle, first, record); });
+}
+
+// palrec2_(handle, count out): the number of records (vnrec_); 0 for a
+// handle not open.
+extern "C" void palrec2_(const int32_t *handle, int32_t *count) {
+  qxf::entry([&] { record_count(table().handles, handle, count); });
+}
+
+// palsiz2_(handle, size out): the sum of the stored lengths of the records
+// in words (vsize_); 0 for a handle not open.
+extern "C" void palsiz2_(const int32_t *handle, int32_t *size) {
+  qxf::entry([&] { file_size(table().handles, handle, size); });
+}
+
+// palnxt_(handle, record number out): the file's next record number
+// (vnext_); 0 for a handle not open.
+extern "C" void palnxt_(const int32_t *handle, int32_t *recno) {
+  qxf::entry([&] { next_number(table().handles, handle, recno); });
+}
+
+// palrew_(handle): the next sequential read starts at the first record.
+extern "C" void palrew_(const int32_t *handle) {
+  qxf::entry([&] { rewind_file(table().handles, handle); });
+}
+
+// palfsh_(handle): writes the file's buffers out.
+extern "C" void palfsh_(const int32_t *handle) {
+  qxf::entry([&] { flush_file(table().handles, handle); });
+}
+
+// paldlr_(handle, record number, status out): deletes record n; -3 for a
+// handle not open, else vdelr_'s status.
+extern "C" void paldlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
+  qxf::entry([&] { delete_record(table().handles, handle, recno, status); });
+}
+
+// palexi3_(cover, exists out): whether the coverage's PAL file (code 11)
+// exists; a logical, -1 or 0.
+extern "C" void palexi3_(const char *cover, int32_t *exists, size_t cover_len) {
+  qxf::entry([&] { file_exists(kPal, name(cover, cover_len), exists); });
+}
+
+// palexi4_(cover, subclass, exists out): whether the PAL file of the region
+// subclass (path of code 90) exists; a logical.  The subclass "*" asks
+// whether the coverage has any region subclass, which the coverage
+// enumeration answers; this build has no enumeration, and "*" gives false.
+// A subclass that is not a plain name names no file: false.
+extern "C" void palexi4_(const char *cover, const char *subclass, int32_t *exists,
+                         size_t cover_len, size_t subclass_len) {
+  qxf::entry([&] {
+    *exists = 0;
+    if (qxb::trim_field(subclass, subclass_len) == "*") return;
+    const Path path = subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
+    vexist_(path.data(), exists, path.size());
+  });
+}
+
+// paldel_(cover, KFILE, status out): deletes a PAL-family file, the codes
+// of palopn2_ (KFILE 2 the PFF file, 3 the cover is the path); vdelet_'s
+// status.
+extern "C" void paldel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+  qxf::entry([&] {
+    const Path path = file_path(name(cover, cover_len), open_code_of(*kfile));
+    vdelet_(path.data(), status, path.size());
+  });
+}
+
+// paldel2_(cover, subclass, status out): deletes the PAL file of a region
+// subclass (path of code 90); vdelet_'s status (-1 also for a subclass that
+// is not a plain name, which names no file).
+extern "C" void paldel2_(const char *cover, const char *subclass, int32_t *status,
+                         size_t cover_len, size_t subclass_len) {
+  qxf::entry([&] {
+    const Path path = subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
+    vdelet_(path.data(), status, path.size());
+  });
+}
+
+// palren_(cover, KOPT, status out): KOPT 1 renames the PFF file (29) to the
+// PAL file (11); any other value the PAL file to the PFF file; vrenam_'s
+// status.
+extern "C" void palren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
+  qxf::entry([&] {
+    const Name c = name(cover, cover_len);
+    const bool to_pal = *kopt == kKoptAlternateToOwn;
+    const Path from = file_path(c, to_pal ? kPffCode : kPalCode);
+    const Path to = file_path(c, to_pal ? kPalCode : kPffCode);
+    vrenam_(from.data(), to.data(), status, from.size(), to.size());
+  });
+}
+
+// ---- value-argument twins (contracts: qxfeat/pal.h) ---------------------------
+
+namespace tw = qxf::ff::twins;
+
+namespace {
+
+// The twins whose routines take a subclass after the cover.
+int32_t open_subclass(void (*routine)(int32_t *, const char *, const char *, const int32_t *,
+                                      int32_t *, size_t, size_t),
+                      const char *cover, const char *subclass, int32_t mode) {
+  const qxf::twin::Text c(cover);
+  const qxf::twin::Text s(subclass);
+  int32_t handle = 0;
+  int32_t status = 0;
+  routine(&handle, c.data, s.data, &mode, &status, c.size, s.size);
+  return qxf::twin::handle_or_status(handle, status);
+}
+
+}  // namespace
+
+extern "C" int32_t palclsC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&palcls_, h); });
+}
+extern "C" int32_t palrewC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&palrew_, h); });
+}
+extern "C" int32_t palexiC(const char *cover) {
+  return qxf::entry(int32_t{0}, [&] { return tw::exists(&palexi_, cover, true); });
+}
+extern "C" int32_t palexi2C(const char *cover, const char *subclass) {
+  return qxf::entry(int32_t{0}, [&] {
+    const qxf::twin::Text c(cover);
+    if (c.empty()) return int32_t{0};
+    const qxf::twin::Text s(subclass);
+    int32_t flag = 0;
+    palexi2_(c.data, s.data, &flag, c.size, s.size);
+    return qxf::twin::exists_result(flag);
+  });
+}
+extern "C" int32_t palopnC(const char *cover, int32_t iotype, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&palopn_, cover, iotype, kfile); });
+}
+extern "C" int32_t palopn3C(const char *cover, const char *subclass, int32_t iotype) {
+  return qxf::entry(int32_t{-1}, [&] { return open_subclass(&palopn3_, cover, subclass, iotype); });
+}
+extern "C" int32_t palcreC(const char *cover, int32_t keep, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::open(&palcre_, cover, keep, kfile); });
+}
+extern "C" int32_t palcre3C(const char *cover, const char *subclass, int32_t keep) {
+  return qxf::entry(int32_t{-1}, [&] { return open_subclass(&palcre3_, cover, subclass, keep); });
+}
+extern "C" int32_t palrdC(int32_t h, int32_t *recno, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_next(&palrd_, h, recno, record); });
+}
+extern "C" int32_t palrdrC(int32_t h, int32_t n, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_number(&palrdr_, h, n, record); });
+}
+extern "C" int32_t palrdmC(int32_t h, int32_t first, void *record) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::read_number(&palrdm_, h, first, record); });
+}
+extern "C" int32_t palwtC(int32_t h, int32_t *recno, void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::append(&palwt_, h, recno, record); });
+}
+extern "C" int32_t palwtrC(int32_t h, int32_t n, void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::rewrite(&palwtr_, h, n, record); });
+}
+extern "C" int32_t palwtmC(int32_t h, int32_t first, void *record) {
+  return qxf::entry(int32_t{0}, [&] { return tw::rewrite(&palwtm_, h, first, record); });
+}
+extern "C" int32_t paldlrC(int32_t h, int32_t n) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::delete_record(&paldlr_, h, n); });
+}
+extern "C" int32_t palrecC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&palrec_, h); });
+}
+extern "C" int32_t palnxtC(int32_t h) {
+  return qxf::entry(int32_t{0}, [&] { return tw::value(&palnxt_, h); });
+}
+extern "C" int32_t paldelC(const char *cover, int32_t kfile) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&paldel_, cover, kfile); });
+}
+extern "C" int32_t palrenC(const char *cover, int32_t kopt) {
+  return qxf::entry(int32_t{-1}, [&] { return tw::cover_number(&palren_, cover, kopt); });
+}

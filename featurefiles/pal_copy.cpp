@@ -1,0 +1,360 @@
+// What is built on the PAL family's routines: whole PAL records of any
+// length moved to and from memory lists of qxbase (palrdx_, palwtx_), the
+// copies of a coverage's PAL and PFF files, and the copy between coverage
+// and region PAL files, which turns a coverage's polygons into the regions
+// of a region subclass.
+//
+// State: none of its own.  Every routine reads and writes through PALREC
+// (qxfeat/palrec.h) block by block with the public PAL routines, so that a
+// provider of the PAL slots sees every access; only the memory lists, which
+// the caller owns (the region copy makes and releases its own), hold a whole
+// record.  A memory list holds one triple (3 words) per item, item k being
+// triple k of the record.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "featurefiles/family_twins.hpp"
+#include "featurefiles/model.hpp"
+#include "featurefiles/pal.hpp"
+#include "frame/entry.hpp"
+#include "qxbase/fatal.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/memory.h"
+#include "qxbase/messages.h"
+#include "qxfeat/pal.h"
+#include "qxfeat/palrec.h"
+
+namespace qxf::ff::pal {
+namespace {
+
+constexpr int32_t kMessageNumber = -1;  // every message of the family
+constexpr int32_t kReadOnly = 1;        // IOTYPE of a copy's source
+constexpr int32_t kKeepNew = 1;         // KEEP of a copy's target
+constexpr int32_t kNextRecord = 1;      // mode of palrdx_ and palwtx_: read next / append
+constexpr std::size_t kBoxBytes = sizeof PALREC.box;
+
+[[noreturn]] void fatal_text(std::string_view text) {
+  fatal_(text.data(), &kMessageNumber, text.size());
+  throw qxb::Fatal("", std::string(text));  // not reached: fatal_ throws
+}
+
+bool blank(const char *text, std::size_t length) { return qxb::trim_field(text, length).empty(); }
+
+// The slot of PALREC that holds triple k (from 1) once its block is read.
+int32_t *slot_of(int32_t k) { return PALREC.triples[(k - 1) % kBlockTriples]; }
+
+// Reads the rest of a long record in PALREC after its first block: the
+// blocks at 10,001, 20,001, ... up to its count.  The status of the first
+// block read that fails, else 0.
+int32_t read_further_blocks(int32_t source) {
+  const int32_t n = PALREC.count;
+  for (int64_t b = kBlockTriples + 1; b <= n; b += kBlockTriples) {
+    const int32_t first = static_cast<int32_t>(b);
+    int32_t st = 0;
+    palrdm_(&source, &first, &PALREC, &st);
+    if (st != 0) return st;
+  }
+  return 0;
+}
+
+// Turns the triples of one coverage polygon (items 1..n of the list) into
+// those of a region, in place: every third word is cleared, and a
+// separator whose island's first triple carries the polygon's own position
+// r in its third word is dropped with that triple.  A separator that is the
+// last triple is dropped.  Returns the new count, or the failing memget_'s
+// status through st.
+int32_t regions_of(int32_t list, int32_t n, int32_t r, int32_t *st) {
+  int32_t out = 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    int32_t triple[kTripleWords];
+    memget_(&list, &k, triple, st);
+    if (*st != 0) return out;
+    if (triple[0] != 0) {
+      triple[2] = 0;
+      ++out;
+      memput_(&list, &out, triple);
+      continue;
+    }
+    if (k == n) break;  // a separator with nothing after it
+    ++k;
+    memget_(&list, &k, triple, st);
+    if (*st != 0) return out;
+    if (triple[2] == r) continue;
+    const int32_t separator[kTripleWords] = {0, 0, 0};
+    ++out;
+    memput_(&list, &out, separator);
+    triple[2] = 0;
+    ++out;
+    memput_(&list, &out, triple);
+  }
+  return out;
+}
+
+// The region conversion: each further record of the coverage PAL source
+// read whole into a memory list, converted, and appended to the target.
+// 0 at the end of the source; a failing memory-list call's status; -3
+// after a read that failed before the end (reported).
+int32_t convert_to_regions(int32_t source, int32_t target, Name from) {
+  constexpr int32_t kItemWords = kTripleWords;
+  int32_t list = 0;
+  int32_t st = 0;
+  memcre_(&list, &kItemWords, &st);
+  if (st != 0) return st;
+  int32_t result = 0;
+  for (int32_t r = 2;; ++r) {  // r: the record's position in the source
+    int32_t number = 0;
+    int32_t n = 0;
+    double box[4];
+    palrdx_(&source, &kNextRecord, &number, box, &n, &list, &st);
+    if (st == kEndOfFile) break;
+    if (st != 0) {
+      report_incomplete_copy("PALCPY2", "PAL", from);
+      result = kCopyReadFailed;
+      break;
+    }
+    const int32_t count = regions_of(list, n, r, &st);
+    if (st != 0) {
+      result = st;
+      break;
+    }
+    int32_t written = 0;
+    palwtx_(&target, &kNextRecord, &written, box, &count, &list);
+  }
+  memdel_(&list);
+  return result;
+}
+
+}  // namespace
+
+void report_incomplete_copy(const char *tag, std::string_view what, Name from) {
+  const int32_t flag = 0;
+  mesrtn_(tag, std::strlen(tag));
+  meschr_(what.data(), &flag, what.size());
+  const std::string_view cover = qxb::trim_field(from.text, from.length);
+  meschr_(cover.data(), &flag, cover.size());
+  const std::string_view text = "Unable to read the %1% file of %2%; the copy is incomplete.";
+  nonftl_(text.data(), &kMessageNumber, text.size());
+}
+
+int32_t copy_records(int32_t source, int32_t target, const char *tag, std::string_view what,
+                     Name from) {
+  for (;;) {
+    int32_t number = 0;
+    int32_t st = 0;
+    palrd_(&source, &number, &PALREC, &st);
+    if (st == kEndOfFile) return 0;
+    if (st != 0) {
+      report_incomplete_copy(tag, what, from);
+      return kCopyReadFailed;
+    }
+    int32_t written = 0;
+    palwt_(&target, &written, &PALREC);
+    const int32_t n = PALREC.count;
+    for (int64_t b = kBlockTriples + 1; b <= n; b += kBlockTriples) {
+      const int32_t first = static_cast<int32_t>(b);
+      palrdm_(&source, &first, &PALREC, &st);
+      if (st != 0) {
+        report_incomplete_copy(tag, what, from);
+        return kCopyReadFailed;
+      }
+      palwtm_(&target, &first, &PALREC);
+    }
+  }
+}
+
+void copy_coverage_file(int32_t kfile, const char *tag, std::string_view what, Name from, Name to,
+                        int32_t *status) {
+  int32_t source = 0;
+  int32_t st = 0;
+  palopn_(&source, from.text, &kReadOnly, &kfile, &st, from.length);
+  if (st != 0) {
+    *status = kCopyNoSource;
+    return;
+  }
+  int32_t target = 0;
+  palcre_(&target, to.text, &kKeepNew, &kfile, &st, to.length);
+  if (st != 0) {
+    *status = kCopyNoTarget;
+    palcls_(&source);
+    return;
+  }
+  *status = copy_records(source, target, tag, what, from);
+  palcls_(&source);
+  palcls_(&target);
+}
+
+}  // namespace qxf::ff::pal
+
+using namespace qxf::ff;
+using namespace qxf::ff::pal;
+
+// palrdx_(handle, mode, record number, box out, n out, memory list, status
+// out): reads a whole PAL record of any length into a memory list of 3-word
+// items (item k := triple k), through PALREC: mode 1 the next record
+// (palrd_; the record number receives its number), any other mode record n
+// (palrdr_), then the further blocks with palrdm_.  n and the box are the
+// record's; items 1..n are overwritten or appended, later items stay.  A
+// handle or list below 1: nothing happens, the status is not set.  Status:
+// that of the first read; a failing block read is fatal ("Error getting PAL
+// information (PALRDX)").
+extern "C" void palrdx_(const int32_t *handle, const int32_t *mode, int32_t *recno, double *box,
+                        int32_t *count, const int32_t *list, int32_t *status) {
+  qxf::entry([&] {
+    if (*handle < 1 || *list < 1) return;
+    int32_t st = 0;
+    if (*mode == kNextRecord) {
+      palrd_(handle, recno, &PALREC, &st);
+    } else {
+      palrdr_(handle, recno, &PALREC, &st);
+    }
+    if (st != 0) {
+      *status = st;
+      return;
+    }
+    const int32_t n = PALREC.count;
+    *count = n;
+    std::memcpy(box, PALREC.box, kBoxBytes);
+    for (int32_t k = 1; k <= n; ++k) {
+      if (k > kBlockTriples && (k - 1) % kBlockTriples == 0) {
+        palrdm_(handle, &k, &PALREC, &st);
+        if (st != 0) fatal_text("Error getting PAL information (PALRDX)");
+      }
+      memput_(list, &k, slot_of(k));
+    }
+    *status = 0;
+  });
+}
+
+// palwtx_(handle, mode, record number, box, n, memory list): writes a whole
+// PAL record of n triples from items 1..n of a memory list of 3-word items,
+// through PALREC: the box, n and the first 10,000 triples with palwt_ (mode
+// 1; the record number receives its number) or palwtr_ (record n of the
+// argument), then every further block of 10,000 with palwtm_.  A handle or
+// list below 1: nothing happens.  A missing item is fatal ("Error getting
+// PAL information (PALWTX)"); write failures are those of palwt_, palwtr_
+// and palwtm_.
+extern "C" void palwtx_(const int32_t *handle, const int32_t *mode, int32_t *recno,
+                        const double *box, const int32_t *count, const int32_t *list) {
+  qxf::entry([&] {
+    if (*handle < 1 || *list < 1) return;
+    const int32_t n = *count;
+    PALREC.count = n;
+    std::memcpy(PALREC.box, box, kBoxBytes);
+    int32_t st = 0;
+    auto fetch = [&](int32_t k) {
+      memget_(list, &k, slot_of(k), &st);
+      if (st != 0) fatal_text("Error getting PAL information (PALWTX)");
+    };
+    const int32_t first_block = std::min(n, kBlockTriples);
+    for (int32_t k = 1; k <= first_block; ++k) fetch(k);
+    if (*mode == kNextRecord) {
+      palwt_(handle, recno, &PALREC);
+    } else {
+      palwtr_(handle, recno, &PALREC);
+    }
+    for (int32_t k = kBlockTriples + 1; k <= n; ++k) {
+      fetch(k);
+      const int32_t s = (k - 1) % kBlockTriples + 1;
+      if (s == kBlockTriples || k == n) {
+        const int32_t b = k - s + 1;
+        palwtm_(handle, &b, &PALREC);
+      }
+    }
+  });
+}
+
+// palcpy_(from, to, status out): copies the PAL file of one coverage to
+// another through PALREC (palopn_ and palcre_ with KFILE 1, palrd_, palwt_,
+// and palrdm_ and palwtm_ for the further blocks of long records, palcls_).
+// Status: -1 the source did not open (nothing created); -2 the target was
+// not created (the source closed); -3 a read failed before the end of the
+// file (message under "PALCPY"; the records before it are copied); else 0.
+// The target takes its own coverage's precision.
+extern "C" void palcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                        size_t to_len) {
+  qxf::entry([&] {
+    copy_coverage_file(kKfileOwn, "PALCPY", "PAL", {from, from_len}, {to, to_len}, status);
+  });
+}
+
+// palcpy2_(from cover, from subclass, to cover, to subclass, status out):
+// copies between coverage and region PAL files; a blank subclass names the
+// coverage's own PAL file, any other the PAL file of that region subclass
+// (palopn3_, palcre3_: the target in its coverage's precision).
+// From a coverage to a region subclass the source's first record (polygon
+// 1, the outside) is dropped and every further record r (its position in
+// the source) is converted: the third word of each triple is cleared, and
+// an island whose first triple's third word is r is dropped with its
+// separator (a separator that is the last triple is dropped too).  Every
+// other combination copies record by record.
+// Status: -1 the source did not open, or converting, it has no record; -2
+// the target was not created (also for a region target in a coverage
+// without a TIC file); -3 a read failed before the end (message under
+// "PALCPY2"); a failing memory-list call's status; else 0.  Both files are
+// closed, and the region copy's memory list released.
+extern "C" void palcpy2_(const char *from, const char *from_subclass, const char *to,
+                         const char *to_subclass, int32_t *status, size_t from_len,
+                         size_t from_subclass_len, size_t to_len, size_t to_subclass_len) {
+  qxf::entry([&] {
+    const bool from_coverage = blank(from_subclass, from_subclass_len);
+    const bool to_coverage = blank(to_subclass, to_subclass_len);
+    const bool converting = from_coverage && !to_coverage;
+    int32_t source = 0;
+    int32_t st = 0;
+    if (from_coverage) {
+      palopn_(&source, from, &kReadOnly, &kKfileOwn, &st, from_len);
+    } else {
+      palopn3_(&source, from, from_subclass, &kReadOnly, &st, from_len, from_subclass_len);
+    }
+    if (st != 0) {
+      *status = kCopyNoSource;
+      return;
+    }
+    if (converting) {
+      int32_t number = 0;
+      palrd_(&source, &number, &PALREC, &st);
+      if (st == 0) st = read_further_blocks(source);
+      if (st != 0) {
+        *status = kCopyNoSource;
+        palcls_(&source);
+        return;
+      }
+    }
+    int32_t target = 0;
+    if (to_coverage) {
+      palcre_(&target, to, &kKeepNew, &kKfileOwn, &st, to_len);
+    } else {
+      palcre3_(&target, to, to_subclass, &kKeepNew, &st, to_len, to_subclass_len);
+    }
+    if (st != 0) {
+      *status = kCopyNoTarget;
+      palcls_(&source);
+      return;
+    }
+    const Name from_name{from, from_len};
+    *status = converting ? convert_to_regions(source, target, from_name)
+                         : copy_records(source, target, "PALCPY2", "PAL", from_name);
+    palcls_(&source);
+    palcls_(&target);
+  });
+}
+
+extern "C" int32_t palcpyC(const char *from, const char *to) {
+  return qxf::entry(int32_t{-1}, [&] { return twins::copy(&palcpy_, from, to); });
+}
+extern "C" int32_t palcpy2C(const char *from, const char *from_subclass, const char *to,
+                            const char *to_subclass) {
+  return qxf::entry(int32_t{-1}, [&] {
+    const qxf::twin::Text a(from);
+    const qxf::twin::Text b(from_subclass);
+    const qxf::twin::Text c(to);
+    const qxf::twin::Text d(to_subclass);
+    int32_t status = 0;
+    palcpy2_(a.data, b.data, c.data, d.data, &status, a.size, b.size, c.size, d.size);
+    return status;
+  });
+}
