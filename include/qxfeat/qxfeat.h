@@ -3,7 +3,6 @@
 #define QXFEAT_QXFEAT_H
 
 #include "qxfeat/export.h"
-#include "qxfeat/ann.h"
 #include "qxfeat/coverage.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/exchange.h"
