@@ -3,6 +3,7 @@
 #define QXFEAT_QXFEAT_H
 
 #include "qxfeat/export.h"
+#include "qxfeat/ann.h"
 #include "qxfeat/coverage.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/exchange.h"
@@ -16,6 +17,7 @@
 #include "qxfeat/index.h"
 #include "qxfeat/tabledb_values.h"
 #include "qxfeat/relate.h"
+#include "qxfeat/shape.h"
 #include "qxfeat/tabledb.h"
 #include "qxfeat/tables.h"
 #include "qxfeat/translator.h"

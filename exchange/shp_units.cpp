@@ -1,0 +1,480 @@
+// Shapefile units and files: the unit table SHPSYS (shp_units.hpp) and the
+// file-level routines, opening a shapefile for reading together with the
+// field list of its attribute table, creating one, closing, counting,
+// flushing, and copying, renaming, deleting and testing the existence of
+// a shapefile's files.
+//
+// State: the two units of SHPSYS.  A unit holds the variable-record channel
+// of its main file; the base library keeps that file in the published
+// shapefile layout with its index file, so these routines see only the
+// 10-word header (version, shape type, box; little-endian) and the records'
+// contents.  The attribute table ".dbf" is read through the one dBASE
+// reader of the process, which shpopn_ leaves open on the table for the
+// attribute reads.  Fixed limits: 2 units; 255 rows in a unit's field
+// table (a table with more fields gives its first 255); the version 1000,
+// the only one written or accepted.
+//
+// New files get lower-case extensions (".shp", ".shx", ".dbf"); opening and
+// the existence tests find the files whatever the case of their names.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "exchange/dbf_reader.hpp"
+#include "exchange/shp_units.hpp"
+#include "frame/entry.hpp"
+#include "qxbase/byteorder.h"
+#include "qxbase/field.hpp"
+#include "qxbase/ifile.h"
+#include "qxbase/messages.h"
+#include "qxbase/names.h"
+#include "qxbase/strings.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/exchange.h"
+#include "qxfeat/shape.h"
+
+namespace qxf::shp {
+namespace {
+
+constexpr std::size_t kPathChars = 255;  // path fields passed to qxbase
+constexpr int32_t kModeCreated = 2;      // state of a unit made by shpcre_
+
+constexpr std::string_view kNoUnit = "No free SHPSYS file units.";
+constexpr std::string_view kBadExtension = "\".shp\" is the only legal extension for for shape files.";
+
+std::array<Unit, kUnits> &units() {
+  static std::array<Unit, kUnits> t;
+  return t;
+}
+
+using Path = std::array<char, kPathChars>;
+
+std::string text_of(const Path &p) { return std::string(qxb::trim_field(p.data(), p.size())); }
+
+// The name with its extension replaced by ext (given without the dot).
+std::string with_extension(std::string_view name, std::string_view ext) {
+  Path out;
+  eextnd_(name.data(), ext.data(), out.data(), name.size(), ext.size(), out.size());
+  return text_of(out);
+}
+
+// The name's directory joined with its name without the extension.
+std::string stem_of(std::string_view name) {
+  Path dir, base, joined;
+  edir_(name.data(), dir.data(), name.size(), dir.size());
+  enames_(name.data(), base.data(), name.size(), base.size());
+  const std::string d = text_of(dir), b = text_of(base);
+  ejoin_(d.data(), b.data(), joined.data(), d.size(), b.size(), joined.size());
+  return text_of(joined);
+}
+
+// True when the name's extension, upper-cased, is ".SHP" or blank.
+bool legal_extension(std::string_view name) {
+  Path ext;
+  eextsns_(name.data(), ext.data(), name.size(), ext.size());
+  chrcas_(ext.data(), ext.size());
+  const std::string e = text_of(ext);
+  return e.empty() || e == ".SHP";
+}
+
+void nonfatal(const char *tag, std::string_view text, std::string_view param = {}) {
+  mesrtn_(tag, std::strlen(tag));
+  if (!param.empty()) {
+    const int32_t flag = 0;
+    meschr_(param.data(), &flag, param.size());
+  }
+  const int32_t number = -1;
+  nonftl_(text.data(), &number, text.size());
+}
+
+bool exists_v(const std::string &path) {
+  int32_t e = 0;
+  vexist_(path.data(), &e, path.size());
+  return qxb::is_true(e);
+}
+
+bool exists_i(const std::string &path) { return iexist_(path.data(), path.size()) == 0; }
+
+// The header of an open main file, converted to native order.
+void read_header(int32_t channel, int32_t &version, int32_t &type, Box &box) {
+  std::array<int32_t, kHeaderWords> h{};
+  vheadr_(&channel, h.data(), &kHeaderWords);
+  const int32_t two = 2, four = 4;
+  swi4ln_(h.data(), &two);
+  swd8ln_(h.data() + 2, &four);
+  version = h[0];
+  type = h[1];
+  std::memcpy(&box.xmin, h.data() + 2, 8);
+  std::memcpy(&box.ymin, h.data() + 4, 8);
+  std::memcpy(&box.xmax, h.data() + 6, 8);
+  std::memcpy(&box.ymax, h.data() + 8, 8);
+}
+
+void write_header(const Unit &u) {
+  std::array<int32_t, kHeaderWords> h{};
+  h[0] = u.version;
+  h[1] = u.shape_type;
+  std::memcpy(h.data() + 2, &u.extent.xmin, 8);
+  std::memcpy(h.data() + 4, &u.extent.ymin, 8);
+  std::memcpy(h.data() + 6, &u.extent.xmax, 8);
+  std::memcpy(h.data() + 8, &u.extent.ymax, 8);
+  const int32_t two = 2, four = 4;
+  swi4nl_(h.data(), &two);
+  swd8nl_(h.data() + 2, &four);
+  vheadw_(&u.channel, h.data(), &kHeaderWords);
+}
+
+// What a main file is: 0 it exists, opens and has version 1000; 1 it is
+// missing or does not open; 2 its version is another.
+int probe(const std::string &main) {
+  if (!exists_v(main)) return 1;
+  int32_t ch = 0, type_code = 0, second = 0, st = 0;
+  const int32_t read_only = 1, constant = 2;
+  vopen_(&ch, main.data(), &type_code, &read_only, &constant, &second, &st, main.size());
+  if (st != 0) return 1;
+  int32_t version = 0, type = 0;
+  Box box;
+  read_header(ch, version, type, box);
+  vclose_(&ch);
+  return version == kVersion ? 0 : 2;
+}
+
+// The first free unit number, 0 when both are taken.
+int32_t free_unit() {
+  for (int32_t i = 1; i <= kUnits; ++i)
+    if (units()[std::size_t(i - 1)].state == 0) return i;
+  return 0;
+}
+
+// Makes the unit's two growable arrays; false when memory is exhausted.
+bool make_arrays(Unit &u) {
+  try {
+    u.ints.reserve(64);
+    u.xy.reserve(1024);
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}
+
+void keep_name(Unit &u, std::string_view name) {
+  u.name.fill(' ');
+  std::copy_n(name.begin(), std::min(name.size(), u.name.size()), u.name.begin());
+}
+
+// Copies (copy true) or renames the files of shapefile F to T.
+void transfer(std::string_view from, std::string_view to, bool copy, int32_t *status) {
+  const std::string main = with_extension(from, "shp");
+  const int p = probe(main);
+  if (p == 1) return void(*status = -2);
+  if (p == 2) return void(*status = -4);
+  const std::string target = copy ? stem_of(to) : std::string(to);
+  const std::string t_main = with_extension(target, "shp"), t_table = with_extension(target, "dbf"),
+                    t_index = with_extension(target, "sbn");
+  if (exists_v(t_main)) return void(*status = -5);
+  if (exists_i(t_table)) return void(*status = -6);
+  if (exists_v(t_index)) return void(*status = -7);
+  int32_t st = 0;
+  if (copy)
+    vcopy_(main.data(), t_main.data(), &st, main.size(), t_main.size());
+  else
+    vrenam_(main.data(), t_main.data(), &st, main.size(), t_main.size());
+  if (st != 0) return void(*status = -3);
+  const std::string table = with_extension(from, "dbf"), index = with_extension(from, "sbn");
+  if (exists_i(table)) {
+    if (copy)
+      icopy_(table.data(), t_table.data(), &st, table.size(), t_table.size());
+    else
+      irenam_(table.data(), t_table.data(), &st, table.size(), t_table.size());
+  }
+  if (exists_v(index)) {
+    if (copy)
+      vcopy_(index.data(), t_index.data(), &st, index.size(), t_index.size());
+    else
+      vrenam_(index.data(), t_index.data(), &st, index.size(), t_index.size());
+  }
+  *status = 0;
+}
+
+}  // namespace
+
+Unit *unit(int32_t u) { return u >= 1 && u <= kUnits ? &units()[std::size_t(u - 1)] : nullptr; }
+
+Unit *open_unit(const int32_t *u) {
+  Unit *p = u != nullptr ? unit(*u) : nullptr;
+  return p != nullptr && p->state != 0 ? p : nullptr;
+}
+
+void reset(Unit &u) {
+  u = Unit{};
+  u.name.fill(' ');
+}
+
+}  // namespace qxf::shp
+
+using namespace qxf::shp;
+
+extern "C" {
+
+// shpini_(): frees both units and resets their state: state 0, name blank,
+// shape type, version, channel, record number, counts and flags 0, extent
+// and record box empty, no attribute fields.  Channels still open on the
+// units are not closed.
+void shpini_(void) {
+  qxf::entry([] {
+    for (int32_t i = 1; i <= kUnits; ++i) reset(*unit(i));
+  });
+}
+
+// shpopn_(unit out, name, mode, shape type out, extent out (4), field count
+// out, field names out (255 fields of field_name_len characters), field
+// descriptors out (255 x 5 int32), status out): opens the shapefile named
+// (its extension is replaced by ".shp") for access `mode`, and its
+// attribute table (".dbf") in the dBASE reader when there is one.
+// Status, in the order of the checks: -1 no free unit ("No free SHPSYS
+// file units.", non-fatal), the main file missing or not opened; -2 a
+// version other than 1000 (the file is closed); -3 the unit's arrays not
+// made; -4 the attribute table not opened; -5 its header not read; -6 a
+// field descriptor not read.  The unit number is returned as soon as it is
+// taken; on -1 to -3 the unit stays free, on -4 to -6 it stays open on the
+// main file.  From step 5 on, shape type and extent are returned and the
+// 255 names and descriptors cleared; a row per field is then (field number
+// from 1, width, item type, decimals or -1, output width) with the name
+// upper-cased.  A table of more than 255 fields gives its first 255.
+void shpopn_(int32_t *unit_out, const char *name, const int32_t *mode, int32_t *shape_type,
+             double *extent, int32_t *field_count, char *field_names, int32_t *descriptors,
+             int32_t *status, size_t name_len, size_t field_name_len) {
+  qxf::entry([&] {
+    *status = 0;
+    const int32_t n = free_unit();
+    *unit_out = n;
+    if (n == 0) {
+      nonfatal("SHPOPN", kNoUnit);
+      *status = -1;
+      return;
+    }
+    Unit &u = *unit(n);
+    const std::string_view given = qxb::trim_field(name, name_len);
+    const std::string main = with_extension(given, "shp");
+    if (main.empty() || !exists_v(main)) return void(*status = -1);
+    int32_t ch = 0, type_code = 0, second = 0, st = 0;
+    const int32_t constant = 2;
+    vopen_(&ch, main.data(), &type_code, mode, &constant, &second, &st, main.size());
+    if (st != 0) return void(*status = -1);
+    int32_t version = 0, type = 0;
+    Box extent_read;
+    read_header(ch, version, type, extent_read);
+    if (version != kVersion) {
+      vclose_(&ch);
+      return void(*status = -2);
+    }
+    reset(u);
+    keep_name(u, given);
+    u.state = *mode;
+    if (u.state == 0) u.state = 1;  // mode 0 reads; the unit must not look free
+    u.channel = ch;
+    u.version = version;
+    u.shape_type = type;
+    u.extent = extent_read;
+    u.record = 1;
+    u.record_type = type;
+    if (!make_arrays(u)) {
+      vclose_(&ch);
+      reset(u);
+      return void(*status = -3);
+    }
+    *shape_type = type;
+    u.extent.put(extent);
+    *field_count = 0;
+    for (int i = 0; i < kFields; ++i) {
+      qxb::blank_field(field_names + std::size_t(i) * field_name_len, field_name_len);
+      std::fill_n(descriptors + i * 5, 5, 0);
+    }
+
+    const std::string table = with_extension(given, "dbf");
+    if (!exists_i(table)) return;
+    dbsrop_(table.data(), &st, table.size());
+    if (st != 0) return void(*status = -4);
+    int32_t records = 0, header_length = 0, record_length = 0;
+    dbsrhd_(&records, &header_length, &record_length, &st);
+    if (st < 0) return void(*status = -5);
+    const int32_t count = std::clamp((header_length - 32) / 32, 0, kFields);
+    for (int32_t i = 1; i <= count; ++i) {
+      std::array<char, kFieldNameChars> fname;
+      fname.fill(' ');
+      std::array<int32_t, 5> d{};
+      const int32_t k = i - 1;
+      dbsrim_(&k, fname.data(), d.data(), &st, fname.size());
+      if (st < 0) return void(*status = -6);
+      chrcas_(fname.data(), fname.size());
+      d[0] = i;
+      u.field_table[std::size_t(k)] = d;
+      qxb::put_field(field_names + std::size_t(k) * field_name_len, field_name_len,
+                     qxb::trim_field(fname.data(), fname.size()));
+      std::copy(d.begin(), d.end(), descriptors + k * 5);
+    }
+    u.fields = count;
+    u.record_length = record_length;
+    *field_count = count;
+  });
+}
+
+// shpcre_(unit out, name, shape type, three arguments that are not read,
+// status out): creates the main file of a new shapefile (and its index),
+// with the header version 1000, the shape type and the empty extent; the
+// attribute table is made later by the attribute routines.
+// Status, in the order of the checks: -1 an extension other than ".shp" or
+// none ("".shp" is the only legal extension for for shape files.") or no
+// free unit ("No free SHPSYS file units."); -2 the main file exists ("Shape
+// file %1% already exists."); -3 it cannot be created ("Unable to create
+// %1%."); -4 the unit's arrays not made (the file is closed).  All
+// messages are non-fatal.  The unit number is returned once taken; on
+// failure the unit stays free.
+void shpcre_(int32_t *unit_out, const char *name, const int32_t *shape_type, const void *,
+             const void *, const void *, int32_t *status, size_t name_len) {
+  qxf::entry([&] {
+    *status = 0;
+    const std::string_view given = qxb::trim_field(name, name_len);
+    if (!legal_extension(given)) {
+      nonfatal("SHPCRE", kBadExtension);
+      return void(*status = -1);
+    }
+    const std::string path = stem_of(given);
+    const int32_t n = free_unit();
+    *unit_out = n;
+    if (n == 0) {
+      nonfatal("SHPCRE", kNoUnit);
+      return void(*status = -1);
+    }
+    const std::string main = with_extension(path, "shp");
+    if (exists_v(main)) {
+      nonfatal("SHPCRE", "Shape file %1% already exists.", main);
+      return void(*status = -2);
+    }
+    int32_t ch = 0, st = 0;
+    const int32_t type_code = 0, access = 1, keep = 1, constant = 2, fixed = 0;
+    vcreat_(&ch, main.data(), &type_code, &access, &keep, &constant, &fixed, &st, main.size());
+    if (st != 0) {
+      nonfatal("SHPCRE", "Unable to create %1%.", main);
+      return void(*status = -3);
+    }
+    Unit &u = *unit(n);
+    reset(u);
+    keep_name(u, main);
+    u.state = kModeCreated;
+    u.channel = ch;
+    u.version = kVersion;
+    u.shape_type = *shape_type;
+    u.record = 0;
+    u.record_type = *shape_type;
+    if (!make_arrays(u)) {
+      vclose_(&ch);
+      reset(u);
+      return void(*status = -4);
+    }
+    write_header(u);
+  });
+}
+
+// shpcls_(unit): writes a pending shape, writes the header of a created
+// unit again with the extent it has reached, closes the main file and
+// frees the unit.  A free unit or another number is ignored.
+void shpcls_(const int32_t *unit_in) {
+  qxf::entry([&] {
+    Unit *u = open_unit(unit_in);
+    if (u == nullptr) return;
+    if (u->pending) (void)write_shape(*u);
+    if (u->state == kModeCreated) write_header(*u);
+    const int32_t ch = u->channel;
+    reset(*u);
+    vclose_(&ch);
+  });
+}
+
+// shpcnt_(unit, count out): the number of records of the main file; 0 for
+// a free unit.
+void shpcnt_(const int32_t *unit_in, int32_t *count) {
+  qxf::entry([&] {
+    *count = 0;
+    if (const Unit *u = open_unit(unit_in)) vnrec_(&u->channel, count);
+  });
+}
+
+// shpfsh_(unit): writes the main file's buffers out; nothing for a free
+// unit.
+void shpfsh_(const int32_t *unit_in) {
+  qxf::entry([&] {
+    if (const Unit *u = open_unit(unit_in)) vflush_(&u->channel);
+  });
+}
+
+// shpcpy_(from, to, status out): copies shapefile F to T: its main file
+// with the index, then its attribute table and its spatial index when they
+// exist.  Status, in the order of the checks: -3 T's extension is neither
+// ".shp" nor blank ("".shp" is the only legal extension for for shape
+// files.", non-fatal); -2 F's main file missing or not opened; -4 its
+// version is not 1000; -5, -6, -7 T's main file, attribute table, spatial
+// index exists (nothing is copied); -3 the main file not copied.  The
+// attribute table and spatial index copies report nothing.
+void shpcpy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  qxf::entry([&] {
+    const std::string_view t = qxb::trim_field(to, to_len);
+    if (!legal_extension(t)) {
+      nonfatal("SHPCPY", kBadExtension);
+      return void(*status = -3);
+    }
+    transfer(qxb::trim_field(from, from_len), t, true, status);
+  });
+}
+
+// shpren_(old name, new name, status out): gives shapefile F's files the
+// name T: the main file with its index, then the attribute table and the
+// spatial index when they exist.  Status, in the order of the checks: -2
+// F's main file missing or not opened; -4 its version is not 1000; -5, -6,
+// -7 T's main file, attribute table, spatial index exists (nothing is
+// renamed); -3 the main file not renamed.
+void shpren_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  qxf::entry([&] {
+    transfer(qxb::trim_field(from, from_len), qxb::trim_field(to, to_len), false, status);
+  });
+}
+
+// shpdel_(name, status out): deletes the shapefile's main file with its
+// index, then its attribute table and spatial index when they exist.
+// Status: -1 the main file missing, not opened or not deleted; -2 its
+// version is not 1000 (nothing is deleted).
+void shpdel_(const char *name, int32_t *status, size_t name_len) {
+  qxf::entry([&] {
+    const std::string_view given = qxb::trim_field(name, name_len);
+    const std::string main = with_extension(given, "shp");
+    const int p = probe(main);
+    if (p != 0) return void(*status = p == 1 ? -1 : -2);
+    int32_t st = 0;
+    vdelet_(main.data(), &st, main.size());
+    if (st != 0) return void(*status = -1);
+    const std::string table = with_extension(given, "dbf"), index = with_extension(given, "sbn");
+    if (exists_i(table)) idelet_(table.data(), &st, table.size());
+    if (exists_v(index)) vdelet_(index.data(), &st, index.size());
+    *status = 0;
+  });
+}
+
+// shpexi_(name, main out, table out, index out): logicals (-1 true): the
+// main file exists, opens and has version 1000; only then are the
+// attribute table and the spatial index tested.  All three start false.
+void shpexi_(const char *name, int32_t *main_exists, int32_t *table_exists, int32_t *index_exists,
+             size_t name_len) {
+  qxf::entry([&] {
+    *main_exists = *table_exists = *index_exists = 0;
+    const std::string_view given = qxb::trim_field(name, name_len);
+    if (probe(with_extension(given, "shp")) != 0) return;
+    *main_exists = -1;
+    *table_exists = qxb::logical(exists_i(with_extension(given, "dbf")));
+    *index_exists = qxb::logical(exists_v(with_extension(given, "sbn")));
+  });
+}
+
+}  // extern "C"
