@@ -13,6 +13,7 @@ command -v dbfdump >/dev/null || need+=(shapelib)
 /usr/bin/python3 -c 'import dbfread' 2>/dev/null || need+=(python3-dbfread)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -e /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
