@@ -1,0 +1,94 @@
+// Weeding and box clipping of random lines, side by side with GEOS's
+// like-for-like calls (Douglas-Peucker simplification, clip by rectangle).
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "qxfeat/geometry_ops.h"
+
+namespace {
+
+std::vector<double> random_walk(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> step(0.0, 1.0);
+  std::vector<double> xy(2 * static_cast<std::size_t>(n));
+  double x = 0, y = 0;
+  for (int i = 0; i < n; ++i) {
+    x += 1.0;
+    y += step(rng);
+    xy[2 * i] = x;
+    xy[2 * i + 1] = y;
+  }
+  return xy;
+}
+
+GEOSGeometry *to_geos(GEOSContextHandle_t h, const std::vector<double> &xy) {
+  const unsigned n = static_cast<unsigned>(xy.size() / 2);
+  GEOSCoordSequence *seq = GEOSCoordSeq_create_r(h, n, 2);
+  for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_setXY_r(h, seq, i, xy[2 * i], xy[2 * i + 1]);
+  return GEOSGeom_createLineString_r(h, seq);
+}
+
+void BM_Weed(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto xy = random_walk(n, 7);
+  std::vector<int32_t> keep(static_cast<std::size_t>(n));
+  const double tol = 2.0;
+  for (auto _ : state) {
+    int32_t nkeep = 0;
+    dweed2_(xy.data(), &n, &tol, keep.data(), &nkeep);
+    benchmark::DoNotOptimize(nkeep);
+  }
+}
+
+void BM_Weed_GEOS(benchmark::State &state) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  const auto xy = random_walk(static_cast<int>(state.range(0)), 7);
+  GEOSGeometry *line = to_geos(h, xy);
+  for (auto _ : state) {
+    GEOSGeometry *s = GEOSSimplify_r(h, line, 2.0);
+    benchmark::DoNotOptimize(s);
+    GEOSGeom_destroy_r(h, s);
+  }
+  GEOSGeom_destroy_r(h, line);
+  GEOS_finish_r(h);
+}
+
+void BM_Clip(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto xy = random_walk(n, 11);
+  const double box[4] = {n * 0.25, -20.0, n * 0.75, 20.0};
+  const int32_t maxpieces = n, maxpts = 2 * n + 2;
+  std::vector<int32_t> pieces(2 * static_cast<std::size_t>(maxpieces));
+  std::vector<double> out(2 * static_cast<std::size_t>(maxpts));
+  for (auto _ : state) {
+    int32_t npieces = 0, status = 0;
+    boxclp_(&n, xy.data(), box, &maxpieces, &maxpts, &npieces, pieces.data(), out.data(),
+            &status);
+    benchmark::DoNotOptimize(npieces);
+  }
+}
+
+void BM_Clip_GEOS(benchmark::State &state) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  const int n = static_cast<int>(state.range(0));
+  const auto xy = random_walk(n, 11);
+  GEOSGeometry *line = to_geos(h, xy);
+  for (auto _ : state) {
+    GEOSGeometry *c = GEOSClipByRect_r(h, line, n * 0.25, -20.0, n * 0.75, 20.0);
+    benchmark::DoNotOptimize(c);
+    GEOSGeom_destroy_r(h, c);
+  }
+  GEOSGeom_destroy_r(h, line);
+  GEOS_finish_r(h);
+}
+
+BENCHMARK(BM_Weed)->RangeMultiplier(10)->Range(10, 100000);
+BENCHMARK(BM_Weed_GEOS)->RangeMultiplier(10)->Range(10, 100000);
+BENCHMARK(BM_Clip)->RangeMultiplier(10)->Range(10, 100000);
+BENCHMARK(BM_Clip_GEOS)->RangeMultiplier(10)->Range(10, 100000);
+
+}  // namespace
