@@ -1,0 +1,254 @@
+// The annotation routines that act on whole subclass files: existence,
+// copy, rename and delete, where the subclass "*" means every annotation
+// subclass of the coverage.
+//
+// "*" is answered through a coverage enumeration channel (copen_, centry_,
+// cclose_ with feature class type 6), which lists the annotation subclasses
+// of a coverage one entry at a time.  The enumeration is a separate part of
+// the frame; it is referenced weakly here, so that the library links
+// without it: until it is part of the library, every "*" form reports the
+// coverage as one that cannot be opened for scanning.
+//
+// No state of its own; a copy goes through the family's public routines
+// (annopn_, anncre_, annrec_, annrdr_, annwt_, anncls_) so that a provider
+// of their slots sees it.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "featurefiles/ann.hpp"
+#include "featurefiles/model.hpp"
+#include "frame/entry.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/messages.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/ann.h"
+
+// The coverage enumeration (weak: absent until the frame provides it).
+extern "C" {
+__attribute__((weak)) void copen_(int32_t *channel, const char *cover, const int32_t *filter,
+                                  int32_t *status, size_t cover_len);
+__attribute__((weak)) void centry_(const int32_t *channel, int32_t *type, char *subclass,
+                                   int32_t *found, size_t subclass_len);
+__attribute__((weak)) void cclose_(const int32_t *channel);
+}
+
+namespace qxf::ff::ann {
+namespace {
+
+constexpr int32_t kAnnotationClass = 6;   // feature class type of annotation
+constexpr std::size_t kSubclassLength = 128;  // the field an entry's subclass comes in
+constexpr int32_t kNoEnumeration = -2;    // status when the coverage cannot be listed
+constexpr int32_t kMessageNumber = -1;
+constexpr int32_t kReadOnly = 1;  // IOTYPE of a copy's source
+constexpr int32_t kKeepNew = 1;   // KEEP of a copy's target
+constexpr int32_t kCopyNoSource = -1;
+constexpr int32_t kCopyNoTarget = -2;
+constexpr int32_t kCopyReadFailed = -3;
+constexpr int32_t kNoEntry = -2;  // qxbase: a record number without an entry
+
+Name name(const char *text, std::size_t length) { return {text, length}; }
+
+bool is_all(Name subclass) { return qxb::trim_field(subclass.text, subclass.length) == "*"; }
+
+// "Cannot open %1% for ..." with the cover, through nonftl_, no routine named.
+void cannot_open(Name cover, std::string_view text) {
+  const int32_t flag = 0;
+  meschr_(cover.text, &flag, cover.length);
+  nonftl_(text.data(), &kMessageNumber, text.size());
+}
+
+// One enumeration of the annotation subclasses of a coverage; closed when
+// it goes out of scope.
+class Scan {
+ public:
+  explicit Scan(Name cover) {
+    if (copen_ == nullptr || centry_ == nullptr || cclose_ == nullptr) {
+      status_ = kNoEnumeration;
+      return;
+    }
+    copen_(&channel_, cover.text, &kAnnotationClass, &status_, cover.length);
+    open_ = status_ == 0;
+  }
+  ~Scan() {
+    if (open_) cclose_(&channel_);
+  }
+  Scan(const Scan &) = delete;
+  Scan &operator=(const Scan &) = delete;
+
+  bool open() const { return open_; }
+  int32_t status() const { return status_; }
+
+  // The next subclass into the field; false at the end.
+  bool next(char (&subclass)[kSubclassLength]) {
+    int32_t type = 0;
+    int32_t found = 0;
+    std::memset(subclass, ' ', kSubclassLength);
+    centry_(&channel_, &type, subclass, &found, kSubclassLength);
+    return type > 0;
+  }
+
+  void close() {
+    if (open_) cclose_(&channel_);
+    open_ = false;
+  }
+
+ private:
+  int32_t channel_ = 0;
+  int32_t status_ = 0;
+  bool open_ = false;
+};
+
+// Copies one subclass file record by record through the public routines.
+int32_t copy_one(Name from, Name from_sub, Name to, Name to_sub) {
+  int32_t source = 0;
+  int32_t st = 0;
+  annopn_(&source, from.text, from_sub.text, &kReadOnly, &kKfileOwn, &st, from.length,
+          from_sub.length);
+  if (st != 0) return kCopyNoSource;
+  int32_t target = 0;
+  anncre_(&target, to.text, to_sub.text, &kKeepNew, &kKfileOwn, &st, to.length, to_sub.length);
+  if (st != 0) {
+    anncls_(&source);
+    return kCopyNoTarget;
+  }
+  int32_t count = 0;
+  annrec_(&source, &count);
+  int32_t result = 0;
+  Record record{};
+  for (int32_t i = 1; i <= count; ++i) {
+    annrdr_(&source, &i, &record, &st);
+    if (st == kNoEntry) continue;  // a deleted record: nothing to copy
+    if (st != 0) {
+      result = kCopyReadFailed;
+      break;
+    }
+    int32_t written = 0;
+    annwt_(&target, &written, &record);
+  }
+  anncls_(&source);
+  anncls_(&target);
+  return result;
+}
+
+}  // namespace
+}  // namespace qxf::ff::ann
+
+using namespace qxf::ff;
+using namespace qxf::ff::ann;
+
+// annexi2_(cover, subclass, exists out): whether the subclass file (code 16)
+// exists, a logical -1 or 0.  Subclass "*": whether the coverage has any
+// annotation subclass; when the coverage cannot be listed, "Cannot open %1%
+// for scanning" (the cover) through nonftl_ and false.
+extern "C" void annexi2_(const char *cover, const char *subclass, int32_t *exists,
+                         size_t cover_len, size_t subclass_len) {
+  qxf::entry([&] {
+    const Name c = name(cover, cover_len);
+    const Name s = name(subclass, subclass_len);
+    if (!is_all(s)) {
+      const Path path = subclass_path(c, s, kAnnCode);
+      vexist_(path.data(), exists, path.size());
+      return;
+    }
+    *exists = 0;
+    Scan scan(c);
+    if (!scan.open()) {
+      cannot_open(c, "Cannot open %1% for scanning");
+      return;
+    }
+    char entry[kSubclassLength];
+    if (scan.next(entry)) *exists = -1;
+  });
+}
+
+// anncpy_(from cover, from subclass, to cover, to subclass, status out):
+// copies one subclass file record by record into a new-format file of the
+// to coverage's precision (an old-format source gives new-format records
+// holding what a read sets the missing fields to).  Status: -1 the source
+// did not open; -2 the target was not created (the source closed); -3 a
+// record could not be read (both closed; what was copied stays); else 0.
+// Records deleted from the source are passed over.  From subclass "*":
+// every annotation subclass of the from cover under its own name (the to
+// subclass is not used); the first failing copy ends it with its status;
+// a coverage that cannot be listed: "Cannot open %1% for copying" through
+// nonftl_ and the enumeration's status.
+extern "C" void anncpy_(const char *from_cover, const char *from_subclass, const char *to_cover,
+                        const char *to_subclass, int32_t *status, size_t from_cover_len,
+                        size_t from_subclass_len, size_t to_cover_len, size_t to_subclass_len) {
+  qxf::entry([&] {
+    const Name from = name(from_cover, from_cover_len);
+    const Name from_sub = name(from_subclass, from_subclass_len);
+    const Name to = name(to_cover, to_cover_len);
+    if (!is_all(from_sub)) {
+      *status = copy_one(from, from_sub, to, name(to_subclass, to_subclass_len));
+      return;
+    }
+    Scan scan(from);
+    if (!scan.open()) {
+      cannot_open(from, "Cannot open %1% for copying");
+      *status = scan.status();
+      return;
+    }
+    char entry[kSubclassLength];
+    int32_t result = 0;
+    while (result == 0 && scan.next(entry)) {
+      const Name sub = name(entry, kSubclassLength);
+      result = copy_one(from, sub, to, sub);
+    }
+    scan.close();
+    *status = result;
+  });
+}
+
+// annren_(cover, subclass, KOPT, status out): KOPT 1 renames the alternate
+// copy (code 10016) to the subclass file (16); any other value the subclass
+// file to the alternate copy.  vrenam_'s status.
+extern "C" void annren_(const char *cover, const char *subclass, const int32_t *kopt,
+                        int32_t *status, size_t cover_len, size_t subclass_len) {
+  qxf::entry([&] {
+    const Name c = name(cover, cover_len);
+    const Name s = name(subclass, subclass_len);
+    const bool to_own = *kopt == kKoptAlternateToOwn;
+    const Path from = subclass_path(c, s, to_own ? kAnnAlternate : kAnnCode);
+    const Path to = subclass_path(c, s, to_own ? kAnnCode : kAnnAlternate);
+    vrenam_(from.data(), to.data(), status, from.size(), to.size());
+  });
+}
+
+// anndel_(cover, subclass, KFILE, status out): deletes the subclass file of
+// the KFILE code (2 10016, 3 the cover is the path, 5 100016, 6 110016, any
+// other value 16); vdelet_'s status.  Subclass "*": that file of every
+// annotation subclass of the cover; the first failing delete ends it with
+// its status; 0 when all were deleted (also when there were none); a
+// coverage that cannot be listed: "Cannot open %1% for scanning" through
+// nonftl_ and the enumeration's status.
+extern "C" void anndel_(const char *cover, const char *subclass, const int32_t *kfile,
+                        int32_t *status, size_t cover_len, size_t subclass_len) {
+  qxf::entry([&] {
+    const Name c = name(cover, cover_len);
+    const Name s = name(subclass, subclass_len);
+    const int32_t code = delete_code(*kfile);
+    auto remove = [&](Name sub) {
+      const Path path = subclass_path(c, sub, code);
+      int32_t st = 0;
+      vdelet_(path.data(), &st, path.size());
+      return st;
+    };
+    if (!is_all(s)) {
+      *status = remove(s);
+      return;
+    }
+    Scan scan(c);
+    if (!scan.open()) {
+      cannot_open(c, "Cannot open %1% for scanning");
+      *status = scan.status();
+      return;
+    }
+    char entry[kSubclassLength];
+    int32_t result = 0;
+    while (result == 0 && scan.next(entry)) result = remove(name(entry, kSubclassLength));
+    scan.close();
+    *status = result;
+  });
+}
