@@ -55,12 +55,14 @@ constexpr std::int32_t kBadItem = -1;         // tavde2_: invalid item type or w
   throw qxb::Fatal(std::string(tag), std::string(text));  // fatal_ has thrown already
 }
 
-// One item of the record; status as tavde2_ gives it, -1 fatal here.
+// One item of the record; status as tavde2_ gives it, -1 fatal here.  The
+// text field is as wide as the item (a C item fills it whole, blank-padded;
+// other items leave it alone), so no more than the item's bytes are moved.
 std::int32_t decode(const ItemRef &ref, const void *record, std::int32_t reclen, double &number,
-                    char *text) {
+                    char *text, std::size_t text_len) {
   std::int32_t st = 0;
   number = 0.0;
-  tavde2_(record, &reclen, &ref.start, &number, text, &st, kStringWidth);
+  tavde2_(record, &reclen, &ref.start, &number, text, &st, text_len);
   if (st == kBadItem) fatal("TAVEVL", "Illegal item type.");
   return st;
 }
@@ -180,7 +182,8 @@ bool number_in(std::int32_t list_number, double l) {
 
 class Evaluator {
  public:
-  Evaluator(const void *record, std::int32_t reclen) : record_(record), reclen_(reclen) {}
+  Evaluator(const void *record, std::int32_t reclen)
+      : s_(state()), record_(record), reclen_(reclen) {}
   std::int32_t run(const Pair *code, double &value);
 
  private:
@@ -199,6 +202,7 @@ class Evaluator {
   std::int32_t operate(Pair op, double &result, bool &date);
   std::int32_t single(Pair p, double &value);
 
+  State &s_;
   const void *record_;
   std::int32_t reclen_;
   std::array<Pair, kCodePairs> stack_;
@@ -208,11 +212,16 @@ class Evaluator {
 };
 
 bool Evaluator::text_operation() const {
-  const Pair p = stack_[top_ - 1];
-  if (p.kind == kString) return true;
-  if (p.kind == kList) return p.value < 0;
-  if (p.kind == kItem) return p.value >= 1 && p.value <= kItemEntries &&
-                              item(p.value).type == kItemCharacter;
+  // The fields one by one: a whole-pair load right after the pair's two
+  // stores would wait for them to retire.
+  const Pair &p = stack_[top_ - 1];
+  const std::int32_t kind = p.kind;
+  if (kind == kString) return true;
+  if (kind == kList) return p.value < 0;
+  if (kind == kItem) {
+    const std::int32_t v = p.value;
+    return v >= 1 && v <= kItemEntries && s_.items[v - 1].type == kItemCharacter;
+  }
   return false;
 }
 
@@ -220,18 +229,18 @@ std::int32_t Evaluator::fetch_text(Pair p, TextOperand &t) {
   switch (p.kind) {
     case kString:
       if (p.value < 1 || p.value > kStrings) return -2;
-      t.text = string(p.value).view();
+      t.text = s_.strings[p.value - 1].view();
       return 0;
     case kList:
       t.list = p.value;
       return 0;
     case kItem: {
       if (p.value < 1 || p.value > kItemEntries) return -2;
-      const ItemRef &ref = item(p.value);
+      const ItemRef &ref = s_.items[p.value - 1];
       double number = 0.0;
-      t.buffer.fill(' ');
-      const std::int32_t st = decode(ref, record_, reclen_, number, t.buffer.data());
-      const auto width = static_cast<std::size_t>(std::clamp<std::int32_t>(ref.width, 0, kStringWidth));
+      const auto width =
+          static_cast<std::size_t>(std::clamp<std::int32_t>(ref.width, 0, kStringWidth));
+      const std::int32_t st = decode(ref, record_, reclen_, number, t.buffer.data(), width);
       t.text = std::string_view(t.buffer.data(), width);
       return st;
     }
@@ -246,15 +255,19 @@ std::int32_t Evaluator::fetch_number(Pair p, NumberOperand &n) {
     case kNumber: {
       const std::int32_t slot = p.value < 0 ? -p.value : p.value;
       if (slot < 1 || slot > kNumbers) return -2;
-      n.value = number(slot).value;
+      n.value = s_.numbers[slot - 1].value;
       n.date = p.value < 0;
       return 0;
     }
     case kItem: {
       if (p.value < 1 || p.value > kItemEntries) return -2;
-      const ItemRef &ref = item(p.value);
+      const ItemRef &ref = s_.items[p.value - 1];
+      // A numeric item writes no text; a character item here (LK with a
+      // number on the right) is read as a number of 0.
       std::array<char, kStringWidth> text;
-      const std::int32_t st = decode(ref, record_, reclen_, n.value, text.data());
+      const std::int32_t st =
+          decode(ref, record_, reclen_, n.value, text.data(),
+                 ref.type == kItemCharacter ? text.size() : 0);
       n.date = ref.type == kItemDate;
       return st;
     }
@@ -452,7 +465,7 @@ std::int32_t Evaluator::single(Pair p, double &value) {
       std::array<char, kStringWidth> text;
       text.fill(' ');
       double number = 0.0;
-      if (decode(ref, record_, reclen_, number, text.data()) != 0) return -1;
+      if (decode(ref, record_, reclen_, number, text.data(), text.size()) != 0) return -1;
       if (ref.type != kItemCharacter) {
         value = number;
         return 0;
