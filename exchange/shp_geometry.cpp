@@ -388,6 +388,11 @@ int32_t write_shape(Unit &u) {
     put_double(w, 3, u.xy[1]);
     point_words = 4;
   } else {
+    // The box of the points written: a dropped ring's points widened the
+    // record box while they were held, but are not part of the shape.
+    Box b;
+    for (std::size_t i = 0; i + 1 < u.xy.size(); i += 2) b.widen(u.xy[i], u.xy[i + 1]);
+    u.box = b;
     put_double(w, 1, u.box.xmin);
     put_double(w, 3, u.box.ymin);
     put_double(w, 5, u.box.xmax);
