@@ -65,14 +65,14 @@ constexpr Family kPal{
     .create_tag = "PALCRE",
 };
 
-constexpr int32_t kHeadSingle = 5;          // box as 4-byte floats, count
-constexpr int32_t kHeadDouble = 9;          // box as 8-byte floats, count
-constexpr int32_t kBoxValues = 4;           // xmin, ymin, xmax, ymax
-constexpr std::size_t kCountOffset = 32;    // bytes: the count in memory
-constexpr std::size_t kSlotsOffset = 36;    // bytes: slot 1 in memory
-constexpr int32_t kOutsideRecord = -1;      // palrdm_: a first index outside the record
-constexpr int32_t kContinues = -1;          // continuation flag set
-constexpr int32_t kMessageNumber = -1;      // every message of the family
+constexpr int32_t kHeadSingle = 5;        // box as 4-byte floats, count
+constexpr int32_t kHeadDouble = 9;        // box as 8-byte floats, count
+constexpr int32_t kBoxValues = 4;         // xmin, ymin, xmax, ymax
+constexpr std::size_t kCountOffset = 32;  // bytes: the count in memory
+constexpr std::size_t kSlotsOffset = 36;  // bytes: slot 1 in memory
+constexpr int32_t kOutsideRecord = -1;    // palrdm_: a first index outside the record
+constexpr int32_t kContinues = -1;        // continuation flag set
+constexpr int32_t kMessageNumber = -1;    // every message of the family
 
 struct PalTable {
   HandleTable handles;
@@ -84,9 +84,13 @@ PalTable &table() {
   return t;
 }
 
-int32_t &continuation(int32_t handle) { return table().continuation[HandleTable::index(handle)]; }
+int32_t &continuation(int32_t handle) {
+  return table().continuation[HandleTable::index(handle)];
+}
 
-Name name(const char *text, std::size_t length) { return {text, length}; }
+Name name(const char *text, std::size_t length) {
+  return {text, length};
+}
 
 // The file code of an open or delete: the PFF file is the family's
 // alternate copy (29, not K + 10000); the rest as in the model.
@@ -106,9 +110,13 @@ void set_count(void *record, int32_t n) {
   std::memcpy(static_cast<char *>(record) + kCountOffset, &n, sizeof n);
 }
 
-char *slots(void *record) { return static_cast<char *>(record) + kSlotsOffset; }
+char *slots(void *record) {
+  return static_cast<char *>(record) + kSlotsOffset;
+}
 
-int32_t head_words(bool is_double) { return is_double ? kHeadDouble : kHeadSingle; }
+int32_t head_words(bool is_double) {
+  return is_double ? kHeadDouble : kHeadSingle;
+}
 
 // The stored length of a record of n triples; -1 when n is negative or the
 // length does not fit a record.
@@ -362,7 +370,8 @@ extern "C" void palopn3_(int32_t *handle, const char *cover, const char *subclas
                          const int32_t *iotype, int32_t *status, size_t cover_len,
                          size_t subclass_len) {
   qxf::entry([&] {
-    const Path path = subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
+    const Path path =
+        subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
     palopn_(handle, path.data(), iotype, &kKfilePath, status, path.size());
   });
 }
@@ -532,13 +541,17 @@ extern "C" void palrrl_(const int32_t *handle, const int32_t *recno, int32_t *tr
 // "PALWT"); "Error in file write (PALWT)" for a negative or too large count
 // or a failed start of a long record.
 extern "C" void palwt_(const int32_t *handle, int32_t *recno, void *record) {
-  qxf::entry([&] { write_record("PALWT", "Error in file write (PALWT)", handle, recno, nullptr, record); });
+  qxf::entry([&] {
+    write_record("PALWT", "Error in file write (PALWT)", handle, recno, nullptr, record);
+  });
 }
 
 // palwtr_(handle, record number, PAL record): writes record n (replacing it
 // or past the last record); otherwise as palwt_ (tag and message "PALWTR").
 extern "C" void palwtr_(const int32_t *handle, const int32_t *recno, void *record) {
-  qxf::entry([&] { write_record("PALWTR", "Error in file write (PALWTR)", handle, nullptr, recno, record); });
+  qxf::entry([&] {
+    write_record("PALWTR", "Error in file write (PALWTR)", handle, nullptr, recno, record);
+  });
 }
 
 // palwtm_(handle, first triple index b, PAL record): writes slots 1 ..
@@ -597,12 +610,13 @@ extern "C" void palexi3_(const char *cover, int32_t *exists, size_t cover_len) {
 // whether the coverage has any region subclass, which the coverage
 // enumeration answers; this build has no enumeration, and "*" gives false.
 // A subclass that is not a plain name names no file: false.
-extern "C" void palexi4_(const char *cover, const char *subclass, int32_t *exists,
-                         size_t cover_len, size_t subclass_len) {
+extern "C" void palexi4_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                         size_t subclass_len) {
   qxf::entry([&] {
     *exists = 0;
     if (qxb::trim_field(subclass, subclass_len) == "*") return;
-    const Path path = subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
+    const Path path =
+        subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
     vexist_(path.data(), exists, path.size());
   });
 }
@@ -610,7 +624,8 @@ extern "C" void palexi4_(const char *cover, const char *subclass, int32_t *exist
 // paldel_(cover, KFILE, status out): deletes a PAL-family file, the codes
 // of palopn2_ (KFILE 2 the PFF file, 3 the cover is the path); vdelet_'s
 // status.
-extern "C" void paldel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len) {
+extern "C" void paldel_(const char *cover, const int32_t *kfile, int32_t *status,
+                        size_t cover_len) {
   qxf::entry([&] {
     const Path path = file_path(name(cover, cover_len), open_code_of(*kfile));
     vdelet_(path.data(), status, path.size());
@@ -620,10 +635,11 @@ extern "C" void paldel_(const char *cover, const int32_t *kfile, int32_t *status
 // paldel2_(cover, subclass, status out): deletes the PAL file of a region
 // subclass (path of code 90); vdelet_'s status (-1 also for a subclass that
 // is not a plain name, which names no file).
-extern "C" void paldel2_(const char *cover, const char *subclass, int32_t *status,
-                         size_t cover_len, size_t subclass_len) {
+extern "C" void paldel2_(const char *cover, const char *subclass, int32_t *status, size_t cover_len,
+                         size_t subclass_len) {
   qxf::entry([&] {
-    const Path path = subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
+    const Path path =
+        subclass_path(name(cover, cover_len), name(subclass, subclass_len), kRegionCode);
     vdelet_(path.data(), status, path.size());
   });
 }

@@ -42,10 +42,14 @@ constexpr std::size_t kBoxBytes = sizeof PALREC.box;
   throw qxb::Fatal("", std::string(text));  // not reached: fatal_ throws
 }
 
-bool blank(const char *text, std::size_t length) { return qxb::trim_field(text, length).empty(); }
+bool blank(const char *text, std::size_t length) {
+  return qxb::trim_field(text, length).empty();
+}
 
 // The slot of PALREC that holds triple k (from 1) once its block is read.
-int32_t *slot_of(int32_t k) { return PALREC.triples[(k - 1) % kBlockTriples]; }
+int32_t *slot_of(int32_t k) {
+  return PALREC.triples[(k - 1) % kBlockTriples];
+}
 
 // Reads the rest of a long record in PALREC after its first block: the
 // blocks at 10,001, 20,001, ... up to its count.  The status of the first

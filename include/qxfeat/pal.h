@@ -26,14 +26,13 @@ QXF_API void palopn_(int32_t *handle, const char *cover, const int32_t *iotype,
                      const int32_t *kfile, int32_t *status, size_t cover_len);
 QXF_API void palopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                       const int32_t *kfile, int32_t *status, size_t cover_len);
-QXF_API void palcre_(int32_t *handle, const char *cover, const int32_t *keep,
-                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void palcre_(int32_t *handle, const char *cover, const int32_t *keep, const int32_t *kfile,
+                     int32_t *status, size_t cover_len);
 QXF_API void palopn3_(int32_t *handle, const char *cover, const char *subclass,
                       const int32_t *iotype, int32_t *status, size_t cover_len,
                       size_t subclass_len);
-QXF_API void palcre3_(int32_t *handle, const char *cover, const char *subclass,
-                      const int32_t *keep, int32_t *status, size_t cover_len,
-                      size_t subclass_len);
+QXF_API void palcre3_(int32_t *handle, const char *cover, const char *subclass, const int32_t *keep,
+                      int32_t *status, size_t cover_len, size_t subclass_len);
 QXF_API void palcls_(const int32_t *handle);
 QXF_API void palcls2_(const int32_t *handle);
 QXF_API void palrd_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
@@ -71,8 +70,8 @@ QXF_API void palren_(const char *cover, const int32_t *kopt, int32_t *status, si
  * the copies of PAL, PFF and region PAL files. */
 QXF_API void palrdx_(const int32_t *handle, const int32_t *mode, int32_t *recno, double *box,
                      int32_t *count, const int32_t *list, int32_t *status);
-QXF_API void palwtx_(const int32_t *handle, const int32_t *mode, int32_t *recno,
-                     const double *box, const int32_t *count, const int32_t *list);
+QXF_API void palwtx_(const int32_t *handle, const int32_t *mode, int32_t *recno, const double *box,
+                     const int32_t *count, const int32_t *list);
 QXF_API void palcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 QXF_API void pffcpy_(const char *from, const char *to, int32_t *status, size_t from_len,

@@ -31,9 +31,9 @@
 #define QXF_PAL_BLOCK_TRIPLES 10000
 
 typedef struct qxf_pal_record {
-  double box[4];                               /* xmin, ymin, xmax, ymax */
-  int32_t count;                               /* triples of the whole record */
-  int32_t triples[QXF_PAL_BLOCK_TRIPLES][3];   /* the block last read or to write */
+  double box[4];                             /* xmin, ymin, xmax, ymax */
+  int32_t count;                             /* triples of the whole record */
+  int32_t triples[QXF_PAL_BLOCK_TRIPLES][3]; /* the block last read or to write */
 } qxf_pal_record;
 
 #ifdef __cplusplus

@@ -129,7 +129,8 @@ TEST_F(PalCopyTest, AMissingListItemIsFatalAndWritesNothing) {
 }
 
 TEST_F(PalCopyTest, CopiesCarryLongRecordsIntoTheTargetPrecision) {
-  const std::vector<Polygon> polygons = {polygon(1, 1), polygon(25000, 2), polygon(0, 3), polygon(kBlock, 4)};
+  const std::vector<Polygon> polygons = {polygon(1, 1), polygon(25000, 2), polygon(0, 3),
+                                         polygon(kBlock, 4)};
   struct Case {
     int from, to;
   };
@@ -172,8 +173,10 @@ TEST_F(PalCopyTest, CopiesReportAMissingSourceAnUncreatedTargetAndAFailedRead) {
   EXPECT_EQ(st, -2);
   EXPECT_EQ(handles_busy(), 0);
 
-  // A block of the long record cannot be read: the copy stops and says so.
-  qxb::testing::fail_call("vrdr4_", 4, -4, 1, "from");
+  // The second block of the long record cannot be read (the fifth word
+  // read of the source: two per record start, then the block): the copy
+  // stops and says so.
+  qxb::testing::fail_call("vrdr4_", 5, -4, 1, "from");
   palcpy_(from.data(), to.data(), &st, from.size(), to.size());
   EXPECT_EQ(st, -3);
   const auto tagged = messages_tagged("PALCPY");

@@ -33,7 +33,8 @@ TEST_F(PalTest, PolygonsOfAnyLengthRoundTripWholeWithExactSizesInBothPrecisions)
   for (int32_t n : lengths) polygons.push_back(polygon(n, int32_t(polygons.size()) + 1));
   for (const Precision &c : kPrecisions) {
     SCOPED_TRACE(c.what);
-    const std::string cover = coverage(std::string("c") + std::to_string(&c - kPrecisions), c.coverage_precision);
+    const std::string cover =
+        coverage(std::string("c") + std::to_string(&c - kPrecisions), c.coverage_precision);
     const std::string name = c.by_path ? cover + "/regions.pal" : cover;
     write_file(name, c.create_kfile, polygons);
     const std::string file = c.by_path ? name : path_of(cover, 11);
@@ -118,8 +119,8 @@ TEST_F(PalTest, WritesLeaveTheCallerRecordBitForBitUnchanged) {
 // The continuation of a long record read in sequence.
 TEST_F(PalTest, ReadingOnAfterTheFirstBlockFinishesTheLongRecordFirst) {
   const std::string cover = coverage("cov", 2);
-  const std::vector<Polygon> polygons = {polygon(25000, 1), polygon(kBlock, 2), polygon(kBlock + 1, 3),
-                                         polygon(2, 4)};
+  const std::vector<Polygon> polygons = {polygon(25000, 1), polygon(kBlock, 2),
+                                         polygon(kBlock + 1, 3), polygon(2, 4)};
   write_file(cover, 1, polygons);
   const int32_t h = open(cover);
   Record r = pal_record(kBlock);
@@ -246,7 +247,7 @@ TEST_F(PalTest, ARecordShorterThanItsHeaderOrLongerThanItsCountIsAFailedRead) {
   {
     RawFile raw(path_of(cover, 11), -11);
     ASSERT_TRUE(raw.ok());
-    raw.append_ints({1, 2, 3, 4, 5, 6, 7});             // 7 words: no room for the count
+    raw.append_ints({1, 2, 3, 4, 5, 6, 7});                 // 7 words: no room for the count
     raw.append_ints({0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 1, 1});  // count 2, one triple stored
   }
   const int32_t h = open(cover);

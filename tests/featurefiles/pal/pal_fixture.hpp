@@ -55,7 +55,9 @@ inline Polygon narrowed(Polygon p) {
 }
 
 // A PAL record in memory with room for one block of t triples.
-inline Record pal_record(int32_t t) { return Record(9 + 3 * std::size_t(t)); }
+inline Record pal_record(int32_t t) {
+  return Record(9 + 3 * std::size_t(t));
+}
 
 inline void put_block(Record &r, const Polygon &p, int32_t first) {
   const int32_t n = int32_t(p.triples.size());
