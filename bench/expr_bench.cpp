@@ -76,7 +76,8 @@ struct TavoSide {
     featinitC();
     const std::string tavo =
         (std::filesystem::temp_directory_path() / ("qxexprbench." + std::to_string(getpid())))
-            .string() + "/tavo";
+            .string() +
+        "/tavo";
     std::filesystem::create_directories(tavo);
     const std::string dir = tavo + "/vekdr9";
     int32_t unit = 0, st = 0, len = 380;
@@ -92,8 +93,11 @@ struct TavoSide {
       const char *name;
       int32_t type, width, decimals;
     };
-    const Spec items[] = {{"AREA", 6, 8, -1}, {"NAME", 2, 10, -1}, {"CODE", 3, 4, -1},
-                          {"PRICE", 4, 8, 2}, {"COUNT", 5, 4, -1}};
+    const Spec items[] = {{"AREA", 6, 8, -1},
+                          {"NAME", 2, 10, -1},
+                          {"CODE", 3, 4, -1},
+                          {"PRICE", 4, 8, 2},
+                          {"COUNT", 5, 4, -1}};
     std::array<std::array<int32_t, 5>, 5> desc{};
     for (int i = 0; i < 5; ++i) {
       char n[16], blank[16];
@@ -175,8 +179,8 @@ void BM_TavevlScan(benchmark::State &state) {
     for (int r = 0; r < kRecords; ++r) {
       double value = 0.0;
       int32_t status = 0;
-      tavevl_(t.code.data(), t.records.data() + static_cast<std::size_t>(r) * t.reclen,
-              &t.reclen, &value, &status);
+      tavevl_(t.code.data(), t.records.data() + static_cast<std::size_t>(r) * t.reclen, &t.reclen,
+              &value, &status);
       selected += value == 1.0;
     }
     if (selected != t.expected) state.SkipWithError("wrong selection count");

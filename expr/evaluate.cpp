@@ -265,9 +265,8 @@ std::int32_t Evaluator::fetch_number(Pair p, NumberOperand &n) {
       // A numeric item writes no text; a character item here (LK with a
       // number on the right) is read as a number of 0.
       std::array<char, kStringWidth> text;
-      const std::int32_t st =
-          decode(ref, record_, reclen_, n.value, text.data(),
-                 ref.type == kItemCharacter ? text.size() : 0);
+      const std::int32_t st = decode(ref, record_, reclen_, n.value, text.data(),
+                                     ref.type == kItemCharacter ? text.size() : 0);
       n.date = ref.type == kItemDate;
       return st;
     }

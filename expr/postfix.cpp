@@ -203,8 +203,8 @@ std::int32_t binary_result(Pair op, std::int32_t l, std::int32_t r) {
       case kLk:
         return kTypeLogical;
       default: {  // EQ NE GE LE GT LT
-        const bool numeric_date = (l == kTypeNumeric && r == kTypeDate) ||
-                                  (l == kTypeDate && r == kTypeNumeric);
+        const bool numeric_date =
+            (l == kTypeNumeric && r == kTypeDate) || (l == kTypeDate && r == kTypeNumeric);
         if (l != r && !numeric_date) return 0;
         if (l == kTypeLogical && op.value != kEq && op.value != kNe) return 0;
         return kTypeLogical;

@@ -57,42 +57,42 @@ struct Keyword {
   Pair element;
 };
 constexpr std::array<Keyword, 7> kArithmeticWords{{{"+", {kArithmetic, kAdd}},
-                                                    {"-", {kArithmetic, kSubtract}},
-                                                    {"/", {kArithmetic, kDivide}},
-                                                    {"*", {kArithmetic, kMultiply}},
-                                                    {"**", {kArithmetic, kPower}},
-                                                    {"LN", {kArithmetic, kLn}},
-                                                    {"WD", {kArithmetic, kWd}}}};
+                                                   {"-", {kArithmetic, kSubtract}},
+                                                   {"/", {kArithmetic, kDivide}},
+                                                   {"*", {kArithmetic, kMultiply}},
+                                                   {"**", {kArithmetic, kPower}},
+                                                   {"LN", {kArithmetic, kLn}},
+                                                   {"WD", {kArithmetic, kWd}}}};
 constexpr std::array<Keyword, 10> kRelationalWords{{{"EQ", {kRelational, kEq}},
-                                                     {"NE", {kRelational, kNe}},
-                                                     {"GE", {kRelational, kGe}},
-                                                     {"LE", {kRelational, kLe}},
-                                                     {"GT", {kRelational, kGt}},
-                                                     {"LT", {kRelational, kLt}},
-                                                     {"CN", {kRelational, kCn}},
-                                                     {"NC", {kRelational, kNc}},
-                                                     {"IN", {kRelational, kIn}},
-                                                     {"LK", {kRelational, kLk}}}};
+                                                    {"NE", {kRelational, kNe}},
+                                                    {"GE", {kRelational, kGe}},
+                                                    {"LE", {kRelational, kLe}},
+                                                    {"GT", {kRelational, kGt}},
+                                                    {"LT", {kRelational, kLt}},
+                                                    {"CN", {kRelational, kCn}},
+                                                    {"NC", {kRelational, kNc}},
+                                                    {"IN", {kRelational, kIn}},
+                                                    {"LK", {kRelational, kLk}}}};
 // Compared with the token as written.
 constexpr std::array<Keyword, 7> kRelationalSymbols{{{"=", {kRelational, kEq}},
-                                                      {"<>", {kRelational, kNe}},
-                                                      {">=", {kRelational, kGe}},
-                                                      {"<=", {kRelational, kLe}},
-                                                      {">", {kRelational, kGt}},
-                                                      {"<", {kRelational, kLt}},
-                                                      {"^=", {kRelational, kNe}}}};
+                                                     {"<>", {kRelational, kNe}},
+                                                     {">=", {kRelational, kGe}},
+                                                     {"<=", {kRelational, kLe}},
+                                                     {">", {kRelational, kGt}},
+                                                     {"<", {kRelational, kLt}},
+                                                     {"^=", {kRelational, kNe}}}};
 constexpr std::array<Keyword, 4> kLogicalWords{{{"AND", {kLogical, kAnd}},
-                                                 {"OR", {kLogical, kOr}},
-                                                 {"XOR", {kLogical, kXor}},
-                                                 {"NOT", {kLogical, kNot}}}};
+                                                {"OR", {kLogical, kOr}},
+                                                {"XOR", {kLogical, kXor}},
+                                                {"NOT", {kLogical, kNot}}}};
 constexpr std::array<Keyword, 4> kLogicalSymbols{{{"&", {kLogical, kAnd}},
-                                                   {"|", {kLogical, kOr}},
-                                                   {"||", {kLogical, kXor}},
-                                                   {"^", {kLogical, kNot}}}};
+                                                  {"|", {kLogical, kOr}},
+                                                  {"||", {kLogical, kXor}},
+                                                  {"^", {kLogical, kNot}}}};
 constexpr std::array<Keyword, 4> kOtherWords{{{"(", {kOpenParen, 0}},
-                                               {")", {kCloseParen, 0}},
-                                               {".FALSE.", {kLogicalConstant, 0}},
-                                               {".TRUE.", {kLogicalConstant, 1}}}};
+                                              {")", {kCloseParen, 0}},
+                                              {".FALSE.", {kLogicalConstant, 0}},
+                                              {".TRUE.", {kLogicalConstant, 1}}}};
 
 template <std::size_t N>
 const Pair *match(const std::array<Keyword, N> &words, std::string_view token) {
@@ -366,7 +366,8 @@ std::int32_t Translator::classify(std::string_view token) {
     return 0;
   }
   const char first = token.front();
-  const bool numeric_start = std::string_view("0123456789-.+").find(first) != std::string_view::npos;
+  const bool numeric_start =
+      std::string_view("0123456789-.+").find(first) != std::string_view::npos;
   if (numeric_start && token.find(',') == std::string_view::npos && token != ".") {
     int slot = 0;
     bool date = false;

@@ -18,7 +18,6 @@ constexpr int kKeywordWidth = 128;               // keywords and item names comp
 // (80 pairs) and type.  Returns the status of tavtrn_: 0, -1 or -999.  A
 // failed translation gives back every slot it took and leaves the code
 // empty (first pair kind 0), so a stray release of it frees nothing.
-std::int32_t translate(std::int32_t channel, std::string_view text, Pair *code,
-                       std::int32_t &type);
+std::int32_t translate(std::int32_t channel, std::string_view text, Pair *code, std::int32_t &type);
 
 }  // namespace qxf::trn

@@ -157,8 +157,8 @@ TEST_F(EvaluatorTest, AMissingRelatedRecordMakesNeTrueAndOtherRelationsFail) {
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.value, 1.0);
   EXPECT_EQ(evaluate(eq).status, -1);
-  const trn_test::Code nested{kItem, related, kNumber, one, kRelational, 2, kLogicalConstant, 1,
-                    kLogical, 1, kEnd, 0};
+  const trn_test::Code nested{kItem,    related, kNumber, one, kRelational, 2, kLogicalConstant, 1,
+                              kLogical, 1,       kEnd,    0};
   v = evaluate(nested);
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.value, 1.0) << "the short-cut result feeds the operators after it";

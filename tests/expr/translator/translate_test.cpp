@@ -69,7 +69,7 @@ const Case kTableCases[] = {
     {"NOT AREA", "", 0, kWrongType},
     {"WD AREA", "", 0, kWrongType},
     {"NAME CN 5", "", 0, kWrongType},
-    {"AREA + ( )", "", 0, kWrongType},  // "(" matches ")" and leaves + without an operand
+    {"AREA + ( )", "", 0, kWrongType},           // "(" matches ")" and leaves + without an operand
     {"DAY IN {03/01/2000}", "", 0, kWrongType},  // IN takes numbers or texts on the left
     {"^", "", 0, kWrongType},
     // not an expression

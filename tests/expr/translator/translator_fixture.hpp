@@ -76,8 +76,8 @@ class TranslatorTest : public qxtest::Test {
       qxb::put_field(f, 16, "");
       const int32_t mode = 0, start = 0;
       const int16_t c1 = 4, c2 = 0, c3 = -1, c4 = -1, c5 = -1, c6 = -1;
-      tavadi_(&channel, &mode, n, a, f, &it.type, &it.width, &it.width, &it.decimals, &c1, &c2,
-              &c3, &c4, &c5, &c6, &start, &st, 16, 16, 16);
+      tavadi_(&channel, &mode, n, a, f, &it.type, &it.width, &it.width, &it.decimals, &c1, &c2, &c3,
+              &c4, &c5, &c6, &start, &st, 16, 16, 16);
       ASSERT_EQ(st, 0) << it.name;
       const auto d = descriptor(it.name);
       starts[d[0]] = it.name;
@@ -151,14 +151,22 @@ class TranslatorTest : public qxtest::Test {
       std::string e;
       char buf[64];
       switch (k) {
-        case kArithmetic: e = arith[v]; break;
-        case kRelational: e = rel[v]; break;
-        case kLogical: e = logic[v]; break;
+        case kArithmetic:
+          e = arith[v];
+          break;
+        case kRelational:
+          e = rel[v];
+          break;
+        case kLogical:
+          e = logic[v];
+          break;
         case kNumber:
           std::snprintf(buf, sizeof buf, "%s%g", v < 0 ? "d:" : "", number(v < 0 ? -v : v).value);
           e = buf;
           break;
-        case kString: e = "'" + std::string(string(v).view()) + "'"; break;
+        case kString:
+          e = "'" + std::string(string(v).view()) + "'";
+          break;
         case kItem: {
           const int32_t start = item(v).start;
           if (start > kPseudoBase && start <= kPseudoBase + kPseudoItems) {
@@ -170,9 +178,15 @@ class TranslatorTest : public qxtest::Test {
           }
           break;
         }
-        case kList: e = "{" + std::to_string(v) + "}"; break;
-        case kLogicalConstant: e = v ? ".TRUE." : ".FALSE."; break;
-        default: e = "?" + std::to_string(k); break;
+        case kList:
+          e = "{" + std::to_string(v) + "}";
+          break;
+        case kLogicalConstant:
+          e = v ? ".TRUE." : ".FALSE.";
+          break;
+        default:
+          e = "?" + std::to_string(k);
+          break;
       }
       if (!out.empty()) out += ' ';
       out += e;
