@@ -1,0 +1,183 @@
+// The subclass-wide forms of exists, copy and delete ("*"), driven by a
+// stand-in coverage enumeration that lists the subclasses a test names.
+//
+// The stand-in is defined weakly (and answers every test program of this
+// folder, so it behaves like the enumeration for a cover it cannot list): once the library has an enumeration of its
+// own, that one is linked instead, and these cases skip (the enumeration's
+// own tests then cover "*" over real coverage directories).
+#include <string>
+#include <vector>
+
+#include "ann_support.hpp"
+#include "qxbase/testing.hpp"
+
+namespace {
+
+struct FakeEnumeration {
+  std::vector<std::string> subclasses;  // what centry_ lists
+  int32_t open_status = 0;              // what copen_ answers
+  int32_t filter = -1;                  // the filter copen_ was given
+  std::size_t next = 0;
+  int open_channels = 0;
+  bool called = false;
+};
+FakeEnumeration fake;
+
+}  // namespace
+
+extern "C" {
+// As the enumeration does, a cover that is no directory cannot be listed
+// (-1).
+__attribute__((weak)) void copen_(int32_t *channel, const char *cover, const int32_t *filter,
+                                  int32_t *status, size_t cover_len) {
+  fake.called = true;
+  fake.filter = *filter;
+  std::string name(cover, cover_len);
+  name.erase(name.find_last_not_of(' ') + 1);
+  *status = std::filesystem::is_directory(name) ? fake.open_status : -1;
+  if (*status != 0) return;
+  *channel = 1;
+  fake.next = 0;
+  ++fake.open_channels;
+}
+__attribute__((weak)) void centry_(const int32_t *, int32_t *type, char *subclass, int32_t *found,
+                                   size_t subclass_len) {
+  std::memset(subclass, ' ', subclass_len);
+  *found = 1;
+  if (fake.next >= fake.subclasses.size()) {
+    *type = 0;
+    return;
+  }
+  const std::string &s = fake.subclasses[fake.next++];
+  std::memcpy(subclass, s.data(), std::min(s.size(), subclass_len));
+  *type = 6;
+}
+__attribute__((weak)) void cclose_(const int32_t *) { --fake.open_channels; }
+}
+
+namespace {
+
+using namespace anntest;
+
+class AnnSubclassesTest : public AnnTest {
+ protected:
+  void SetUp() override {
+    AnnTest::SetUp();
+    fake = FakeEnumeration{};
+    int32_t channel = 0, status = 0;
+    const int32_t filter = 6;
+    copen_(&channel, tmp.path().data(), &filter, &status, tmp.path().size());
+    if (!fake.called) GTEST_SKIP() << "the library's own coverage enumeration is linked";
+    cclose_(&channel);
+    fake = FakeEnumeration{};
+  }
+
+  void make(const std::string &cover, const std::string &sub, int records) {
+    const int32_t h = create(cover, sub);
+    for (int i = 0; i < records; ++i) {
+      AnnRecord r = annotation(sub + std::to_string(i), 2, 0);
+      append(h, r);
+    }
+    close(h);
+  }
+
+  static int32_t count(const std::string &cover, const std::string &sub) {
+    int32_t h = 0, st = 0, n = -1;
+    const int32_t one = 1;
+    annopn_(&h, cover.data(), sub.data(), &one, &one, &st, cover.size(), sub.size());
+    if (st != 0) return -1;
+    annrec_(&h, &n);
+    anncls_(&h);
+    return n;
+  }
+};
+
+TEST_F(AnnSubclassesTest, ExistsWithAStarAsksWhetherTheCoverageHasAnyAnnotationSubclass) {
+  const std::string cover = coverage("c", 1);
+  int32_t flag = 0;
+  fake.subclasses = {"roads"};
+  annexi_(cover.data(), "*", &flag, cover.size(), 1);
+  EXPECT_EQ(flag, -1);
+  EXPECT_EQ(fake.filter, 6) << "annotation is feature class type 6";
+  fake.subclasses = {};
+  annexi_(cover.data(), "*", &flag, cover.size(), 1);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(fake.open_channels, 0) << "every enumeration was closed";
+}
+
+TEST_F(AnnSubclassesTest, CopyWithAStarCopiesEverySubclassUnderItsOwnName) {
+  const std::string from = coverage("from", 1);
+  const std::string to = coverage("to", 2);
+  make(from, "roads", 3);
+  make(from, "rivers", 1);
+  fake.subclasses = {"roads", "rivers"};
+  int32_t st = -9;
+  anncpy_(from.data(), "*", to.data(), "ignored", &st, from.size(), 1, to.size(), 7);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(count(to, "roads"), 3);
+  EXPECT_EQ(count(to, "rivers"), 1);
+  EXPECT_FALSE(exists(ann_path(to, "ignored")));
+  EXPECT_EQ(famtest::stored_type(ann_path(to, "roads")), -67);
+  EXPECT_EQ(fake.open_channels, 0);
+
+  // A coverage without annotation subclasses: nothing is created, status 0.
+  const std::string empty = coverage("empty", 1);
+  fake.subclasses = {};
+  anncpy_(empty.data(), "*", to.data(), "x", &st, empty.size(), 1, to.size(), 1);
+  EXPECT_EQ(st, 0);
+}
+
+TEST_F(AnnSubclassesTest, CopyWithAStarStopsAtTheFirstFailingSubclassAndClosesTheEnumeration) {
+  const std::string from = coverage("from", 1);
+  const std::string to = coverage("to", 1);
+  make(from, "roads", 1);
+  make(from, "towns", 1);
+  fake.subclasses = {"roads", "missing", "towns"};
+  int32_t st = 0;
+  anncpy_(from.data(), "*", to.data(), "", &st, from.size(), 1, to.size(), 0);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(count(to, "roads"), 1) << "files copied before the failure stay";
+  EXPECT_FALSE(exists(ann_path(to, "towns")));
+  EXPECT_EQ(fake.open_channels, 0);
+  EXPECT_EQ(create(to, "probe"), 201) << "no handle is left open";
+}
+
+TEST_F(AnnSubclassesTest, AnEnumerationThatCannotOpenGivesItsStatusAndAMessage) {
+  const std::string cover = coverage("c", 1);
+  fake.open_status = -2;
+  int32_t st = 0;
+  const int32_t one = 1;
+  anncpy_(cover.data(), "*", cover.data(), "x", &st, cover.size(), 1, cover.size(), 1);
+  EXPECT_EQ(st, -2);
+  anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
+  EXPECT_EQ(st, -2);
+  const auto texts = qxb::testing::message_texts();
+  EXPECT_EQ(texts, (std::vector<std::string>{"Cannot open " + cover + " for copying",
+                                             "Cannot open " + cover + " for scanning"}));
+}
+
+TEST_F(AnnSubclassesTest, DeleteWithAStarDeletesEverySubclassFileUntilOneFails) {
+  const std::string cover = coverage("c", 1);
+  make(cover, "roads", 1);
+  make(cover, "rivers", 1);
+  fake.subclasses = {"roads", "rivers"};
+  int32_t st = -9;
+  const int32_t one = 1;
+  anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
+  EXPECT_EQ(st, 0);
+  EXPECT_FALSE(exists(ann_path(cover, "roads")));
+  EXPECT_FALSE(exists(ann_path(cover, "rivers")));
+
+  make(cover, "towns", 1);
+  fake.subclasses = {"gone", "towns"};
+  anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
+  EXPECT_NE(st, 0);
+  EXPECT_TRUE(exists(ann_path(cover, "towns"))) << "the remaining subclasses are not deleted";
+
+  fake.subclasses = {};
+  anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(fake.open_channels, 0);
+}
+
+}  // namespace
