@@ -223,4 +223,27 @@ TEST_F(EvaluatorTest, EquationItemsAreLookedUpDecodedAndFollowTheirRecord) {
   EXPECT_TRUE(messages().empty()) << "the translator is silent while it tries a text";
 }
 
+TEST_F(EvaluatorTest, ClosingTheChannelGivesBackItsEquations) {
+  // What translations hold (reserved slots, such as the pending data-file
+  // path that the close releases, do not count).
+  auto held = [] {
+    int n = 0;
+    for (int32_t use : usage().counts) n += use > 0 ? use : 0;
+    return n;
+  };
+  ASSERT_EQ(held(), 0);
+  char field[128];
+  qxb::put_field(field, sizeof field, "AREA GT 100 AND NAME IN {'A' 'B'}");
+  std::array<int32_t, 5> d{};
+  int32_t kind = 0;
+  tavex2_(&channel, field, d.data(), &kind, sizeof field);
+  ASSERT_EQ(kind, 5);
+  EXPECT_EQ(equation(d[0] - kEquationBase).owner, channel);
+  EXPECT_GT(held(), 0);
+  tavcls_(&channel);
+  EXPECT_EQ(equation(d[0] - kEquationBase).owner, 0);
+  EXPECT_EQ(held(), 0);
+  channel = -channel;  // closed: the fixture's close has nothing to do
+}
+
 }  // namespace

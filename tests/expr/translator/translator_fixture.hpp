@@ -88,7 +88,7 @@ class TranslatorTest : public qxtest::Test {
   }
 
   void TearDown() override {
-    tavcls_(&channel);
+    if (channel > 0) tavcls_(&channel);
     featendC();
     qxtest::Test::TearDown();
   }
