@@ -16,6 +16,7 @@
 #include "qxfeat/geometry_ops.h"
 #include "qxfeat/index.h"
 #include "qxfeat/tabledb_values.h"
+#include "qxfeat/records.h"
 #include "qxfeat/relate.h"
 #include "qxfeat/shape.h"
 #include "qxfeat/tabledb.h"

@@ -1,0 +1,341 @@
+// Records of a table open on a channel: reading, writing and deleting them,
+// through the channel's TQP scratch when it has one, and copying every
+// record of one channel to another.  Each read sets the pseudo-item $RECNO
+// and positions the channel's relates; each write positions them again and,
+// on a channel opened for update in mode 2 or 12, the first write deletes
+// the item indexes that it may spoil.
+//
+// The defaults of call-table slots 72/86 (tavget2_), 73/87 (tavput2_), 79
+// (tavdel2_), 136 (tavgns2_) and 137 (tavpns2_) are here with their
+// wrappers.
+//
+// State: none of its own (the channel table, the index state, the relate
+// slot table and the pseudo-items are their owners').  Fixed limits:
+// records of at most 4096 bytes.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "expr/pseudo.hpp"
+#include "expr/trnstate.hpp"
+#include "frame/calltable.hpp"
+#include "index/indexstate.hpp"
+#include "qxbase/byteorder.h"
+#include "qxbase/field.hpp"
+#include "qxbase/ifile.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/records.h"
+#include "qxfeat/tables.h"
+#include "relate/relslots.hpp"
+#include "tabledb/channels.hpp"
+#include "tabledb/tqp.hpp"
+
+using namespace qxf::tav;
+
+namespace {
+
+constexpr std::int32_t kTableKind = 3;        // byte-order conversions of a table channel
+constexpr std::int32_t kFixedRecordKind = 2;  // byte-order state of a fixed-record unit
+constexpr std::int32_t kBadRecord = -1;       // pending data file or record number out of range
+constexpr std::int32_t kDeletedRecord = -2;   // deleted under the scratch
+constexpr std::int32_t kReadOnly = -3;        // write on a read-only channel without relates
+constexpr std::int32_t kNoScratch = -5;       // the scratch of a first write cannot be made
+
+void set_recno(std::int32_t n) {
+  qxf::pseudo::set(qxf::pseudo::kRecno, static_cast<double>(n), {});
+}
+
+// Reads record n of channel ch; convert: data-file records to native order.
+std::int32_t read_record(std::int32_t ch, std::int32_t n, void *buffer, bool convert,
+                         bool relates) {
+  Channel *c = open_channel(ch);
+  if (c == nullptr || c->pending() || n < 1) return kBadRecord;
+  std::int32_t st = 0;
+  bool from_data = true;
+  if (const std::int32_t scratch = tqp::scratch_unit(ch, *c); scratch > 0) {
+    switch (tqp::read_entry(scratch, n, c->record_len, buffer, st)) {
+      case tqp::Entry::kDeleted:
+        return kDeletedRecord;
+      case tqp::Entry::kFailed:
+        return st;
+      case tqp::Entry::kRecord:
+        from_data = false;
+        break;
+      case tqp::Entry::kAbsent:
+        break;
+    }
+  }
+  if (from_data) {
+    iread_(&c->data_unit, buffer, &c->record_len, &n, &st);
+    if (st != 0) return st;
+    if (convert) swptbltn_(buffer, &kTableKind, &ch);
+  }
+  set_recno(n);
+  if (relates) {
+    std::int32_t rst = 0;
+    tavrig_(&ch, buffer, &c->record_len, &rst);
+  }
+  return 0;
+}
+
+// The first write of a table just defined creates its data file at the
+// path parked in STRCON, and with the commit mode on a scratch as well.
+// The channel stays pending (its path kept) when either cannot be made.
+std::int32_t create_pending(std::int32_t ch, Channel &c) {
+  const int slot = c.pending_slot();
+  const std::string path(qxf::trn::string(slot).view());
+  std::int32_t unit = 0;
+  std::int32_t st = -1;
+  if (!path.empty()) icreat_(&unit, path.data(), &c.record_len, &st, path.size());
+  if (st != 0) return st;
+  std::int32_t scratch = 0;
+  if (qxb::is_true(engine().commit_mode)) {
+    scratch = create_scratch();
+    if (scratch == 0) {
+      iclose_(&unit);
+      return kNoScratch;
+    }
+  }
+  std::int32_t state = 0;
+  getswpchn_(&kFixedRecordKind, &unit, &state);
+  setswpchn_(&kTableKind, &ch, &state);
+  qxf::trn::release_reserved_string(slot);
+  c.data_unit = unit;
+  c.mode = kModeWrite;
+  if (scratch > 0) c.scratch_unit = scratch;
+  return 0;
+}
+
+std::int32_t write_record(std::int32_t ch, std::int32_t n, void *buffer, bool convert) {
+  Channel *c = open_channel(ch);
+  if (c == nullptr) return kBadRecord;
+  if (c->pending()) {
+    if (const std::int32_t st = create_pending(ch, *c); st != 0) return st;
+  }
+  if (c->mode == kModeRead) {
+    if (!qxf::rel::has_relates(ch)) return kReadOnly;
+    std::int32_t rst = 0;
+    tavrip_(&ch, buffer, &c->record_len, &rst);
+    return 0;
+  }
+  std::int32_t status = 0;
+  if (n < 1) {
+    status = kBadRecord;
+  } else if (const std::int32_t scratch = tqp::scratch_unit(ch, *c); scratch > 0) {
+    tqp::write_entry(scratch, n, c->record_len, buffer);
+  } else {
+    if (convert) swptblfn_(buffer, &kTableKind, &ch);
+    iwrite_(&c->data_unit, buffer, &c->record_len, &n, &status);
+    if (convert) swptbltn_(buffer, &kTableKind, &ch);
+  }
+  if (status == 0) {
+    std::int32_t rst = 0;
+    tavrip_(&ch, buffer, &c->record_len, &rst);
+  }
+  if (qxf::idx::first_write_deletes(ch) != qxf::idx::FirstWrite::kNothing) {
+    const std::int32_t every[5] = {0, 0, 0, 0, 0};
+    std::int32_t xst = 0;
+    tavxdl_(&ch, every, &xst);
+    qxf::idx::end_write_pending(ch);
+  }
+  return status;
+}
+
+// Marks every item record of the table changed in the channel's
+// changed-items bits, when it has them.
+void mark_every_item(std::int32_t ch, const Channel &c) {
+  qxf::idx::ChannelState *is = qxf::idx::channel_state(ch);
+  if (is == nullptr || !is->changed_exists) return;
+  const std::int32_t items = items_records(c);
+  if (static_cast<std::int32_t>(is->changed.size()) < items + 1) is->changed.resize(items + 1);
+  for (std::int32_t k = 1; k <= items; ++k) is->changed[k] = true;
+}
+
+// Deletes record n from the data file at once: the other records are
+// written aside, in order, and the new file renamed over the data file.
+void delete_from_data_file(std::int32_t ch, Channel &c, std::int32_t n, std::int32_t count,
+                           int32_t *status) {
+  std::int32_t st = 0;
+  const tqp::Rewrite r = tqp::replace_data_file(
+      ch, c,
+      [&](std::int32_t aside) -> std::int32_t {
+        std::array<char, kMaxRecordLen + 4> record;
+        std::int32_t out = 0;
+        for (std::int32_t k = 1; k <= count; ++k) {
+          if (k == n) continue;
+          std::int32_t rs = 0;
+          iread_(&c.data_unit, record.data(), &c.record_len, &k, &rs);
+          if (rs != 0) return rs;
+          ++out;
+          iwrite_(&aside, record.data(), &c.record_len, &out, &rs);
+          if (rs != 0) return rs;
+        }
+        return 0;
+      },
+      st);
+  if (r != tqp::Rewrite::kDone) {
+    *status = st != 0 ? st : kBadRecord;
+    msg::tag("TAVDEL");
+    switch (r) {
+      case tqp::Rewrite::kRenameFailed:
+        msg::fatal("Unable to rename temporary file.");
+      case tqp::Rewrite::kReopenFailed:
+        msg::fatal("Unable to reopen data file.");
+      default:
+        msg::fatal("Unable to create temporary file.");
+    }
+  }
+  tavup0_(&ch, &st);
+  if (st != 0) {
+    *status = st;
+    msg::tag("TAVDEL");
+    msg::fatal("Unable to update directory record count.");
+  }
+}
+
+}  // namespace
+
+// tavget3_(flag, channel, record number, out buffer, out status): reads
+// record n.  With a scratch, the scratch's entry for n is the record (in
+// native order); without one, or when it has no entry for n, the data
+// file's record, converted to native order.  $RECNO becomes n; unless the
+// flag is odd the channel's relates are positioned for the record (their
+// status is not passed on).
+// Statuses: 0 read; -1 the data file is pending, the record number is below
+// 1 or the channel is outside 1..30 or free; -2 the record is deleted
+// under the scratch; the read's status when the record cannot be read
+// (past the end, for example).  On failure the buffer, $RECNO and the
+// relates are left as they were.
+void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record, void *buffer,
+              int32_t *status) {
+  qxf::entry([&] {
+    *status = read_record(*channel, *record, buffer, true, !qxb::is_true(*flag));
+  });
+}
+
+// tavget2_(channel, record number, out buffer, out status): tavget3_ with
+// flag 0.
+void tavget2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
+  qxf::entry([&] { *status = read_record(*channel, *record, buffer, true, true); });
+}
+
+// tavgns2_(channel, record number, out buffer, out status): as tavget2_,
+// but a data-file record comes back in the file's byte order (a scratch
+// entry as stored).
+void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
+  qxf::entry([&] { *status = read_record(*channel, *record, buffer, false, true); });
+}
+
+// tavput2_(channel, record number, buffer, out status): writes record n,
+// into the scratch when the channel has one (as (record length + 3) / 4
+// words, native order), else into the data file, converting the buffer to
+// the file's order and back so that the caller's buffer is unchanged.  The
+// first write of a table just defined creates its data file (and, with
+// the commit mode on, its scratch).  After a write the relates are
+// positioned for the record; the first write on a channel opened with mode
+// 2 or 12 deletes the index files of the changed items (of every item when
+// none is marked), whatever its status.
+// Statuses: 0 written; the create's status when a pending data file cannot
+// be made, -5 when its scratch cannot (the table then stays pending); -1
+// a channel outside 1..30 or free; on a read-only channel 0 when relates
+// are open on it (only the related records are positioned), else -3; -1
+// a record number below 1; the write's status when the data file write
+// fails.  Nothing is written to the table on failure.
+void tavput2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
+  qxf::entry([&] { *status = write_record(*channel, *record, buffer, true); });
+}
+
+// tavpns2_(channel, record number, buffer, out status): as tavput2_, but
+// the buffer goes to the data file as it is (already in the file's order).
+void tavpns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
+  qxf::entry([&] { *status = write_record(*channel, *record, buffer, false); });
+}
+
+// tavdel2_(channel, record number, out status): deletes record n.  With a
+// scratch the deletion is an entry of the scratch (the record reads as
+// deleted until the commit renumbers the records after it); without one
+// the data file is replaced at once by a copy without record n, written
+// aside and renamed over it, and the directory record's counts are
+// updated.  Every item index of the table is marked changed when the
+// channel keeps changed-items bits; $RECNO becomes 0.
+// Statuses: 0 deleted; -1 the data file is pending, the channel is outside
+// 1..30 or free, or n is outside 1..record count (scratch included).  A
+// read-only channel is the fatal "Attempted deletion of a record from a
+// read-onlytable." (status -1, nothing deleted); a failure while replacing the data file is fatal
+// ("Unable to create temporary file.", "Unable to rename temporary
+// file.", "Unable to reopen data file.", "Unable to update directory record
+// count.", all tagged "TAVDEL"), the status then the failing call's, and
+// until the rename the data file is as it was.
+void tavdel2_(const int32_t *channel, const int32_t *record, int32_t *status) {
+  qxf::entry([&] {
+    const std::int32_t ch = *channel;
+    const std::int32_t n = *record;
+    Channel *c = open_channel(ch);
+    if (c != nullptr && !c->pending() && c->mode == kModeRead) {
+      *status = kBadRecord;
+      msg::tag("TAVDEL");
+      msg::fatal("Attempted deletion of a record from a read-onlytable.");
+    }
+    std::int32_t count = 0;
+    if (c != nullptr) tavrec_(&ch, &count);
+    if (c == nullptr || c->pending() || n < 1 || n > count) {
+      *status = kBadRecord;
+      return;
+    }
+    if (const std::int32_t owner = tqp::scratch_owner(ch, *c); owner > 0) {
+      Channel &o = tavchn()[owner - 1];
+      o.deletions_pending = 1;
+      tqp::write_entry(o.scratch_unit, n, c->record_len, nullptr);
+    } else {
+      delete_from_data_file(ch, *c, n, count, status);
+    }
+    mark_every_item(ch, *c);
+    set_recno(0);
+    *status = 0;
+  });
+}
+
+// tavcpy_(from channel, to channel, out status): gives the target the
+// source's record length and copies records 1, 2, ... of the source
+// (tavget_) to the same numbers of the target (tavput_) up to the first
+// read that does not succeed (past the end, or a record deleted under the
+// source's scratch).  Status 0, or the status of the first failing write,
+// which ends the copy.
+void tavcpy_(const int32_t *from, const int32_t *to, int32_t *status) {
+  qxf::entry([&] {
+    const std::int32_t source = tavchn2_(from);
+    const std::int32_t target = tavchn2_(to);
+    const Channel *s = channel(source);
+    Channel *t = channel(target);
+    if (s != nullptr && t != nullptr) t->record_len = s->record_len;
+    std::array<char, kMaxRecordLen + 4> record;
+    *status = 0;
+    for (std::int32_t n = 1;; ++n) {
+      std::int32_t st = 0;
+      tavget_(from, &n, record.data(), &st);
+      if (st != 0) return;
+      tavput_(to, &n, record.data(), &st);
+      if (st != 0) {
+        *status = st;
+        return;
+      }
+    }
+  });
+}
+
+// The wrappers: a provider of the slot once providers are on, else the
+// default.  Slots 72 and 86 share tavget2_, 73 and 87 tavput2_.
+QXF_SLOT(QXF_SLOT_TAVGET, tavget_, tavget2_, void, const int32_t *, const int32_t *, void *,
+         int32_t *)
+QXF_SLOT(QXF_SLOT_TAVGT2, tavgt2_, tavget2_, void, const int32_t *, const int32_t *, void *,
+         int32_t *)
+QXF_SLOT(QXF_SLOT_TAVPUT, tavput_, tavput2_, void, const int32_t *, const int32_t *, void *,
+         int32_t *)
+QXF_SLOT(QXF_SLOT_TAVPT2, tavpt2_, tavput2_, void, const int32_t *, const int32_t *, void *,
+         int32_t *)
+QXF_SLOT(QXF_SLOT_TAVDEL, tavdel_, tavdel2_, void, const int32_t *, const int32_t *, int32_t *)
+QXF_SLOT(QXF_SLOT_TAVGNS, tavgns_, tavgns2_, void, const int32_t *, const int32_t *, void *,
+         int32_t *)
+QXF_SLOT(QXF_SLOT_TAVPNS, tavpns_, tavpns2_, void, const int32_t *, const int32_t *, void *,
+         int32_t *)

@@ -1,0 +1,333 @@
+// The TQP scratch: the uncommitted changes of a table, shared by every
+// channel that opened the table with a scratch, and their commit into the
+// data file or their roll-back.
+//
+// A scratch is a variable-record file keyed by record number: entry n is
+// the current content of record n in native order, padded to whole words;
+// an entry of length 0 marks record n deleted; no entry leaves record n as
+// in the data file.  Entries may lie past the end of the data file, also
+// past a gap.
+//
+// A commit never writes into the data file in place.  The table's records
+// (the data file's, overlaid by the scratch's entries) are written into a
+// new file beside the data file, which is then renamed over it, so that a
+// failing write, create or rename leaves the data file, the scratch and
+// every channel as they were.  Without deletions every record keeps its
+// number; with deletions the records after a deleted one move down, and
+// entries past a gap follow in record order.  Every channel open on the
+// data file is opened again on the new file.
+//
+// State: none of its own (scratch units and the deletions-pending flag are
+// fields of the channel table).  Fixed limits: records of at most 4096
+// bytes.
+#include "tabledb/tqp.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "frame/entry.hpp"
+#include "qxbase/byteorder.h"
+#include "qxbase/field.hpp"
+#include "qxbase/files.h"
+#include "qxbase/ifile.h"
+#include "qxbase/scratch.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/records.h"
+#include "qxfeat/tables.h"
+#include "relate/relpos.hpp"
+
+namespace qxf::tav::tqp {
+
+namespace {
+
+constexpr std::int32_t kTableKind = 3;  // byte-order conversions of a table channel
+constexpr std::int32_t kVfileMissing = -1;  // vreadr_: past the highest record
+constexpr std::int32_t kVfileNoEntry = -2;  // vreadr_: no entry for the number
+constexpr char kTempPrefix[] = "TQP";       // new data files are named TQPnnnnn
+
+std::string trimmed(const char *p, std::size_t n) {
+  return std::string(qxb::trim_field(p, n));
+}
+
+bool same_file(const Channel &a, const Channel &b) {
+  if (a.dir_record != b.dir_record || a.history != b.history) return false;
+  const std::string pa(a.directory_file());
+  const std::string pb(b.directory_file());
+  return kmpfnm_(pa.data(), pb.data(), pa.size(), pb.size()) == 0;
+}
+
+void remove_file(const std::string &path) {
+  std::int32_t st = 0;
+  idelet_(path.data(), &st, path.size());
+}
+
+}  // namespace
+
+std::int32_t scratch_owner(std::int32_t ch, const Channel &c) {
+  if (c.scratch_unit > 0) return ch;
+  if (c.scratch_unit < 0) {
+    const Channel *o = open_channel(-c.scratch_unit);
+    return (o != nullptr && o->scratch_unit > 0) ? -c.scratch_unit : 0;
+  }
+  return 0;
+}
+
+std::int32_t scratch_unit(std::int32_t ch, const Channel &c) {
+  const std::int32_t owner = scratch_owner(ch, c);
+  return owner == 0 ? 0 : engine().channels[owner - 1].scratch_unit;
+}
+
+Entry read_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, void *buffer,
+                 std::int32_t &status) {
+  std::array<std::int32_t, kEntryWords> words;
+  std::int32_t length = 0;
+  status = 0;
+  vreadr_(&unit, &n, words.data(), &length, &status);
+  if (status == kVfileMissing || status == kVfileNoEntry) {
+    status = 0;
+    return Entry::kAbsent;
+  }
+  if (status != 0) return Entry::kFailed;
+  if (length == 0) return Entry::kDeleted;
+  const std::size_t bytes =
+      std::min<std::size_t>(static_cast<std::size_t>(length) * 4, static_cast<std::size_t>(record_len));
+  std::memcpy(buffer, words.data(), bytes);
+  return Entry::kRecord;
+}
+
+void write_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, const void *buffer) {
+  if (buffer == nullptr) {
+    const std::int32_t none = 0;
+    vwritr_(&unit, &n, nullptr, &none);
+    return;
+  }
+  const std::int32_t words = entry_words(record_len);
+  if (record_len % 4 == 0) {
+    vwritr_(&unit, &n, buffer, &words);
+    return;
+  }
+  std::array<std::int32_t, kEntryWords> padded{};
+  std::memcpy(padded.data(), buffer, static_cast<std::size_t>(record_len));
+  vwritr_(&unit, &n, padded.data(), &words);
+}
+
+Rewrite replace_data_file(std::int32_t ch, Channel &c,
+                          const std::function<std::int32_t(std::int32_t unit)> &fill,
+                          std::int32_t &status) {
+  std::array<char, kPathLen> field;
+  const std::int32_t kind = c.history != 0 ? 4 : 3;  // the history file, or the real data file
+  status = 0;
+  tavgf0_(&ch, &kind, field.data(), &status, field.size());
+  const std::string raw = trimmed(field.data(), field.size());
+  const std::string path = raw.empty() ? raw : normalised(raw, -17);
+  if (status != 0 || path.empty()) {
+    if (status == 0) status = -1;
+    return Rewrite::kNoPath;
+  }
+
+  std::array<char, kPathLen> name;
+  gennam2_(path.data(), kTempPrefix, name.data(), &status, path.size(), sizeof kTempPrefix - 1,
+           name.size());
+  const std::string temp = trimmed(name.data(), name.size());
+  if (status != 0 || temp.empty()) {
+    if (status == 0) status = -1;
+    return Rewrite::kNoTemporary;
+  }
+  {
+    Unit aside;
+    icreat_(aside.out(), temp.data(), &c.record_len, &status, temp.size());
+    if (status != 0) {
+      remove_file(temp);
+      return Rewrite::kNoTemporary;
+    }
+    status = fill(aside.get());
+    if (status != 0) {
+      aside.close();
+      remove_file(temp);
+      return Rewrite::kWriteFailed;
+    }
+  }
+  irenam_(temp.data(), path.data(), &status, temp.size(), path.size());
+  if (status != 0) {
+    remove_file(temp);
+    return Rewrite::kRenameFailed;
+  }
+
+  // Every channel on the replaced file reads the new one from now on.
+  const Channel self = c;
+  Rewrite result = Rewrite::kDone;
+  for (Channel &o : tavchn()) {
+    if (o.is_free() || o.pending() || o.data_unit <= 0 || !same_file(o, self)) continue;
+    const std::int32_t access = o.mode == kModeRead ? 1 : 2;
+    iclose_(&o.data_unit);
+    o.data_unit = 0;
+    Unit reopened;
+    const std::int32_t st = open_table_file(path, o.record_len, access, reopened);
+    if (st != 0) {
+      status = st;
+      result = Rewrite::kReopenFailed;
+      continue;
+    }
+    o.data_unit = reopened.release();
+  }
+  return result;
+}
+
+}  // namespace qxf::tav::tqp
+
+using namespace qxf::tav;
+using namespace qxf::tav::tqp;
+
+namespace {
+
+// Replaces the scratch of owner channel c by the new, empty one.
+void install_scratch(Channel &c, std::int32_t fresh) {
+  if (c.scratch_unit > 0) vclose_(&c.scratch_unit);
+  c.scratch_unit = fresh;
+  c.deletions_pending = 0;
+}
+
+// A new, empty scratch, or the fatal "CANNOT RE-CREATE TQP SCRATCH FILE".
+std::int32_t fresh_scratch() {
+  const std::int32_t unit = create_scratch();
+  if (unit == 0) msg::fatal("CANNOT RE-CREATE TQP SCRATCH FILE");
+  return unit;
+}
+
+// Writes the table of channel ch (its data records overlaid by the scratch
+// entries) into the file aside.  Without deletions record r goes to number
+// r; with deletions the deleted records are dropped and the others written
+// as 1, 2, ... in record order, entries past a gap included.
+std::int32_t write_committed(std::int32_t ch, const Channel &c, std::int32_t scratch,
+                             bool deletions, std::int32_t aside) {
+  const std::int32_t len = c.record_len;
+  const std::int32_t data_count = data_records(c);
+  std::int32_t highest = 0;
+  vnrec_(&scratch, &highest);
+  const std::int32_t last = std::max(data_count, highest);
+  std::array<char, kMaxRecordLen + 4> record;
+  std::int32_t out = 0;
+  for (std::int32_t r = 1; r <= last; ++r) {
+    std::int32_t st = 0;
+    Entry e = r <= highest ? read_entry(scratch, r, len, record.data(), st) : Entry::kAbsent;
+    if (e == Entry::kFailed) return st;
+    if (e == Entry::kDeleted) {
+      if (deletions) continue;
+      e = Entry::kAbsent;  // a deletion mark without pending deletions changes nothing
+    }
+    if (e == Entry::kRecord) {
+      swptblfn_(record.data(), &kTableKind, &ch);
+    } else {
+      if (r > data_count) continue;  // a gap past the end of the data file
+      iread_(&c.data_unit, record.data(), &len, &r, &st);
+      if (st != 0) return st;
+    }
+    const std::int32_t target = deletions ? ++out : r;
+    iwrite_(&aside, record.data(), &len, &target, &st);
+    if (st != 0) return st;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// tavcmt_(channel, out record count): commits the scratch of a channel
+// open read-write that owns one: the data file is replaced by the table as
+// the channel reads it (records deleted under the scratch dropped, the later
+// ones renumbered), the directory record's counts are updated and the
+// channel continues with a new, empty scratch.  The count is the data
+// file's record count afterwards; -1 when the channel is outside 1..30, not
+// read-write, still pending, or has no scratch.  A channel that shares
+// another's scratch commits nothing and gets its data file's count: the
+// owner commits for all.
+// Failures are fatal and leave the data file and the scratch as they were:
+// "CANNOT GET TQP FILENAME (TAVCMT)" (the data file's path is not known),
+// "CANNOT RECREATE TQP FILE (TAVCMT)" (the new data file cannot be made,
+// renamed over the old one or opened again), "CANNOT WRITE TO TQP FILE
+// (TAVCMT)" (a record cannot be read or written), "CANNOT RE-CREATE TQP
+// SCRATCH FILE", "CANNOT UPDATE RECORD COUNT (TAVCMT)" (after the data file
+// was replaced); the count stays -1.
+void tavcmt_(const int32_t *channel, int32_t *count) {
+  qxf::entry([&] {
+    *count = -1;
+    const std::int32_t ch = *channel;
+    Channel *cp = open_channel(ch);
+    if (cp == nullptr || cp->pending() || cp->mode != kModeWrite || cp->scratch_unit == 0) return;
+    Channel &c = *cp;
+    if (c.scratch_unit < 0) {
+      *count = data_records(c);
+      return;
+    }
+    qxf::rel::save_cursors(ch, true);
+
+    const bool deletions = c.deletions_pending == 1;
+    std::int32_t highest = 0;
+    vnrec_(&c.scratch_unit, &highest);
+    const std::int32_t fresh = fresh_scratch();
+    if (highest > 0 || deletions) {
+      std::int32_t st = 0;
+      const std::int32_t scratch = c.scratch_unit;
+      const Rewrite r = replace_data_file(
+          ch, c, [&](std::int32_t aside) { return write_committed(ch, c, scratch, deletions, aside); },
+          st);
+      switch (r) {
+        case Rewrite::kDone:
+          break;
+        case Rewrite::kNoPath:
+          vclose_(&fresh);
+          msg::fatal("CANNOT GET TQP FILENAME (TAVCMT)");
+        case Rewrite::kWriteFailed:
+          vclose_(&fresh);
+          msg::fatal("CANNOT WRITE TO TQP FILE (TAVCMT)");
+        case Rewrite::kReopenFailed:
+          install_scratch(c, fresh);  // the data file holds the entries now
+          msg::fatal("CANNOT RECREATE TQP FILE (TAVCMT)");
+        case Rewrite::kNoTemporary:
+        case Rewrite::kRenameFailed:
+          vclose_(&fresh);
+          msg::fatal("CANNOT RECREATE TQP FILE (TAVCMT)");
+      }
+    }
+    install_scratch(c, fresh);
+    std::int32_t st = 0;
+    tavup0_(&ch, &st);
+    if (st != 0) msg::fatal("CANNOT UPDATE RECORD COUNT (TAVCMT)");
+    *count = data_records(c);
+  });
+}
+
+// tavrbk_(channel, out record count): discards the scratch of a channel
+// that owns one: the owner continues with a new, empty scratch and no
+// pending deletions; the data file is not touched.  A channel that shares
+// a scratch discards nothing (roll back on the owner).  The count is the
+// data file's record count; -1 for a channel outside 1..30, free, pending
+// or without a scratch.  A scratch that cannot be made again is the fatal
+// "CANNOT RE-CREATE TQP SCRATCH FILE", the old one then kept.
+void tavrbk_(const int32_t *channel, int32_t *count) {
+  qxf::entry([&] {
+    *count = -1;
+    const std::int32_t ch = *channel;
+    Channel *c = open_channel(ch);
+    if (c == nullptr || c->pending() || c->scratch_unit == 0) return;
+    if (c->scratch_unit > 0) {
+      qxf::rel::save_cursors(ch, false);
+      install_scratch(*c, fresh_scratch());
+    }
+    *count = data_records(*c);
+  });
+}
+
+// tavfsh_(channel): commits the channel's scratch (tavcmt_), then has the
+// base library write the data file's buffered records out when the
+// channel has a data file.  No status; a channel outside 1..30 or free is
+// left alone.
+void tavfsh_(const int32_t *channel) {
+  qxf::entry([&] {
+    std::int32_t count = 0;
+    tavcmt_(channel, &count);
+    const Channel *c = open_channel(*channel);
+    if (c != nullptr && !c->pending() && c->data_unit > 0) iflush_(&c->data_unit);
+  });
+}
