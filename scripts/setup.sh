@@ -11,6 +11,11 @@ command -v geos-config >/dev/null || need+=(libgeos-dev)
 # test-only: dBASE files are checked against independent readers and writers
 command -v dbfdump >/dev/null || need+=(shapelib)
 /usr/bin/python3 -c 'import dbfread' 2>/dev/null || need+=(python3-dbfread)
+# test-only: shapefiles are checked against shapelib and pyshp; the shapefile
+# benchmark runs shapelib's C library side by side
+command -v shpdump >/dev/null || need+=(shapelib)
+[ -e /usr/include/shapefil.h ] || need+=(libshp-dev)
+/usr/bin/python3 -c 'import shapefile' 2>/dev/null || need+=(python3-pyshp)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -e /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
