@@ -519,6 +519,49 @@ TEST_F(AnnTest, ACopyReportsAMissingSourceAnUncreatableTargetAndAFailedRead) {
   close(o);
 }
 
+TEST_F(AnnTest, TheFileVariantsAreNamedByTheirCodesAndReadInTheirStoredPrecision) {
+  const std::string cover = coverage("c", 2);
+  const struct {
+    int32_t kfile, code;
+  } cases[] = {{2, 10016}, {5, 100016}, {6, 110016}, {9, 16}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("KFILE " + std::to_string(c.kfile));
+    const int32_t h = create(cover, "v", c.kfile);
+    AnnRecord r = annotation("v", 2, 0);
+    append(h, r);
+    close(h);
+    const std::string file = ann_path(cover, "v", c.code);
+    EXPECT_EQ(famtest::stored_type(file), -67) << "the coverage is double precision";
+    const int32_t o = open(cover, "v", c.kfile == 9 ? 1 : c.kfile);
+    AnnRecord got{};
+    ASSERT_EQ(read_number(o, 1, got), 0);
+    expect_new(got, r, true);
+    close(o);
+    std::filesystem::remove(file);
+  }
+  // KFILE 7 and above open a path.
+  const std::string path = ann_path(cover, "p");
+  close(create(path, "", 4));
+  int32_t st = -9;
+  close(open(path, "", 7, &st));
+  EXPECT_EQ(st, 0);
+}
+
+TEST_F(AnnTest, ASubclassThatIsNoPlainNameNamesNoFile) {
+  const std::string cover = coverage("c", 1);
+  for (const std::string sub : {"../roads", "a/b"}) {
+    SCOPED_TRACE(sub);
+    int32_t h = 0, st = 0;
+    const int32_t one = 1;
+    anncre_(&h, cover.data(), sub.data(), &kKeep, &one, &st, cover.size(), sub.size());
+    EXPECT_NE(st, 0);
+    annopn_(&h, cover.data(), sub.data(), &kRead, &one, &st, cover.size(), sub.size());
+    EXPECT_NE(st, 0);
+  }
+  EXPECT_FALSE(exists(tmp / "roads.txt"));
+  EXPECT_FALSE(exists(tmp / "roadstxt"));
+}
+
 TEST_F(AnnTest, RenameTurnsTheAlternateCopyIntoTheSubclassFileAndBack) {
   const std::string cover = coverage("c", 1);
   close(create(cover, "roads", 2));
