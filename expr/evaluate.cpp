@@ -187,13 +187,18 @@ class Evaluator {
   std::int32_t run(const Pair *code, double &value);
 
  private:
+  // The stack keeps kinds and values apart: each is written and read as one
+  // word, so a pop right after a push is served from the pending store.
   void push(Pair p) {
     if (top_ >= kCodePairs) fatal("TRNPSH", "Translator stack overflow");
-    stack_[top_++] = p;
+    kinds_[top_] = p.kind;
+    values_[top_] = p.value;
+    ++top_;
   }
   Pair pop() {
     if (top_ <= 1) fatal("TRNPOP", "Translator stack underflow");  // below the bottom marker
-    return stack_[--top_];
+    --top_;
+    return Pair{kinds_[top_], values_[top_]};
   }
   bool text_operation() const;
   // Operand fetches: 0, or the decoding status of an item.
@@ -205,21 +210,19 @@ class Evaluator {
   State &s_;
   const void *record_;
   std::int32_t reclen_;
-  std::array<Pair, kCodePairs> stack_;
+  std::array<std::int32_t, kCodePairs> kinds_;
+  std::array<std::int32_t, kCodePairs> values_;
   int top_ = 0;
   std::array<double, kCodePairs> results_;  // intermediate slots 1..n
   int results_used_ = 0;
 };
 
 bool Evaluator::text_operation() const {
-  // The fields one by one: a whole-pair load right after the pair's two
-  // stores would wait for them to retire.
-  const Pair &p = stack_[top_ - 1];
-  const std::int32_t kind = p.kind;
+  const std::int32_t kind = kinds_[top_ - 1];
+  const std::int32_t v = values_[top_ - 1];
   if (kind == kString) return true;
-  if (kind == kList) return p.value < 0;
+  if (kind == kList) return v < 0;
   if (kind == kItem) {
-    const std::int32_t v = p.value;
     return v >= 1 && v <= kItemEntries && s_.items[v - 1].type == kItemCharacter;
   }
   return false;
