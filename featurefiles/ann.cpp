@@ -27,6 +27,8 @@
 // (-4) that leaves the caller's record untouched; a record beyond them is
 // not written (a nonftl_ message; record number 0 for an append), so that
 // no layout is ever overrun and no unreadable record is stored.
+#include "featurefiles/ann.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,7 +36,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "featurefiles/ann.hpp"
 #include "featurefiles/model.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/byteorder.h"
@@ -79,7 +80,9 @@ Table &table() {
   return t;
 }
 
-int32_t &format_of(int32_t handle) { return table().format[HandleTable::index(handle)]; }
+int32_t &format_of(int32_t handle) {
+  return table().format[HandleTable::index(handle)];
+}
 
 // ---- words of a stored image -----------------------------------------------------
 
@@ -135,8 +138,8 @@ double get_d8(const Image &img, int32_t word, const Order &order) {
 // `pairs` (x, y) pairs from the image at `word` into the caller's field at
 // `to`: 8-byte floats copied, 4-byte floats widened; converted in the
 // aligned scratch.
-void get_points(const Image &img, int32_t word, int32_t pairs, bool is_double,
-                const Order &order, double *scratch, void *to) {
+void get_points(const Image &img, int32_t word, int32_t pairs, bool is_double, const Order &order,
+                double *scratch, void *to) {
   const int32_t values = 2 * pairs;
   if (values <= 0) return;
   if (is_double) {
@@ -183,9 +186,13 @@ void put_points(const Image &img, int32_t word, int32_t pairs, bool is_double, i
 }
 
 // Text words for a text length: (length + 3) / 4, 0 for an empty text.
-int32_t text_words(int32_t length) { return (length + 3) / 4; }
+int32_t text_words(int32_t length) {
+  return (length + 3) / 4;
+}
 
-bool in_range(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+bool in_range(int32_t v, int32_t low, int32_t high) {
+  return v >= low && v <= high;
+}
 
 // Fields of the caller's record, which need not be aligned.
 unsigned char *field(void *record, std::size_t offset) {
@@ -239,7 +246,8 @@ int32_t decode_new(const Image &img, int32_t length, bool is_double, const Order
   }
   std::memcpy(record, &head, sizeof head);
   std::memcpy(field(record, offsetof(Record, text)), img.at(text_at), 4 * std::size_t(t));
-  get_points(img, extra_at, extras, is_double, order, scratch, field(record, offsetof(Record, extra)));
+  get_points(img, extra_at, extras, is_double, order, scratch,
+             field(record, offsetof(Record, extra)));
   get_points(img, line_at, n, is_double, order, scratch, field(record, offsetof(Record, line)));
   // The trailing word counts only where the record holds it: a sequential
   // read asks for the pad word after it too.
@@ -293,11 +301,17 @@ int32_t decode_old(const Image &img, int32_t length, bool is_double, const Order
   std::memcpy(record, &head, sizeof head);
 
   std::memcpy(field(record, offsetof(Record, text)), img.at(head_words + 1), 4 * std::size_t(t));
-  get_points(img, w_extra, std::abs(m), is_double, order, scratch, field(record, offsetof(Record, extra)));
-  // Line point 1 and line point 2 both come from stored point 1.
+  get_points(img, w_extra, std::abs(m), is_double, order, scratch,
+             field(record, offsetof(Record, extra)));
+  // Line point 1 and line point 2 both come from stored point 1 (a record
+  // of one line point has only that copy).
   unsigned char *line = field(record, offsetof(Record, line));
-  get_points(img, w_points, std::max(stored, 1), is_double, order, scratch, line + 16);
-  std::memcpy(line, line + 16, 16);
+  if (stored > 0) {
+    get_points(img, w_points, stored, is_double, order, scratch, line + 16);
+    std::memcpy(line, line + 16, 16);
+  } else {
+    get_points(img, w_points, 1, is_double, order, scratch, line);
+  }
   set_field(record, offsetof(Record, trailing), int32_t{0});
   set_field(record, offsetof(Record, reserved), int32_t{0});
   return 0;
@@ -405,7 +419,8 @@ int32_t encode_new(const Image &img, const void *record, bool is_double, int32_t
   put_points(img, line_at, n, is_double, channel, scratch,
              static_cast<const unsigned char *>(record) + offsetof(Record, line));
   int32_t trailing;
-  std::memcpy(&trailing, static_cast<const unsigned char *>(record) + offsetof(Record, trailing), 4);
+  std::memcpy(&trailing, static_cast<const unsigned char *>(record) + offsetof(Record, trailing),
+              4);
   put_i4(img, trailing_at, trailing, channel);
   put_i4(img, trailing_at + 1, 0, channel);  // the pad word
   return trailing_at + 1;
@@ -510,7 +525,9 @@ int32_t open_code(int32_t kfile) {
   return kAnnCode;
 }
 
-Name name(const char *text, std::size_t length) { return {text, length}; }
+Name name(const char *text, std::size_t length) {
+  return {text, length};
+}
 
 }  // namespace
 

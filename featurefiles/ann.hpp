@@ -18,36 +18,36 @@
 
 namespace qxf::ff::ann {
 
-inline constexpr int32_t kMaxText = 320;         // characters of the text field
-inline constexpr int32_t kMaxExtra = 5;          // extra points in memory and the new format
-inline constexpr int32_t kMaxOldExtra = 3;       // extra points the old format stores
-inline constexpr int32_t kMaxPoints = 520;       // line points in memory and the new format
-inline constexpr int32_t kMaxOldStored = 4;      // line points 2..5 that the old format stores
-inline constexpr int32_t kMaxPieces = 20;        // piece starts and codes of a record
+inline constexpr int32_t kMaxText = 320;     // characters of the text field
+inline constexpr int32_t kMaxExtra = 5;      // extra points in memory and the new format
+inline constexpr int32_t kMaxOldExtra = 3;   // extra points the old format stores
+inline constexpr int32_t kMaxPoints = 520;   // line points in memory and the new format
+inline constexpr int32_t kMaxOldStored = 4;  // line points 2..5 that the old format stores
+inline constexpr int32_t kMaxPieces = 20;    // piece starts and codes of a record
 
 // Fields 1 to 13: everything before the text.
 struct Head {
-  int32_t word1;        // carried; the old format has no place for it
-  int32_t word2;        // carried
-  float word3;          // carried, converted as a 4-byte float
-  int32_t word4;        // carried
-  int32_t points;       // n, line points used
-  int32_t pieces;       // 0: the whole text is one piece
-  int32_t text_length;  // characters of text that count, 0..320
-  int32_t extra_count;  // m: abs(m) extra points are used; the sign is carried
+  int32_t word1;               // carried; the old format has no place for it
+  int32_t word2;               // carried
+  float word3;                 // carried, converted as a 4-byte float
+  int32_t word4;               // carried
+  int32_t points;              // n, line points used
+  int32_t pieces;              // 0: the whole text is one piece
+  int32_t text_length;         // characters of text that count, 0..320
+  int32_t extra_count;         // m: abs(m) extra points are used; the sign is carried
   int16_t starts[kMaxPieces];  // first line point of each piece (negative: not placed)
   int16_t codes[kMaxPieces];   // placement code of each piece
-  double height;        // text height, also the width of a character
-  double offset_v;      // gap between the line and the text
-  double offset_h;      // shift of the text along the line
+  double height;               // text height, also the width of a character
+  double offset_v;             // gap between the line and the text
+  double offset_h;             // shift of the text along the line
 };
 
 struct Record {
   Head head;
   char text[kMaxText];
   double extra[2 * kMaxExtra];  // (x, y) pairs
-  int32_t trailing;     // carried by the new format only
-  int32_t reserved;     // every read sets it to 0
+  int32_t trailing;             // carried by the new format only
+  int32_t reserved;             // every read sets it to 0
   double line[2 * kMaxPoints];  // (x, y) pairs
 };
 
@@ -69,10 +69,10 @@ static_assert(sizeof(Record) == 8864);
 inline constexpr int32_t kRecordWords = static_cast<int32_t>(sizeof(Record) / 4);
 
 // File codes of annotation files, for fname_.
-inline constexpr int32_t kAnnCode = 16;             // the subclass file
-inline constexpr int32_t kAnnAlternate = 10016;     // its alternate copy
-inline constexpr int32_t kAnnVariant5 = 100016;     // KFILE 5
-inline constexpr int32_t kAnnVariant6 = 110016;     // KFILE 6
+inline constexpr int32_t kAnnCode = 16;          // the subclass file
+inline constexpr int32_t kAnnAlternate = 10016;  // its alternate copy
+inline constexpr int32_t kAnnVariant5 = 100016;  // KFILE 5
+inline constexpr int32_t kAnnVariant6 = 110016;  // KFILE 6
 
 // The file code that a delete uses for KFILE: 2 the alternate copy, 3 a
 // path, 5 and 6 the variants, any other value (4 included) the subclass file.

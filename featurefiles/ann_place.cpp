@@ -37,8 +37,8 @@ constexpr double kDegreesPerRadian = 57.295780181884766;  // azmuth_'s degrees t
 constexpr double kSameLimit = 5e-8;      // a reference point this close lies on the line
 constexpr double kOffsetMinimum = 0.01;  // baseline offsets this small are not applied
 constexpr double kOffsetTolerance = 0.01;
-constexpr double kCornerStep = -1.0;     // offgen_: its default corner step
-constexpr double kTiny = 1e-8;           // lengths below this count as none
+constexpr double kCornerStep = -1.0;          // offgen_: its default corner step
+constexpr double kTiny = 1e-8;                // lengths below this count as none
 constexpr int32_t kTokenLimit = -kMaxPieces;  // chrtkn_: at most 20 tokens
 
 struct Pt {
@@ -46,7 +46,9 @@ struct Pt {
 };
 using Line = std::vector<Pt>;
 
-double dist(Pt a, Pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double dist(Pt a, Pt b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 double length(const Line &l) {
   double s = 0.0;
@@ -56,8 +58,12 @@ double length(const Line &l) {
 
 // The geometry routines take interleaved coordinates; Pt is two doubles.
 static_assert(sizeof(Pt) == 2 * sizeof(double));
-const double *xy(const Line &l) { return &l.front().x; }
-int32_t count_of(const Line &l) { return static_cast<int32_t>(l.size()); }
+const double *xy(const Line &l) {
+  return &l.front().x;
+}
+int32_t count_of(const Line &l) {
+  return static_cast<int32_t>(l.size());
+}
 
 // along_: the point at distance d along l and its segment.
 Pt along(const Line &l, double d, int32_t *segment) {
@@ -112,9 +118,9 @@ Pt place_point(Pt a, int32_t code, double w, const Head &h) {
 enum class Anchor { start, centre, end };
 
 struct LineClass {
-  double d;       // baseline offset, to the left of the work line
+  double d;  // baseline offset, to the left of the work line
   Anchor anchor;
-  double a;       // shift along the line
+  double a;  // shift along the line
 };
 
 // The baseline rule of a line placement code c = |code| (offsets already
@@ -122,19 +128,32 @@ struct LineClass {
 LineClass line_class(int32_t c, double h, double off_v, double off_h) {
   const double beside = off_v, across = -h / 2, other = -(off_v + h);
   switch (c) {
-    case 1: return {beside, Anchor::start, off_h};
-    case 2: return {beside, Anchor::centre, 0.0};
-    case 3: return {other, Anchor::end, off_h};
-    case 4: return {across, Anchor::start, off_h};
-    case 5: return {across, Anchor::centre, 0.0};
-    case 6: return {across, Anchor::end, off_h};
-    case 7: return {other, Anchor::start, off_h};
-    case 8: return {other, Anchor::centre, 0.0};
-    case 9: return {beside, Anchor::end, off_h};
-    case 10: return {beside, Anchor::start, 0.0};
-    case 11: return {across, Anchor::start, 0.0};
-    case 12: return {other, Anchor::start, 0.0};
-    default: return {beside, Anchor::start, off_h};
+    case 1:
+      return {beside, Anchor::start, off_h};
+    case 2:
+      return {beside, Anchor::centre, 0.0};
+    case 3:
+      return {other, Anchor::end, off_h};
+    case 4:
+      return {across, Anchor::start, off_h};
+    case 5:
+      return {across, Anchor::centre, 0.0};
+    case 6:
+      return {across, Anchor::end, off_h};
+    case 7:
+      return {other, Anchor::start, off_h};
+    case 8:
+      return {other, Anchor::centre, 0.0};
+    case 9:
+      return {beside, Anchor::end, off_h};
+    case 10:
+      return {beside, Anchor::start, 0.0};
+    case 11:
+      return {across, Anchor::start, 0.0};
+    case 12:
+      return {other, Anchor::start, 0.0};
+    default:
+      return {beside, Anchor::start, off_h};
   }
 }
 
@@ -179,8 +198,8 @@ Line anchor(const Line &r, Anchor how, double a, double w) {
 
 // The baseline of a piece of three points or more: q its reference point,
 // piece the line after it.
-Line place_line(const Line &piece, Pt q, int32_t code, double w, const Head &h,
-                const char *text, int32_t text_length) {
+Line place_line(const Line &piece, Pt q, int32_t code, double w, const Head &h, const char *text,
+                int32_t text_length) {
   const int32_t c = std::abs(code);
   const double off_v = code < 0 ? 0.0 : h.offset_v;
   const double off_h = code < 0 ? 0.0 : h.offset_h;
@@ -388,8 +407,8 @@ extern "C" void annflp_(const double *x, const double *y, const double *line, co
 // The text and its length are accepted and not used.  n of 0 or less
 // writes nothing (count 0).
 extern "C" void annpla_(double *line, const int32_t *n, const double *x, const double *y,
-                        const char *text, const int32_t *text_length, double *out,
-                        int32_t *count, int32_t *status, size_t text_len) {
+                        const char *text, const int32_t *text_length, double *out, int32_t *count,
+                        int32_t *status, size_t text_len) {
   qxf::entry([&] {
     (void)text;
     (void)text_length;

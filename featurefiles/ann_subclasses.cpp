@@ -36,9 +36,9 @@ __attribute__((weak)) void cclose_(const int32_t *channel);
 namespace qxf::ff::ann {
 namespace {
 
-constexpr int32_t kAnnotationClass = 6;   // feature class type of annotation
+constexpr int32_t kAnnotationClass = 6;       // feature class type of annotation
 constexpr std::size_t kSubclassLength = 128;  // the field an entry's subclass comes in
-constexpr int32_t kNoEnumeration = -2;    // status when the coverage cannot be listed
+constexpr int32_t kNoEnumeration = -2;        // status when the coverage cannot be listed
 constexpr int32_t kMessageNumber = -1;
 constexpr int32_t kReadOnly = 1;  // IOTYPE of a copy's source
 constexpr int32_t kKeepNew = 1;   // KEEP of a copy's target
@@ -47,9 +47,13 @@ constexpr int32_t kCopyNoTarget = -2;
 constexpr int32_t kCopyReadFailed = -3;
 constexpr int32_t kNoEntry = -2;  // qxbase: a record number without an entry
 
-Name name(const char *text, std::size_t length) { return {text, length}; }
+Name name(const char *text, std::size_t length) {
+  return {text, length};
+}
 
-bool is_all(Name subclass) { return qxb::trim_field(subclass.text, subclass.length) == "*"; }
+bool is_all(Name subclass) {
+  return qxb::trim_field(subclass.text, subclass.length) == "*";
+}
 
 // "Cannot open %1% for ..." with the cover, through nonftl_, no routine named.
 void cannot_open(Name cover, std::string_view text) {
@@ -141,8 +145,8 @@ using namespace qxf::ff::ann;
 // exists, a logical -1 or 0.  Subclass "*": whether the coverage has any
 // annotation subclass; when the coverage cannot be listed, "Cannot open %1%
 // for scanning" (the cover) through nonftl_ and false.
-extern "C" void annexi2_(const char *cover, const char *subclass, int32_t *exists,
-                         size_t cover_len, size_t subclass_len) {
+extern "C" void annexi2_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                         size_t subclass_len) {
   qxf::entry([&] {
     const Name c = name(cover, cover_len);
     const Name s = name(subclass, subclass_len);

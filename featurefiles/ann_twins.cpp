@@ -20,8 +20,8 @@ namespace {
 
 using OpenAnn = void (*)(int32_t *, const char *, const char *, const int32_t *, const int32_t *,
                          int32_t *, std::size_t, std::size_t);
-using CoverSubNumber = void (*)(const char *, const char *, const int32_t *, int32_t *,
-                                std::size_t, std::size_t);
+using CoverSubNumber = void (*)(const char *, const char *, const int32_t *, int32_t *, std::size_t,
+                                std::size_t);
 
 int32_t open(OpenAnn routine, const char *cover, const char *subclass, int32_t mode,
              int32_t kfile) {
@@ -60,8 +60,7 @@ extern "C" int32_t annexiC(const char *cover, const char *subclass) {
     return qxf::twin::exists_result(flag);
   });
 }
-extern "C" int32_t annopnC(const char *cover, const char *subclass, int32_t iotype,
-                           int32_t kfile) {
+extern "C" int32_t annopnC(const char *cover, const char *subclass, int32_t iotype, int32_t kfile) {
   return qxf::entry(int32_t{-1}, [&] { return open(&annopn_, cover, subclass, iotype, kfile); });
 }
 extern "C" int32_t anncreC(const char *cover, const char *subclass, int32_t keep, int32_t kfile) {
@@ -93,11 +92,10 @@ extern "C" int32_t anndelC(const char *cover, const char *subclass, int32_t kfil
                     [&] { return cover_sub_number(&anndel_, cover, subclass, kfile); });
 }
 extern "C" int32_t annrenC(const char *cover, const char *subclass, int32_t kopt) {
-  return qxf::entry(int32_t{-1},
-                    [&] { return cover_sub_number(&annren_, cover, subclass, kopt); });
+  return qxf::entry(int32_t{-1}, [&] { return cover_sub_number(&annren_, cover, subclass, kopt); });
 }
-extern "C" int32_t anncpyC(const char *from_cover, const char *from_subclass,
-                           const char *to_cover, const char *to_subclass) {
+extern "C" int32_t anncpyC(const char *from_cover, const char *from_subclass, const char *to_cover,
+                           const char *to_subclass) {
   return qxf::entry(int32_t{-1}, [&] {
     const Text a(from_cover), b(from_subclass), c(to_cover), d(to_subclass);
     int32_t status = 0;

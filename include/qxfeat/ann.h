@@ -39,14 +39,13 @@ extern "C" {
 
 QXF_API void annbd_(void);
 QXF_API void annopn_(int32_t *handle, const char *cover, const char *subclass,
-                     const int32_t *iotype, const int32_t *kfile, int32_t *status,
-                     size_t cover_len, size_t subclass_len);
+                     const int32_t *iotype, const int32_t *kfile, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
 QXF_API void annopn2_(int32_t *handle, const char *cover, const char *subclass,
                       const int32_t *iotype, const int32_t *kfile, int32_t *status,
                       size_t cover_len, size_t subclass_len);
-QXF_API void anncre_(int32_t *handle, const char *cover, const char *subclass,
-                     const int32_t *keep, const int32_t *kfile, int32_t *status, size_t cover_len,
-                     size_t subclass_len);
+QXF_API void anncre_(int32_t *handle, const char *cover, const char *subclass, const int32_t *keep,
+                     const int32_t *kfile, int32_t *status, size_t cover_len, size_t subclass_len);
 QXF_API void anncls_(const int32_t *handle);
 QXF_API void anncls2_(const int32_t *handle);
 QXF_API void annrd_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
@@ -69,15 +68,15 @@ QXF_API void annfsh_(const int32_t *handle);
 QXF_API void annnxt_(const int32_t *handle, int32_t *recno);
 QXF_API void annexi_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
                      size_t subclass_len);
-QXF_API void annexi2_(const char *cover, const char *subclass, int32_t *exists,
-                      size_t cover_len, size_t subclass_len);
+QXF_API void annexi2_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                      size_t subclass_len);
 QXF_API void anncpy_(const char *from_cover, const char *from_subclass, const char *to_cover,
                      const char *to_subclass, int32_t *status, size_t from_cover_len,
                      size_t from_subclass_len, size_t to_cover_len, size_t to_subclass_len);
-QXF_API void annren_(const char *cover, const char *subclass, const int32_t *kopt,
-                     int32_t *status, size_t cover_len, size_t subclass_len);
-QXF_API void anndel_(const char *cover, const char *subclass, const int32_t *kfile,
-                     int32_t *status, size_t cover_len, size_t subclass_len);
+QXF_API void annren_(const char *cover, const char *subclass, const int32_t *kopt, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+QXF_API void anndel_(const char *cover, const char *subclass, const int32_t *kfile, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
 
 /* ---- placement along lines ------------------------------------------------------ */
 

@@ -294,7 +294,11 @@ TEST_F(AnnTest, StoredRecordsBeyondTheLimitsAreFailedReadsThatLeaveTheRecordUnto
       {"old format, 5 stored points", 16, [](RawWriter &f) { plant_old(f, false, 5, 0); }},
       {"old format, -1 stored points", 16, [](RawWriter &f) { plant_old(f, false, -1, 0); }},
       {"old format, text longer than the record", 16,
-       [](RawWriter &f) { f.i4(1).i4(1); for (int i = 0; i < 18; ++i) f.i4(0); f.i4(300).write(); }},
+       [](RawWriter &f) {
+         f.i4(1).i4(1);
+         for (int i = 0; i < 18; ++i) f.i4(0);
+         f.i4(300).write();
+       }},
   };
   for (const BadStored &c : cases) {
     SCOPED_TRACE(c.what);
@@ -324,12 +328,9 @@ struct BadWrite {
 
 TEST_F(AnnTest, RecordsBeyondTheFileLimitsAreNotWritten) {
   const BadWrite cases[] = {
-      {"text above 320", false, 2, 321, 0},
-      {"negative text length", false, 2, -1, 0},
-      {"521 line points", false, 521, 3, 0},
-      {"6 extra points", false, 2, 3, 6},
-      {"-6 extra points", false, 2, 3, -6},
-      {"old format, 6 line points", true, 6, 3, 0},
+      {"text above 320", false, 2, 321, 0},         {"negative text length", false, 2, -1, 0},
+      {"521 line points", false, 521, 3, 0},        {"6 extra points", false, 2, 3, 6},
+      {"-6 extra points", false, 2, 3, -6},         {"old format, 6 line points", true, 6, 3, 0},
       {"old format, no line point", true, 0, 3, 0},
   };
   for (const BadWrite &c : cases) {
@@ -521,9 +522,7 @@ TEST_F(AnnTest, ACopyReportsAMissingSourceAnUncreatableTargetAndAFailedRead) {
 
 TEST_F(AnnTest, TheFileVariantsAreNamedByTheirCodesAndReadInTheirStoredPrecision) {
   const std::string cover = coverage("c", 2);
-  const struct {
-    int32_t kfile, code;
-  } cases[] = {{2, 10016}, {5, 100016}, {6, 110016}, {9, 16}};
+  const struct { int32_t kfile, code; } cases[] = {{2, 10016}, {5, 100016}, {6, 110016}, {9, 16}};
   for (const auto &c : cases) {
     SCOPED_TRACE("KFILE " + std::to_string(c.kfile));
     const int32_t h = create(cover, "v", c.kfile);

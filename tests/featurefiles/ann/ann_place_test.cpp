@@ -62,21 +62,33 @@ TEST(AnnPlacement, BaselinesFollowTheLineAsTheWorkedValuesShow) {
   const Points same = {5, 1, 3, 3, 3, 3, 3, 3};
   const LineCase cases[] = {
       {"code 1: beside, from the start", above, "Main", 1, 1.0, {2, 0.5, 6, 0.5}},
-      {"code 2: centred, overhanging both ends", above, "Fourteenletter", 2, 1.0,
+      {"code 2: centred, overhanging both ends",
+       above,
+       "Fourteenletter",
+       2,
+       1.0,
        {-2, 0.5, 12, 0.5}},
       {"reference point below: read backwards", below, "Main", 1, 1.0, {8, -0.5, 4, -0.5}},
       {"code 3: from the end, on the other side", above, "Main", 3, 1.0, {8, 1.5, 4, 1.5}},
-      {"code 10: from the foot of the reference point", above, "Main", 10, 1.0,
-       {5, 0.5, 9, 0.5}},
+      {"code 10: from the foot of the reference point", above, "Main", 10, 1.0, {5, 0.5, 9, 0.5}},
       {"code -1: no offsets", above, "Main", -1, 1.0, {0, 0, 4, 0}},
       {"code 5: across the line, centred", above, "Main", 5, 1.0, {3, -0.5, 7, -0.5}},
       {"code 10 without height: the whole line", above, "Main", 10, 0.0, {0, 0.5, 10, 0.5}},
-      {"code 12 without height: the whole line, other side", above, "Main", 12, 0.0,
+      {"code 12 without height: the whole line, other side",
+       above,
+       "Main",
+       12,
+       0.0,
        {0, -0.5, 10, -0.5}},
       {"coincident points: a horizontal baseline", same, "Main", 1, 1.0, {3, 3.5, 7, 3.5}},
       {"coincident points from the foot", same, "Main", 10, 1.0, {3, 3.5, 7, 3.5}},
-      {"four coincident points across", {5, 1, 3, 3, 3, 3, 3, 3, 3, 3}, "Main", 4, 1.0,
-       {3, 2.5, 7, 2.5}, 0.0},
+      {"four coincident points across",
+       {5, 1, 3, 3, 3, 3, 3, 3, 3, 3},
+       "Main",
+       4,
+       1.0,
+       {3, 2.5, 7, 2.5},
+       0.0},
   };
   for (const LineCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,9 +106,9 @@ struct PointCase {
 TEST(AnnPlacement, APieceOfTwoPointsIsTheLowerLeftCornerOfItsTextBox) {
   // Anchor (10, 20), W = 2 x 4 = 8, h = 2, offH 0.5, offV 0.25.
   const PointCase cases[] = {
-      {1, 10.5, 20.25}, {2, 6, 20.25},  {3, 1.5, 20.25}, {5, 6, 19},       {7, 10.5, 17.75},
-      {9, 1.5, 17.75},  {11, 10.5, 19}, {12, 10.5, 17.75}, {-3, 10.5, 20.25}, {15, 10.5, 20.25},
-      {0, 10.5, 20.25},
+      {1, 10.5, 20.25},  {2, 6, 20.25},     {3, 1.5, 20.25},  {5, 6, 19},
+      {7, 10.5, 17.75},  {9, 1.5, 17.75},   {11, 10.5, 19},   {12, 10.5, 17.75},
+      {-3, 10.5, 20.25}, {15, 10.5, 20.25}, {0, 10.5, 20.25},
   };
   for (const PointCase &c : cases) {
     SCOPED_TRACE("code " + std::to_string(c.code));
@@ -163,8 +175,8 @@ TEST(AnnPlacement, TheLineIsReadSoThatTheReferencePointLiesOnItsLeft) {
     Points want;
   };
   const Case cases[] = {
-      {5, 3, line},         {5, -3, reversed},     {0, 4e-8, line},  {20, 4e-8, reversed},
-      {15, 4e-8, line},     {-5, 0, line},         {25, 0, reversed},
+      {5, 3, line},     {5, -3, reversed}, {0, 4e-8, line},   {20, 4e-8, reversed},
+      {15, 4e-8, line}, {-5, 0, line},     {25, 0, reversed},
   };
   const int32_t n = 3;
   for (const Case &c : cases) {

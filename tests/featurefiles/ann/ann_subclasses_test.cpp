@@ -2,9 +2,9 @@
 // stand-in coverage enumeration that lists the subclasses a test names.
 //
 // The stand-in is defined weakly (and answers every test program of this
-// folder, so it behaves like the enumeration for a cover it cannot list): once the library has an enumeration of its
-// own, that one is linked instead, and these cases skip (the enumeration's
-// own tests then cover "*" over real coverage directories).
+// folder, so it behaves like the enumeration for a cover it cannot list): once the library has an
+// enumeration of its own, that one is linked instead, and these cases skip (the enumeration's own
+// tests then cover "*" over real coverage directories).
 #include <string>
 #include <vector>
 
@@ -52,7 +52,9 @@ __attribute__((weak)) void centry_(const int32_t *, int32_t *type, char *subclas
   std::memcpy(subclass, s.data(), std::min(s.size(), subclass_len));
   *type = 6;
 }
-__attribute__((weak)) void cclose_(const int32_t *) { --fake.open_channels; }
+__attribute__((weak)) void cclose_(const int32_t *) {
+  --fake.open_channels;
+}
 }
 
 namespace {

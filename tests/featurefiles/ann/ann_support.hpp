@@ -31,8 +31,7 @@ class AnnTest : public famtest::FamilyTest {
   }
 
   // The path of an annotation file of a subclass and file code.
-  static std::string ann_path(const std::string &cover, const std::string &sub,
-                              int32_t code = 16) {
+  static std::string ann_path(const std::string &cover, const std::string &sub, int32_t code = 16) {
     char path[255];
     fname_(cover.data(), sub.data(), path, &code, cover.size(), sub.size(), sizeof path);
     std::string p(path, sizeof path);
@@ -107,7 +106,9 @@ inline AnnRecord annotation(const std::string &text, int32_t points, int32_t ext
   return r;
 }
 
-inline double as_float(double v) { return static_cast<double>(static_cast<float>(v)); }
+inline double as_float(double v) {
+  return static_cast<double>(static_cast<float>(v));
+}
 
 // Plants records in a variable-record file of a chosen stored type code:
 // values are pushed one by one and converted to the file's byte order.
