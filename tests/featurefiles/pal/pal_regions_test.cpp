@@ -1,0 +1,105 @@
+// Whether a coverage has any region subclass (palexi4_ with "*"), over a
+// stand-in coverage enumeration that lists the region subclasses the test
+// made.  The stand-in is weak: the library's own enumeration, once it is
+// part of the library, takes its place, and the coverages here are real
+// ones it lists the same way (a TIC file, and an RXP file per subclass).
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pal_fixture.hpp"
+
+namespace {
+
+struct FakeEnumeration {
+  std::vector<std::string> subclasses;
+  std::size_t next = 0;
+  int open_channels = 0;
+  int32_t filter = -1;
+} fake;
+
+}  // namespace
+
+extern "C" {
+__attribute__((weak)) void copen_(int32_t *channel, const char *cover, const int32_t *filter,
+                                  int32_t *status, size_t cover_len) {
+  fake.filter = *filter;
+  std::string name(cover, cover_len);
+  name.erase(name.find_last_not_of(' ') + 1);
+  *status = std::filesystem::is_directory(name) ? 0 : -1;
+  if (*status != 0) return;
+  *channel = 1;
+  fake.next = 0;
+  ++fake.open_channels;
+}
+__attribute__((weak)) void centry_(const int32_t *, int32_t *type, char *subclass, int32_t *found,
+                                   size_t subclass_len) {
+  std::memset(subclass, ' ', subclass_len);
+  *found = 1;
+  if (fake.next >= fake.subclasses.size()) {
+    *type = 0;
+    return;
+  }
+  const std::string &s = fake.subclasses[fake.next++];
+  std::memcpy(subclass, s.data(), std::min(s.size(), subclass_len));
+  *type = 11;
+}
+__attribute__((weak)) void cclose_(const int32_t *) {
+  --fake.open_channels;
+}
+}
+
+namespace {
+
+using namespace paltest;
+
+class PalRegionsTest : public PalTest {
+ protected:
+  void SetUp() override {
+    PalTest::SetUp();
+    fake = {};
+  }
+  // A region subclass as the coverage keeps it: its PAL file and its RXP
+  // cross-reference file.
+  void add_region(const std::string &cover, const std::string &sub) {
+    int32_t h = 0, st = 0;
+    palcre3_(&h, cover.data(), sub.data(), &kKeep, &st, cover.size(), sub.size());
+    ASSERT_EQ(st, 0);
+    palcls_(&h);
+    char path[256];
+    const int32_t rxp = 89;
+    fname_(cover.data(), sub.data(), path, &rxp, cover.size(), sub.size(), sizeof path);
+    std::ofstream(std::string(qxb::trim_field(path, sizeof path))).put('\0');
+    fake.subclasses.push_back(sub);
+  }
+  static int32_t any(const std::string &cover) {
+    std::string all = "*";
+    int32_t e = 5;
+    palexi4_(cover.data(), all.data(), &e, cover.size(), all.size());
+    return e;
+  }
+};
+
+TEST_F(PalRegionsTest, AnyRegionSubclassIsTrueOnlyWhenTheCoverageListsOne) {
+  const std::string cover = coverage("cov", 1);
+  write_file(cover, 1, {polygon(3)});
+  EXPECT_EQ(any(cover), 0) << "a coverage PAL file is not a region subclass";
+  add_region(cover, "zones");
+  EXPECT_EQ(any(cover), -1);
+  EXPECT_EQ(fake.open_channels, 0) << "the enumeration is closed again";
+  EXPECT_TRUE(qxb::testing::messages().empty());
+}
+
+TEST_F(PalRegionsTest, ACoverageThatCannotBeListedIsReportedAndHasNoRegions) {
+  const std::string missing = tmp / "nothing";
+  EXPECT_EQ(any(missing), 0);
+  ASSERT_FALSE(qxb::testing::messages().empty());
+  const auto &m = qxb::testing::messages().back();
+  EXPECT_EQ(m.templ, "Cannot open %1% for scanning");
+  EXPECT_EQ(m.severity, 4);
+  EXPECT_NE(m.text.find(missing), std::string::npos);
+}
+
+}  // namespace
