@@ -238,15 +238,28 @@ int32_t arc_count(const void *record) {
 
 const char *arc_points(const void *record) { return static_cast<const char *>(record) + kArcHeadWords * 4; }
 
-void add_arc_points(Unit &u, const void *record, int32_t from) {
+// Appends the record's points and widens the extent and the record box by
+// them.
+void add_arc_points(Unit &u, const void *record) {
   const int32_t n = arc_count(record);
-  const char *p = arc_points(record);
-  u.xy.reserve(u.xy.size() + 2 * std::size_t(n));
-  for (int32_t i = from; i < n; ++i) {
-    double xy[2];
-    std::memcpy(xy, p + std::size_t(i) * 16, 16);
-    add_point(u, xy[0], xy[1]);
+  if (n == 0) return;
+  const std::size_t at = u.xy.size();
+  u.xy.resize(at + 2 * std::size_t(n));
+  std::memcpy(u.xy.data() + at, arc_points(record), std::size_t(n) * 16);
+  Box b;
+  const double *p = u.xy.data() + at;
+  for (int32_t i = 0; i < n; ++i) {
+    const double x = p[2 * i], y = p[2 * i + 1];
+    b.xmin = std::min(b.xmin, x);
+    b.xmax = std::max(b.xmax, x);
+    b.ymin = std::min(b.ymin, y);
+    b.ymax = std::max(b.ymax, y);
   }
+  for (Box *t : {&u.extent, &u.box}) {
+    t->widen(b.xmin, b.ymin);
+    t->widen(b.xmax, b.ymax);
+  }
+  u.points += n;
 }
 
 void drop_points_from(Unit &u, int32_t first_from_1) {
@@ -276,7 +289,7 @@ int32_t put_multipoint(Unit &u, const void *record) {
 int32_t put_polyline(Unit &u, const void *record) {
   ++u.parts;
   u.ints.push_back(u.points + 1);
-  add_arc_points(u, record, 0);
+  add_arc_points(u, record);
   return 0;
 }
 
@@ -310,7 +323,7 @@ int32_t put_polygon(Unit &u, int32_t *ring, const void *record) {
     u.ints[std::size_t(p - 1)] = u.points + 1;
     u.parts = p;
   }
-  add_arc_points(u, record, 0);
+  add_arc_points(u, record);
   return 0;
 }
 

@@ -1,0 +1,17 @@
+# shapelib for bench/shape_bench.cpp: the comparison side of the shapefile
+# benchmark.  Without shapelib the benchmark is not built by default.
+if(TARGET shape_bench)
+  get_property(done GLOBAL PROPERTY QX_SHAPE_BENCH_SHAPELIB)
+  if(NOT done)
+    set_property(GLOBAL PROPERTY QX_SHAPE_BENCH_SHAPELIB TRUE)
+    find_library(QX_SHAPELIB shp)
+    find_path(QX_SHAPELIB_INCLUDE shapefil.h)
+    if(QX_SHAPELIB AND QX_SHAPELIB_INCLUDE)
+      target_include_directories(shape_bench PRIVATE ${QX_SHAPELIB_INCLUDE})
+      target_link_libraries(shape_bench PRIVATE ${QX_SHAPELIB})
+      target_compile_definitions(shape_bench PRIVATE QX_BENCH_SHAPELIB)
+    else()
+      set_target_properties(shape_bench PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
+  endif()
+endif()
