@@ -90,6 +90,32 @@ TEST_F(AnnTest, RecordsRoundTripInBothPrecisionsByCoverageAndByPath) {
   }
 }
 
+TEST_F(AnnTest, RecordsNeedNotBeAlignedAndTheSizeCountsTheirWords) {
+  for (int precision : {1, 2}) {
+    SCOPED_TRACE(precision);
+    const std::string cover = coverage("cov" + std::to_string(precision), precision);
+    const int32_t h = create(cover, "t");
+    const AnnRecord r = annotation("Oak Lane", 7, -3);
+    std::vector<unsigned char> buffer(sizeof(AnnRecord) + 8);
+    unsigned char *odd = buffer.data() + 4;  // 4-byte aligned only
+    std::memcpy(odd, &r, sizeof r);
+    int32_t n = 0;
+    annwt_(&h, &n, odd);
+    int32_t size = 0;
+    annsiz_(&h, &size);
+    const int32_t per_point = precision == 2 ? 4 : 2;
+    EXPECT_EQ(size, (precision == 2 ? 34 : 31) + 2 + per_point * (3 + 7) + 2);
+    std::memset(odd, 0, sizeof r);
+    int32_t st = -1;
+    annrdr_(&h, &n, odd, &st);
+    ASSERT_EQ(st, 0);
+    AnnRecord got;
+    std::memcpy(&got, odd, sizeof got);
+    expect_new(got, r, precision == 2);
+    close(h);
+  }
+}
+
 TEST_F(AnnTest, ACoverageFileIsReadInTheCoveragePrecisionAndAPathInItsOwn) {
   // A double coverage whose subclass file was stored single (+67).
   const std::string cover = coverage("dbl", 2);
