@@ -521,7 +521,11 @@ void shpgetgeo_(const int32_t *unit_in, int32_t *shape_type, int32_t *count, voi
 // shpputgeo_(unit, shape type, part number in/out, record, status out):
 // adds a LAB record (points, multipoints) or an ARC record (polylines; a
 // polygon's arcs ring by ring, the ring number in `part`) to the pending
-// shape, widening the file's extent and the record box.  A polygon arc
+// shape, widening the file's extent and the record box.  The first record
+// put after a write or a seek starts a new shape (no parts, no points, an
+// empty record box), so that a shape put after reading a record does not
+// take over that record's counts.  A ring number beyond the next one
+// leaves the rings skipped empty.  A polygon arc
 // whose first vertex equals the last one put continues the ring without
 // repeating it; starting a new ring while the one before is not closed
 // drops that ring and lowers the caller's ring number by 1.
@@ -535,7 +539,8 @@ void shpputgeo_(const int32_t *unit_in, const int32_t *shape_type, int32_t *part
 
 // shpwrtgeo_(unit, status out): writes the pending shape as the record at
 // the current record number (the next record while that number is below
-// 1) and starts a new shape.  Status: -3 free unit; -4 the file's shape
+// 1) and starts a new shape.  The box written is that of the points
+// written (a ring dropped while putting does not count).  Status: -3 free unit; -4 the file's shape
 // type cannot be written; -1 nothing put; -5 the record could not be
 // written (a unit open for reading only).
 void shpwrtgeo_(const int32_t *unit_in, int32_t *status) {
