@@ -289,6 +289,42 @@ TEST_F(ShapeGeometry, WritesWithoutSeekingAppendAndSeekChoosesTheRecordWritten) 
   EXPECT_EQ(o.extent[2], 20);
 }
 
+TEST_F(ShapeGeometry, AShapePutAfterReadingARecordStartsAfresh) {
+  const std::string path = tmp / "re.shp";
+  write_lines(path, 3, {{line(3), line(4, 5, 5), line(2, 9, 9)}});
+  const Opened o = open(path, 2);
+  ASSERT_EQ(seek(o.unit, 1).count, 3);
+  int32_t part = 0;
+  ASSERT_EQ(put(o.unit, 3, part, arc(line(2, -1, -1))), 0);
+  ASSERT_EQ(write(o.unit), 0);
+  const Seek s = seek(o.unit, 1);
+  ASSERT_EQ(s.status, 0);
+  ASSERT_EQ(s.count, 1) << "one part, not the three read before";
+  EXPECT_EQ(pieces(o.unit, 1)[0].pts, line(2, -1, -1));
+  EXPECT_EQ(std::vector<double>(s.box, s.box + 4), (std::vector<double>{-1, -1, 0, -0.5}));
+}
+
+TEST_F(ShapeGeometry, RingNumbersSkippedBecomeEmptyRings) {
+  const std::string path = tmp / "skip.shp";
+  int32_t st = 0;
+  const int32_t u = create(path, 5, &st);
+  const Points a = {{0, 0}, {0, 1}, {1, 1}, {0, 0}}, b = {{5, 5}, {5, 6}, {6, 6}, {5, 5}};
+  int32_t r = 1;
+  put(u, 5, r, arc(a));
+  r = 3;
+  put(u, 5, r, arc(b));
+  ASSERT_EQ(write(u), 0);
+  shpcls_(&u);
+  const Opened o = open(path);
+  const Seek s = seek(o.unit, 1);
+  ASSERT_EQ(s.status, 0) << "part starts stay in order";
+  const auto ps = pieces(o.unit, s.count);
+  ASSERT_EQ(ps.size(), 3u);
+  EXPECT_EQ(ps[0].pts, a);
+  EXPECT_TRUE(ps[1].pts.empty());
+  EXPECT_EQ(ps[2].pts, b);
+}
+
 TEST_F(ShapeGeometry, ANullShapeSeeksWithCountZeroAndAnEmptyBox) {
   const std::string path = tmp / "null.shp";
   raw_shapefile(path, 3, {lines_record(3, {0}, line(2)), {0}});

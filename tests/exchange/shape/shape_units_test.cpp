@@ -123,6 +123,18 @@ TEST_F(ShapeUnits, OpenReturnsTypeExtentAndTheAttributeFields) {
   EXPECT_EQ(o.name(12), "");
 }
 
+TEST_F(ShapeUnits, ATableOfMoreThan255FieldsGivesItsFirst255) {
+  const std::string path = make("wide.shp");
+  std::vector<std::tuple<std::string, char, int, int>> fields;
+  for (int i = 1; i <= 300; ++i) fields.emplace_back("F" + std::to_string(i), 'C', 1, 0);
+  write_file(tmp / "wide.dbf", dbf(fields));
+  const Opened o = open(path);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(o.fields, 255);
+  EXPECT_EQ(o.name(254), "F255");
+  EXPECT_EQ(o.desc[254 * 5], 255);
+}
+
 TEST_F(ShapeUnits, AnUnreadableAttributeTableKeepsTheMainFileOpen) {
   const std::string path = make("pts.shp");
   Bytes bad = dbf({{"A", 'C', 4, 0}});
