@@ -12,8 +12,9 @@
 // caller reads it at once).
 //
 // Items are read from the record through tavde2_ (record items, pseudo-items
-// and related items alike); the evaluator allocates nothing.  It registers
-// itself at load as the evaluator of equation items (taveiv_).
+// and related items alike); the evaluator allocates nothing.  It becomes the
+// evaluator of equation items (taveiv_) with the first translation, which
+// is how every equation slot gets its code.
 #include "expr/evaluate.hpp"
 
 #include <algorithm>
@@ -529,10 +530,10 @@ std::int32_t channel_record_length(std::int32_t channel) {
   return tavinf_(&channel, &kode);
 }
 
-namespace {
-// The evaluator of equation items (taveiv_).
-const bool kRegistered = (qxf::values::set_equation_evaluator(tavevl_), true);
-}  // namespace
+void register_equation_evaluator() {
+  static const bool registered = (qxf::values::set_equation_evaluator(tavevl_), true);
+  (void)registered;
+}
 
 }  // namespace qxf::trn
 

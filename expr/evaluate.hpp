@@ -15,6 +15,10 @@ namespace qxf::trn {
 std::int32_t evaluate(const Pair *code, const void *record, std::int32_t record_length,
                       double &value);
 
+// Makes tavevl_ the evaluator of equation items (taveiv_); done once, by the
+// first translation: an equation slot only ever holds a translated code.
+void register_equation_evaluator();
+
 // The record length of an open table channel (tavinf_ KODE 2).
 std::int32_t channel_record_length(std::int32_t channel);
 

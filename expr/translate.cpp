@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "expr/evaluate.hpp"
 #include "expr/postfix.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
@@ -447,6 +448,7 @@ std::int32_t Translator::run(std::int32_t &type) {
 
 std::int32_t translate(std::int32_t channel, std::string_view text, Pair *code,
                        std::int32_t &type) {
+  register_equation_evaluator();
   Trndat &d = state().trndat;
   text = qxb::trim_field(text.data(), text.size());
   d.length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
