@@ -1,0 +1,338 @@
+// TAVO records: sequential writing and reading of 100,000 records of 64 and
+// of 512 bytes with a B, an F, an N and a C item, without and with a TQP
+// scratch (the writes then committed once), beside SQLite doing
+// one-transaction inserts of the same rows and a full scan reading every
+// column.
+//
+// Neither side waits for the disk: the TAVO files are written through the
+// base library's buffers without a sync, so SQLite runs with
+// synchronous=OFF (its rollback journal kept).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qxbase/field.hpp"
+#include "qxbase/ifile.h"
+#include "qxfeat/frame.h"
+#include "qxfeat/records.h"
+#include "qxfeat/tabledb_values.h"
+#include "qxfeat/tables.h"
+
+#ifdef QX_BENCH_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kRecords = 100'000;
+constexpr int32_t kFixedBytes = 4 + 8 + 12;  // K, V and AMOUNT; NAME takes the rest
+
+template <std::size_t N>
+struct Field {
+  char data[N];
+  explicit Field(std::string_view s = {}) { qxb::put_field(data, N, s); }
+};
+
+// One row of the benchmark table, in both sides' terms.
+struct Row {
+  int32_t k;
+  double v;
+  double amount;
+  std::string name;
+};
+
+std::vector<Row> make_rows(int32_t record_len) {
+  std::vector<Row> rows(kRecords);
+  const std::size_t name_len = static_cast<std::size_t>(record_len - kFixedBytes);
+  for (int32_t i = 0; i < kRecords; ++i) {
+    Row &r = rows[i];
+    r.k = i + 1;
+    r.v = i * 0.25 - 1000.0;
+    r.amount = (i % 10000) * 1.5;
+    r.name = "NAME-" + std::to_string(i * 7919 % 100003);
+    r.name.resize(name_len, 'x');
+  }
+  return rows;
+}
+
+// The workspace of the TAVO side: a tavo directory with the directory file
+// of owner vek.
+struct Workspace {
+  std::string tavo;
+  Workspace() {
+    featinitC();
+    tavo = (fs::temp_directory_path() / ("qxrecbench." + std::to_string(::getpid()))).string();
+    fs::remove_all(tavo);
+    fs::create_directories(tavo);
+    const std::string dir = tavo + "/vekdr9";
+    int32_t unit = 0, st = 0, len = 380;
+    icreat_(&unit, dir.data(), &len, &st, dir.size());
+    iclose_(&unit);
+  }
+  ~Workspace() {
+    featendC();
+    fs::remove_all(tavo);
+  }
+};
+
+Workspace &workspace() {
+  static Workspace w;
+  return w;
+}
+
+void add_item(int32_t ch, const char *name, int32_t type, int32_t width, int32_t decimals) {
+  Field<16> n(name), a, f;
+  const int16_t c1 = 4, c2 = 0, c3 = -1, c4 = -1, c5 = -1, c6 = -1;
+  int32_t mode = 0, start = 0, st = 0, outw = width;
+  tavadi_(&ch, &mode, n.data, a.data, f.data, &type, &width, &outw, &decimals, &c1, &c2, &c3, &c4,
+          &c5, &c6, &start, &st, 16, 16, 16);
+}
+
+// Defines the table with its four items; its channel (data file pending).
+int32_t define_table(const std::string &name, int32_t record_len) {
+  Field<32> n(name);
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t templ = 0, ch = 0, st = 0;
+  tavdef_(n.data, d.data, o.data, &templ, &ch, &st, 32, 255, 8);
+  add_item(ch, "K", 5, 4, -1);
+  add_item(ch, "V", 6, 8, 3);
+  add_item(ch, "AMOUNT", 4, 12, 2);
+  add_item(ch, "NAME", 2, record_len - kFixedBytes, -1);
+  return ch;
+}
+
+int32_t open_table(const std::string &name, int32_t mode) {
+  Field<35> n(name);
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t ch = 0, count = 0, reclen = 0, st = 0;
+  tavopn_(n.data, d.data, o.data, &mode, &ch, &count, &reclen, &st, 35, 255, 8);
+  return st == 0 ? ch : 0;
+}
+
+void erase_table(const std::string &name) {
+  Field<32> n(name);
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t flag = 1, st = 0;
+  tavers_(n.data, d.data, o.data, &flag, &st, 32, 255, 8);
+}
+
+std::array<int32_t, 5> descriptor(int32_t ch, const char *item) {
+  Field<16> n(item);
+  std::array<int32_t, 5> d{};
+  int32_t kind = 0;
+  tavdci_(&ch, n.data, d.data(), &kind, 16);
+  return d;
+}
+
+// The rows encoded as TAVO records, once per record length.
+const std::vector<char> &encoded(int32_t record_len) {
+  static std::map<int32_t, std::vector<char>> cache;
+  auto it = cache.find(record_len);
+  if (it != cache.end()) return it->second;
+  const std::string layout = "LAYOUT" + std::to_string(record_len);
+  const int32_t ch = define_table(layout, record_len);
+  const auto dk = descriptor(ch, "K"), dv = descriptor(ch, "V"), da = descriptor(ch, "AMOUNT"),
+             dn = descriptor(ch, "NAME");
+  tavcls_(&ch);
+  erase_table(layout);
+  const std::vector<Row> rows = make_rows(record_len);
+  std::vector<char> out(static_cast<std::size_t>(kRecords) * record_len);
+  std::array<char, 320> text;
+  for (int32_t i = 0; i < kRecords; ++i) {
+    char *rec = out.data() + static_cast<std::size_t>(i) * record_len;
+    int32_t st = 0;
+    const double k = rows[i].k;
+    qxb::put_field(text.data(), text.size(), rows[i].name);
+    tavenc_(dk.data(), &k, text.data(), &record_len, rec, &st, text.size());
+    tavenc_(dv.data(), &rows[i].v, text.data(), &record_len, rec, &st, text.size());
+    tavenc_(da.data(), &rows[i].amount, text.data(), &record_len, rec, &st, text.size());
+    tavenc_(dn.data(), &k, text.data(), &record_len, rec, &st, text.size());
+  }
+  return cache.emplace(record_len, std::move(out)).first->second;
+}
+
+void put_all(int32_t ch, int32_t record_len) {
+  const std::vector<char> &recs = encoded(record_len);
+  std::array<char, 4096> buf;
+  for (int32_t n = 1; n <= kRecords; ++n) {
+    std::memcpy(buf.data(), recs.data() + static_cast<std::size_t>(n - 1) * record_len, record_len);
+    int32_t st = 0;
+    tavput_(&ch, &n, buf.data(), &st);
+  }
+}
+
+// A table of the rows, made once per record length, for the reads.
+const std::string &read_table(int32_t record_len) {
+  static std::map<int32_t, std::string> made;
+  auto it = made.find(record_len);
+  if (it != made.end()) return it->second;
+  const std::string name = "READ" + std::to_string(record_len);
+  const int32_t ch = define_table(name, record_len);
+  put_all(ch, record_len);
+  tavcls_(&ch);
+  return made.emplace(record_len, name).first->second;
+}
+
+void TavoWrite(benchmark::State &state) {
+  const int32_t len = static_cast<int32_t>(state.range(0));
+  encoded(len);
+  int iteration = 0;
+  for (auto _ : state) {
+    const std::string name = "W" + std::to_string(++iteration);
+    const int32_t ch = define_table(name, len);
+    put_all(ch, len);
+    tavcls_(&ch);
+    state.PauseTiming();
+    erase_table(name);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void TavoWriteScratchCommit(benchmark::State &state) {
+  const int32_t len = static_cast<int32_t>(state.range(0));
+  encoded(len);
+  int iteration = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string name = "S" + std::to_string(++iteration);
+    const int32_t def = define_table(name, len);
+    tavcls_(&def);
+    state.ResumeTiming();
+    const int32_t ch = open_table(name, 12);
+    put_all(ch, len);
+    int32_t count = 0;
+    tavcmt_(&ch, &count);
+    benchmark::DoNotOptimize(count);
+    tavcls_(&ch);
+    state.PauseTiming();
+    erase_table(name);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void read_all(benchmark::State &state, int32_t mode) {
+  const int32_t len = static_cast<int32_t>(state.range(0));
+  const std::string &name = read_table(len);
+  std::array<char, 4096> buf;
+  for (auto _ : state) {
+    const int32_t ch = open_table(name, mode);
+    int64_t sum = 0;
+    for (int32_t n = 1; n <= kRecords; ++n) {
+      int32_t st = 0;
+      tavget_(&ch, &n, buf.data(), &st);
+      sum += st + buf[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    tavcls_(&ch);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void TavoRead(benchmark::State &state) {
+  read_all(state, 1);
+}
+void TavoReadScratch(benchmark::State &state) {
+  read_all(state, 12);
+}
+
+BENCHMARK(TavoWrite)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(TavoWriteScratchCommit)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(TavoRead)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(TavoReadScratch)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
+#ifdef QX_BENCH_SQLITE
+
+sqlite3 *open_db(const std::string &path) {
+  sqlite3 *db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  return db;
+}
+
+void insert_all(sqlite3 *db, int32_t record_len) {
+  static std::map<int32_t, std::vector<Row>> cache;
+  auto it = cache.find(record_len);
+  if (it == cache.end()) it = cache.emplace(record_len, make_rows(record_len)).first;
+  sqlite3_exec(db, "CREATE TABLE t(k INTEGER, v REAL, amount REAL, name TEXT)", nullptr, nullptr,
+               nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?)", -1, &ins, nullptr);
+  for (const Row &r : it->second) {
+    sqlite3_bind_int(ins, 1, r.k);
+    sqlite3_bind_double(ins, 2, r.v);
+    sqlite3_bind_double(ins, 3, r.amount);
+    sqlite3_bind_text(ins, 4, r.name.data(), static_cast<int>(r.name.size()), SQLITE_STATIC);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+std::string db_path(const std::string &name) {
+  return workspace().tavo + "/" + name + ".sqlite";
+}
+
+void SqliteInsert(benchmark::State &state) {
+  const int32_t len = static_cast<int32_t>(state.range(0));
+  make_rows(len);
+  for (auto _ : state) {
+    const std::string path = db_path("insert");
+    sqlite3 *db = open_db(path);
+    insert_all(db, len);
+    sqlite3_close(db);
+    state.PauseTiming();
+    std::remove(path.c_str());
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void SqliteScan(benchmark::State &state) {
+  const int32_t len = static_cast<int32_t>(state.range(0));
+  const std::string path = db_path("scan" + std::to_string(len));
+  std::remove(path.c_str());
+  {
+    sqlite3 *db = open_db(path);
+    insert_all(db, len);
+    sqlite3_close(db);
+  }
+  for (auto _ : state) {
+    sqlite3 *db = open_db(path);
+    sqlite3_stmt *sel = nullptr;
+    sqlite3_prepare_v2(db, "SELECT k, v, amount, name FROM t", -1, &sel, nullptr);
+    int64_t sum = 0;
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+      sum += sqlite3_column_int(sel, 0);
+      sum += static_cast<int64_t>(sqlite3_column_double(sel, 1));
+      sum += static_cast<int64_t>(sqlite3_column_double(sel, 2));
+      sum += sqlite3_column_text(sel, 3)[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(sel);
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(SqliteInsert)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteScan)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
+#endif
+
+}  // namespace
