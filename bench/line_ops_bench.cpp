@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "coverage/box.hpp"
 #include "frame/entry.hpp"
 #include "geometry/clip_polygon.hpp"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // point is two 4-byte floats.  All arithmetic is in 4-byte floats.
 #include "frame/entry.hpp"
 #include "geometry/ops_internal.hpp"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "frame/entry.hpp"
 #include "geometry/ops_internal.hpp"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 
 namespace qxf::ops {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "frame/entry.hpp"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 
 namespace {
 

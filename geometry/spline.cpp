@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "frame/entry.hpp"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "frame/entry.hpp"
 #include "geometry/ops_internal.hpp"
 #include "qxbase/messages.h"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 
 namespace {
 

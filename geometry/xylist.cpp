@@ -14,7 +14,7 @@
 #include "frame/entry.hpp"
 #include "geometry/clip_polygon.hpp"
 #include "geometry/ops_internal.hpp"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "qxfeat/palrec.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/geometry.h"
-#include "qxfeat/geometry_ops.h"
 #include "qxfeat/index.h"
 #include "qxfeat/tabledb_values.h"
 #include "qxfeat/records.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geometry/ops/geos_support.hpp"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 #include "support/qxtest.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 #include "support/qxtest.hpp"
 
 namespace {

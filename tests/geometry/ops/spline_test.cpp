@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 #include "support/qxtest.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "geometry/ops/geos_support.hpp"
 #include "qxbase/messages.h"
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 #include "support/qxtest.hpp"
 
 namespace {

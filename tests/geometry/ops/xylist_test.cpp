@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "qxfeat/geometry_ops.h"
+#include "qxfeat/geometry.h"
 #include "support/qxtest.hpp"
 
 namespace {
