@@ -184,3 +184,32 @@ TEST_F(RecordsIoTest, TwinsReturnTheStatusAndTheCount) {
 
 }  // namespace
 }  // namespace records_test
+
+#include "relate/relslots.hpp"
+
+namespace records_test {
+namespace {
+
+// A channel with relate chains whose levels reach no cursor: every read and
+// write still succeeds, and the positioning reports the failing slots.
+TEST_F(RecordsIoTest, RelatesThatCannotBePositionedNeverFailAReadOrWrite) {
+  make_table(rows({1, 2}));
+  const Opened r = open(1);
+  qxf::rel::ChannelRelates *rel = qxf::rel::channel_relates(r.channel);
+  ASSERT_NE(rel, nullptr);
+  rel->map[0] = 0b101;  // slots 1 and 3
+  Record rec{};
+  int32_t st = 9, len = r.reclen;
+  tavrig_(&r.channel, rec.data(), &len, &st);
+  EXPECT_EQ(st, -5);
+  EXPECT_EQ(get(r.channel, 2), 0);
+  EXPECT_EQ(put(r.channel, 1, {77, "X", 0}), 0);  // only the relates are positioned
+  rel->map[0] = 0;
+  tavrig_(&r.channel, rec.data(), &len, &st);
+  EXPECT_EQ(st, 0);
+  tavcls_(&r.channel);
+  EXPECT_EQ(table_rows(), rows({1, 2}));
+}
+
+}  // namespace
+}  // namespace records_test

@@ -224,3 +224,40 @@ TEST_F(TqpTest, AFailingDeleteWithoutAScratchLosesNothing) {
 
 }  // namespace
 }  // namespace records_test
+
+namespace records_test {
+namespace {
+
+TEST_F(TqpTest, CommitOnAHistoryChannelRewritesTheHistoryFileAndNotTheDataFile) {
+  make_table(rows({1, 2, 3}));
+  const Opened r = open(1);
+  Field<255> his;
+  int32_t kind = 4, st = 0;
+  tavgf0_(&r.channel, &kind, his.data, &st, his.size());
+  const std::string path = his.str();
+  {  // the history file holds copies of records 1 and 2
+    int32_t unit = 0, len = r.reclen;
+    icreat_(&unit, path.data(), &len, &st, path.size());
+    ASSERT_EQ(st, 0);
+    Record raw{};
+    for (int32_t n = 1; n <= 2; ++n) {
+      int32_t data = info(r.channel, 1);
+      iread_(&data, raw.data(), &len, &n, &st);
+      iwrite_(&unit, raw.data(), &len, &n, &st);
+    }
+    iclose_(&unit);
+  }
+  tavcls_(&r.channel);
+  const Opened h = open(112);
+  ASSERT_EQ(h.status, 0);
+  ASSERT_EQ(del(h.channel, 1), 0);
+  EXPECT_EQ(commit(h.channel), 1);
+  Row row;
+  ASSERT_EQ(get(h.channel, 1, &row), 0);
+  EXPECT_EQ(row, rows({2})[0]);
+  tavcls_(&h.channel);
+  EXPECT_EQ(table_rows(), rows({1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace records_test
