@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "qxfeat/frame.h"
-#include "qxfeat/pal.h"
+#include "qxfeat/featurefiles.h"
 #include "qxfeat/palrec.h"
 
 namespace {

@@ -41,7 +41,7 @@
 #include "qxbase/byteorder.h"
 #include "qxbase/codepage.h"
 #include "qxbase/messages.h"
-#include "qxfeat/ann.h"
+#include "qxfeat/featurefiles.h"
 
 namespace qxf::ff::ann {
 namespace {

@@ -27,7 +27,7 @@
 #include "featurefiles/ann.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/strings.h"
-#include "qxfeat/ann.h"
+#include "qxfeat/featurefiles.h"
 #include "qxfeat/geometry.h"
 
 namespace qxf::ff::ann {

@@ -22,7 +22,7 @@
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/vfile.h"
-#include "qxfeat/ann.h"
+#include "qxfeat/featurefiles.h"
 
 // The coverage enumeration (weak: absent until the frame provides it).
 extern "C" {

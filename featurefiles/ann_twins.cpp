@@ -11,7 +11,7 @@
 #include "featurefiles/family_twins.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
-#include "qxfeat/ann.h"
+#include "qxfeat/featurefiles.h"
 
 namespace tw = qxf::ff::twins;
 using qxf::twin::Text;

@@ -41,7 +41,7 @@
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/vfile.h"
-#include "qxfeat/pal.h"
+#include "qxfeat/featurefiles.h"
 #include "qxfeat/palrec.h"
 
 qxf_pal_record PALREC{};

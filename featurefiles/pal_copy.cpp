@@ -25,7 +25,7 @@
 #include "qxbase/field.hpp"
 #include "qxbase/memory.h"
 #include "qxbase/messages.h"
-#include "qxfeat/pal.h"
+#include "qxfeat/featurefiles.h"
 #include "qxfeat/palrec.h"
 
 namespace qxf::ff::pal {

@@ -10,7 +10,7 @@
 #include "featurefiles/pal.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/vfile.h"
-#include "qxfeat/pal.h"
+#include "qxfeat/featurefiles.h"
 
 using namespace qxf::ff;
 using namespace qxf::ff::pal;

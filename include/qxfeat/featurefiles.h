@@ -294,4 +294,167 @@ QXF_API void lzren_(const char *cover, const int32_t *kopt, int32_t *status, siz
 QXF_API void lzcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 
+/* ==== PAL and PFF files ===================================================== */
+
+QXF_API void palbd_(void);
+QXF_API void palopn_(int32_t *handle, const char *cover, const int32_t *iotype,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void palopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                      const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void palcre_(int32_t *handle, const char *cover, const int32_t *keep, const int32_t *kfile,
+                     int32_t *status, size_t cover_len);
+QXF_API void palopn3_(int32_t *handle, const char *cover, const char *subclass,
+                      const int32_t *iotype, int32_t *status, size_t cover_len,
+                      size_t subclass_len);
+QXF_API void palcre3_(int32_t *handle, const char *cover, const char *subclass, const int32_t *keep,
+                      int32_t *status, size_t cover_len, size_t subclass_len);
+QXF_API void palcls_(const int32_t *handle);
+QXF_API void palcls2_(const int32_t *handle);
+QXF_API void palrd_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void palrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void palrdr_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void palrdr2_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void palrdm_(const int32_t *handle, const int32_t *first, void *record, int32_t *status);
+QXF_API void palrdm2_(const int32_t *handle, const int32_t *first, void *record, int32_t *status);
+QXF_API void palrrl_(const int32_t *handle, const int32_t *recno, int32_t *triples,
+                     int32_t *status);
+QXF_API void palwt_(const int32_t *handle, int32_t *recno, void *record);
+QXF_API void palwtr_(const int32_t *handle, const int32_t *recno, void *record);
+QXF_API void palwtm_(const int32_t *handle, const int32_t *first, void *record);
+QXF_API void palrec_(const int32_t *handle, int32_t *count);
+QXF_API void palrec2_(const int32_t *handle, int32_t *count);
+QXF_API void palsiz_(const int32_t *handle, int32_t *size);
+QXF_API void palsiz2_(const int32_t *handle, int32_t *size);
+QXF_API void palnxt_(const int32_t *handle, int32_t *recno);
+QXF_API void palrew_(const int32_t *handle);
+QXF_API void palfsh_(const int32_t *handle);
+QXF_API void paldlr_(const int32_t *handle, const int32_t *recno, int32_t *status);
+QXF_API void palexi_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void palexi3_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void pffexi_(const char *cover, int32_t *exists, size_t cover_len);
+QXF_API void palexi2_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                      size_t subclass_len);
+QXF_API void palexi4_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                      size_t subclass_len);
+QXF_API void paldel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void paldel2_(const char *cover, const char *subclass, int32_t *status, size_t cover_len,
+                      size_t subclass_len);
+QXF_API void palren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
+
+/* Whole records of any length through memory lists of 3-word items, and
+ * the copies of PAL, PFF and region PAL files. */
+QXF_API void palrdx_(const int32_t *handle, const int32_t *mode, int32_t *recno, double *box,
+                     int32_t *count, const int32_t *list, int32_t *status);
+QXF_API void palwtx_(const int32_t *handle, const int32_t *mode, int32_t *recno, const double *box,
+                     const int32_t *count, const int32_t *list);
+QXF_API void palcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+QXF_API void pffcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+QXF_API void palcpy2_(const char *from, const char *from_subclass, const char *to,
+                      const char *to_subclass, int32_t *status, size_t from_len,
+                      size_t from_subclass_len, size_t to_len, size_t to_subclass_len);
+
+/* Value-argument twins: numbers by value, NUL-terminated strings; an open
+ * or create gives the handle or its negative status, an existence test 1
+ * or 0, the others the status (or 0 where the routine has none). */
+QXF_API int32_t palclsC(int32_t handle);
+QXF_API int32_t palrewC(int32_t handle);
+QXF_API int32_t palexiC(const char *cover);
+QXF_API int32_t pffexiC(const char *cover);
+QXF_API int32_t palexi2C(const char *cover, const char *subclass);
+QXF_API int32_t palopnC(const char *cover, int32_t iotype, int32_t kfile);
+QXF_API int32_t palopn3C(const char *cover, const char *subclass, int32_t iotype);
+QXF_API int32_t palcreC(const char *cover, int32_t keep, int32_t kfile);
+QXF_API int32_t palcre3C(const char *cover, const char *subclass, int32_t keep);
+QXF_API int32_t palrdC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t palrdrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t palrdmC(int32_t handle, int32_t first, void *record);
+QXF_API int32_t palwtC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t palwtrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t palwtmC(int32_t handle, int32_t first, void *record);
+QXF_API int32_t paldlrC(int32_t handle, int32_t recno);
+QXF_API int32_t palrecC(int32_t handle);
+QXF_API int32_t palnxtC(int32_t handle);
+QXF_API int32_t paldelC(const char *cover, int32_t kfile);
+QXF_API int32_t palrenC(const char *cover, int32_t kopt);
+QXF_API int32_t palcpyC(const char *from, const char *to);
+QXF_API int32_t pffcpyC(const char *from, const char *to);
+QXF_API int32_t palcpy2C(const char *from, const char *from_subclass, const char *to,
+                         const char *to_subclass);
+
+/* ==== annotation files and placement ======================================== */
+
+/* ---- the ANN family --------------------------------------------------------- */
+
+QXF_API void annbd_(void);
+QXF_API void annopn_(int32_t *handle, const char *cover, const char *subclass,
+                     const int32_t *iotype, const int32_t *kfile, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
+QXF_API void annopn2_(int32_t *handle, const char *cover, const char *subclass,
+                      const int32_t *iotype, const int32_t *kfile, int32_t *status,
+                      size_t cover_len, size_t subclass_len);
+QXF_API void anncre_(int32_t *handle, const char *cover, const char *subclass, const int32_t *keep,
+                     const int32_t *kfile, int32_t *status, size_t cover_len, size_t subclass_len);
+QXF_API void anncls_(const int32_t *handle);
+QXF_API void anncls2_(const int32_t *handle);
+QXF_API void annrd_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void annrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status);
+QXF_API void annrdr_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void annrdr2_(const int32_t *handle, const int32_t *recno, void *record, int32_t *status);
+QXF_API void annwt_(const int32_t *handle, int32_t *recno, void *record);
+QXF_API void annwt2_(const int32_t *handle, int32_t *recno, void *record);
+QXF_API void annwtr_(const int32_t *handle, const int32_t *recno, void *record);
+QXF_API void annwtr2_(const int32_t *handle, const int32_t *recno, void *record);
+QXF_API void anndlr_(const int32_t *handle, const int32_t *recno, int32_t *status);
+QXF_API void anndlr2_(const int32_t *handle, const int32_t *recno, int32_t *status);
+QXF_API void annrec_(const int32_t *handle, int32_t *count);
+QXF_API void annrec2_(const int32_t *handle, int32_t *count);
+QXF_API void annsiz_(const int32_t *handle, int32_t *size);
+QXF_API void annsiz2_(const int32_t *handle, int32_t *size);
+QXF_API void annrew_(const int32_t *handle);
+QXF_API void annrew2_(const int32_t *handle);
+QXF_API void annfsh_(const int32_t *handle);
+QXF_API void annnxt_(const int32_t *handle, int32_t *recno);
+QXF_API void annexi_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                     size_t subclass_len);
+QXF_API void annexi2_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                      size_t subclass_len);
+QXF_API void anncpy_(const char *from_cover, const char *from_subclass, const char *to_cover,
+                     const char *to_subclass, int32_t *status, size_t from_cover_len,
+                     size_t from_subclass_len, size_t to_cover_len, size_t to_subclass_len);
+QXF_API void annren_(const char *cover, const char *subclass, const int32_t *kopt, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+QXF_API void anndel_(const char *cover, const char *subclass, const int32_t *kfile, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+
+/* ---- placement along lines ------------------------------------------------------ */
+
+QXF_API void anngln_(const void *record, int32_t *count, double *points);
+QXF_API void annflp_(const double *x, const double *y, const double *line, const int32_t *n,
+                     double *out, int32_t *count);
+QXF_API void annpla_(double *line, const int32_t *n, const double *x, const double *y,
+                     const char *text, const int32_t *text_length, double *out, int32_t *count,
+                     int32_t *status, size_t text_len);
+
+/* ---- value-argument twins ----------------------------------------------------- */
+
+QXF_API int32_t annclsC(int32_t handle);
+QXF_API int32_t annrewC(int32_t handle);
+QXF_API int32_t annexiC(const char *cover, const char *subclass);
+QXF_API int32_t annopnC(const char *cover, const char *subclass, int32_t iotype, int32_t kfile);
+QXF_API int32_t anncreC(const char *cover, const char *subclass, int32_t keep, int32_t kfile);
+QXF_API int32_t annrdC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t annrdrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t annwtC(int32_t handle, int32_t *recno, void *record);
+QXF_API int32_t annwtrC(int32_t handle, int32_t recno, void *record);
+QXF_API int32_t anndlrC(int32_t handle, int32_t recno);
+QXF_API int32_t annrecC(int32_t handle);
+QXF_API int32_t annnxtC(int32_t handle);
+QXF_API int32_t anndelC(const char *cover, const char *subclass, int32_t kfile);
+QXF_API int32_t annrenC(const char *cover, const char *subclass, int32_t kopt);
+QXF_API int32_t anncpyC(const char *from_cover, const char *from_subclass, const char *to_cover,
+                        const char *to_subclass);
+QXF_API int32_t annglnC(const void *record, int32_t *count, double *points);
+
 #endif

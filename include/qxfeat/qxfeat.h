@@ -3,13 +3,11 @@
 #define QXFEAT_QXFEAT_H
 
 #include "qxfeat/export.h"
-#include "qxfeat/ann.h"
 #include "qxfeat/coverage.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/featurefiles.h"
-#include "qxfeat/pal.h"
 #include "qxfeat/palrec.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/geometry.h"

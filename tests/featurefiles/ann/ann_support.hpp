@@ -14,7 +14,7 @@
 #include "qxbase/byteorder.h"
 #include "qxbase/names.h"
 #include "qxbase/vfile.h"
-#include "qxfeat/ann.h"
+#include "qxfeat/featurefiles.h"
 
 namespace anntest {
 

@@ -9,7 +9,7 @@
 
 #include "featurefiles/families/families.hpp"
 #include "qxbase/field.hpp"
-#include "qxfeat/pal.h"
+#include "qxfeat/featurefiles.h"
 #include "qxfeat/palrec.h"
 
 namespace paltest {
