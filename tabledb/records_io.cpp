@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "expr/pseudo.hpp"
 #include "expr/trnstate.hpp"
@@ -160,7 +161,7 @@ void delete_from_data_file(std::int32_t ch, Channel &c, std::int32_t n, std::int
   const tqp::Rewrite r = tqp::replace_data_file(
       ch, c,
       [&](std::int32_t aside) -> std::int32_t {
-        std::array<char, kMaxRecordLen + 4> record;
+        std::vector<char> record(tqp::record_buffer_bytes(c.record_len));
         std::int32_t out = 0;
         for (std::int32_t k = 1; k <= count; ++k) {
           if (k == n) continue;
@@ -309,7 +310,7 @@ void tavcpy_(const int32_t *from, const int32_t *to, int32_t *status) {
     const Channel *s = channel(source);
     Channel *t = channel(target);
     if (s != nullptr && t != nullptr) t->record_len = s->record_len;
-    std::array<char, kMaxRecordLen + 4> record;
+    std::vector<char> record(tqp::record_buffer_bytes(s != nullptr ? s->record_len : 0));
     *status = 0;
     for (std::int32_t n = 1;; ++n) {
       std::int32_t st = 0;

@@ -26,6 +26,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/entry.hpp"
 #include "qxbase/byteorder.h"
@@ -82,9 +83,15 @@ std::int32_t scratch_unit(std::int32_t ch, const Channel &c) {
 Entry read_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, void *buffer,
                  std::int32_t &status) {
   std::array<std::int32_t, kEntryWords> words;
+  std::vector<std::int32_t> long_words;  // a record longer than the format allows
+  std::int32_t *into = words.data();
+  if (entry_words(record_len) > kEntryWords) {
+    long_words.resize(static_cast<std::size_t>(entry_words(record_len)));
+    into = long_words.data();
+  }
   std::int32_t length = 0;
   status = 0;
-  vreadr_(&unit, &n, words.data(), &length, &status);
+  vreadr_(&unit, &n, into, &length, &status);
   if (status == kVfileMissing || status == kVfileNoEntry) {
     status = 0;
     return Entry::kAbsent;
@@ -93,7 +100,7 @@ Entry read_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, voi
   if (length == 0) return Entry::kDeleted;
   const std::size_t bytes =
       std::min<std::size_t>(static_cast<std::size_t>(length) * 4, static_cast<std::size_t>(record_len));
-  std::memcpy(buffer, words.data(), bytes);
+  std::memcpy(buffer, into, bytes);
   return Entry::kRecord;
 }
 
@@ -108,9 +115,16 @@ void write_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, con
     vwritr_(&unit, &n, buffer, &words);
     return;
   }
-  std::array<std::int32_t, kEntryWords> padded{};
-  std::memcpy(padded.data(), buffer, static_cast<std::size_t>(record_len));
-  vwritr_(&unit, &n, padded.data(), &words);
+  std::array<std::int32_t, kEntryWords> padded;
+  std::vector<std::int32_t> long_padded;  // a record longer than the format allows
+  std::int32_t *from = padded.data();
+  if (words > kEntryWords) {
+    long_padded.resize(static_cast<std::size_t>(words));
+    from = long_padded.data();
+  }
+  from[words - 1] = 0;
+  std::memcpy(from, buffer, static_cast<std::size_t>(record_len));
+  vwritr_(&unit, &n, from, &words);
 }
 
 Rewrite replace_data_file(std::int32_t ch, Channel &c,
@@ -207,7 +221,7 @@ std::int32_t write_committed(std::int32_t ch, const Channel &c, std::int32_t scr
   std::int32_t highest = 0;
   vnrec_(&scratch, &highest);
   const std::int32_t last = std::max(data_count, highest);
-  std::array<char, kMaxRecordLen + 4> record;
+  std::vector<char> record(record_buffer_bytes(len));
   std::int32_t out = 0;
   for (std::int32_t r = 1; r <= last; ++r) {
     std::int32_t st = 0;

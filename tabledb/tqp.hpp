@@ -8,6 +8,7 @@
 // of at most 4096 bytes, so an entry holds at most 1024 words.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,12 @@ constexpr std::int32_t kEntryWords = kMaxRecordLen / 4 + 1;  // room for one scr
 // The words of a scratch entry of a record of the given length.
 inline std::int32_t entry_words(std::int32_t record_len) {
   return (record_len + 3) / 4;
+}
+
+// Bytes of a work buffer for one record of the given length: a whole
+// 4096-byte record, or more for a table whose stored length exceeds it.
+inline std::size_t record_buffer_bytes(std::int32_t record_len) {
+  return static_cast<std::size_t>(std::max(record_len, kMaxRecordLen)) + 4;
 }
 
 // The channel that owns the scratch c uses: c itself (ch) when it owns one,

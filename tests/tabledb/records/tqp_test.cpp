@@ -261,3 +261,24 @@ TEST_F(TqpTest, CommitOnAHistoryChannelRewritesTheHistoryFileAndNotTheDataFile) 
 
 }  // namespace
 }  // namespace records_test
+
+namespace records_test {
+namespace {
+
+TEST_F(TqpTest, RecordsOfAnOddNumberOfWordsGoThroughTheScratchWhole) {
+  const int32_t def = define("ODD");
+  add(def, "X", 2, 2, 2);
+  ASSERT_EQ(info(def, 2) % 4, 2);
+  tavcls_(&def);
+  const Opened r = open(12, "ODD");
+  for (int32_t n = 1; n <= 3; ++n) ASSERT_EQ(put(r.channel, n, rows({n * 11})[0]), 0);
+  Row row;
+  ASSERT_EQ(get(r.channel, 3, &row), 0);
+  EXPECT_EQ(row, rows({33})[0]);
+  EXPECT_EQ(commit(r.channel), 3);
+  tavcls_(&r.channel);
+  EXPECT_EQ(table_rows("ODD"), rows({11, 22, 33}));
+}
+
+}  // namespace
+}  // namespace records_test
