@@ -147,6 +147,13 @@ TEST_F(TranslatorTest, NoTableModeTakesBareWordsAndNonNumbersAsStrings) {
     EXPECT_EQ(t.type, c.type) << c.text;
     tavcle_(t.code.data());
   }
+  // Codes without items evaluate against any record.
+  trn_test::Translation t = translate(kNoTable, "ABC EQ 'ABC' AND river CN 'ive' AND 7 * 6 EQ 42");
+  ASSERT_EQ(t.status, 0);
+  const Value v = evaluate(t.code);
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.value, 1.0);
+  tavcle_(t.code.data());
   qxb::testing::clear_messages();
   EXPECT_EQ(translate(kNoTable, "1+2 EQ 3").status, -1);
   EXPECT_EQ(last_message(), kWrongType) << "1+2 is a string, without the constant message";
