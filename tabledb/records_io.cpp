@@ -210,9 +210,7 @@ void delete_from_data_file(std::int32_t ch, Channel &c, std::int32_t n, std::int
 // relates are left as they were.
 void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record, void *buffer,
               int32_t *status) {
-  qxf::entry([&] {
-    *status = read_record(*channel, *record, buffer, true, !qxb::is_true(*flag));
-  });
+  qxf::entry([&] { *status = read_record(*channel, *record, buffer, true, !qxb::is_true(*flag)); });
 }
 
 // tavget2_(channel, record number, out buffer, out status): tavget3_ with

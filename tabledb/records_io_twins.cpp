@@ -29,7 +29,8 @@ void search(SearchRoutine routine, int32_t channel, double key, const char *key_
   field.fill(' ');
   if (descriptor[2] == qxf::tav::kTypeChar) {
     const qxf::twin::Text t(key_text);
-    qxb::put_field(field.data(), field.size(), std::string_view(t.data, std::min(t.size, kValueLen)));
+    qxb::put_field(field.data(), field.size(),
+                   std::string_view(t.data, std::min(t.size, kValueLen)));
   }
   routine(&channel, &key, field.data(), descriptor, &count, found, record, buffer, field.size());
   *found = qxb::is_true(*found) ? 1 : 0;

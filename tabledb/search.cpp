@@ -165,9 +165,9 @@ void tavlin_(const int32_t *channel, const double *key, const char *key_text,
 // out result): 1 when the key sorts before the value, 2 after it, 3 equal.
 // A C item (type code 2) compares the texts in the base library's
 // collating order, the shorter padded with blanks; any other the numbers.
-void tavcmp_(const char *key_text, const double *key, const char *value_text,
-             const double *value, const int32_t *descriptor, int32_t *result,
-             size_t key_text_len, size_t value_text_len) {
+void tavcmp_(const char *key_text, const double *key, const char *value_text, const double *value,
+             const int32_t *descriptor, int32_t *result, size_t key_text_len,
+             size_t value_text_len) {
   qxf::entry([&] {
     if (descriptor[2] == kTypeChar) {
       const std::int32_t c = chrcol_(key_text, value_text, key_text_len, value_text_len);
@@ -237,8 +237,8 @@ void tavnul_(const int32_t *channel, const void *buffer, const int32_t *first, i
       std::array<char, kValueLen> text;
       tavdec_(buffer, &len, &d.start, &number, text.data(), &st, text.size());
       *status = st;
-      const bool filled = st != 0 || (d.type == kTypeChar
-                                          ? !qxb::trim_field(text.data(), text.size()).empty()
+      const bool filled =
+          st != 0 || (d.type == kTypeChar ? !qxb::trim_field(text.data(), text.size()).empty()
                                           : number != 0.0);
       if (filled) *flag = 0;
     }

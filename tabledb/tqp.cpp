@@ -43,7 +43,7 @@ namespace qxf::tav::tqp {
 
 namespace {
 
-constexpr std::int32_t kTableKind = 3;  // byte-order conversions of a table channel
+constexpr std::int32_t kTableKind = 3;      // byte-order conversions of a table channel
 constexpr std::int32_t kVfileMissing = -1;  // vreadr_: past the highest record
 constexpr std::int32_t kVfileNoEntry = -2;  // vreadr_: no entry for the number
 constexpr char kTempPrefix[] = "TQP";       // new data files are named TQPnnnnn
@@ -98,8 +98,8 @@ Entry read_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, voi
   }
   if (status != 0) return Entry::kFailed;
   if (length == 0) return Entry::kDeleted;
-  const std::size_t bytes =
-      std::min<std::size_t>(static_cast<std::size_t>(length) * 4, static_cast<std::size_t>(record_len));
+  const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(length) * 4,
+                                                  static_cast<std::size_t>(record_len));
   std::memcpy(buffer, into, bytes);
   return Entry::kRecord;
 }
@@ -284,7 +284,8 @@ void tavcmt_(const int32_t *channel, int32_t *count) {
       std::int32_t st = 0;
       const std::int32_t scratch = c.scratch_unit;
       const Rewrite r = replace_data_file(
-          ch, c, [&](std::int32_t aside) { return write_committed(ch, c, scratch, deletions, aside); },
+          ch, c,
+          [&](std::int32_t aside) { return write_committed(ch, c, scratch, deletions, aside); },
           st);
       switch (r) {
         case Rewrite::kDone:

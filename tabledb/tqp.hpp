@@ -53,11 +53,11 @@ void write_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, con
 // Why replacing a data file failed.
 enum class Rewrite {
   kDone,
-  kNoPath,         // the data file's path is not known
-  kNoTemporary,    // the file aside cannot be created
-  kWriteFailed,    // a record could not be read or written aside
-  kRenameFailed,   // the file aside cannot be renamed over the data file
-  kReopenFailed,   // the new data file cannot be opened again
+  kNoPath,        // the data file's path is not known
+  kNoTemporary,   // the file aside cannot be created
+  kWriteFailed,   // a record could not be read or written aside
+  kRenameFailed,  // the file aside cannot be renamed over the data file
+  kReopenFailed,  // the new data file cannot be opened again
 };
 
 // Writes the records of channel ch's table into a new file beside its data

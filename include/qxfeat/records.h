@@ -28,14 +28,12 @@ QXF_API void tavget2_(const int32_t *channel, const int32_t *record, void *buffe
 QXF_API void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record,
                       void *buffer, int32_t *status);
 QXF_API void tavgns_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
-QXF_API void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer,
-                      int32_t *status);
+QXF_API void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavput_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavpt2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavput2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavpns_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
-QXF_API void tavpns2_(const int32_t *channel, const int32_t *record, void *buffer,
-                      int32_t *status);
+QXF_API void tavpns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavdel_(const int32_t *channel, const int32_t *record, int32_t *status);
 QXF_API void tavdel2_(const int32_t *channel, const int32_t *record, int32_t *status);
 QXF_API void tavcpy_(const int32_t *from, const int32_t *to, int32_t *status);

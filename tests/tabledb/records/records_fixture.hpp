@@ -89,8 +89,8 @@ class RecordsTest : public qxtest::Test {
     Field<16> n(name), a, f;
     const int16_t c1 = 4, c2 = 0, c3 = -1, c4 = -1, c5 = -1, c6 = -1;
     int32_t mode = 0, start = 0, st = 0;
-    tavadi_(&ch, &mode, n.data, a.data, f.data, &type, &width, &outw, &decimals, &c1, &c2, &c3,
-            &c4, &c5, &c6, &start, &st, n.size(), a.size(), f.size());
+    tavadi_(&ch, &mode, n.data, a.data, f.data, &type, &width, &outw, &decimals, &c1, &c2, &c3, &c4,
+            &c5, &c6, &start, &st, n.size(), a.size(), f.size());
     ASSERT_EQ(st, 0) << name;
   }
 

@@ -19,7 +19,7 @@ TEST_F(RecordsIoTest, RecordsWrittenWithoutAScratchReadBackAndLeaveTheBufferUnch
   int32_t n = 3, st = -9;
   tavput_(&ch, &n, rec.data(), &st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(rec, before);  // converted to the file's order and back
+  EXPECT_EQ(rec, before);   // converted to the file's order and back
   EXPECT_EQ(count(ch), 3);  // the gap before record 3 is zero-filled
   Row back;
   EXPECT_EQ(get(ch, 3, &back), 0);

@@ -171,8 +171,9 @@ TEST_F(TqpTest, AFailingCommitLosesNothing) {
       Field<255> data;
       int32_t kind = 3, st = 0;
       tavgf0_(&r.channel, &kind, data.data, &st, data.size());
-      const std::string part =
-          std::string(f.path_part) == "DATA" ? fs::path(data.str()).filename().string() : f.path_part;
+      const std::string part = std::string(f.path_part) == "DATA"
+                                   ? fs::path(data.str()).filename().string()
+                                   : f.path_part;
       qxb::testing::fail_call(f.routine, f.nth, -4, 1, part);
       EXPECT_EQ(commit(r.channel), -1) << f.routine;
       qxb::testing::clear_faults();
