@@ -72,7 +72,6 @@ std::int32_t decode(const ItemRef &ref, const void *record, std::int32_t reclen,
 struct TextOperand {
   std::string_view text;
   std::int32_t list = 0;
-  std::array<char, kStringWidth> buffer;
 };
 
 // A numeric operand with its date mark.
@@ -203,7 +202,7 @@ class Evaluator {
   }
   bool text_operation() const;
   // Operand fetches: 0, or the decoding status of an item.
-  std::int32_t fetch_text(Pair p, TextOperand &t);
+  std::int32_t fetch_text(Pair p, TextOperand &t, char *buffer);
   std::int32_t fetch_number(Pair p, NumberOperand &n);
   std::int32_t operate(Pair op, double &result, bool &date);
   std::int32_t single(Pair p, double &value);
@@ -214,7 +213,8 @@ class Evaluator {
   std::array<std::int32_t, kCodePairs> kinds_;
   std::array<std::int32_t, kCodePairs> values_;
   int top_ = 0;
-  std::array<double, kCodePairs> results_;  // intermediate slots 1..n
+  std::array<double, kCodePairs> results_;                 // intermediate slots 1..n
+  std::array<std::array<char, kStringWidth>, 2> scratch_;  // texts of the right and left items
   int results_used_ = 0;
 };
 
@@ -229,7 +229,7 @@ bool Evaluator::text_operation() const {
   return false;
 }
 
-std::int32_t Evaluator::fetch_text(Pair p, TextOperand &t) {
+std::int32_t Evaluator::fetch_text(Pair p, TextOperand &t, char *buffer) {
   switch (p.kind) {
     case kString:
       if (p.value < 1 || p.value > kStrings) return -2;
@@ -244,8 +244,8 @@ std::int32_t Evaluator::fetch_text(Pair p, TextOperand &t) {
       double number = 0.0;
       const auto width =
           static_cast<std::size_t>(std::clamp<std::int32_t>(ref.width, 0, kStringWidth));
-      const std::int32_t st = decode(ref, record_, reclen_, number, t.buffer.data(), width);
-      t.text = std::string_view(t.buffer.data(), width);
+      const std::int32_t st = decode(ref, record_, reclen_, number, buffer, width);
+      t.text = std::string_view(buffer, width);
       return st;
     }
     default:  // a number, logical or intermediate in a text operation (LK): no text
@@ -268,9 +268,8 @@ std::int32_t Evaluator::fetch_number(Pair p, NumberOperand &n) {
       const ItemRef &ref = s_.items[p.value - 1];
       // A numeric item writes no text; a character item here (LK with a
       // number on the right) is read as a number of 0.
-      std::array<char, kStringWidth> text;
-      const std::int32_t st = decode(ref, record_, reclen_, n.value, text.data(),
-                                     ref.type == kItemCharacter ? text.size() : 0);
+      const std::int32_t st = decode(ref, record_, reclen_, n.value, scratch_[0].data(),
+                                     ref.type == kItemCharacter ? kStringWidth : 0);
       n.date = ref.type == kItemDate;
       return st;
     }
@@ -370,8 +369,8 @@ std::int32_t Evaluator::operate(Pair op, double &result, bool &date) {
   if (text) {
     TextOperand r;
     TextOperand l;
-    std::int32_t st = fetch_text(rp, r);
-    if (st == 0 && !unary) st = fetch_text(lp, l);
+    std::int32_t st = fetch_text(rp, r, scratch_[0].data());
+    if (st == 0 && !unary) st = fetch_text(lp, l, scratch_[1].data());
     results_used_ = remaining;
     if (failed(st)) {
       if (st == kRelatedMissing && ne) {

@@ -22,8 +22,10 @@ namespace {
 
 constexpr std::int32_t kMapWords = 1;
 
-// The status mask of the channel's chains that are not suspended: none of
-// them reaches a related row without the DBI cursors of its levels.
+// The status mask of the channel's chains that are not suspended.  A chain
+// reaches its related rows through the DBI cursor of each of its levels,
+// which the cursor layer moves; a chain with a level that holds no cursor
+// reaches no related row and fails.
 std::int32_t position_chains(std::int32_t ch) {
   using namespace qxf::rel;
   ChannelRelates *c = channel_relates(ch);

@@ -5,6 +5,7 @@
 
 #include "qxfeat/expr.h"
 #include "records_fixture.hpp"
+#include "relate/relslots.hpp"
 
 namespace records_test {
 namespace {
@@ -184,8 +185,6 @@ TEST_F(RecordsIoTest, TwinsReturnTheStatusAndTheCount) {
 
 }  // namespace
 }  // namespace records_test
-
-#include "relate/relslots.hpp"
 
 namespace records_test {
 namespace {
