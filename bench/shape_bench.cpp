@@ -98,8 +98,12 @@ struct Cleanup {
   }
 } cleanup;
 
-std::string qx_path() { return work_dir() + "/qx.shp"; }
-std::string sl_path() { return work_dir() + "/sl.shp"; }
+std::string qx_path() {
+  return work_dir() + "/qx.shp";
+}
+std::string sl_path() {
+  return work_dir() + "/sl.shp";
+}
 
 void qx_write() {
   std::filesystem::remove(qx_path());
@@ -134,7 +138,8 @@ int64_t qx_read() {
   double extent[4];
   std::vector<char> names(255 * 16);
   std::vector<int32_t> desc(255 * 5);
-  shpopn_(&unit, path.data(), &mode, &type, extent, &fields, names.data(), desc.data(), &st, path.size(), 16);
+  shpopn_(&unit, path.data(), &mode, &type, extent, &fields, names.data(), desc.data(), &st,
+          path.size(), 16);
   if (st != 0) std::abort();
   int32_t n = 0;
   shpcnt_(&unit, &n);

@@ -41,9 +41,9 @@ constexpr int32_t kFirstRingPiece = 499;      // polygon: first piece, and the s
 constexpr int32_t kLaterRingPiece = 498;      // polygon: the rest left in one piece
 
 // Statuses of the record-head and reading routines.
-constexpr int32_t kNoPiece = -1;    // reading past the last piece
-constexpr int32_t kBadHead = -4;    // record head unreadable
-constexpr int32_t kNotWritten = -5; // the record could not be written
+constexpr int32_t kNoPiece = -1;     // reading past the last piece
+constexpr int32_t kBadHead = -4;     // record head unreadable
+constexpr int32_t kNotWritten = -5;  // the record could not be written
 
 // Reads `count` words from word `first` of the record started on the unit's
 // channel, unconverted.
@@ -59,7 +59,9 @@ int32_t le32(int32_t v) {
   return v;
 }
 
-void to_native_doubles(void *p, int32_t count) { swd8ln_(p, &count); }
+void to_native_doubles(void *p, int32_t count) {
+  swd8ln_(p, &count);
+}
 
 // Reads a box (words first .. first + 7) into b.
 bool read_box(const Unit &u, int32_t first, Box &b) {
@@ -134,7 +136,8 @@ int32_t lines_head(Unit &u, double *box, int32_t *count, bool polygon) {
   if (p > 0 && !read_words(u, 12, p, starts.data())) return kBadHead;
   if (p > 0) swi4ln_(starts.data(), &p);
   for (int32_t i = 0; i < p; ++i)
-    if (starts[std::size_t(i)] < (i == 0 ? 0 : starts[std::size_t(i - 1)]) || starts[std::size_t(i)] > n)
+    if (starts[std::size_t(i)] < (i == 0 ? 0 : starts[std::size_t(i - 1)]) ||
+        starts[std::size_t(i)] > n)
       return kBadHead;
   int32_t used = p;
   if (polygon && p > 0 && starts[std::size_t(p - 1)] == n) --used;  // an empty last ring
@@ -153,11 +156,16 @@ int32_t lines_head(Unit &u, double *box, int32_t *count, bool polygon) {
 
 int32_t head_for(Unit &u, int32_t type, double *box, int32_t *count) {
   switch (type) {
-    case kPoint: return point_head(u, box, count);
-    case kMultipoint: return multipoint_head(u, box, count);
-    case kPolyline: return lines_head(u, box, count, false);
-    case kPolygon: return lines_head(u, box, count, true);
-    default: return kBadHead;
+    case kPoint:
+      return point_head(u, box, count);
+    case kMultipoint:
+      return multipoint_head(u, box, count);
+    case kPolyline:
+      return lines_head(u, box, count, false);
+    case kPolygon:
+      return lines_head(u, box, count, true);
+    default:
+      return kBadHead;
   }
 }
 
@@ -236,7 +244,9 @@ int32_t arc_count(const void *record) {
   return std::max(n, 0);
 }
 
-const char *arc_points(const void *record) { return static_cast<const char *>(record) + kArcHeadWords * 4; }
+const char *arc_points(const void *record) {
+  return static_cast<const char *>(record) + kArcHeadWords * 4;
+}
 
 // Appends the record's points and widens the extent and the record box by
 // them.
@@ -329,15 +339,22 @@ int32_t put_polygon(Unit &u, int32_t *ring, const void *record) {
 
 int32_t put_shape(Unit &u, int32_t type, int32_t *part, const void *record) {
   switch (type) {
-    case kPoint: return put_point(u, record);
-    case kMultipoint: return put_multipoint(u, record);
-    case kPolyline: return put_polyline(u, record);
-    case kPolygon: return put_polygon(u, part, record);
-    default: return -4;
+    case kPoint:
+      return put_point(u, record);
+    case kMultipoint:
+      return put_multipoint(u, record);
+    case kPolyline:
+      return put_polyline(u, record);
+    case kPolygon:
+      return put_polygon(u, part, record);
+    default:
+      return -4;
   }
 }
 
-void put_double(std::vector<int32_t> &w, std::size_t at, double v) { std::memcpy(w.data() + at, &v, 8); }
+void put_double(std::vector<int32_t> &w, std::size_t at, double v) {
+  std::memcpy(w.data() + at, &v, 8);
+}
 
 // Checks and puts one record into the pending shape; shared by shpputgeo_
 // and the per-type routines.
@@ -460,7 +477,8 @@ extern "C" {
 // N, or a record shorter than its counts imply); otherwise the status of
 // the pending write, 0 when there was none.  On -2 and -4 box and count
 // are untouched and no piece can be read.
-void shpseek_(const int32_t *unit_in, int32_t *record, double *box, int32_t *count, int32_t *status) {
+void shpseek_(const int32_t *unit_in, int32_t *record, double *box, int32_t *count,
+              int32_t *status) {
   qxf::entry([&] {
     *status = 0;
     Unit *u = open_unit(unit_in);
@@ -512,7 +530,8 @@ void shpgetgeo_(const int32_t *unit_in, int32_t *shape_type, int32_t *count, voi
     Unit *u = open_unit(unit_in);
     if (u == nullptr) return void(*status = -3);
     const int32_t t = u->record_type;
-    if (t != kPoint && t != kPolyline && t != kPolygon && t != kMultipoint) return void(*status = -4);
+    if (t != kPoint && t != kPolyline && t != kPolygon && t != kMultipoint)
+      return void(*status = -4);
     *shape_type = t;
     *status = read_piece(*u, count, record);
   });
@@ -532,8 +551,8 @@ void shpgetgeo_(const int32_t *unit_in, int32_t *shape_type, int32_t *count, voi
 // Status: -3 free unit; -2 another shape type than the file's ("Shape
 // types do not match.", non-fatal); -4 a type that cannot be written, or
 // a ring number below 1.
-void shpputgeo_(const int32_t *unit_in, const int32_t *shape_type, int32_t *part, const void *record,
-                int32_t *status) {
+void shpputgeo_(const int32_t *unit_in, const int32_t *shape_type, int32_t *part,
+                const void *record, int32_t *status) {
   qxf::entry([&] { *status = put_checked(unit_in, *shape_type, part, record); });
 }
 

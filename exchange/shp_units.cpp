@@ -16,6 +16,8 @@
 //
 // New files get lower-case extensions (".shp", ".shx", ".dbf"); opening and
 // the existence tests find the files whatever the case of their names.
+#include "exchange/shp_units.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -24,7 +26,6 @@
 #include <string_view>
 
 #include "exchange/dbf_reader.hpp"
-#include "exchange/shp_units.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
@@ -43,7 +44,8 @@ constexpr std::size_t kPathChars = 255;  // path fields passed to qxbase
 constexpr int32_t kModeCreated = 2;      // state of a unit made by shpcre_
 
 constexpr std::string_view kNoUnit = "No free SHPSYS file units.";
-constexpr std::string_view kBadExtension = "\".shp\" is the only legal extension for for shape files.";
+constexpr std::string_view kBadExtension =
+    "\".shp\" is the only legal extension for for shape files.";
 
 std::array<Unit, kUnits> &units() {
   static std::array<Unit, kUnits> t;
@@ -52,7 +54,9 @@ std::array<Unit, kUnits> &units() {
 
 using Path = std::array<char, kPathChars>;
 
-std::string text_of(const Path &p) { return std::string(qxb::trim_field(p.data(), p.size())); }
+std::string text_of(const Path &p) {
+  return std::string(qxb::trim_field(p.data(), p.size()));
+}
 
 // The name with its extension replaced by ext (given without the dot).
 std::string with_extension(std::string_view name, std::string_view ext) {
@@ -96,7 +100,9 @@ bool exists_v(const std::string &path) {
   return qxb::is_true(e);
 }
 
-bool exists_i(const std::string &path) { return iexist_(path.data(), path.size()) == 0; }
+bool exists_i(const std::string &path) {
+  return iexist_(path.data(), path.size()) == 0;
+}
 
 // The header of an open main file, converted to native order.
 void read_header(int32_t channel, int32_t &version, int32_t &type, Box &box) {
@@ -201,7 +207,9 @@ void transfer(std::string_view from, std::string_view to, bool copy, int32_t *st
 
 }  // namespace
 
-Unit *unit(int32_t u) { return u >= 1 && u <= kUnits ? &units()[std::size_t(u - 1)] : nullptr; }
+Unit *unit(int32_t u) {
+  return u >= 1 && u <= kUnits ? &units()[std::size_t(u - 1)] : nullptr;
+}
 
 Unit *open_unit(const int32_t *u) {
   Unit *p = u != nullptr ? unit(*u) : nullptr;

@@ -15,12 +15,12 @@
 
 namespace qxf::shp {
 
-constexpr int kUnits = 2;              // units 1 and 2 of SHPSYS
-constexpr int kFields = 255;           // rows of a unit's field table
-constexpr int kFieldNameChars = 16;    // field names returned by shpopn_
-constexpr int kNameChars = 8;          // characters of the name a unit keeps
-constexpr int32_t kVersion = 1000;     // the only format version
-constexpr int32_t kHeaderWords = 10;   // the user header: version, type, box
+constexpr int kUnits = 2;                // units 1 and 2 of SHPSYS
+constexpr int kFields = 255;             // rows of a unit's field table
+constexpr int kFieldNameChars = 16;      // field names returned by shpopn_
+constexpr int kNameChars = 8;            // characters of the name a unit keeps
+constexpr int32_t kVersion = 1000;       // the only format version
+constexpr int32_t kHeaderWords = 10;     // the user header: version, type, box
 constexpr double kEmpty = 9989999616.0;  // the empty extent: (e, e, -e, -e)
 
 // Shape types.
@@ -30,9 +30,9 @@ constexpr int32_t kPolygon = 5;
 constexpr int32_t kMultipoint = 8;
 
 // Coverage records.
-constexpr int kArcPoints = 500;        // vertices an ARC record holds
-constexpr int kArcHeadWords = 6;       // user id, nodes, polygons, count
-constexpr int kLabWords = 14;          // two int32 and six 8-byte floats
+constexpr int kArcPoints = 500;   // vertices an ARC record holds
+constexpr int kArcHeadWords = 6;  // user id, nodes, polygons, count
+constexpr int kLabWords = 14;     // two int32 and six 8-byte floats
 
 struct Box {
   double xmin = kEmpty, ymin = kEmpty, xmax = -kEmpty, ymax = -kEmpty;
@@ -60,13 +60,13 @@ struct Unit {
   int32_t record = 0;  // current record number: 1 after open, 0 after create
 
   // Record state.
-  int32_t record_type = 0;  // type of the record positioned on, else the file's
-  int32_t record_words = 0; // length of that record in 4-byte words
-  int32_t head_parts = 0;   // P as the record states it (places its points)
+  int32_t record_type = 0;   // type of the record positioned on, else the file's
+  int32_t record_words = 0;  // length of that record in 4-byte words
+  int32_t head_parts = 0;    // P as the record states it (places its points)
   int32_t points = 0, pieces = 0, parts = 0;
-  int32_t piece = 0;        // current piece, from 1
-  Box box;                  // the record box
-  bool pending = false;     // a shape has been put and not yet written
+  int32_t piece = 0;     // current piece, from 1
+  Box box;               // the record box
+  bool pending = false;  // a shape has been put and not yet written
   // Reading: the piece table, (signed piece number, first point from 0) per
   // piece.  Writing: each part's first point, from 1.
   std::vector<int32_t> ints;

@@ -34,8 +34,9 @@ QXF_API void shpini_(void);
 QXF_API void shpopn_(int32_t *unit, const char *name, const int32_t *mode, int32_t *shape_type,
                      double *extent, int32_t *field_count, char *field_names, int32_t *descriptors,
                      int32_t *status, size_t name_len, size_t field_name_len);
-QXF_API void shpcre_(int32_t *unit, const char *name, const int32_t *shape_type, const void *unused1,
-                     const void *unused2, const void *unused3, int32_t *status, size_t name_len);
+QXF_API void shpcre_(int32_t *unit, const char *name, const int32_t *shape_type,
+                     const void *unused1, const void *unused2, const void *unused3, int32_t *status,
+                     size_t name_len);
 QXF_API void shpcls_(const int32_t *unit);
 QXF_API void shpcnt_(const int32_t *unit, int32_t *count);
 QXF_API void shpfsh_(const int32_t *unit);

@@ -46,19 +46,19 @@
 namespace qxb::recordstore {
 namespace {
 
-constexpr int32_t kFileCode = 9994;       // first word of both headers
-constexpr int64_t kHeaderBytes = 100;     // main and index header
-constexpr int64_t kUserAt = 28;           // the user header: version, type, box
-constexpr int32_t kUserWords = 10;        // words of the user header
-constexpr int64_t kRecordHeadBytes = 8;   // record number and content length
-constexpr int64_t kIndexEntryBytes = 8;   // offset and content length
+constexpr int32_t kFileCode = 9994;             // first word of both headers
+constexpr int64_t kHeaderBytes = 100;           // main and index header
+constexpr int64_t kUserAt = 28;                 // the user header: version, type, box
+constexpr int32_t kUserWords = 10;              // words of the user header
+constexpr int64_t kRecordHeadBytes = 8;         // record number and content length
+constexpr int64_t kIndexEntryBytes = 8;         // offset and content length
 constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and read window
 constexpr int64_t kFirstLoad = 64 << 10;        // first load of the read window
 
 int32_t get_be32(const void *p) {
   const auto *b = static_cast<const unsigned char *>(p);
-  return static_cast<int32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) |
-                              uint32_t(b[3]));
+  return static_cast<int32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) |
+                              (uint32_t(b[2]) << 8) | uint32_t(b[3]));
 }
 
 void put_be32(void *p, int64_t v) {
@@ -124,7 +124,10 @@ struct Entry {
 class ShpStore final : public RecordStore {
  public:
   ShpStore(int shp, int shx, std::string shp_path, std::string shx_path, bool writable)
-      : shp_(shp), shx_(shx), shp_path_(std::move(shp_path)), shx_path_(std::move(shx_path)),
+      : shp_(shp),
+        shx_(shx),
+        shp_path_(std::move(shp_path)),
+        shx_path_(std::move(shx_path)),
         writable_(writable) {}
   ~ShpStore() override {
     if (shp_ >= 0) ::close(shp_);
@@ -144,7 +147,8 @@ class ShpStore final : public RecordStore {
     const int64_t size = file_size(shp_);
     if (size < 0) return kRefused;
     if (size < kHeaderBytes) return kDamaged;
-    if (!pread_all(shp_, reinterpret_cast<char *>(user_.data()), user_.size(), kUserAt)) return kRefused;
+    if (!pread_all(shp_, reinterpret_cast<char *>(user_.data()), user_.size(), kUserAt))
+      return kRefused;
     unsigned char h[kHeaderBytes];
     if (!pread_all(shp_, reinterpret_cast<char *>(h), kHeaderBytes, 0)) return kRefused;
     if (get_be32(h) != kFileCode) return kDamaged;
@@ -202,7 +206,9 @@ class ShpStore final : public RecordStore {
       // Same length: in place, record header unchanged.
       modified_ = true;
       if (len == 0) return true;
-      if (words != nullptr) return write_bytes(e.offset + kRecordHeadBytes, int64_t(len) * 4, static_cast<const char *>(words));
+      if (words != nullptr)
+        return write_bytes(e.offset + kRecordHeadBytes, int64_t(len) * 4,
+                           static_cast<const char *>(words));
       const std::vector<char> zeros(std::size_t(len) * 4, '\0');
       return write_bytes(e.offset + kRecordHeadBytes, int64_t(len) * 4, zeros.data());
     }
@@ -224,7 +230,8 @@ class ShpStore final : public RecordStore {
     if (count <= 0) return true;
     modified_ = true;
     const Entry &e = index_[std::size_t(n) - 1];
-    return write_bytes(e.offset + kRecordHeadBytes + first * 4, count * 4, static_cast<const char *>(words));
+    return write_bytes(e.offset + kRecordHeadBytes + first * 4, count * 4,
+                       static_cast<const char *>(words));
   }
 
   // Only the last record can go: the layout numbers records without gaps.
@@ -324,14 +331,16 @@ class ShpStore final : public RecordStore {
     const int64_t count = (size - kHeaderBytes) / kIndexEntryBytes;
     if (count > INT32_MAX) return kDamaged;
     std::vector<unsigned char> raw(static_cast<std::size_t>(count * kIndexEntryBytes));
-    if (!raw.empty() && !pread_all(shx_, reinterpret_cast<char *>(raw.data()), raw.size(), kHeaderBytes))
+    if (!raw.empty() &&
+        !pread_all(shx_, reinterpret_cast<char *>(raw.data()), raw.size(), kHeaderBytes))
       return kRefused;
     index_.reserve(static_cast<std::size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
       const unsigned char *p = raw.data() + i * kIndexEntryBytes;
       const int64_t offset = int64_t(static_cast<uint32_t>(get_be32(p))) * 2;
       const int64_t content = int64_t(static_cast<uint32_t>(get_be32(p + 4))) * 2;
-      if (offset < kHeaderBytes || content % 4 != 0 || offset + kRecordHeadBytes + content > main_size) {
+      if (offset < kHeaderBytes || content % 4 != 0 ||
+          offset + kRecordHeadBytes + content > main_size) {
         index_.clear();
         return kDamaged;
       }
@@ -367,7 +376,8 @@ class ShpStore final : public RecordStore {
   // Appends a record header and its words (null: zeros) to the main file.
   bool append_bytes(int32_t n, int32_t len, const char *words) {
     const int64_t body = int64_t(len) * 4;
-    if (end_ + kRecordHeadBytes + body > int64_t(INT32_MAX) * 2) return false;  // 16-bit word offsets
+    if (end_ + kRecordHeadBytes + body > int64_t(INT32_MAX) * 2)
+      return false;  // 16-bit word offsets
     char head[kRecordHeadBytes];
     put_be32(head, n);
     put_be32(head + 4, body / 2);
@@ -444,7 +454,8 @@ class ShpStore final : public RecordStore {
       put_be32(p + 4, int64_t(index_[i].words) * 2);
     }
     const int64_t at = kHeaderBytes + int64_t(from) * kIndexEntryBytes;
-    if (!raw.empty() && !pwrite_all(shx_, reinterpret_cast<const char *>(raw.data()), raw.size(), at))
+    if (!raw.empty() &&
+        !pwrite_all(shx_, reinterpret_cast<const char *>(raw.data()), raw.size(), at))
       return false;
     const int64_t shx_end = kHeaderBytes + int64_t(index_.size()) * kIndexEntryBytes;
     if (file_size(shx_) != shx_end && ::ftruncate(shx_, shx_end) != 0) return false;
@@ -486,7 +497,8 @@ class ShpStore final : public RecordStore {
     if (n >= int64_t(kBufferBytes) / 2) return pread_all(shp_, out, std::size_t(n), pos);
     // A read that goes on where the window ends doubles the next load, up to
     // the buffer size; any other starts small again.
-    const bool onward = !window_.empty() && pos >= window_at_ && pos <= window_at_ + int64_t(window_.size());
+    const bool onward =
+        !window_.empty() && pos >= window_at_ && pos <= window_at_ + int64_t(window_.size());
     window_load_ = onward ? std::min(window_load_ * 2, int64_t(kBufferBytes)) : kFirstLoad;
     const int64_t len = std::min<int64_t>(std::max(window_load_, n), disk_end_ - pos);
     window_.resize(std::size_t(len));
@@ -508,7 +520,8 @@ class ShpStore final : public RecordStore {
       }
       const int64_t lo = std::max(pos, window_at_);
       const int64_t hi = std::min(pos + part, window_at_ + int64_t(window_.size()));
-      if (lo < hi) std::memcpy(window_.data() + (lo - window_at_), in + (lo - pos), std::size_t(hi - lo));
+      if (lo < hi)
+        std::memcpy(window_.data() + (lo - window_at_), in + (lo - pos), std::size_t(hi - lo));
       pos += part;
       in += part;
       n -= part;
@@ -525,8 +538,8 @@ class ShpStore final : public RecordStore {
   // temporary files renamed over them.
   void compact() {
     struct stat mine, named;
-    if (::fstat(shp_, &mine) != 0 || ::stat(shp_path_.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
-        mine.st_ino != named.st_ino)
+    if (::fstat(shp_, &mine) != 0 || ::stat(shp_path_.c_str(), &named) != 0 ||
+        mine.st_dev != named.st_dev || mine.st_ino != named.st_ino)
       return;  // deleted or replaced meanwhile: never bring it back
     std::string dir, name;
     paths::split(shp_path_, dir, name);
@@ -540,7 +553,8 @@ class ShpStore final : public RecordStore {
       ::unlink(tmp_shp.c_str());
       return;
     }
-    bool ok = ::fchmod(out_shp, mine.st_mode & 07777) == 0 && ::fchmod(out_shx, mine.st_mode & 07777) == 0;
+    bool ok = ::fchmod(out_shp, mine.st_mode & 07777) == 0 &&
+              ::fchmod(out_shx, mine.st_mode & 07777) == 0;
     ShpStore fresh(out_shp, out_shx, tmp_shp, tmp_shx, true);
     fresh.user_ = user_;
     ok = ok && fresh.init_new();
@@ -554,7 +568,8 @@ class ShpStore final : public RecordStore {
     fresh.shp_ = fresh.shx_ = -1;
     ok = (::close(out_shp) == 0) && ok;
     ok = (::close(out_shx) == 0) && ok;
-    if (ok && ::rename(tmp_shx.c_str(), shx_path_.c_str()) == 0 && ::rename(tmp_shp.c_str(), shp_path_.c_str()) == 0)
+    if (ok && ::rename(tmp_shx.c_str(), shx_path_.c_str()) == 0 &&
+        ::rename(tmp_shp.c_str(), shp_path_.c_str()) == 0)
       return;
     ::unlink(tmp_shp.c_str());
     ::unlink(tmp_shx.c_str());
@@ -599,8 +614,10 @@ bool is_shapefile_path(const std::string &path) {
   const std::string_view ext(path.data() + path.size() - 4, 4);
   std::string_view name(path);
   const auto slash = name.find_last_of('/');
-  if (slash != std::string_view::npos && path.size() - slash - 1 < 5) return false;  // ".shp" alone is no name
-  return ext[0] == '.' && (ext[1] | 0x20) == 's' && (ext[2] | 0x20) == 'h' && (ext[3] | 0x20) == 'p';
+  if (slash != std::string_view::npos && path.size() - slash - 1 < 5)
+    return false;  // ".shp" alone is no name
+  return ext[0] == '.' && (ext[1] | 0x20) == 's' && (ext[2] | 0x20) == 'h' &&
+         (ext[3] | 0x20) == 'p';
 }
 
 bool looks_like_shapefile(const std::string &real_path) {
@@ -616,7 +633,8 @@ bool shapefile_index_path(const std::string &shp_real_path, std::string &out) {
   return ShpStore::index_path(shp_real_path, out, false);
 }
 
-int32_t open_shp_store(const std::string &real_path, bool writable, std::unique_ptr<RecordStore> &out) {
+int32_t open_shp_store(const std::string &real_path, bool writable,
+                       std::unique_ptr<RecordStore> &out) {
   const int shp = open_fd(real_path, writable ? O_RDWR : O_RDONLY);
   if (shp < 0) return kRefused;
   std::string shx_path;
@@ -636,7 +654,8 @@ int32_t open_shp_store(const std::string &real_path, bool writable, std::unique_
   return 0;
 }
 
-int32_t create_shp_store(const std::string &real_path, bool exclusive, std::unique_ptr<RecordStore> &out) {
+int32_t create_shp_store(const std::string &real_path, bool exclusive,
+                         std::unique_ptr<RecordStore> &out) {
   std::string shx_path;
   if (!ShpStore::index_path(real_path, shx_path, true)) return kRefused;
   if (exclusive) {

@@ -26,7 +26,8 @@ class ShapeGeometry : public qxtest::Test {
   }
 
   // Writes one shape per entry (each a list of parts) and closes the file.
-  void write_lines(const std::string &path, int32_t type, const std::vector<std::vector<Points>> &shapes) {
+  void write_lines(const std::string &path, int32_t type,
+                   const std::vector<std::vector<Points>> &shapes) {
     int32_t st = 0;
     const int32_t u = create(path, type, &st);
     ASSERT_EQ(st, 0);
@@ -59,7 +60,8 @@ TEST_F(ShapeGeometry, LongPolylinePartsReadAsPiecesSharingTheirEndPoints) {
     std::vector<std::size_t> sizes;
   };
   const std::vector<Case> cases = {
-      {2, {2}}, {500, {500}}, {501, {500, 2}}, {999, {500, 500}}, {1000, {500, 500, 2}}, {1498, {500, 500, 500}}};
+      {2, {2}},          {500, {500}},          {501, {500, 2}},
+      {999, {500, 500}}, {1000, {500, 500, 2}}, {1498, {500, 500, 500}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.points);
     // The long part once as the only part and once after a short one.
@@ -76,12 +78,14 @@ TEST_F(ShapeGeometry, LongPolylinePartsReadAsPiecesSharingTheirEndPoints) {
       const auto ps = pieces(o.unit, s.count);
       ASSERT_EQ(ps.size(), c.sizes.size() + lead);
       for (std::size_t i = 0; i < ps.size(); ++i) {
-        EXPECT_EQ(ps[i].count, static_cast<int32_t>(i + 1)) << "polyline pieces count without a sign";
+        EXPECT_EQ(ps[i].count, static_cast<int32_t>(i + 1))
+            << "polyline pieces count without a sign";
         EXPECT_EQ(ps[i].user, rec);
         EXPECT_EQ(ps[i].right, 0);
       }
       if (lead) EXPECT_EQ(ps[0].pts, shortp);
-      for (std::size_t i = 0; i < c.sizes.size(); ++i) EXPECT_EQ(ps[lead + i].pts.size(), c.sizes[i]);
+      for (std::size_t i = 0; i < c.sizes.size(); ++i)
+        EXPECT_EQ(ps[lead + i].pts.size(), c.sizes[i]);
       EXPECT_EQ(joined(ps, lead, ps.size()), longp);
     }
     shpcls_(&o.unit);
@@ -119,7 +123,8 @@ TEST_F(ShapeGeometry, LongPolygonRingsReadAsPiecesWithNegativeContinuations) {
       EXPECT_EQ(ps[i].right, 1) << "a polygon piece names its record as the polygon on the right";
     }
     EXPECT_EQ(joined(ps, 0, c.counts.size()), outer);
-    EXPECT_EQ(ps.back().count, static_cast<int32_t>(c.counts.size() + 1)) << "the hole starts a new ring";
+    EXPECT_EQ(ps.back().count, static_cast<int32_t>(c.counts.size() + 1))
+        << "the hole starts a new ring";
     EXPECT_EQ(ps.back().pts, hole);
     shpcls_(&o.unit);
   }
@@ -335,7 +340,8 @@ TEST_F(ShapeGeometry, ANullShapeSeeksWithCountZeroAndAnEmptyBox) {
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.record, 2);
   EXPECT_EQ(s.count, 0);
-  EXPECT_EQ(std::vector<double>(s.box, s.box + 4), (std::vector<double>{kEmpty, kEmpty, -kEmpty, -kEmpty}));
+  EXPECT_EQ(std::vector<double>(s.box, s.box + 4),
+            (std::vector<double>{kEmpty, kEmpty, -kEmpty, -kEmpty}));
   std::vector<int32_t> w(kArcWords);
   int32_t type = 0, count = 0, st = 0;
   shpgetgeo_(&o.unit, &type, &count, w.data(), &st);

@@ -5,8 +5,8 @@
 // installed (scripts/setup.sh installs them).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,7 +59,8 @@ constexpr const char *kDumpScript =
     "    for x, y in s.points: print('V', repr(x), repr(y))\n";
 
 // The shapes pyshp reads, with the file's type and count.
-bool pyshp_read(const std::string &py, const std::string &path, int &type, std::vector<Shape> &shapes) {
+bool pyshp_read(const std::string &py, const std::string &path, int &type,
+                std::vector<Shape> &shapes) {
   const std::string script = path + ".py";
   {
     std::ofstream out(script);
@@ -90,7 +91,8 @@ bool pyshp_read(const std::string &py, const std::string &path, int &type, std::
     Shape shape;
     for (std::size_t i = 0; i < nparts; ++i) {
       const std::size_t e = i + 1 < nparts ? starts[i + 1] : npoints;
-      shape.emplace_back(pts.begin() + static_cast<std::ptrdiff_t>(starts[i]), pts.begin() + static_cast<std::ptrdiff_t>(e));
+      shape.emplace_back(pts.begin() + static_cast<std::ptrdiff_t>(starts[i]),
+                         pts.begin() + static_cast<std::ptrdiff_t>(e));
     }
     shapes.push_back(shape);
   }
@@ -127,8 +129,9 @@ std::vector<Shape> read_here(const std::string &path, int32_t &type) {
       // A polygon piece that continues its ring has a negative number; a
       // polyline piece continues a full piece of 500 points from its last
       // point (the test data has no part starting where a full one ends).
-      const bool goes_on = type == 5 ? c < 0
-                                     : last_piece == 500 && !p.pts.empty() && p.pts.front() == shape.back().back();
+      const bool goes_on =
+          type == 5 ? c < 0
+                    : last_piece == 500 && !p.pts.empty() && p.pts.front() == shape.back().back();
       last_piece = p.pts.size();
       if (goes_on) {
         shape.back().insert(shape.back().end(), p.pts.begin() + 1, p.pts.end());
@@ -243,9 +246,11 @@ TEST_F(ShapeInterop, FilesWrittenHerePassShapelibValidation) {
     SCOPED_TRACE(f.path);
     std::string out;
     EXPECT_TRUE(run("shpdump -validate " + f.path + " 2>&1", out)) << out;
-    EXPECT_NE(out.find("\n0 object has invalid ring orderings."), std::string::npos) << out.substr(0, 2000);
+    EXPECT_NE(out.find("\n0 object has invalid ring orderings."), std::string::npos)
+        << out.substr(0, 2000);
     EXPECT_EQ(out.find("wrong direction"), std::string::npos);
-    EXPECT_NE(out.find("# of Shapes: " + std::to_string(f.shapes.size())), std::string::npos) << out.substr(0, 200);
+    EXPECT_NE(out.find("# of Shapes: " + std::to_string(f.shapes.size())), std::string::npos)
+        << out.substr(0, 200);
   }
 }
 
@@ -266,7 +271,8 @@ TEST_F(ShapeInterop, FilesWrittenHereReadTheSameInPyshp) {
 }
 
 TEST_F(ShapeInterop, FilesWrittenByShapelibReadHereWithTheSameGeometry) {
-  if (!have("shpcreate") || !have("shpadd")) GTEST_SKIP() << "shapelib's shpcreate and shpadd are not installed";
+  if (!have("shpcreate") || !have("shpadd"))
+    GTEST_SKIP() << "shapelib's shpcreate and shpadd are not installed";
   // The points given to shpadd, part by part.
   auto coords = [](const Shape &s) {
     std::string a;
@@ -288,14 +294,18 @@ TEST_F(ShapeInterop, FilesWrittenByShapelibReadHereWithTheSameGeometry) {
       {"sl_points", "point", 1, {{{{1.25, 2.5}}}, {{{-3, 1e7}}}}},
       {"sl_multi", "multipoint", 8, {{{{0, 0}, {1, 1}, {2, 4}}}}},
       {"sl_arcs", "arc", 3, {{line(1203)}, {line(4, 9, 9), line(600, -5, 0)}}},
-      {"sl_polys", "polygon", 5, {{ring(998, 0, 0, 5), ring(5, 20, 20, 2)}, {ring(1200, 50, 50, 9)}}},
+      {"sl_polys",
+       "polygon",
+       5,
+       {{ring(998, 0, 0, 5), ring(5, 20, 20, 2)}, {ring(1200, 50, 50, 9)}}},
   };
   for (const auto &f : files) {
     SCOPED_TRACE(f.name);
     const std::string base = tmp / f.name;
     std::string out;
     ASSERT_TRUE(run("shpcreate " + base + " " + f.kind + " 2>&1", out)) << out;
-    for (const Shape &s : f.shapes) ASSERT_TRUE(run("shpadd " + base + coords(s) + " 2>&1", out)) << out;
+    for (const Shape &s : f.shapes)
+      ASSERT_TRUE(run("shpadd " + base + coords(s) + " 2>&1", out)) << out;
     int32_t type = 0;
     const std::vector<Shape> got = read_here(base + ".shp", type);
     EXPECT_EQ(type, f.type);

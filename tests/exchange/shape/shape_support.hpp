@@ -159,7 +159,8 @@ inline std::vector<Piece> pieces(int32_t unit, int32_t count) {
 
 // Writes a raw shapefile through the variable-record layer: header
 // (version 1000, type, box 0) and the given records' words.
-inline void raw_shapefile(const std::string &path, int32_t type, const std::vector<std::vector<int32_t>> &records) {
+inline void raw_shapefile(const std::string &path, int32_t type,
+                          const std::vector<std::vector<int32_t>> &records) {
   int32_t ch = 0, st = 0;
   const int32_t code = 0, access = 1, keep = 1, constant = 2, fixed = 0;
   vcreat_(&ch, path.data(), &code, &access, &keep, &constant, &fixed, &st, path.size());
@@ -176,7 +177,8 @@ inline void raw_shapefile(const std::string &path, int32_t type, const std::vect
 }
 
 // The words of a polyline or polygon record.
-inline std::vector<int32_t> lines_record(int32_t type, const std::vector<int32_t> &starts, const Points &pts) {
+inline std::vector<int32_t> lines_record(int32_t type, const std::vector<int32_t> &starts,
+                                         const Points &pts) {
   std::vector<int32_t> w(11 + starts.size() + 4 * pts.size(), 0);
   w[0] = type;
   w[9] = static_cast<int32_t>(starts.size());

@@ -107,7 +107,8 @@ TEST_F(ShapeUnits, OpenReturnsTypeExtentAndTheAttributeFields) {
   shpcls_(&o.unit);
 
   std::vector<std::tuple<std::string, char, int, int>> fields;
-  for (int i = 1; i <= 12; ++i) fields.emplace_back("fld" + std::to_string(i), i % 2 ? 'C' : 'N', 5 + i, i % 2 ? 0 : 2);
+  for (int i = 1; i <= 12; ++i)
+    fields.emplace_back("fld" + std::to_string(i), i % 2 ? 'C' : 'N', 5 + i, i % 2 ? 0 : 2);
   write_file(tmp / "pts.dbf", dbf(fields));
   o = open(path);
   ASSERT_EQ(o.status, 0);
@@ -164,7 +165,8 @@ TEST_F(ShapeUnits, CreateTakesShpOrNoExtensionAndRefusesOthers) {
     const char *name;
     int32_t status;
     const char *file;
-  } cases[] = {{"a.shp", 0, "a.shp"}, {"b.SHP", 0, "b.shp"}, {"c", 0, "c.shp"}, {"d.txt", -1, nullptr}};
+  } cases[] = {
+      {"a.shp", 0, "a.shp"}, {"b.SHP", 0, "b.shp"}, {"c", 0, "c.shp"}, {"d.txt", -1, nullptr}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     qxb::testing::clear_messages();
@@ -233,7 +235,8 @@ TEST_F(ShapeUnits, CopyTakesTheIndexTableAndSpatialIndexAlong) {
   const std::string to = tmp / "b";
   shpcpy_(a.data(), to.data(), &st, a.size(), to.size());
   EXPECT_EQ(st, 0);
-  for (const char *f : {"b.shp", "b.shx", "b.dbf", "b.sbn", "b.sbx"}) EXPECT_TRUE(fs::exists(tmp / f)) << f;
+  for (const char *f : {"b.shp", "b.shx", "b.dbf", "b.sbn", "b.sbx"})
+    EXPECT_TRUE(fs::exists(tmp / f)) << f;
   EXPECT_EQ(read_file(tmp / "b.shp"), read_file(a));
   EXPECT_EQ(open(tmp / "b.shp").fields, 1);
 }
@@ -250,7 +253,7 @@ TEST_F(ShapeUnits, CopyAndRenameRefuseInTheOrderOfTheirChecks) {
     std::string from, to;
     int32_t copy, rename;
   } cases[] = {
-      {"none.shp", "x.shp", -2, -2}, {"v.shp", "x.shp", -4, -4}, {"a.shp", "t5.shp", -5, -5},
+      {"none.shp", "x.shp", -2, -2}, {"v.shp", "x.shp", -4, -4},  {"a.shp", "t5.shp", -5, -5},
       {"a.shp", "t6.shp", -6, -6},   {"a.shp", "t7.shp", -7, -7}, {"a.shp", "x.txt", -3, 0},
   };
   for (const auto &c : cases) {
@@ -260,7 +263,8 @@ TEST_F(ShapeUnits, CopyAndRenameRefuseInTheOrderOfTheirChecks) {
     qxb::testing::clear_messages();
     shpcpy_(f.data(), t.data(), &st, f.size(), t.size());
     EXPECT_EQ(st, c.copy);
-    if (c.copy == -3) EXPECT_EQ(last_message(), "\".shp\" is the only legal extension for for shape files.");
+    if (c.copy == -3)
+      EXPECT_EQ(last_message(), "\".shp\" is the only legal extension for for shape files.");
     if (c.copy == -6) EXPECT_FALSE(fs::exists(tmp / "t6.shp")) << "nothing copied";
     if (c.rename == 0) continue;
     shpren_(f.data(), t.data(), &st, f.size(), t.size());
@@ -271,7 +275,8 @@ TEST_F(ShapeUnits, CopyAndRenameRefuseInTheOrderOfTheirChecks) {
   shpren_(f.data(), t.data(), &st, f.size(), t.size());
   EXPECT_EQ(st, 0);
   for (const char *gone : {"a.shp", "a.shx", "a.dbf"}) EXPECT_FALSE(fs::exists(tmp / gone)) << gone;
-  for (const char *there : {"moved.shp", "moved.shx", "moved.dbf"}) EXPECT_TRUE(fs::exists(tmp / there)) << there;
+  for (const char *there : {"moved.shp", "moved.shx", "moved.dbf"})
+    EXPECT_TRUE(fs::exists(tmp / there)) << there;
   qxb::testing::fail_call("vcopy_", 1, -4);
   const std::string m = tmp / "moved.shp", y = tmp / "y.shp";
   shpcpy_(m.data(), y.data(), &st, m.size(), y.size());
@@ -311,7 +316,8 @@ TEST_F(ShapeUnits, DeleteAndExistenceCoverTheCompanions) {
   EXPECT_EQ(st, -1);
   shpdel_(a.data(), &st, a.size());
   EXPECT_EQ(st, 0);
-  for (const char *gone : {"a.shp", "a.shx", "a.dbf", "a.sbn", "a.sbx"}) EXPECT_FALSE(fs::exists(tmp / gone)) << gone;
+  for (const char *gone : {"a.shp", "a.shx", "a.dbf", "a.sbn", "a.sbx"})
+    EXPECT_FALSE(fs::exists(tmp / gone)) << gone;
 }
 
 TEST_F(ShapeUnits, FilesNamedInUpperCaseAreFoundByOpenAndExistence) {

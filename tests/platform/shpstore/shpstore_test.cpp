@@ -32,12 +32,12 @@ void write_file(const std::string &path, const Bytes &b) {
 }
 
 int32_t be32(const Bytes &b, std::size_t at) {
-  return static_cast<int32_t>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 |
-                              uint32_t{b[at + 3]});
+  return static_cast<int32_t>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 |
+                              uint32_t{b[at + 2]} << 8 | uint32_t{b[at + 3]});
 }
 int32_t le32(const Bytes &b, std::size_t at) {
-  return static_cast<int32_t>(uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-                              uint32_t{b[at + 3]} << 24);
+  return static_cast<int32_t>(uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 |
+                              uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24);
 }
 
 void put_be32(Bytes &b, std::size_t at, int32_t v) {
@@ -50,7 +50,9 @@ void put_be32(Bytes &b, std::size_t at, int32_t v) {
 
 // Little-endian words of a record (this machine is little-endian; the words
 // are written as they are).
-std::vector<int32_t> words(std::initializer_list<int32_t> w) { return std::vector<int32_t>(w); }
+std::vector<int32_t> words(std::initializer_list<int32_t> w) {
+  return std::vector<int32_t>(w);
+}
 
 class ShpStore : public qxtest::Test {
  protected:
@@ -123,7 +125,8 @@ TEST_F(ShpStore, MainAndIndexFilesHaveThePublishedBytes) {
   ASSERT_EQ(x.size(), 116u);
   EXPECT_EQ(be32(x, 0), 9994);
   EXPECT_EQ(be32(x, 24), 58);
-  EXPECT_TRUE(std::equal(m.begin() + 28, m.begin() + 68, x.begin() + 28)) << "user header in both files";
+  EXPECT_TRUE(std::equal(m.begin() + 28, m.begin() + 68, x.begin() + 28))
+      << "user header in both files";
   EXPECT_EQ(be32(x, 100), 50);
   EXPECT_EQ(be32(x, 104), 10);
   EXPECT_EQ(be32(x, 108), 64);
@@ -365,7 +368,8 @@ TEST_F(ShpStore, DamagedFilesGiveAStatusNeverACrash) {
     int32_t st = 0;
     ch = open(shp, 1, &st);
     ASSERT_EQ(st, 0);
-    for (int32_t n = 1; n <= 5; ++n) EXPECT_EQ(get(ch, n, &st), std::vector<int32_t>(std::size_t(n) * 3, n));
+    for (int32_t n = 1; n <= 5; ++n)
+      EXPECT_EQ(get(ch, n, &st), std::vector<int32_t>(std::size_t(n) * 3, n));
     vclose_(&ch);
   }
 
