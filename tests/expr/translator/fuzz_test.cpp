@@ -134,3 +134,29 @@ TEST_F(TranslatorTest, RandomTokenStringsNeverCrashOrLeakSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// Codes that no translation makes (random kinds and values, slots outside
+// their tables) evaluate to a status, never to a read outside the tables.
+TEST_F(TranslatorTest, RandomCodesEvaluateToAStatusWithoutReadingOutsideTheTables) {
+  std::mt19937 rng(4102);
+  std::uniform_int_distribution<int> kind(-3, 10);
+  std::uniform_int_distribution<int> value(-1200, 1200);
+  std::uniform_int_distribution<int> length(1, 80);
+  set("AREA", 12.0);
+  const int32_t off = -1;
+  tavgag_(&off);
+  for (int round = 0; round < 5000; ++round) {
+    trn_test::Code code{};
+    const int n = length(rng);
+    for (int i = 0; i < n && i < qxf::trn::kCodePairs; ++i) {
+      code[2 * i] = kind(rng);
+      code[2 * i + 1] = value(rng);
+    }
+    const Value v = evaluate(code);
+    ASSERT_TRUE(v.status == 0 || v.status == -1) << round;
+  }
+}
+
+}  // namespace
