@@ -111,9 +111,9 @@ struct Buffer {
 };
 
 // Quote tracking through the base library (single and double quotes).
-bool quote_reset() {
+void quote_reset() {
   const std::int32_t mode = 0;
-  return qxb::is_true(aquote_(&mode, " ", 1));
+  aquote_(&mode, " ", 1);
 }
 bool inside_quotes(char c) {
   const std::int32_t mode = 1;
@@ -307,10 +307,8 @@ std::int32_t Translator::list_constant(std::string_view token, std::int32_t &lis
       message(kListTooLong);
       return fail(-3);
     }
-    if (list_element(token.substr(start, pos - start), quoted, l[count]) != 0) {
-      if (l[count].low != 0) ++count;  // the low part is held: let the release find it
-      return fail(-4);
-    }
+    // A failing element keeps what it stored, so the release finds it.
+    if (list_element(token.substr(start, pos - start), quoted, l[count]) != 0) return fail(-4);
     ++count;
   }
   // Elements after the last keep low 0 from the list's clearing.

@@ -86,6 +86,7 @@ const Case kTableCases[] = {
     {"AREA IN {1 2", "", 0, "** Unable to evaluate expression **"},
     {"AREA IN {'A}'", "", 0, "** Unclosed List **"},
     {"AREA IN {1 X}", "", 0, "** X is a bad date or numerical constant **"},
+    {"AREA IN {1 2->X}", "", 0, "** X is a bad date or numerical constant **"},
 };
 
 TEST_F(TranslatorTest, EachExpressionTranslatesToItsPostfixCodeTypeAndMessage) {
