@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "qxfeat/shape.h"
+#include "qxfeat/exchange.h"
 
 #ifdef QX_BENCH_SHAPELIB
 #include <shapefil.h>

@@ -30,7 +30,7 @@
 #include "qxbase/byteorder.h"
 #include "qxbase/messages.h"
 #include "qxbase/vfile.h"
-#include "qxfeat/shape.h"
+#include "qxfeat/exchange.h"
 
 namespace qxf::shp {
 namespace {

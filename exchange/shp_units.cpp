@@ -35,7 +35,6 @@
 #include "qxbase/strings.h"
 #include "qxbase/vfile.h"
 #include "qxfeat/exchange.h"
-#include "qxfeat/shape.h"
 
 namespace qxf::shp {
 namespace {

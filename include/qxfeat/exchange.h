@@ -105,6 +105,58 @@ QXF_API int32_t dbdeleC(const char *name);
 QXF_API int32_t dbexisC(const char *name);
 QXF_API int32_t dbrenaC(const char *from, const char *to);
 
+/* ==== shapefiles ============================================================ */
+
+/* ---- units and files ------------------------------------------------------- */
+
+QXF_API void shpini_(void);
+QXF_API void shpopn_(int32_t *unit, const char *name, const int32_t *mode, int32_t *shape_type,
+                     double *extent, int32_t *field_count, char *field_names, int32_t *descriptors,
+                     int32_t *status, size_t name_len, size_t field_name_len);
+QXF_API void shpcre_(int32_t *unit, const char *name, const int32_t *shape_type,
+                     const void *unused1, const void *unused2, const void *unused3, int32_t *status,
+                     size_t name_len);
+QXF_API void shpcls_(const int32_t *unit);
+QXF_API void shpcnt_(const int32_t *unit, int32_t *count);
+QXF_API void shpfsh_(const int32_t *unit);
+QXF_API void shpcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+QXF_API void shpren_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+QXF_API void shpdel_(const char *name, int32_t *status, size_t name_len);
+QXF_API void shpexi_(const char *name, int32_t *main_exists, int32_t *table_exists,
+                     int32_t *index_exists, size_t name_len);
+
+/* ---- geometry ---------------------------------------------------------------- */
+
+QXF_API void shpseek_(const int32_t *unit, int32_t *record, double *box, int32_t *count,
+                      int32_t *status);
+QXF_API void shpgetgeo_(const int32_t *unit, int32_t *shape_type, int32_t *count, void *record,
+                        int32_t *status);
+QXF_API void shpputgeo_(const int32_t *unit, const int32_t *shape_type, int32_t *part,
+                        const void *record, int32_t *status);
+QXF_API void shpwrtgeo_(const int32_t *unit, int32_t *status);
+
+QXF_API void shp1hdr_(const int32_t *unit, double *box, int32_t *count, int32_t *status);
+QXF_API void shp3hdr_(const int32_t *unit, double *box, int32_t *count, int32_t *status);
+QXF_API void shp5hdr_(const int32_t *unit, double *box, int32_t *count, int32_t *status);
+QXF_API void shp8hdr_(const int32_t *unit, double *box, int32_t *count, int32_t *status);
+
+QXF_API void shp1getgeo_(const int32_t *unit, int32_t *count, void *record, int32_t *status);
+QXF_API void shp3getgeo_(const int32_t *unit, int32_t *count, void *record, int32_t *status);
+QXF_API void shp5getgeo_(const int32_t *unit, int32_t *count, void *record, int32_t *status);
+QXF_API void shp8getgeo_(const int32_t *unit, int32_t *count, void *record, int32_t *status);
+
+QXF_API void shp1putgeo_(const int32_t *unit, int32_t *part, const void *record, int32_t *status);
+QXF_API void shp3putgeo_(const int32_t *unit, int32_t *part, const void *record, int32_t *status);
+QXF_API void shp5putgeo_(const int32_t *unit, int32_t *part, const void *record, int32_t *status);
+QXF_API void shp8putgeo_(const int32_t *unit, int32_t *part, const void *record, int32_t *status);
+
+QXF_API void shp1wrtgeo_(const int32_t *unit, int32_t *status);
+QXF_API void shp3wrtgeo_(const int32_t *unit, int32_t *status);
+QXF_API void shp5wrtgeo_(const int32_t *unit, int32_t *status);
+QXF_API void shp8wrtgeo_(const int32_t *unit, int32_t *status);
+
 #ifdef __cplusplus
 }
 #endif

@@ -15,7 +15,6 @@
 #include "qxfeat/tabledb_values.h"
 #include "qxfeat/records.h"
 #include "qxfeat/relate.h"
-#include "qxfeat/shape.h"
 #include "qxfeat/tabledb.h"
 #include "qxfeat/tables.h"
 #include "qxfeat/translator.h"

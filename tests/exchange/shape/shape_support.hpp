@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "qxbase/vfile.h"
-#include "qxfeat/shape.h"
+#include "qxfeat/exchange.h"
 
 namespace shptest {
 
