@@ -2,12 +2,14 @@
 // channel and tells whether a logical expression holds for it.
 //
 // State: none.  The record goes to a local buffer of 4096 bytes, the
-// longest record a table can have.  The record read is the engine's
-// tavget_ (call-table slot 72); until the record routines are part of the
-// library no record can be read and every record counts as not satisfying
-// the expression.
+// longest record a table defines; a table whose stored record length is
+// longer (a foreign or damaged directory entry) gets a buffer of its length.  The record read is
+// the engine's tavget_ (call-table slot 72); until the record routines are part of the library no
+// record can be read and every record counts as not satisfying the expression.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "expr/evaluate.hpp"
 #include "frame/entry.hpp"
@@ -22,28 +24,39 @@ extern "C" __attribute__((weak)) void tavget_(const int32_t *channel, const int3
 namespace {
 
 constexpr std::size_t kRecordBytes = 4096;  // the longest record of a table
+constexpr std::int32_t kChannels = 30;      // table channels 1..30
 
 }  // namespace
 
 // tavsel_(channel, record number, code, result): reads record n of the
 // channel (tavget_) and evaluates the logical code on it (tavevl_ with the
 // channel's record length).  result: 1 when the expression holds, 0 when
-// it does not, and 0 when the record cannot be read or the evaluation
-// fails.  A value other than 0 or 1 (a code that is not logical) is fatal:
-// "Expression not of type Logical" (tag TAVSEL); result is then 0.
+// it does not, and 0 when the record cannot be read (a channel outside
+// 1..30 included) or the evaluation fails.  A value other than 0 or 1 (a
+// code that is not logical) is fatal: "Expression not of type Logical"
+// (tag TAVSEL); result is then 0.
 void tavsel_(const int32_t *channel, const int32_t *record_number, const int32_t *code,
              int32_t *result) {
   *result = 0;
   qxf::entry([&] {
-    if (tavget_ == nullptr) return;
-    alignas(8) std::array<unsigned char, kRecordBytes> record{};
-    std::int32_t status = -1;
-    tavget_(channel, record_number, record.data(), &status);
-    if (status != 0) return;
+    if (tavget_ == nullptr || *channel < 1 || *channel > kChannels) return;
+    // The read fills the channel's record length, rounded up to whole words;
+    // a table whose stored length exceeds 4096 bytes gets a buffer to match.
     const std::int32_t length = qxf::trn::channel_record_length(*channel);
+    alignas(8) std::array<unsigned char, kRecordBytes> local;
+    std::vector<unsigned char> large;
+    unsigned char *record = local.data();
+    const std::size_t needed = (static_cast<std::size_t>(std::max(length, 0)) + 3) / 4 * 4;
+    if (needed > kRecordBytes) {
+      large.resize(needed);
+      record = large.data();
+    }
+    std::int32_t status = -1;
+    tavget_(channel, record_number, record, &status);
+    if (status != 0) return;
     double value = 0.0;
     std::int32_t st = -1;
-    tavevl_(code, record.data(), &length, &value, &st);
+    tavevl_(code, record, &length, &value, &st);
     if (st != 0) return;
     if (value == 1.0) {
       *result = 1;

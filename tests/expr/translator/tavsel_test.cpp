@@ -25,6 +25,10 @@ TEST_F(TranslatorTest, ARecordThatCannotBeReadDoesNotSatisfyTheExpression) {
   ASSERT_EQ(t.status, 0);
   EXPECT_EQ(select(channel, 99, t.code), 0);
   EXPECT_EQ(select(channel, 0, t.code), 0);
+  qxb::testing::clear_messages();
+  EXPECT_EQ(select(31, 1, t.code), 0);
+  EXPECT_EQ(select(-1, 1, t.code), 0);
+  EXPECT_TRUE(messages().empty()) << "a channel outside 1..30 reads no record";
   tavcle_(t.code.data());
 }
 
