@@ -941,24 +941,3 @@ void tqprcv_(void) {
   });
 }
 
-// ---- stand-ins of the scratch commit and rollback --------------------------------
-
-extern "C" __attribute__((weak, visibility("default"))) void tavcmt_(const int32_t *channel_in,
-                                                                     int32_t *count) {
-  qxf::entry([&] {
-    *count = -1;
-    const Channel *c = open_channel(*channel_in);
-    if (c == nullptr || !writable(*c) || c->scratch_unit == 0) return;
-    *count = data_records(*c);
-  });
-}
-
-extern "C" __attribute__((weak, visibility("default"))) void tavrbk_(const int32_t *channel_in,
-                                                                     int32_t *count) {
-  qxf::entry([&] {
-    *count = -1;
-    const Channel *c = open_channel(*channel_in);
-    if (c == nullptr || c->pending() || c->scratch_unit == 0) return;
-    *count = data_records(*c);
-  });
-}

@@ -194,12 +194,5 @@ void error(std::string_view text, std::int32_t number = -1);
 
 }  // namespace qxf::tav
 
-// Commit and rollback of a channel's TQP scratch.  The records of a table
-// are written into the scratch by the record routines, which also commit
-// and roll it back; until they are part of the library these weak stand-ins
-// answer for a scratch that holds nothing (count -1 for a channel without a
-// scratch, the data file's count otherwise).
-extern "C" {
-void tavcmt_(const std::int32_t *channel, std::int32_t *count);
-void tavrbk_(const std::int32_t *channel, std::int32_t *count);
-}
+// Commit and roll-back of a channel's scratch are the record routines'.
+#include "qxfeat/records.h"
