@@ -18,9 +18,7 @@
 #include "qxbase/ifile.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/frame.h"
-#include "qxfeat/tabledb_values.h"
-#include "qxfeat/tables.h"
-#include "qxfeat/translator.h"
+#include "qxfeat/tabledb.h"
 
 namespace {
 

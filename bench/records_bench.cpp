@@ -21,9 +21,7 @@
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
 #include "qxfeat/frame.h"
-#include "qxfeat/records.h"
-#include "qxfeat/tabledb_values.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 
 #ifdef QX_BENCH_SQLITE
 #include <sqlite3.h>

@@ -13,6 +13,7 @@
 #include "qxbase/ifile.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/records.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace {
 

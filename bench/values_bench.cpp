@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "qxfeat/tabledb_values.h"
+#include "qxfeat/tabledb.h"
 
 namespace {
 

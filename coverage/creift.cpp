@@ -11,6 +11,7 @@
 #include "qxbase/files.h"
 #include "qxbase/ifile.h"
 #include "qxbase/messages.h"
+#include "qxfeat/coverage.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/records.hpp"
 #include "tabledb/storage.hpp"

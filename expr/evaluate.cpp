@@ -31,9 +31,8 @@
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/strings.h"
-#include "qxfeat/tabledb_values.h"
-#include "qxfeat/tables.h"
-#include "qxfeat/translator.h"
+#include "qxfeat/tabledb.h"
+#include "qxfeat/expr.h"
 #include "tabledb/caldates.hpp"
 #include "tabledb/values.hpp"
 

@@ -4,8 +4,7 @@
 // State: none.  The record goes to a local buffer of 4096 bytes, the
 // longest record a table defines; a table whose stored record length is
 // longer (a foreign or damaged directory entry) gets a buffer of its length.  The record read is
-// the engine's tavget_ (call-table slot 72); until the record routines are part of the library no
-// record can be read and every record counts as not satisfying the expression.
+// the engine's tavget_ (call-table slot 72).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,12 +13,8 @@
 #include "expr/evaluate.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/messages.h"
-#include "qxfeat/translator.h"
-
-// tavget_(channel, record number, record buffer, status): the record read
-// of the tabular engine.
-extern "C" __attribute__((weak)) void tavget_(const int32_t *channel, const int32_t *record_number,
-                                              void *record, int32_t *status);
+#include "qxfeat/tabledb.h"
+#include "qxfeat/expr.h"
 
 namespace {
 
@@ -39,7 +34,7 @@ void tavsel_(const int32_t *channel, const int32_t *record_number, const int32_t
              int32_t *result) {
   *result = 0;
   qxf::entry([&] {
-    if (tavget_ == nullptr || *channel < 1 || *channel > kChannels) return;
+    if (*channel < 1 || *channel > kChannels) return;
     // The read fills the channel's record length, rounded up to whole words;
     // a table whose stored length exceeds 4096 bytes gets a buffer to match.
     const std::int32_t length = qxf::trn::channel_record_length(*channel);

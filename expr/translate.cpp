@@ -29,8 +29,7 @@
 #include "qxbase/strings.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/index.h"
-#include "qxfeat/tables.h"
-#include "qxfeat/translator.h"
+#include "qxfeat/tabledb.h"
 
 namespace qxf::trn {
 

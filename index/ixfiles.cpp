@@ -20,9 +20,10 @@
 #include "index/indexstate.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
 #include "tabledb/channels_storage.hpp"
+#include "tabledb/storage_routines.hpp"
 
 // The MTREE close of the MTREE file routines, called when a cached index is
 // let go; absent until those routines are part of the library (no index can

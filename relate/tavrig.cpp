@@ -15,7 +15,7 @@
 #include "frame/entry.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
-#include "qxfeat/records.h"
+#include "qxfeat/tabledb.h"
 #include "relate/relslots.hpp"
 
 namespace {

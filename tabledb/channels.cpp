@@ -30,8 +30,9 @@
 #include "qxfeat/dbi.h"
 #include "qxfeat/index.h"
 #include "qxfeat/relate.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 #include "tabledb/channels_storage.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace qxf::tav {
 

@@ -195,4 +195,4 @@ void error(std::string_view text, std::int32_t number = -1);
 }  // namespace qxf::tav
 
 // Commit and roll-back of a channel's scratch are the record routines'.
-#include "qxfeat/records.h"
+#include "qxfeat/tabledb.h"

@@ -9,7 +9,7 @@
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "qxfeat/frame.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 
 using qxf::twin::OutText;
 using qxf::twin::Text;

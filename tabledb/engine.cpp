@@ -19,7 +19,7 @@
 #include "qxfeat/expr.h"
 #include "qxfeat/index.h"
 #include "qxfeat/relate.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
 #include "tabledb/tabnames.hpp"
 

@@ -34,7 +34,7 @@
 #include "qxfeat/dbi.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/relate.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 #include "relate/relslots.hpp"
 #include "tabledb/channels.hpp"
 #include "tabledb/channels_storage.hpp"

@@ -10,7 +10,7 @@
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "qxbase/field.hpp"
-#include "qxfeat/records.h"
+#include "qxfeat/tabledb.h"
 #include "tabledb/records.hpp"
 
 namespace {

@@ -17,12 +17,10 @@
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/strings.h"
-#include "qxfeat/records.h"
 #include "qxfeat/tabledb.h"
-#include "qxfeat/tabledb_values.h"
-#include "qxfeat/tables.h"
 #include "tabledb/channels.hpp"
 #include "tabledb/records.hpp"
+#include "tabledb/storage_routines.hpp"
 
 using namespace qxf::tav;
 

@@ -21,7 +21,7 @@
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
-#include "qxfeat/tabledb_values.h"
+#include "qxfeat/tabledb.h"
 #include "tabledb/format.hpp"
 #include "tabledb/records.hpp"
 

@@ -25,6 +25,7 @@
 #include "qxbase/names.h"
 #include "qxbase/strings.h"
 #include "tabledb/storage_base.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace qxf::tav::store {
 

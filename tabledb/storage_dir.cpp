@@ -25,6 +25,7 @@
 #include "qxfeat/tabledb.h"
 #include "tabledb/storage.hpp"
 #include "tabledb/storage_base.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace qxf::tav::store {
 

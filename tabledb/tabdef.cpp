@@ -23,9 +23,10 @@
 #include "qxbase/files.h"
 #include "qxbase/ifile.h"
 #include "qxbase/names.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
 #include "tabledb/channels_storage.hpp"
+#include "tabledb/storage_routines.hpp"
 
 using namespace qxf::tav;
 

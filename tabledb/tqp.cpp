@@ -35,8 +35,7 @@
 #include "qxbase/ifile.h"
 #include "qxbase/scratch.h"
 #include "qxbase/vfile.h"
-#include "qxfeat/records.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 #include "relate/relpos.hpp"
 
 namespace qxf::tav::tqp {

@@ -31,7 +31,7 @@
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxfeat/expr.h"
-#include "qxfeat/tabledb_values.h"
+#include "qxfeat/tabledb.h"
 #include "tabledb/format.hpp"
 #include "tabledb/records.hpp"
 

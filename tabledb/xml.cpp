@@ -12,7 +12,7 @@
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
 #include "qxbase/scratch.h"
-#include "qxfeat/tables.h"
+#include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
 #include "tabledb/channels_storage.hpp"
 

@@ -44,6 +44,12 @@ QXF_API void boxfndC(const double *x, const double *y, int32_t n, double *box);
 QXF_API int32_t inboxC(const double *box, const double *x, const double *y);
 QXF_API int32_t boxinC(const int32_t *n, const double *x, const double *y, const double *box);
 
+/* ---- coverage: the tavo directory of a new coverage ------------------------- */
+
+/* Makes sure the coverage's workspace has a tavo directory and the
+ * directory file of owner "vek"; status 0, else -1. */
+QXF_API void creift_(const char *cover, int32_t *status, size_t cover_len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -49,6 +49,23 @@ QXF_API int32_t tavpivC(int32_t slot, double *number, char **text);
 QXF_API int32_t itnnumC(int32_t slot, double *value);
 QXF_API int32_t itnlstC(int32_t list, int32_t *pairs);
 
+/* ==== translation and evaluation ============================================ */
+
+/* Translation: status 0, -1 failure (framed messages while the translator's
+ * messages are on), -999 a relate selection ("^" and a non-blank). */
+QXF_API void tavtrn_(const int32_t *channel, const char *text, int32_t *code, int32_t *type,
+                     int32_t *status, size_t text_len);
+/* Evaluation against one record: status 0 or -1. */
+QXF_API void tavevl_(const int32_t *code, const void *record, const int32_t *record_length,
+                     double *value, int32_t *status);
+/* Reads record n of the channel and evaluates a logical code on it: result
+ * 1 when it holds, 0 otherwise. */
+QXF_API void tavsel_(const int32_t *channel, const int32_t *record_number, const int32_t *code,
+                     int32_t *result);
+
+/* Value-argument twin: the status; code out 80 pairs, type out. */
+QXF_API int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_t *type);
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,11 +12,7 @@
 #include "qxfeat/frame.h"
 #include "qxfeat/geometry.h"
 #include "qxfeat/index.h"
-#include "qxfeat/tabledb_values.h"
-#include "qxfeat/records.h"
 #include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
-#include "qxfeat/tables.h"
-#include "qxfeat/translator.h"
 
 #endif

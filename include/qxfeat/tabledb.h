@@ -15,6 +15,7 @@
 #define QXFEAT_TABLEDB_H
 
 #include "qxfeat/export.h"
+#include "qxfeat/index.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -70,41 +71,243 @@ QXF_API void tavexf_(const char *name, const char *tavo_dir, const char *owner, 
 QXF_API void tavexf2_(const char *name, const char *tavo_dir, const char *owner, int32_t *flag,
                       size_t name_len, size_t tavo_dir_len, size_t owner_len);
 
-/* ---- coverage: the tavo directory of a new coverage -------------------------
- * (belongs with the coverage routines) */
 
-/* Makes sure the coverage's workspace has a tavo directory and the
- * directory file of owner "vek"; status 0, else -1. */
-QXF_API void creift_(const char *cover, int32_t *status, size_t cover_len);
+/* ==== item values =========================================================== */
 
-/* ---- routines internal to the library (not exported) ------------------------
- * The storage layer's routines that the table engine shares: file names and
- * style, directory and items records, stored external paths.  Their
- * contracts are with their definitions (tabledb/storage*.cpp). */
+/* Decoding: the value of the item in the record; status 0, -1 bad type or
+ * width, -2 unreadable text or failed related or pseudo-item, -3 related row
+ * not available.  tavde2_ does the same without equation items. */
+QXF_API void tavdec_(const void *record, const int32_t *record_length, const int32_t *descriptor,
+                     double *number, char *text, int32_t *status, size_t text_len);
+QXF_API void tavde2_(const void *record, const int32_t *record_length, const int32_t *descriptor,
+                     double *number, char *text, int32_t *status, size_t text_len);
+/* The value of equation slot 1..20 for the record. */
+QXF_API void taveiv_(const int32_t *slot, const void *record, const int32_t *record_length,
+                     double *number, char *text, int32_t *status, size_t text_len);
+/* The text of the string-constant slot int(number + 0.1). */
+QXF_API void tavstr_(const double *number, char *text, size_t text_len);
 
-void tavbd0_(const char *tavo_dir, const char *owner, char *path, size_t tavo_dir_len,
-             size_t owner_len, size_t path_len);
-void tavbp0_(const char *owner, const int32_t *style83, const int32_t *number, char *internal,
-             size_t owner_len, size_t internal_len);
-void tavbf0_(const char *internal, const char *tavo_dir, const int32_t *kind, char *path,
-             size_t internal_len, size_t tavo_dir_len, size_t path_len);
-void tavo83_(const char *owner, const char *dir, int32_t *decision, size_t owner_len,
-             size_t dir_len);
-void resettavo83_(void);
-void tavod0_(const char *path, const int32_t *access, int32_t *unit, int32_t *status,
-             size_t path_len);
-void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno, size_t name_len);
-void irddir_(const int32_t *unit, void *record, const int32_t *record_len, const int32_t *recno,
-             int32_t *status);
-void iwtdir_(const int32_t *unit, void *record, const int32_t *record_len, const int32_t *recno,
-             int32_t *status);
-void irditm_(const int32_t *unit, void *record, const int32_t *record_len, const int32_t *recno,
-             int32_t *status);
-void iwtitm_(const int32_t *unit, void *record, const int32_t *record_len, const int32_t *recno,
-             int32_t *status);
-void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_len);
-void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_t tavo_dir_len,
-             size_t path_len, size_t stored_len);
+/* Encoding: the pair into the item's bytes of the record; status 0 or -1
+ * (value out of range or too wide, NaN, equation item, bad type or width);
+ * related and pseudo-items give the status of the routine that stores them. */
+QXF_API void tavenc_(const int32_t *descriptor, const double *number, const char *text,
+                     const int32_t *record_length, void *record, int32_t *status, size_t text_len);
+
+/* Output format texts: tavfmt_ for the host, tavfmt2_ for the listings;
+ * status 0, -1 bad type, -2 date output width, -3 character output width,
+ * -4 B width, -5 F width (each with its message). */
+QXF_API void tavfmt_(const int32_t *descriptor, char *format, int32_t *status, size_t format_len);
+QXF_API void tavfmt2_(const int32_t *descriptor, char *format, int32_t *status, size_t format_len);
+
+/* The display text of an item value record (the descriptor's five words at
+ * offset 0, the number at 48, the address of a NUL-terminated text at 56)
+ * into out: 0; -1 type code outside 1..6; -2 date output width other than
+ * 5, 8 or 10. */
+QXF_API int32_t sprint_tavo(char *out, const void *value_record);
+
+/* Value-argument twins. */
+QXF_API int32_t tavdecC(const void *record, int32_t record_length, const int32_t *descriptor,
+                        double *number, char *text);
+QXF_API int32_t tavencC(const int32_t *descriptor, double number, const char *text,
+                        int32_t record_length, void *record);
+
+/* ==== tables, items and channels ============================================ */
+
+/* ---- start-up and shut-down -------------------------------------------------- */
+QXF_API int32_t tavint2_(void);
+QXF_API void tavend_(void);
+
+/* ---- channels ---------------------------------------------------------------- */
+QXF_API void tavopn_(const char *name, const char *dir, const char *owner, const int32_t *mode,
+                     int32_t *channel, int32_t *count, int32_t *reclen, int32_t *status,
+                     size_t name_len, size_t dir_len, size_t owner_len);
+QXF_API void tavopn2_(const char *name, const char *dir, const char *owner, const int32_t *mode,
+                      int32_t *channel, int32_t *count, int32_t *reclen, int32_t *status,
+                      size_t name_len, size_t dir_len, size_t owner_len);
+QXF_API void tavoat_(int32_t *channel, const char *cover, const int32_t *type, const char *sub,
+                     const int32_t *mode, int32_t *status, size_t cover_len, size_t sub_len);
+QXF_API void tavoat2_(int32_t *channel, const char *cover, const int32_t *type, const char *sub,
+                      const int32_t *mode, int32_t *status, size_t cover_len, size_t sub_len);
+QXF_API void tavcls_(const int32_t *channel);
+QXF_API void tavcls2_(const int32_t *channel);
+QXF_API int32_t tavinf_(const int32_t *channel, const int32_t *kode);
+QXF_API int32_t tvxinf_(const int32_t *channel, const int32_t *kode);
+QXF_API int32_t tavinf2_(const int32_t *channel, const int32_t *kode);
+QXF_API void tavfti_(const int32_t *channel, char *path, int32_t *dir_record, int32_t *items_unit,
+                     int32_t *item_count, int32_t *lengths, int32_t *status, size_t path_len);
+QXF_API void tavrec_(const int32_t *channel, int32_t *count);
+QXF_API void tavup0_(const int32_t *channel, int32_t *status);
+QXF_API int32_t reclft_(const int32_t *channel);
+QXF_API void bldswp_(const int32_t *channel);
+QXF_API void buildswap_(const int32_t *channel, const int32_t *kind);
+QXF_API void tavck0_(void);
+QXF_API void tavck1_(void);
+
+/* ---- switches and the TQP environment ------------------------------------------ */
+QXF_API void tavscm_(const int32_t *flag);
+QXF_API void tavgcm_(int32_t *flag);
+QXF_API void tavasm_(const int32_t *iact);
+QXF_API void tavasp_(const int32_t *iact);
+QXF_API void tavwoo_(const int32_t *first, const int32_t *second);
+QXF_API void tqpsnd_(void);
+QXF_API void tqprcv_(void);
+
+/* ---- table definition ------------------------------------------------------------ */
+QXF_API void tavdef_(const char *name, const char *dir, const char *owner, const int32_t *templ,
+                     int32_t *channel, int32_t *status, size_t name_len, size_t dir_len,
+                     size_t owner_len);
+QXF_API void tavdef2_(const char *name, const char *dir, const char *owner, const int32_t *templ,
+                      int32_t *channel, int32_t *status, size_t name_len, size_t dir_len,
+                      size_t owner_len);
+QXF_API void tavers_(const char *name, const char *dir, const char *owner, const int32_t *flag,
+                     int32_t *status, size_t name_len, size_t dir_len, size_t owner_len);
+QXF_API void tavers2_(const char *name, const char *dir, const char *owner, const int32_t *flag,
+                      int32_t *status, size_t name_len, size_t dir_len, size_t owner_len);
+QXF_API void tavrnf_(const char *old_name, const char *new_name, const char *dir, const char *owner,
+                     int32_t *status, size_t old_len, size_t new_len, size_t dir_len,
+                     size_t owner_len);
+QXF_API void tavdrw_(const int32_t *channel, int32_t *status);
+QXF_API void tavgf0_(const int32_t *channel, const int32_t *kind, char *path, int32_t *status,
+                     size_t path_len);
+QXF_API void tavxtn_(const int32_t *channel, const char *path, int32_t *status, size_t path_len);
+
+/* ---- items ------------------------------------------------------------------------ */
+QXF_API void tavadi_(const int32_t *channel, const int32_t *mode, const char *name,
+                     const char *alternate, const char *follow, const int32_t *type,
+                     const int32_t *width, const int32_t *output_width, const int32_t *decimals,
+                     const int16_t *carried1, const int16_t *carried2, const int16_t *carried3,
+                     const int16_t *carried4, const int16_t *carried5, const int16_t *carried6,
+                     const int32_t *start, int32_t *status, size_t name_len, size_t alternate_len,
+                     size_t follow_len);
+QXF_API void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name,
+                      const char *alternate, const char *follow, const int32_t *type,
+                      const int32_t *width, const int32_t *output_width, const int32_t *decimals,
+                      const int16_t *carried1, const int16_t *carried2, const int16_t *carried3,
+                      const int16_t *carried4, const int16_t *carried5, const int16_t *carried6,
+                      const int32_t *start, int32_t *status, size_t name_len, size_t alternate_len,
+                      size_t follow_len);
+QXF_API void tavdci_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                     size_t name_len);
+QXF_API void tavdci2_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                      size_t name_len);
+QXF_API void tavex2_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                     size_t name_len);
+QXF_API void tavex22_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                      size_t name_len);
+QXF_API void tavexi_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                     size_t name_len);
+QXF_API void tavrni_(const int32_t *channel, const char *old_name, const char *new_name,
+                     int32_t *status, size_t old_len, size_t new_len);
+QXF_API void tavdri_(const int32_t *channel, const char *name, int32_t *status, size_t name_len);
+QXF_API void tavord_(const int32_t *channel, const int32_t *descriptor, int32_t *ordinal);
+QXF_API void tavinm_(const char *name, char *relate, char *item, int32_t *related, int32_t *status,
+                     size_t name_len, size_t relate_len, size_t item_len);
+QXF_API void tavech_(const char *name, int32_t *channel, int32_t *status, size_t name_len);
+QXF_API void tavxk0_(const char *internal, const char *dir, size_t internal_len, size_t dir_len);
+
+/* ---- XML companions ----------------------------------------------------------------- */
+QXF_API void tavxml_nam_(const int32_t *channel, char *path, size_t path_len);
+QXF_API void tavxml_cpy_(const int32_t *from, const int32_t *to, int32_t *status);
+QXF_API void tavxml_del_(const char *internal, const char *dir, size_t internal_len,
+                         size_t dir_len);
+QXF_API void tavxml_sav_(const int32_t *channel, const char *dir, char *saved, int32_t *status,
+                         size_t dir_len, size_t saved_len);
+QXF_API void tavxml_rst_(const char *name, const char *dir, const char *owner, const char *saved,
+                         size_t name_len, size_t dir_len, size_t owner_len, size_t saved_len);
+
+/* ---- value-argument twins ------------------------------------------------------------ */
+QXF_API int32_t tavintC(void);
+QXF_API int32_t tavendC(void);
+QXF_API int32_t tavclsC(int32_t channel);
+QXF_API int32_t tavxclC(int32_t channel);
+QXF_API int32_t tavopnC(const char *name, const char *dir, const char *owner, int32_t mode,
+                        int32_t *channel, int32_t *count, int32_t *reclen);
+QXF_API int32_t tavdefC(const char *name, const char *dir, const char *owner, int32_t templ,
+                        int32_t *channel);
+QXF_API int32_t tavoatC(const char *cover, int32_t type, const char *sub, int32_t mode);
+QXF_API int32_t tavadiC(int32_t channel, int32_t mode, const char *name, const char *alternate,
+                        const char *follow, int32_t type, int32_t width, int32_t output_width,
+                        int32_t decimals, int32_t carried1, int32_t carried2, int32_t carried3,
+                        int32_t carried4, int32_t carried5, int32_t carried6, int32_t start);
+QXF_API int32_t tavex2C(int32_t channel, const char *name, int32_t *descriptor);
+QXF_API int32_t tavexiC(int32_t channel, const char *name, int32_t *descriptor);
+QXF_API int32_t tavrniC(int32_t channel, const char *old_name, const char *new_name);
+QXF_API void tavordC(int32_t channel, const int32_t *descriptor, int32_t *ordinal);
+QXF_API int32_t tavxtnC(int32_t channel, const char *path);
+QXF_API int32_t taversC(const char *name, const char *dir, const char *owner, int32_t flag);
+QXF_API int32_t tavrnfC(const char *old_name, const char *new_name, const char *dir,
+                        const char *owner);
+QXF_API int32_t tavgf0C(int32_t channel, int32_t kind, char *path);
+QXF_API int32_t tavftiC(int32_t channel, char *path, int32_t *dir_record, int32_t *items_unit,
+                        int32_t *item_count, int32_t *lengths);
+QXF_API int32_t tavinfC(int32_t channel, int32_t kode);
+QXF_API void tavwooC(int32_t first, int32_t second);
+QXF_API int32_t tavasmC(int32_t iact);
+QXF_API int32_t tavaspC(int32_t iact);
+QXF_API void tavxnmC(int32_t channel, int32_t item, char *path);
+QXF_API void tavcnmC(int32_t channel, int32_t item, char *path);
+QXF_API void tavynmC(int32_t channel, int32_t item, char *path, int32_t kind);
+QXF_API int32_t tavxxfC(int32_t channel, const char *path);
+QXF_API int32_t tavxdlC(int32_t channel, const int32_t *descriptor);
+
+/* ==== records =============================================================== */
+
+/* ---- reading, writing, deleting (wrappers of slots 72, 73, 79, 86, 87, 136, 137) */
+QXF_API void tavget_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavgt2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavget2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record,
+                      void *buffer, int32_t *status);
+QXF_API void tavgns_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavput_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavpt2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavput2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavpns_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavpns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tavdel_(const int32_t *channel, const int32_t *record, int32_t *status);
+QXF_API void tavdel2_(const int32_t *channel, const int32_t *record, int32_t *status);
+QXF_API void tavcpy_(const int32_t *from, const int32_t *to, int32_t *status);
+
+/* ---- the TQP scratch ----------------------------------------------------------- */
+QXF_API void tavcmt_(const int32_t *channel, int32_t *count);
+QXF_API void tavrbk_(const int32_t *channel, int32_t *count);
+QXF_API void tavfsh_(const int32_t *channel);
+
+/* ---- search, comparison, empty records ----------------------------------------- */
+QXF_API void tavbin_(const int32_t *channel, const double *key, const char *key_text,
+                     const int32_t *descriptor, const int32_t *count, int32_t *found,
+                     int32_t *record, void *buffer, size_t key_text_len);
+QXF_API void tavlin_(const int32_t *channel, const double *key, const char *key_text,
+                     const int32_t *descriptor, const int32_t *count, int32_t *found,
+                     int32_t *record, void *buffer, size_t key_text_len);
+QXF_API void tavcmp_(const char *key_text, const double *key, const char *value_text,
+                     const double *value, const int32_t *descriptor, int32_t *result,
+                     size_t key_text_len, size_t value_text_len);
+QXF_API void tavibf_(const int32_t *channel, void *buffer, const int32_t *record_len,
+                     int32_t *status);
+QXF_API void tavnul_(const int32_t *channel, const void *buffer, const int32_t *first,
+                     int32_t *flag, int32_t *status);
+
+/* ---- relates per record ---------------------------------------------------------- */
+QXF_API void tavrig_(const int32_t *channel, const void *record, const int32_t *record_len,
+                     int32_t *status);
+QXF_API void tavrip_(const int32_t *channel, const void *record, const int32_t *record_len,
+                     int32_t *status);
+
+/* ---- value-argument twins ---------------------------------------------------------- */
+QXF_API int32_t tavgetC(int32_t channel, int32_t record, void *buffer);
+QXF_API int32_t tavputC(int32_t channel, int32_t record, void *buffer);
+QXF_API int32_t tavdelC(int32_t channel, int32_t record);
+QXF_API int32_t tavibfC(int32_t channel, void *buffer, int32_t record_len);
+QXF_API int32_t tavcpyC(int32_t from, int32_t to);
+QXF_API int32_t tavcmtC(int32_t channel);
+QXF_API int32_t tavrbkC(int32_t channel);
+QXF_API int32_t tavfshC(int32_t channel);
+QXF_API void tavbinC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
+                     int32_t count, int32_t *found, int32_t *record, void *buffer);
+QXF_API void tavlinC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
+                     int32_t count, int32_t *found, int32_t *record, void *buffer);
 
 #ifdef __cplusplus
 }

@@ -17,12 +17,10 @@
 #include "qxbase/testing.hpp"
 #include "qxfeat/expr.h"
 #include "qxfeat/frame.h"
-#include "qxfeat/records.h"
 #include "qxfeat/tabledb.h"
-#include "qxfeat/tabledb_values.h"
-#include "qxfeat/tables.h"
 #include "support/qxtest.hpp"
 #include "tabledb/records.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace records_test {
 

@@ -2,6 +2,7 @@
 // table, and the existence answers for tables whose real file is elsewhere.
 #include "qxbase/testing.hpp"
 #include "storage_fixture.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace storage_test {
 namespace {

@@ -2,6 +2,7 @@
 // directory file or the table is missing or the write fails.
 #include "qxbase/testing.hpp"
 #include "storage_fixture.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace storage_test {
 namespace {

@@ -3,6 +3,7 @@
 #include "qxbase/names.h"
 
 #include "storage_fixture.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace storage_test {
 namespace {

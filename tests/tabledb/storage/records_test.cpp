@@ -7,6 +7,7 @@
 
 #include "qxbase/testing.hpp"
 #include "storage_fixture.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace storage_test {
 namespace {

@@ -1,6 +1,7 @@
 // The directory search: exact names, free entries, the folded form of an
 // all-lower-case name, and where a new entry goes when nothing matches.
 #include "storage_fixture.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace storage_test {
 namespace {

@@ -18,6 +18,7 @@
 #include "support/qxtest.hpp"
 #include "tabledb/records.hpp"
 #include "tabledb/tabnames.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace storage_test {
 

@@ -4,7 +4,9 @@
 #include "qxbase/files.h"
 #include "qxbase/messages.h"
 #include "qxbase/testing.hpp"
+#include "qxfeat/coverage.h"
 #include "storage_fixture.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace storage_test {
 namespace {

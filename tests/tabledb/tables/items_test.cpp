@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tables_fixture.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace tables_test {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "expr/trnstate.hpp"
 #include "tables_fixture.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace tables_test {
 namespace {

@@ -16,9 +16,9 @@
 #include "qxbase/testing_files.hpp"
 #include "qxfeat/frame.h"
 #include "qxfeat/tabledb.h"
-#include "qxfeat/tables.h"
 #include "support/qxtest.hpp"
 #include "tabledb/records.hpp"
+#include "tabledb/storage_routines.hpp"
 
 namespace tables_test {
 

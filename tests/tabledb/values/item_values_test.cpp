@@ -12,7 +12,7 @@
 #include "expr/pseudo.hpp"
 #include "expr/trnstate.hpp"
 #include "qxfeat/expr.h"
-#include "qxfeat/tabledb_values.h"
+#include "qxfeat/tabledb.h"
 #include "support/qxtest.hpp"
 #include "tabledb/values.hpp"
 

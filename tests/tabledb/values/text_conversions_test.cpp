@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "qxfeat/tabledb_values.h"
+#include "qxfeat/tabledb.h"
 #include "support/qxtest.hpp"
 #include "tabledb/sprint.hpp"
 
