@@ -83,7 +83,7 @@ TEST_F(ShapeGeometry, LongPolylinePartsReadAsPiecesSharingTheirEndPoints) {
         EXPECT_EQ(ps[i].user, rec);
         EXPECT_EQ(ps[i].right, 0);
       }
-      if (lead) EXPECT_EQ(ps[0].pts, shortp);
+      if (lead) { EXPECT_EQ(ps[0].pts, shortp); }
       for (std::size_t i = 0; i < c.sizes.size(); ++i)
         EXPECT_EQ(ps[lead + i].pts.size(), c.sizes[i]);
       EXPECT_EQ(joined(ps, lead, ps.size()), longp);

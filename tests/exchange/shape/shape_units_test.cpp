@@ -263,9 +263,10 @@ TEST_F(ShapeUnits, CopyAndRenameRefuseInTheOrderOfTheirChecks) {
     qxb::testing::clear_messages();
     shpcpy_(f.data(), t.data(), &st, f.size(), t.size());
     EXPECT_EQ(st, c.copy);
-    if (c.copy == -3)
+    if (c.copy == -3) {
       EXPECT_EQ(last_message(), "\".shp\" is the only legal extension for for shape files.");
-    if (c.copy == -6) EXPECT_FALSE(fs::exists(tmp / "t6.shp")) << "nothing copied";
+    }
+    if (c.copy == -6) { EXPECT_FALSE(fs::exists(tmp / "t6.shp")) << "nothing copied"; }
     if (c.rename == 0) continue;
     shpren_(f.data(), t.data(), &st, f.size(), t.size());
     EXPECT_EQ(st, c.rename);

@@ -205,7 +205,7 @@ TEST_F(WordFilesTest, WritesConvertToTheFileOrderAndLeaveTheCallersWordsUnchange
       ASSERT_EQ(status, 0);
       swi4fn_(expected.data(), &count, &kind, &ch);
       EXPECT_EQ(raw, expected) << f.name;
-      if (order == qxb::testing::FileOrder::big) EXPECT_EQ(raw[0], 0x04030201);
+      if (order == qxb::testing::FileOrder::big) { EXPECT_EQ(raw[0], 0x04030201); }
       f.cls(&ch);
 
       const std::vector<Words> back = all_records(f, cover("roads"));

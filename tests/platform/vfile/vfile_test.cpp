@@ -60,7 +60,7 @@ TEST_F(VFileTest, ScratchStatusesHoldBeforeAndAfterReopening) {
     for (const Case &c : cases) {
       const vtest::Read r = vtest::read(ch, c.n);
       EXPECT_EQ(r.status, c.status) << "record " << c.n;
-      if (r.status == 0) EXPECT_EQ(r.words.size(), static_cast<std::size_t>(c.length));
+      if (r.status == 0) { EXPECT_EQ(r.words.size(), static_cast<std::size_t>(c.length)); }
     }
     EXPECT_EQ(vtest::read(ch, 7).words, words(3, 70));
     EXPECT_EQ(vtest::count(ch), 7);  // the highest number present, not the entries
