@@ -26,6 +26,7 @@
 
 #include "dates.hpp"
 #include "fault.hpp"
+#include "fileio.hpp"
 #include "ifile.hpp"
 #include "lifecycle.hpp"
 #include "names.hpp"
@@ -158,26 +159,11 @@ Plain *find_plain(const int32_t *channel) {
   return it == plains().end() ? nullptr : &it->second;
 }
 
-std::string_view text(const char *p, std::size_t len) { return trim_both(trim_field(p, len)); }
-
-bool is_regular(const std::string &p) {
-  struct stat sb;
-  return ::stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
-}
-
-bool is_directory(const std::string &p) {
-  struct stat sb;
-  return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
-}
-
 // Resolves an existing regular file: 0, -1 missing or not plain, -2
 // ambiguous.
-int32_t existing_file(std::string_view given, std::string &real) {
-  if (given.empty()) return -1;
-  const int32_t st = files::resolve_status(paths::resolve_existing(given, real));
-  if (st != 0) return st;
-  return is_regular(real) ? 0 : -1;
-}
+using fileio::existing_file;
+using fileio::is_directory;
+using fileio::is_regular;
 
 // Resolves a path to create: 0, -1 directory missing, -2 ambiguous.
 int32_t create_path(std::string_view given, std::string &real) {
@@ -191,28 +177,10 @@ int32_t transfer(const int32_t *channel, const int32_t *direction, int64_t off, 
   Plain *pl = find_plain(channel);
   if (pl == nullptr || direction == nullptr || off < 0 || n < 0 || (n > 0 && buffer == nullptr))
     return -3;
-  char *p = static_cast<char *>(buffer);
-  if (*direction == 1) {
-    while (n > 0) {
-      const ssize_t w = ::pwrite(pl->fd, p, static_cast<std::size_t>(n), off);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return -2;
-      p += w;
-      off += w;
-      n -= w;
-    }
-    return 0;
-  }
+  const auto len = static_cast<std::size_t>(n);
+  if (*direction == 1) return fileio::pwrite_all(pl->fd, buffer, len, off) ? 0 : -2;
   if (*direction != 2) return -3;
-  while (n > 0) {
-    const ssize_t r = ::pread(pl->fd, p, static_cast<std::size_t>(n), off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return -1;  // past the end, or a failed read
-    p += r;
-    off += r;
-    n -= r;
-  }
-  return 0;
+  return fileio::pread_all(pl->fd, buffer, len, off) ? 0 : -1;  // -1: past the end, or a failed read
 }
 
 int32_t exist_regular(std::string_view given, const char *routine) {
@@ -314,7 +282,7 @@ extern "C" {
 // system refused.  On failure the channel is left untouched.
 void mopen_(int32_t *channel, const char *path, const int32_t *access, int32_t *status,
             size_t path_len) {
-  const auto given = text(path, path_len);
+  const auto given = fileio::given_name(path, path_len);
   if (auto f = fault::check("mopen_", given)) {
     *status = *f;
     return;
@@ -342,7 +310,7 @@ void mopen_(int32_t *channel, const char *path, const int32_t *access, int32_t *
 // Status: injected; -1 blank path, missing directory or a directory at the
 // path; -2 ambiguous; -3 refused.
 void mcreat_(int32_t *channel, const char *path, int32_t *status, size_t path_len) {
-  const auto given = text(path, path_len);
+  const auto given = fileio::given_name(path, path_len);
   if (auto f = fault::check("mcreat_", given)) {
     *status = *f;
     return;
@@ -409,16 +377,16 @@ void mflush_(const int32_t *channel) {
 
 // mexist_(path): 0 a plain file exists; 1 not (or blank, or a directory);
 // -1 the name is ambiguous.
-int32_t mexist_(const char *path, size_t path_len) { return exist_regular(text(path, path_len), "mexist_"); }
+int32_t mexist_(const char *path, size_t path_len) { return exist_regular(fileio::given_name(path, path_len), "mexist_"); }
 
 // aexist_(path): as mexist_.
-int32_t aexist_(const char *path, size_t path_len) { return exist_regular(text(path, path_len), "aexist_"); }
+int32_t aexist_(const char *path, size_t path_len) { return exist_regular(fileio::given_name(path, path_len), "aexist_"); }
 
 // mcopy_(from, to, status): status injected; -1 the source is missing or
 // not plain; -2 ambiguous (either name); -3 the target cannot be made; -4 a
 // failed read or write (the target is then as it was).
 void mcopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  *status = copy_named(text(from, from_len), text(to, to_len), "mcopy_");
+  *status = copy_named(fileio::given_name(from, from_len), fileio::given_name(to, to_len), "mcopy_");
 }
 
 int32_t mcopyC(const char *from, const char *to) {
@@ -427,25 +395,25 @@ int32_t mcopyC(const char *from, const char *to) {
 
 // acopy_(from, to, status): as mcopy_ for a file of any inner format.
 void acopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  *status = copy_named(text(from, from_len), text(to, to_len), "acopy_");
+  *status = copy_named(fileio::given_name(from, from_len), fileio::given_name(to, to_len), "acopy_");
 }
 
 // mdelet_(path, status): status injected; -1 missing or not plain; -2
 // ambiguous; -3 refused.
 void mdelet_(const char *path, int32_t *status, size_t path_len) {
-  *status = delete_named(text(path, path_len), "mdelet_");
+  *status = delete_named(fileio::given_name(path, path_len), "mdelet_");
 }
 
 // adelet_(path, status): as mdelet_.
 void adelet_(const char *path, int32_t *status, size_t path_len) {
-  *status = delete_named(text(path, path_len), "adelet_");
+  *status = delete_named(fileio::given_name(path, path_len), "adelet_");
 }
 
 // mrenam_(from, to, status): status injected; -1 the old file is missing or
 // not plain; -2 ambiguous; -3 the new path cannot be used or refused.  A
 // file at the new path is replaced.
 void mrenam_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  *status = rename_named(text(from, from_len), text(to, to_len));
+  *status = rename_named(fileio::given_name(from, from_len), fileio::given_name(to, to_len));
 }
 
 int32_t mrenamC(const char *from, const char *to) {
@@ -453,14 +421,14 @@ int32_t mrenamC(const char *from, const char *to) {
 }
 
 // mtouch_(path): injected; -1 missing; -2 ambiguous; -3 refused; else 0.
-int32_t mtouch_(const char *path, size_t path_len) { return touch_named(text(path, path_len)); }
+int32_t mtouch_(const char *path, size_t path_len) { return touch_named(fileio::given_name(path, path_len)); }
 int32_t mtouchC(const char *path) { return touch_named(trim_both(cstr(path))); }
 
 // molder_(first, second): logical, see files.h.
 int32_t molder_(const char *first, const char *second, size_t first_len, size_t second_len) {
   struct stat a, b;
-  const bool has_a = stat_of(text(first, first_len), a);
-  const bool has_b = stat_of(text(second, second_len), b);
+  const bool has_a = stat_of(fileio::given_name(first, first_len), a);
+  const bool has_b = stat_of(fileio::given_name(second, second_len), b);
   if (!has_b) return logical(false);
   if (!has_a) return logical(true);
   if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return logical(a.st_mtim.tv_sec < b.st_mtim.tv_sec);
@@ -476,7 +444,7 @@ void mwait_(const int32_t *a, const int32_t *b) {
 // mwldrm_(pattern): the number of plain files deleted; 0 when the pattern's
 // directory holds a wildcard, is missing or ambiguous.
 int32_t mwldrm_(const char *pattern, size_t pattern_len) {
-  const std::string pat = names::slashes(text(pattern, pattern_len));
+  const std::string pat = names::slashes(fileio::given_name(pattern, pattern_len));
   if (fault::check("mwldrm_", pat)) return 0;
   const std::string dir = names::dir_part(pat);
   const std::string last = upper_copy(names::last_part(pat));
@@ -524,7 +492,7 @@ void mrklog_(const char *cover, const char *line, size_t cover_len, size_t line_
 // statf_(path, words[13] out, status out): status injected; -1 missing;
 // -2 ambiguous.  The words are left untouched on failure.
 void statf_(const char *path, int32_t *words, int32_t *status, size_t path_len) {
-  const auto given = text(path, path_len);
+  const auto given = fileio::given_name(path, path_len);
   if (auto f = fault::check("statf_", given)) {
     *status = *f;
     return;
@@ -547,7 +515,7 @@ void statf_(const char *path, int32_t *words, int32_t *status, size_t path_len) 
 
 // kmpfnm_(a, b): 0 the same file, 1 different.
 int32_t kmpfnm_(const char *a, const char *b, size_t a_len, size_t b_len) {
-  const auto pa = text(a, a_len), pb = text(b, b_len);
+  const auto pa = fileio::given_name(a, a_len), pb = fileio::given_name(b, b_len);
   struct stat sa, sb;
   if (stat_of(pa, sa) && stat_of(pb, sb)) return (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) ? 0 : 1;
   return upper_copy(paths::normalize(pa)) == upper_copy(paths::normalize(pb)) ? 0 : 1;
@@ -556,7 +524,7 @@ int32_t kmpfnm_(const char *a, const char *b, size_t a_len, size_t b_len) {
 // setacl_(path): an injected failure, else 0; the permissions stay as the
 // umask made them.
 int32_t setacl_(const char *path, size_t path_len) {
-  if (auto f = fault::check("setacl_", text(path, path_len))) return *f;
+  if (auto f = fault::check("setacl_", fileio::given_name(path, path_len))) return *f;
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fault.hpp"
+#include "fileio.hpp"
 #include "files.hpp"
 #include "lifecycle.hpp"
 #include "names.hpp"
@@ -64,12 +65,7 @@ void reset_listings() {
 
 const bool registered = lifecycle::add("directories", nullptr, &reset_listings, &reset_listings);
 
-std::string_view text(const char *p, std::size_t len) { return trim_both(trim_field(p, len)); }
-
-bool is_directory(const std::string &p) {
-  struct stat sb;
-  return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
-}
+using fileio::is_directory;
 
 // The entries of a directory (real names), "." and ".." skipped.
 bool read_names(int dfd, std::vector<std::string> &names) {
@@ -237,7 +233,7 @@ extern "C" {
 // directory cannot be opened (blank, missing, not a directory, ambiguous,
 // refused); the handle is left untouched then.
 void dopen_(const char *path, int32_t *handle, int32_t *status, size_t path_len) {
-  const int32_t h = open_listing(text(path, path_len));
+  const int32_t h = open_listing(fileio::given_name(path, path_len));
   if (h < 0) {
     *status = h;
     return;
@@ -293,7 +289,7 @@ void dcloseC(int32_t handle) { close_listing(handle); }
 // that name ignoring case) exists; -2 the parent is missing or ambiguous;
 // -3 refused.
 void dcreat_(const char *path, int32_t *status, size_t path_len) {
-  const auto given = text(path, path_len);
+  const auto given = fileio::given_name(path, path_len);
   if (auto f = fault::check("dcreat_", given)) {
     *status = *f;
     return;
@@ -315,7 +311,7 @@ void dcreat_(const char *path, int32_t *status, size_t path_len) {
 // symbolic link is refused); -2 ambiguous; -3 something inside could not
 // be deleted (what could be deleted is gone).
 void ddelet_(const char *path, int32_t *status, size_t path_len) {
-  const auto given = text(path, path_len);
+  const auto given = fileio::given_name(path, path_len);
   if (auto f = fault::check("ddelet_", given)) {
     *status = *f;
     return;
@@ -339,8 +335,8 @@ void ddelet_(const char *path, int32_t *status, size_t path_len) {
 // name is ambiguous; -4 the new path's parent is missing or the system
 // refused.
 void drenam_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  const auto old_given = text(from, from_len);
-  const auto new_given = text(to, to_len);
+  const auto old_given = fileio::given_name(from, from_len);
+  const auto new_given = fileio::given_name(to, to_len);
   if (auto f = fault::check("drenam_", old_given)) {
     *status = *f;
     return;
@@ -372,8 +368,8 @@ void drenam_(const char *from, const char *to, int32_t *status, size_t from_len,
 // missing; -2 ambiguous; -3 the target cannot be made; -4 a failed copy
 // (files copied before it stay).
 void dcopyf_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  const auto src_given = text(from, from_len);
-  const auto dst_given = text(to, to_len);
+  const auto src_given = fileio::given_name(from, from_len);
+  const auto dst_given = fileio::given_name(to, to_len);
   if (auto f = fault::check("dcopyf_", src_given)) {
     *status = *f;
     return;
@@ -403,7 +399,7 @@ void dcopyf_(const char *from, const char *to, int32_t *status, size_t from_len,
 }
 
 // dexist_(path): 0 a directory exists; 1 not; -1 ambiguous.
-int32_t dexist_(const char *path, size_t path_len) { return exist_directory(text(path, path_len)); }
+int32_t dexist_(const char *path, size_t path_len) { return exist_directory(fileio::given_name(path, path_len)); }
 
 // dgetC(buf): the current directory into a buffer of QXB_PATH_BUFFER bytes;
 // 0, or -1 (empty buffer) when it cannot be told or does not fit.
@@ -419,7 +415,7 @@ int32_t dgetC(char *buf) {
 // dirbusy_(path): -2 when a test reported the path in use or a file of the
 // layer is open under the directory; else 0.
 int32_t dirbusy_(const char *path, size_t path_len) {
-  const auto given = text(path, path_len);
+  const auto given = fileio::given_name(path, path_len);
   if (auto f = fault::check("dirbusy_", given)) return *f;
   if (fault::busy(given)) return -2;
   std::string real;

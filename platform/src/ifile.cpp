@@ -25,6 +25,7 @@
 
 #include "byteorder.hpp"
 #include "fault.hpp"
+#include "fileio.hpp"
 #include "ifile.hpp"
 #include "files.hpp"
 #include "lifecycle.hpp"
@@ -47,34 +48,8 @@ constexpr int32_t kReadOnly = -6;   // channel open for reading only
 constexpr std::size_t kWindowBytes = 256u << 10;  // largest shared window per open file
 constexpr int64_t kFirstWindow = 8 << 10;         // first window after a jump
 
-bool pwrite_all(int fd, const char *p, std::size_t n, int64_t off) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    off += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-// Reads up to n bytes; the number read (short at the end of the file), or
-// -1 on failure.
-int64_t pread_some(int fd, char *p, std::size_t n, int64_t off) {
-  int64_t done = 0;
-  while (n > 0) {
-    const ssize_t r = ::pread(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    p += r;
-    off += r;
-    done += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return done;
-}
+using fileio::pread_some;
+using fileio::pwrite_all;
 
 // One open file, shared by every channel open on it.
 struct FixedFile {
@@ -200,29 +175,13 @@ std::string_view path_of(const int32_t *channel) {
   return c ? std::string_view(c->file->path) : std::string_view();
 }
 
-std::string_view text(const char *p, std::size_t len) { return trim_both(trim_field(p, len)); }
-
 void set(int32_t *out, int32_t v) {
   if (out != nullptr) *out = v;
 }
 
-bool is_regular(const std::string &p) {
-  struct stat sb;
-  return ::stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
-}
-
-bool is_directory(const std::string &p) {
-  struct stat sb;
-  return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
-}
-
-int32_t existing_file(std::string_view given, std::string &real) {
-  if (given.empty()) return kMissing;
-  const int rc = paths::resolve_existing(given, real);
-  if (rc == paths::kAmbiguous) return kAmbiguous;
-  if (rc != paths::kResolved || !is_regular(real)) return kMissing;
-  return kOk;
-}
+using fileio::existing_file;  // 0, kMissing, kAmbiguous
+using fileio::is_directory;
+using fileio::is_regular;
 
 void close_channel(int32_t channel) {
   auto &m = channels();
@@ -244,12 +203,9 @@ const bool registered = lifecycle::add("ifile", nullptr, &close_all, &close_all)
 
 // Opens (or joins) the shared file at a resolved path.  0, kBad.
 int32_t attach(const std::string &real, bool writable, bool truncate, std::shared_ptr<FixedFile> &out) {
-  int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  int flags = writable ? O_RDWR : O_RDONLY;
   if (truncate) flags |= O_CREAT | O_TRUNC;
-  int fd;
-  do {
-    fd = ::open(real.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = fileio::open_file(real, flags);
   if (fd < 0) return kBad;
   struct stat sb;
   if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
@@ -320,7 +276,7 @@ extern "C" {
 // the system refused.  On failure the channel is untouched.
 void iopen_(int32_t *channel, const char *path, const int32_t *record_length, const int32_t *access,
             int32_t *status, size_t path_len) {
-  const std::string_view given = text(path, path_len);
+  const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("iopen_", given)) return set(status, *f);
   std::string real;
   const int32_t st = existing_file(given, real);
@@ -340,7 +296,7 @@ void iopen_(int32_t *channel, const char *path, const int32_t *record_length, co
 // at the path or the system refused.
 void icreat_(int32_t *channel, const char *path, const int32_t *record_length, int32_t *status,
              size_t path_len) {
-  const std::string_view given = text(path, path_len);
+  const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("icreat_", given)) return set(status, *f);
   if (given.empty()) return set(status, kMissing);
   std::string real;
@@ -411,12 +367,12 @@ void iflush_(const int32_t *channel) {
 // failure; -1 no regular file at the source; -2 an ambiguous name; -3 the
 // target cannot be made; -4 a failed read or write.
 void icopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  const std::string_view src_given = text(from, from_len);
+  const std::string_view src_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("icopy_", src_given)) return set(status, *f);
   std::string src, dst;
   const int32_t st = existing_file(src_given, src);
   if (st != kOk) return set(status, st);
-  const std::string_view dst_given = text(to, to_len);
+  const std::string_view dst_given = fileio::given_name(to, to_len);
   const int rc = dst_given.empty() ? paths::kMissing : paths::resolve_for_create(dst_given, dst);
   if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
   if (rc != paths::kResolved) return set(status, kBad);
@@ -429,7 +385,7 @@ void icopy_(const char *from, const char *to, int32_t *status, size_t from_len, 
 // idelet_(path, status out): deletes the file.  Status: an injected
 // failure; -1 no regular file there; -2 ambiguous name; -3 refused.
 void idelet_(const char *path, int32_t *status, size_t path_len) {
-  const std::string_view given = text(path, path_len);
+  const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("idelet_", given)) return set(status, *f);
   std::string real;
   const int32_t st = existing_file(given, real);
@@ -442,12 +398,12 @@ void idelet_(const char *path, int32_t *status, size_t path_len) {
 // path; -2 an ambiguous name; -3 the new path cannot be used or the system
 // refused.
 void irenam_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  const std::string_view old_given = text(from, from_len);
+  const std::string_view old_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("irenam_", old_given)) return set(status, *f);
   std::string src, dst;
   const int32_t st = existing_file(old_given, src);
   if (st != kOk) return set(status, st);
-  const std::string_view new_given = text(to, to_len);
+  const std::string_view new_given = fileio::given_name(to, to_len);
   const int rc = new_given.empty() ? paths::kMissing : paths::resolve_for_create(new_given, dst);
   if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
   if (rc != paths::kResolved || is_directory(dst)) return set(status, kBad);
@@ -462,7 +418,7 @@ void irenam_(const char *from, const char *to, int32_t *status, size_t from_len,
 // (blank path, missing, a directory); -1 an ambiguous name; an injected
 // failure gives its status.
 int32_t iexist_(const char *path, size_t path_len) {
-  const std::string_view given = text(path, path_len);
+  const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("iexist_", given)) return *f;
   if (given.empty()) return 1;
   std::string real;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "fault.hpp"
+#include "fileio.hpp"
 #include "lifecycle.hpp"
 #include "memory_handles.hpp"
 #include "openfiles.hpp"
@@ -50,25 +51,10 @@ struct List {
   int32_t count() const { return static_cast<int32_t>(words.size() / item_words); }
 };
 
-// An open file descriptor, closed when the channel goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd &) = delete;
-  Fd &operator=(const Fd &) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 struct Channel {
   Channel(int fd, std::string p, int32_t words, bool upd)
       : file(fd), path(std::move(p)), record_words(words), update(upd) {}
-  Fd file;
+  fileio::Fd file;  // closed when the channel goes
   std::string path;
   int32_t record_words;
   bool update;
@@ -92,34 +78,6 @@ int64_t record_count(const Channel &c) {
   struct stat sb;
   if (::fstat(c.file.get(), &sb) != 0) return -1;
   return static_cast<int64_t>(sb.st_size) / static_cast<int64_t>(c.record_bytes());
-}
-
-// Transfers exactly len bytes at offset; false on a short transfer or an
-// error other than an interruption.
-bool read_exact(int fd, void *buf, std::size_t len, off_t offset) {
-  auto *p = static_cast<char *>(buf);
-  while (len > 0) {
-    const ssize_t n = ::pread(fd, p, len, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    len -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
-bool write_exact(int fd, const void *buf, std::size_t len, off_t offset) {
-  const auto *p = static_cast<const char *>(buf);
-  while (len > 0) {
-    const ssize_t n = ::pwrite(fd, p, len, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    len -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
 }
 
 void close_channel(int32_t handle, bool keep) {
@@ -212,7 +170,7 @@ void memget_(const int32_t *handle, const int32_t *n, void *buffer, int32_t *sta
     // it was.
     std::vector<char> block(c->record_bytes());
     const off_t at = static_cast<off_t>(*n - 1) * static_cast<off_t>(c->record_bytes());
-    if (!read_exact(c->file.get(), block.data(), block.size(), at)) {
+    if (!qxb::fileio::pread_all(c->file.get(), block.data(), block.size(), at)) {
       *status = -3;
       return;
     }
@@ -248,7 +206,7 @@ void memput_(const int32_t *handle, const int32_t *n, const void *buffer) {
           {std::to_string(*n), c->path});
   const off_t at = static_cast<off_t>(*n - 1) * static_cast<off_t>(c->record_bytes());
   if (qxb::fault::check("memput_", c->path) ||
-      !write_exact(c->file.get(), buffer, c->record_bytes(), at))
+      !qxb::fileio::pwrite_all(c->file.get(), buffer, c->record_bytes(), at))
     fatal("MEMPUT", "Error writing record %1% of %2%", {std::to_string(*n), c->path});
 }
 
@@ -309,8 +267,7 @@ void memxopenchannel_(int32_t *handle, const char *path, const int32_t *access,
     *status = -2;
     return;
   }
-  struct stat sb;
-  if (::stat(resolved.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) {
+  if (qxb::fileio::is_directory(resolved)) {
     *status = -1;
     return;
   }

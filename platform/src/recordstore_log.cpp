@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "byteorder.hpp"
+#include "fileio.hpp"
 #include "files.hpp"
-#include "paths.hpp"
 #include "recordstore.hpp"
 
 namespace qxb::recordstore {
@@ -50,6 +50,7 @@ constexpr int32_t kDeleted = -1;            // length of a deletion mark
 constexpr uint32_t kFrameKey = 0x5A17C0DEu; // mixed into each frame's check word
 constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and largest read window
 constexpr int64_t kFirstLoad = 16 << 10;        // first load of the read window
+constexpr char kTempPrefix[] = ".qxvrec.";   // temporary files of creation and compaction
 constexpr int kPageBits = 12;
 constexpr int32_t kPageSlots = 1 << kPageBits;  // record numbers per index page
 
@@ -71,30 +72,8 @@ uint32_t header_check(const unsigned char *h) {
   return x;
 }
 
-bool pwrite_all(int fd, const char *p, std::size_t n, int64_t off) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    off += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-// Reads exactly n bytes; false on a short or failed read.
-bool pread_all(int fd, char *p, std::size_t n, int64_t off) {
-  while (n > 0) {
-    const ssize_t r = ::pread(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    off += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
+using fileio::pread_all;
+using fileio::pwrite_all;
 
 // Record number -> newest frame.  Pages of kPageSlots slots are made on
 // first use.
@@ -175,9 +154,8 @@ class LogStore final : public RecordStore {
   // Existing file: validates the header, scans the log.  0 or kDamaged /
   // kRefused.
   int32_t load() {
-    struct stat sb;
-    if (::fstat(fd_, &sb) != 0) return kRefused;
-    const int64_t size = sb.st_size;
+    const int64_t size = fileio::file_size(fd_);
+    if (size < 0) return kRefused;
     if (size < kHeaderBytes) return kDamaged;
     std::array<unsigned char, kHeaderBytes> h;
     if (!pread_all(fd_, reinterpret_cast<char *>(h.data()), h.size(), 0)) return kRefused;
@@ -485,13 +463,8 @@ class LogStore final : public RecordStore {
   // Rewrites the live records in number order into a temporary file beside
   // this one and renames it over the file.
   void compact() {
-    struct stat mine, named;
-    if (::fstat(fd_, &mine) != 0 || ::stat(path_.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
-        mine.st_ino != named.st_ino)
-      return;  // deleted or replaced meanwhile: never bring it back
-    std::string dir, name;
-    paths::split(path_, dir, name);
-    std::string tmp = (dir == "/" ? std::string() : dir) + "/.qxvrec.XXXXXX";
+    if (!fileio::still_named(fd_, path_)) return;  // deleted or replaced meanwhile: never bring it back
+    std::string tmp = fileio::temp_beside(path_, kTempPrefix);
     const int out = ::mkstemp(tmp.data());
     if (out < 0) return;
     struct stat sb;
@@ -536,18 +509,10 @@ class LogStore final : public RecordStore {
   bool broken_ = false;  // a write failed: nothing more is written
 };
 
-int open_fd(const std::string &path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
 int32_t open_store(const std::string &real_path, bool writable, std::unique_ptr<RecordStore> &out) {
-  const int fd = open_fd(real_path, writable ? O_RDWR : O_RDONLY);
+  const int fd = fileio::open_file(real_path, writable ? O_RDWR : O_RDONLY);
   if (fd < 0) return kRefused;
   auto store = std::make_unique<LogStore>(fd, real_path, writable);
   const int32_t st = store->load();
@@ -560,7 +525,7 @@ int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fi
                      int32_t order, bool exclusive, std::unique_ptr<RecordStore> &out) {
   if (fixed_length < 0) return kBadArgs;
   if (exclusive) {
-    const int fd = open_fd(real_path, O_RDWR | O_CREAT | O_EXCL);
+    const int fd = fileio::open_file(real_path, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) return errno == EEXIST ? kExists : kRefused;
     auto store = std::make_unique<LogStore>(fd, real_path, true);
     if (!store->init_new(type_code, fixed_length, order)) {
@@ -573,9 +538,7 @@ int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fi
   }
   // A fresh file beside the target, renamed over it once its header is
   // written.
-  std::string dir, name;
-  paths::split(real_path, dir, name);
-  std::string tmp = (dir == "/" ? std::string() : dir) + "/.qxvrec.XXXXXX";
+  std::string tmp = fileio::temp_beside(real_path, kTempPrefix);
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return kRefused;
   auto store = std::make_unique<LogStore>(fd, real_path, true);

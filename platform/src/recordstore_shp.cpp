@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "byteorder.hpp"
+#include "fileio.hpp"
 #include "files.hpp"
 #include "paths.hpp"
 #include "recordstore.hpp"
@@ -54,6 +55,7 @@ constexpr int64_t kRecordHeadBytes = 8;         // record number and content len
 constexpr int64_t kIndexEntryBytes = 8;         // offset and content length
 constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and read window
 constexpr int64_t kFirstLoad = 64 << 10;        // first load of the read window
+constexpr char kTempPrefix[] = ".qxshp.";       // temporary files of creation and compaction
 
 int32_t get_be32(const void *p) {
   const auto *b = static_cast<const unsigned char *>(p);
@@ -70,42 +72,9 @@ void put_be32(void *p, int64_t v) {
   b[3] = static_cast<unsigned char>(u);
 }
 
-bool pwrite_all(int fd, const char *p, std::size_t n, int64_t off) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    off += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-bool pread_all(int fd, char *p, std::size_t n, int64_t off) {
-  while (n > 0) {
-    const ssize_t r = ::pread(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    off += r;
-    n -= static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
-int open_fd(const std::string &path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-int64_t file_size(int fd) {
-  struct stat sb;
-  return ::fstat(fd, &sb) == 0 ? int64_t(sb.st_size) : -1;
-}
+using fileio::file_size;
+using fileio::pread_all;
+using fileio::pwrite_all;
 
 // A fresh header of either file: the file code, the length and the user
 // header words given (the z and m ranges stay 0).
@@ -537,13 +506,9 @@ class ShpStore final : public RecordStore {
   // Rewrites both files with the records in number order, through
   // temporary files renamed over them.
   void compact() {
-    struct stat mine, named;
-    if (::fstat(shp_, &mine) != 0 || ::stat(shp_path_.c_str(), &named) != 0 ||
-        mine.st_dev != named.st_dev || mine.st_ino != named.st_ino)
-      return;  // deleted or replaced meanwhile: never bring it back
-    std::string dir, name;
-    paths::split(shp_path_, dir, name);
-    const std::string base = (dir == "/" ? std::string() : dir) + "/.qxshp.XXXXXX";
+    mode_t mode;
+    if (!fileio::still_named(shp_, shp_path_, &mode)) return;  // deleted or replaced meanwhile: never bring it back
+    const std::string base = fileio::temp_beside(shp_path_, kTempPrefix);
     std::string tmp_shp = base, tmp_shx = base;
     const int out_shp = ::mkstemp(tmp_shp.data());
     if (out_shp < 0) return;
@@ -553,8 +518,7 @@ class ShpStore final : public RecordStore {
       ::unlink(tmp_shp.c_str());
       return;
     }
-    bool ok = ::fchmod(out_shp, mine.st_mode & 07777) == 0 &&
-              ::fchmod(out_shx, mine.st_mode & 07777) == 0;
+    bool ok = ::fchmod(out_shp, mode) == 0 && ::fchmod(out_shx, mode) == 0;
     ShpStore fresh(out_shp, out_shx, tmp_shp, tmp_shx, true);
     fresh.user_ = user_;
     ok = ok && fresh.init_new();
@@ -595,9 +559,7 @@ class ShpStore final : public RecordStore {
 
 // Creates one empty file for the pair at a temporary name beside `target`.
 int make_temp(const std::string &target, std::string &tmp) {
-  std::string dir, name;
-  paths::split(target, dir, name);
-  tmp = (dir == "/" ? std::string() : dir) + "/.qxshp.XXXXXX";
+  tmp = fileio::temp_beside(target, kTempPrefix);
   const int fd = ::mkstemp(tmp.data());
   if (fd >= 0 && ::fchmod(fd, files::new_file_mode()) != 0) {
     ::close(fd);
@@ -621,7 +583,7 @@ bool is_shapefile_path(const std::string &path) {
 }
 
 bool looks_like_shapefile(const std::string &real_path) {
-  const int fd = open_fd(real_path, O_RDONLY);
+  const int fd = fileio::open_file(real_path, O_RDONLY);
   if (fd < 0) return false;
   unsigned char h[4];
   const bool ok = pread_all(fd, reinterpret_cast<char *>(h), 4, 0) && get_be32(h) == kFileCode;
@@ -635,13 +597,13 @@ bool shapefile_index_path(const std::string &shp_real_path, std::string &out) {
 
 int32_t open_shp_store(const std::string &real_path, bool writable,
                        std::unique_ptr<RecordStore> &out) {
-  const int shp = open_fd(real_path, writable ? O_RDWR : O_RDONLY);
+  const int shp = fileio::open_file(real_path, writable ? O_RDWR : O_RDONLY);
   if (shp < 0) return kRefused;
   std::string shx_path;
   int shx = -1;
   if (ShpStore::index_path(real_path, shx_path, false)) {
-    shx = open_fd(shx_path, writable ? O_RDWR : O_RDONLY);
-    if (shx < 0 && writable && errno == ENOENT) shx = open_fd(shx_path, O_RDWR | O_CREAT);
+    shx = fileio::open_file(shx_path, writable ? O_RDWR : O_RDONLY);
+    if (shx < 0 && writable && errno == ENOENT) shx = fileio::open_file(shx_path, O_RDWR | O_CREAT);
   }
   if (shx < 0 && writable) {
     ::close(shp);
@@ -659,9 +621,9 @@ int32_t create_shp_store(const std::string &real_path, bool exclusive,
   std::string shx_path;
   if (!ShpStore::index_path(real_path, shx_path, true)) return kRefused;
   if (exclusive) {
-    const int shp = open_fd(real_path, O_RDWR | O_CREAT | O_EXCL);
+    const int shp = fileio::open_file(real_path, O_RDWR | O_CREAT | O_EXCL);
     if (shp < 0) return errno == EEXIST ? kExists : kRefused;
-    const int shx = open_fd(shx_path, O_RDWR | O_CREAT | O_TRUNC);
+    const int shx = fileio::open_file(shx_path, O_RDWR | O_CREAT | O_TRUNC);
     auto store = std::make_unique<ShpStore>(shp, shx, real_path, shx_path, true);
     if (shx < 0 || !store->init_new()) {
       store.reset();

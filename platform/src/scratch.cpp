@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "fault.hpp"
+#include "fileio.hpp"
 #include "files.hpp"
 #include "lifecycle.hpp"
 #include "names.hpp"
@@ -117,16 +118,12 @@ std::string name_dir(std::string_view path) {
   if (p.empty()) return names::current_dir();
   std::string real;
   if (paths::resolve_existing(p, real) == paths::kResolved) {
-    struct stat sb;
-    if (::stat(real.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) return real;
+    if (fileio::is_directory(real)) return real;
   }
   std::string dir = names::dir_part(paths::normalize(p));
   if (paths::resolve_existing(dir, real) != paths::kResolved) return {};
-  struct stat sb;
-  return (::stat(real.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) ? real : std::string();
+  return fileio::is_directory(real) ? real : std::string();
 }
-
-std::string_view text(const char *p, std::size_t len) { return trim_both(trim_field(p, len)); }
 
 // gennam2_ without its output field: status and the name.
 int32_t make_beside(std::string_view path, std::string_view prefix, std::string &name) {
@@ -220,13 +217,13 @@ int32_t scrnamC(char *name, int32_t length) {
 // not fit.
 void gennam_(const char *dir, const char *prefix, char *name, size_t dir_len, size_t prefix_len,
              size_t name_len) {
-  const auto d = text(dir, dir_len);
+  const auto d = fileio::given_name(dir, dir_len);
   if (fault::check("gennam_", d)) {
     blank_field(name, name_len);
     return;
   }
   const std::string where = name_dir(d);
-  const auto pre = text(prefix, prefix_len);
+  const auto pre = fileio::given_name(prefix, prefix_len);
   const bool ok = !where.empty() && (pre.empty() || names::plain_name(pre));
   const std::string p = ok ? fresh_beside(where, pre.empty() ? "qx" : pre) : std::string();
   if (p.empty() || p.size() > name_len) {
@@ -244,7 +241,7 @@ void gennam_(const char *dir, const char *prefix, char *name, size_t dir_len, si
 void gennam2_(const char *path, const char *prefix, char *name, int32_t *status, size_t path_len,
               size_t prefix_len, size_t name_len) {
   std::string p;
-  int32_t s = make_beside(text(path, path_len), text(prefix, prefix_len), p);
+  int32_t s = make_beside(fileio::given_name(path, path_len), fileio::given_name(prefix, prefix_len), p);
   if (s == 0 && p.size() > name_len) {
     ::unlink(p.c_str());
     s = -2;

@@ -27,6 +27,7 @@
 
 #include "byteorder.hpp"
 #include "fault.hpp"
+#include "fileio.hpp"
 #include "files.hpp"
 #include "lifecycle.hpp"
 #include "openfiles.hpp"
@@ -94,26 +95,10 @@ std::string_view path_of(const int32_t *channel) {
   return c ? std::string_view(c->path) : std::string_view();
 }
 
-std::string_view text(const char *p, std::size_t len) { return trim_both(trim_field(p, len)); }
-
-bool is_regular(const std::string &p) {
-  struct stat sb;
-  return ::stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
-}
-
-bool is_directory(const std::string &p) {
-  struct stat sb;
-  return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
-}
-
 // Resolves an existing regular file: 0, kMissing, kAmbiguous.
-int32_t existing_file(std::string_view given, std::string &real) {
-  if (given.empty()) return kMissing;
-  const int rc = paths::resolve_existing(given, real);
-  if (rc == paths::kAmbiguous) return kAmbiguous;
-  if (rc != paths::kResolved || !is_regular(real)) return kMissing;
-  return kOk;
-}
+using fileio::existing_file;
+using fileio::is_directory;
+using fileio::is_regular;
 
 void message(const char *tag, std::string_view templ) {
   const int32_t number = -1;
@@ -281,7 +266,7 @@ void vinit_(void) {}
 // On failure nothing is opened and channel and type code are untouched.
 void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_t *access,
             const int32_t *, int32_t *second, int32_t *status, size_t path_len) {
-  const std::string_view given = text(path, path_len);
+  const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("vopen_", given)) return set(status, *f);
   std::string real;
   int32_t st = existing_file(given, real);
@@ -325,7 +310,7 @@ void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_
 void vcreat_(int32_t *channel, const char *path, const int32_t *type_code, const int32_t *,
              const int32_t *keep, const int32_t *, const int32_t *fixed_length, int32_t *status,
              size_t path_len) {
-  const std::string_view given = text(path, path_len);
+  const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("vcreat_", given)) return set(status, *f);
   if (given.empty()) return set(status, kMissing);
   const int32_t fixed = fixed_length ? *fixed_length : 0;
@@ -641,7 +626,7 @@ void vwrtr4_(const int32_t *channel, const int32_t *first, const int32_t *count,
 // inner format exists at the path; false (0) otherwise, also for an
 // ambiguous name or an injected failure.
 void vexist_(const char *path, int32_t *exists, size_t path_len) {
-  const std::string_view given = text(path, path_len);
+  const std::string_view given = fileio::given_name(path, path_len);
   if (fault::check("vexist_", given)) return set(exists, logical(false));
   std::string real;
   set(exists, logical(existing_file(given, real) == kOk));
@@ -652,7 +637,7 @@ void vexist_(const char *path, int32_t *exists, size_t path_len) {
 // Status: an injected failure; -1 blank path or no regular file there; -2
 // ambiguous name; -3 the system refused (for the file or its partner).
 void vdelet_(const char *path, int32_t *status, size_t path_len) {
-  const std::string_view given = text(path, path_len);
+  const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("vdelet_", given)) return set(status, *f);
   std::string real;
   const int32_t st = existing_file(given, real);
@@ -671,12 +656,12 @@ void vdelet_(const char *path, int32_t *status, size_t path_len) {
 // extension; a partner that cannot follow gives -3 (the file itself has
 // been renamed).
 void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  const std::string_view old_given = text(from, from_len);
+  const std::string_view old_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("vrenam_", old_given)) return set(status, *f);
   std::string src, dst;
   const int32_t st = existing_file(old_given, src);
   if (st != kOk) return set(status, st);
-  const std::string_view new_given = text(to, to_len);
+  const std::string_view new_given = fileio::given_name(to, to_len);
   const int rc = new_given.empty() ? paths::kMissing : paths::resolve_for_create(new_given, dst);
   if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
   if (rc != paths::kResolved || is_directory(dst)) return set(status, kBad);
@@ -704,12 +689,12 @@ void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len,
 // no regular file at the source; -2 an ambiguous name; -3 the target cannot
 // be made; -4 a failed read or write.
 void vcopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
-  const std::string_view src_given = text(from, from_len);
+  const std::string_view src_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("vcopy_", src_given)) return set(status, *f);
   std::string src, dst;
   const int32_t st = existing_file(src_given, src);
   if (st != kOk) return set(status, st);
-  const std::string_view dst_given = text(to, to_len);
+  const std::string_view dst_given = fileio::given_name(to, to_len);
   const int rc = dst_given.empty() ? paths::kMissing : paths::resolve_for_create(dst_given, dst);
   if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
   if (rc != paths::kResolved) return set(status, kBad);

@@ -1,0 +1,81 @@
+// Low-level file access shared by the file families (fixed-record files,
+// variable-record stores, plain channels, memory channels, directories):
+// full-length positioned transfers that ride out interruptions, opening
+// with the close-on-exec flag, an owning descriptor, and the path checks
+// that every routine taking a file name makes the same way.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qxb::fileio {
+
+// Writes exactly n bytes at offset off, retrying after an interruption;
+// false on a failed or zero-length write.
+bool pwrite_all(int fd, const void *p, std::size_t n, int64_t off);
+
+// Reads exactly n bytes at offset off, retrying after an interruption;
+// false on a failed read or one that meets the end of the file.
+bool pread_all(int fd, void *p, std::size_t n, int64_t off);
+
+// Reads up to n bytes at offset off: the number read (short at the end of
+// the file), or -1 on a failed read.
+int64_t pread_some(int fd, void *p, std::size_t n, int64_t off);
+
+// Opens a path with `flags` plus close-on-exec (mode 0666 less the umask
+// when it creates), retrying after an interruption; the descriptor or -1
+// with errno set.
+int open_file(const std::string &path, int flags);
+
+// Size in bytes of an open file; -1 when it cannot be asked.
+int64_t file_size(int fd);
+
+// Whether the open file is still the one `path` names (not deleted or
+// replaced since it was opened); when it is and `mode` is given, *mode
+// gets the open file's permission bits.
+bool still_named(int fd, const std::string &path, mode_t *mode = nullptr);
+
+// A pattern for mkstemp naming a hidden temporary file beside `path`:
+// "<directory of path>/<prefix>XXXXXX".
+std::string temp_beside(const std::string &path, std::string_view prefix);
+
+// Whether a path names a regular file / a directory (links followed).
+bool is_regular(const std::string &path);
+bool is_directory(const std::string &path);
+
+// The name given in a blank-padded field, blanks trimmed at both ends.
+std::string_view given_name(const char *p, std::size_t len);
+
+// Resolves the name of an existing regular file into `real`: 0; -1 an
+// empty name, a missing file or one that is not regular; -2 an ambiguous
+// name.
+int32_t existing_file(std::string_view given, std::string &real);
+
+// An open file descriptor, closed when it goes; -1 holds none.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+
+  int get() const { return fd_; }
+  // Closes the descriptor held (if any) and holds `fd` instead.
+  void reset(int fd = -1);
+  // Gives the descriptor up without closing it.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace qxb::fileio
