@@ -53,7 +53,7 @@ using fileio::pwrite_all;
 
 // One open file, shared by every channel open on it.
 struct FixedFile {
-  int fd = -1;
+  fileio::Fd fd;
   bool writable = false;  // fd open for writing
   std::string path;
   int64_t size = 0;       // logical size, buffered writes included
@@ -65,13 +65,9 @@ struct FixedFile {
   int64_t load = 0;          // size of the last window
   int64_t dirty_lo = 0, dirty_hi = 0;  // dirty bytes of the window (relative)
 
-  ~FixedFile() {
-    if (fd >= 0) ::close(fd);
-  }
-
   bool flush() {
     if (dirty_hi <= dirty_lo) return true;
-    if (!pwrite_all(fd, window.data() + dirty_lo, static_cast<std::size_t>(dirty_hi - dirty_lo),
+    if (!pwrite_all(fd.get(), window.data() + dirty_lo, static_cast<std::size_t>(dirty_hi - dirty_lo),
                     window_at + dirty_lo))
       return false;
     disk_size = std::max(disk_size, window_at + dirty_hi);
@@ -93,7 +89,7 @@ struct FixedFile {
     window_at = -1;
     if (off < disk_size) {
       const auto want = static_cast<std::size_t>(std::min<int64_t>(int64_t(window.size()), disk_size - off));
-      if (pread_some(fd, window.data(), want, off) < 0) return false;
+      if (pread_some(fd.get(), window.data(), want, off) < 0) return false;
     }
     window_at = off;
     return true;
@@ -104,7 +100,7 @@ struct FixedFile {
     if (off + n > size) return kMissing;
     if (n > int64_t(kWindowBytes)) {
       if (!flush()) return kFailed;
-      return pread_some(fd, out, static_cast<std::size_t>(n), off) == n ? kOk : kFailed;
+      return pread_some(fd.get(), out, static_cast<std::size_t>(n), off) == n ? kOk : kFailed;
     }
     if (!cover(off, n)) return kFailed;
     std::memcpy(out, window.data() + (off - window_at), static_cast<std::size_t>(n));
@@ -113,7 +109,7 @@ struct FixedFile {
 
   int32_t write(int64_t off, int64_t n, const char *in) {
     if (n > int64_t(kWindowBytes)) {
-      if (!flush() || !pwrite_all(fd, in, static_cast<std::size_t>(n), off)) return kFailed;
+      if (!flush() || !pwrite_all(fd.get(), in, static_cast<std::size_t>(n), off)) return kFailed;
       disk_size = std::max(disk_size, off + n);
       size = std::max(size, off + n);
       // Keep the window in step with what went around it.
@@ -217,15 +213,14 @@ int32_t attach(const std::string &real, bool writable, bool truncate, std::share
   if (f) {
     if (truncate) f->emptied();
     if (writable && !f->writable) {  // the shared file now needs writing
-      ::close(f->fd);
-      f->fd = fd;
+      f->fd.reset(fd);
       f->writable = true;
     } else {
       ::close(fd);
     }
   } else {
     f = std::make_shared<FixedFile>();
-    f->fd = fd;
+    f->fd.reset(fd);
     f->writable = writable;
     f->path = real;
     f->size = f->disk_size = sb.st_size;

@@ -138,9 +138,6 @@ class Index {
 class LogStore final : public RecordStore {
  public:
   LogStore(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {}
-  ~LogStore() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
 
   // New, empty file: writes its header.
   bool init_new(int32_t type, int32_t fixed, int32_t order) {
@@ -154,11 +151,11 @@ class LogStore final : public RecordStore {
   // Existing file: validates the header, scans the log.  0 or kDamaged /
   // kRefused.
   int32_t load() {
-    const int64_t size = fileio::file_size(fd_);
+    const int64_t size = fileio::file_size(fd_.get());
     if (size < 0) return kRefused;
     if (size < kHeaderBytes) return kDamaged;
     std::array<unsigned char, kHeaderBytes> h;
-    if (!pread_all(fd_, reinterpret_cast<char *>(h.data()), h.size(), 0)) return kRefused;
+    if (!pread_all(fd_.get(), reinterpret_cast<char *>(h.data()), h.size(), 0)) return kRefused;
     if (std::memcmp(h.data(), kMagic, sizeof kMagic) != 0) return kDamaged;
     if (get_le32(h.data() + kAtCheck) != static_cast<int32_t>(header_check(h.data()))) return kDamaged;
     if (get_le32(h.data() + kAtVersion) != kVersion) return kDamaged;
@@ -273,14 +270,12 @@ class LogStore final : public RecordStore {
         if (dead_bytes() > live_bytes()) {
           compact();  // a failed compaction leaves the flushed file as it is
         } else {
-          struct stat sb;
-          if (::fstat(fd_, &sb) == 0 && sb.st_size > end_)
-            (void)::ftruncate(fd_, end_);  // drop frames past the committed log
+          if (fileio::file_size(fd_.get()) > end_)
+            (void)::ftruncate(fd_.get(), end_);  // drop frames past the committed log
         }
       }
     }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     return ok;
   }
 
@@ -300,7 +295,7 @@ class LogStore final : public RecordStore {
       if (pos < chunk_at || pos + kFrameBytes > chunk_at + chunk_len) {
         chunk_at = pos;
         chunk_len = std::min<int64_t>(int64_t(chunk.size()), end_ - pos);
-        if (!pread_all(fd_, chunk.data(), static_cast<std::size_t>(chunk_len), pos)) return kRefused;
+        if (!pread_all(fd_.get(), chunk.data(), static_cast<std::size_t>(chunk_len), pos)) return kRefused;
       }
       const char *f = chunk.data() + (pos - chunk_at);
       const int32_t n = get_le32(f), len = get_le32(f + 4);
@@ -346,7 +341,7 @@ class LogStore final : public RecordStore {
     put_le32(h.data() + kAtHighest, highest_);
     std::memcpy(h.data() + kUserHeaderAt, user_.data(), user_.size());
     put_le32(h.data() + kAtCheck, static_cast<int32_t>(header_check(h.data())));
-    return pwrite_all(fd_, reinterpret_cast<const char *>(h.data()), h.size(), 0);
+    return pwrite_all(fd_.get(), reinterpret_cast<const char *>(h.data()), h.size(), 0);
   }
 
   // Appends one frame at the end of the log (words null: zeros).
@@ -372,14 +367,14 @@ class LogStore final : public RecordStore {
       return true;
     }
     // A frame larger than the buffer goes straight to the file.
-    bool ok = pwrite_all(fd_, head, kFrameBytes, end_);
+    bool ok = pwrite_all(fd_.get(), head, kFrameBytes, end_);
     if (ok && words != nullptr) {
-      ok = pwrite_all(fd_, words, static_cast<std::size_t>(body), end_ + kFrameBytes);
+      ok = pwrite_all(fd_.get(), words, static_cast<std::size_t>(body), end_ + kFrameBytes);
     } else if (ok) {
       const std::vector<char> zeros(kBufferBytes, '\0');
       for (int64_t done = 0; ok && done < body;) {
         const auto part = static_cast<std::size_t>(std::min<int64_t>(body - done, int64_t(zeros.size())));
-        ok = pwrite_all(fd_, zeros.data(), part, end_ + kFrameBytes + done);
+        ok = pwrite_all(fd_.get(), zeros.data(), part, end_ + kFrameBytes + done);
         done += int64_t(part);
       }
     }
@@ -394,7 +389,7 @@ class LogStore final : public RecordStore {
 
   bool flush_append() {
     if (append_.empty()) return true;
-    if (!pwrite_all(fd_, append_.data(), append_.size(), disk_end_)) return false;
+    if (!pwrite_all(fd_.get(), append_.data(), append_.size(), disk_end_)) return false;
     disk_end_ += int64_t(append_.size());
     append_.clear();
     return true;
@@ -418,7 +413,7 @@ class LogStore final : public RecordStore {
   }
 
   bool read_disk(int64_t pos, int64_t n, char *out) {
-    if (n >= int64_t(kBufferBytes)) return pread_all(fd_, out, static_cast<std::size_t>(n), pos);
+    if (n >= int64_t(kBufferBytes)) return pread_all(fd_.get(), out, static_cast<std::size_t>(n), pos);
     if (pos < window_at_ || pos + n > window_at_ + int64_t(window_.size())) {
       // A read that goes on where the window ends doubles the next load, up
       // to the buffer size; any other starts small again, so that reads by
@@ -427,7 +422,7 @@ class LogStore final : public RecordStore {
       window_load_ = onward ? std::min(window_load_ * 2, int64_t(kBufferBytes)) : kFirstLoad;
       const int64_t len = std::min<int64_t>(std::max(window_load_, n), disk_end_ - pos);
       window_.resize(static_cast<std::size_t>(len));
-      if (!pread_all(fd_, window_.data(), window_.size(), pos)) {
+      if (!pread_all(fd_.get(), window_.data(), window_.size(), pos)) {
         window_.clear();
         return false;
       }
@@ -440,7 +435,7 @@ class LogStore final : public RecordStore {
   bool write_bytes(int64_t pos, int64_t n, const char *in) {
     if (pos < disk_end_) {
       const int64_t part = std::min(n, disk_end_ - pos);
-      if (!pwrite_all(fd_, in, static_cast<std::size_t>(part), pos)) {
+      if (!pwrite_all(fd_.get(), in, static_cast<std::size_t>(part), pos)) {
         broken_ = true;
         return false;
       }
@@ -463,12 +458,12 @@ class LogStore final : public RecordStore {
   // Rewrites the live records in number order into a temporary file beside
   // this one and renames it over the file.
   void compact() {
-    if (!fileio::still_named(fd_, path_)) return;  // deleted or replaced meanwhile: never bring it back
+    if (!fileio::still_named(fd_.get(), path_)) return;  // deleted or replaced meanwhile: never bring it back
     std::string tmp = fileio::temp_beside(path_, kTempPrefix);
     const int out = ::mkstemp(tmp.data());
     if (out < 0) return;
     struct stat sb;
-    bool ok = ::fstat(fd_, &sb) == 0 && ::fchmod(out, sb.st_mode & 07777) == 0;
+    bool ok = ::fstat(fd_.get(), &sb) == 0 && ::fchmod(out, sb.st_mode & 07777) == 0;
     LogStore fresh(out, tmp, true);
     fresh.type_ = type_;
     fresh.vtype_ = vtype_;
@@ -484,13 +479,13 @@ class LogStore final : public RecordStore {
       ok = read(n, 0, s->len, words.data()) && fresh.put(n, s->len, words.data());
     }
     ok = ok && fresh.flush_append() && fresh.write_header();
-    fresh.fd_ = -1;
+    fresh.fd_.release();  // closed here, where its status counts
     ok = (::close(out) == 0) && ok;
     if (ok && ::rename(tmp.c_str(), path_.c_str()) == 0) return;
     ::unlink(tmp.c_str());
   }
 
-  int fd_;
+  fileio::Fd fd_;
   std::string path_;
   bool writable_;
   int32_t type_ = 0, vtype_ = 0, fixed_ = 0, order_ = byteorder::kLittle, user_words_ = 0;

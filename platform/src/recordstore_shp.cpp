@@ -98,10 +98,6 @@ class ShpStore final : public RecordStore {
         shp_path_(std::move(shp_path)),
         shx_path_(std::move(shx_path)),
         writable_(writable) {}
-  ~ShpStore() override {
-    if (shp_ >= 0) ::close(shp_);
-    if (shx_ >= 0) ::close(shx_);
-  }
 
   bool init_new() {
     end_ = disk_end_ = kHeaderBytes;
@@ -113,16 +109,16 @@ class ShpStore final : public RecordStore {
   // Reads the header and the index (from the index file when it is one,
   // otherwise by walking the main file).  0, kDamaged or kRefused.
   int32_t load() {
-    const int64_t size = file_size(shp_);
+    const int64_t size = file_size(shp_.get());
     if (size < 0) return kRefused;
     if (size < kHeaderBytes) return kDamaged;
-    if (!pread_all(shp_, reinterpret_cast<char *>(user_.data()), user_.size(), kUserAt))
+    if (!pread_all(shp_.get(), reinterpret_cast<char *>(user_.data()), user_.size(), kUserAt))
       return kRefused;
     unsigned char h[kHeaderBytes];
-    if (!pread_all(shp_, reinterpret_cast<char *>(h), kHeaderBytes, 0)) return kRefused;
+    if (!pread_all(shp_.get(), reinterpret_cast<char *>(h), kHeaderBytes, 0)) return kRefused;
     if (get_be32(h) != kFileCode) return kDamaged;
     end_ = disk_end_ = size;
-    const int32_t st = shx_ >= 0 ? load_index(size) : kDamaged;
+    const int32_t st = shx_.get() >= 0 ? load_index(size) : kDamaged;
     if (st == kRefused) return st;
     if (st != 0) {
       // No usable index file: the records are found from the main file.
@@ -244,7 +240,7 @@ class ShpStore final : public RecordStore {
       broken_ = true;
       return false;
     }
-    if (file_size(shp_) > end_ && ::ftruncate(shp_, end_) != 0) {
+    if (file_size(shp_.get()) > end_ && ::ftruncate(shp_.get(), end_) != 0) {
       broken_ = true;
       return false;
     }
@@ -258,9 +254,8 @@ class ShpStore final : public RecordStore {
       ok = flush();
       if (ok && dead_bytes_ > 0) compact();  // a failed compaction leaves the flushed files
     }
-    if (shp_ >= 0) ::close(shp_);
-    if (shx_ >= 0) ::close(shx_);
-    shp_ = shx_ = -1;
+    shp_.reset();
+    shx_.reset();
     return ok;
   }
 
@@ -292,16 +287,16 @@ class ShpStore final : public RecordStore {
   // Reads the index file; kDamaged when it is not an index of this main
   // file (the caller then walks the main file), kRefused on a read error.
   int32_t load_index(int64_t main_size) {
-    const int64_t size = file_size(shx_);
+    const int64_t size = file_size(shx_.get());
     if (size < kHeaderBytes || (size - kHeaderBytes) % kIndexEntryBytes != 0) return kDamaged;
     unsigned char h[kHeaderBytes];
-    if (!pread_all(shx_, reinterpret_cast<char *>(h), kHeaderBytes, 0)) return kRefused;
+    if (!pread_all(shx_.get(), reinterpret_cast<char *>(h), kHeaderBytes, 0)) return kRefused;
     if (get_be32(h) != kFileCode) return kDamaged;
     const int64_t count = (size - kHeaderBytes) / kIndexEntryBytes;
     if (count > INT32_MAX) return kDamaged;
     std::vector<unsigned char> raw(static_cast<std::size_t>(count * kIndexEntryBytes));
     if (!raw.empty() &&
-        !pread_all(shx_, reinterpret_cast<char *>(raw.data()), raw.size(), kHeaderBytes))
+        !pread_all(shx_.get(), reinterpret_cast<char *>(raw.data()), raw.size(), kHeaderBytes))
       return kRefused;
     index_.reserve(static_cast<std::size_t>(count));
     for (int64_t i = 0; i < count; ++i) {
@@ -324,7 +319,7 @@ class ShpStore final : public RecordStore {
     index_.clear();
     for (int64_t pos = kHeaderBytes; pos + kRecordHeadBytes <= end;) {
       unsigned char rh[kRecordHeadBytes];
-      if (!pread_all(shp_, reinterpret_cast<char *>(rh), kRecordHeadBytes, pos)) return kRefused;
+      if (!pread_all(shp_.get(), reinterpret_cast<char *>(rh), kRecordHeadBytes, pos)) return kRefused;
       const int64_t content = int64_t(static_cast<uint32_t>(get_be32(rh + 4))) * 2;
       if (content % 4 != 0 || pos + kRecordHeadBytes + content > end || index_.size() >= INT32_MAX)
         return kDamaged;
@@ -365,14 +360,14 @@ class ShpStore final : public RecordStore {
       return true;
     }
     // A record larger than the buffer goes straight to the file.
-    bool ok = pwrite_all(shp_, head, kRecordHeadBytes, end_);
+    bool ok = pwrite_all(shp_.get(), head, kRecordHeadBytes, end_);
     if (ok && words != nullptr) {
-      ok = pwrite_all(shp_, words, std::size_t(body), end_ + kRecordHeadBytes);
+      ok = pwrite_all(shp_.get(), words, std::size_t(body), end_ + kRecordHeadBytes);
     } else if (ok) {
       const std::vector<char> zeros(kBufferBytes, '\0');
       for (int64_t done = 0; ok && done < body;) {
         const auto part = std::size_t(std::min<int64_t>(body - done, int64_t(zeros.size())));
-        ok = pwrite_all(shp_, zeros.data(), part, end_ + kRecordHeadBytes + done);
+        ok = pwrite_all(shp_.get(), zeros.data(), part, end_ + kRecordHeadBytes + done);
         done += int64_t(part);
       }
     }
@@ -405,7 +400,7 @@ class ShpStore final : public RecordStore {
 
   bool flush_append() {
     if (append_.empty()) return true;
-    if (!pwrite_all(shp_, append_.data(), append_.size(), disk_end_)) return false;
+    if (!pwrite_all(shp_.get(), append_.data(), append_.size(), disk_end_)) return false;
     disk_end_ += int64_t(append_.size());
     append_.clear();
     return true;
@@ -414,7 +409,7 @@ class ShpStore final : public RecordStore {
   // Writes the index entries from the first changed one and cuts the index
   // file to the record count.
   bool write_index() {
-    if (shx_ < 0) return false;
+    if (shx_.get() < 0) return false;
     const std::size_t from = std::min(index_dirty_from_, index_.size());
     std::vector<unsigned char> raw((index_.size() - from) * kIndexEntryBytes);
     for (std::size_t i = from; i < index_.size(); ++i) {
@@ -424,10 +419,10 @@ class ShpStore final : public RecordStore {
     }
     const int64_t at = kHeaderBytes + int64_t(from) * kIndexEntryBytes;
     if (!raw.empty() &&
-        !pwrite_all(shx_, reinterpret_cast<const char *>(raw.data()), raw.size(), at))
+        !pwrite_all(shx_.get(), reinterpret_cast<const char *>(raw.data()), raw.size(), at))
       return false;
     const int64_t shx_end = kHeaderBytes + int64_t(index_.size()) * kIndexEntryBytes;
-    if (file_size(shx_) != shx_end && ::ftruncate(shx_, shx_end) != 0) return false;
+    if (file_size(shx_.get()) != shx_end && ::ftruncate(shx_.get(), shx_end) != 0) return false;
     index_dirty_from_ = index_.size();
     return true;
   }
@@ -435,11 +430,11 @@ class ShpStore final : public RecordStore {
   bool write_headers() {
     unsigned char h[kHeaderBytes];
     make_header(h, user_.data(), end_);
-    if (!pwrite_all(shp_, reinterpret_cast<const char *>(h), kHeaderBytes, 0)) return false;
+    if (!pwrite_all(shp_.get(), reinterpret_cast<const char *>(h), kHeaderBytes, 0)) return false;
     if (window_at_ < kHeaderBytes && !window_.empty()) window_.clear();
-    if (shx_ < 0) return false;
+    if (shx_.get() < 0) return false;
     make_header(h, user_.data(), kHeaderBytes + int64_t(index_.size()) * kIndexEntryBytes);
-    return pwrite_all(shx_, reinterpret_cast<const char *>(h), kHeaderBytes, 0);
+    return pwrite_all(shx_.get(), reinterpret_cast<const char *>(h), kHeaderBytes, 0);
   }
 
   bool read_bytes(int64_t pos, int64_t n, char *out) {
@@ -463,7 +458,7 @@ class ShpStore final : public RecordStore {
       std::memcpy(out, window_.data() + (pos - window_at_), std::size_t(n));
       return true;
     }
-    if (n >= int64_t(kBufferBytes) / 2) return pread_all(shp_, out, std::size_t(n), pos);
+    if (n >= int64_t(kBufferBytes) / 2) return pread_all(shp_.get(), out, std::size_t(n), pos);
     // A read that goes on where the window ends doubles the next load, up to
     // the buffer size; any other starts small again.
     const bool onward =
@@ -471,7 +466,7 @@ class ShpStore final : public RecordStore {
     window_load_ = onward ? std::min(window_load_ * 2, int64_t(kBufferBytes)) : kFirstLoad;
     const int64_t len = std::min<int64_t>(std::max(window_load_, n), disk_end_ - pos);
     window_.resize(std::size_t(len));
-    if (!pread_all(shp_, window_.data(), window_.size(), pos)) {
+    if (!pread_all(shp_.get(), window_.data(), window_.size(), pos)) {
       window_.clear();
       return false;
     }
@@ -483,7 +478,7 @@ class ShpStore final : public RecordStore {
   bool write_bytes(int64_t pos, int64_t n, const char *in) {
     if (pos < disk_end_) {
       const int64_t part = std::min(n, disk_end_ - pos);
-      if (!pwrite_all(shp_, in, std::size_t(part), pos)) {
+      if (!pwrite_all(shp_.get(), in, std::size_t(part), pos)) {
         broken_ = true;
         return false;
       }
@@ -507,7 +502,7 @@ class ShpStore final : public RecordStore {
   // temporary files renamed over them.
   void compact() {
     mode_t mode;
-    if (!fileio::still_named(shp_, shp_path_, &mode)) return;  // deleted or replaced meanwhile: never bring it back
+    if (!fileio::still_named(shp_.get(), shp_path_, &mode)) return;  // deleted or replaced meanwhile: never bring it back
     const std::string base = fileio::temp_beside(shp_path_, kTempPrefix);
     std::string tmp_shp = base, tmp_shx = base;
     const int out_shp = ::mkstemp(tmp_shp.data());
@@ -529,7 +524,8 @@ class ShpStore final : public RecordStore {
            fresh.append_record(static_cast<int32_t>(i + 1), index_[i].words, words.data());
     }
     ok = ok && fresh.flush();
-    fresh.shp_ = fresh.shx_ = -1;
+    fresh.shp_.release();  // closed here, where their statuses count
+    fresh.shx_.release();
     ok = (::close(out_shp) == 0) && ok;
     ok = (::close(out_shx) == 0) && ok;
     if (ok && ::rename(tmp_shx.c_str(), shx_path_.c_str()) == 0 &&
@@ -539,7 +535,7 @@ class ShpStore final : public RecordStore {
     ::unlink(tmp_shx.c_str());
   }
 
-  int shp_, shx_;
+  fileio::Fd shp_, shx_;
   std::string shp_path_, shx_path_;
   bool writable_;
   std::array<unsigned char, kUserWords * 4> user_{};
