@@ -37,11 +37,15 @@ void text_parameter(std::string_view text) {
 
 // ---- file codes --------------------------------------------------------------
 
+int32_t alternate_code(const Family &family) {
+  return family.alternate_code != 0 ? family.alternate_code : family.base_code + kAlternateOffset;
+}
+
 int32_t open_code(const Family &family, int32_t kfile) {
   const int32_t k = family.base_code;
   switch (kfile) {
     case kKfileAlternate:
-      return k + kAlternateOffset;
+      return alternate_code(family);
     case kKfilePath:
       return kPathCode;
     case kKfileVariant5:
@@ -58,7 +62,7 @@ CreatePlan create_plan(const Family &family, int32_t kfile) {
   if (family.create_paths_from_3) {
     if (kfile >= kKfilePath)
       return {kPathCode, kfile == kKfilePathDouble ? kDoublePrecision : kSinglePrecision};
-    return {kfile == kKfileAlternate ? k + kAlternateOffset : k, 0};
+    return {kfile == kKfileAlternate ? alternate_code(family) : k, 0};
   }
   switch (kfile) {
     case kKfilePath:
@@ -66,7 +70,7 @@ CreatePlan create_plan(const Family &family, int32_t kfile) {
     case kKfilePathDouble:
       return {kPathCode, kDoublePrecision};
     case kKfileAlternate:
-      return {k + kAlternateOffset, 0};
+      return {alternate_code(family), 0};
     case kKfileVariant5:
       return {family.has_variant5 ? k + kVariant5Offset : k, 0};
     case kKfileVariant6:
@@ -197,7 +201,7 @@ void delete_file(const Family &family, Name cover, const int32_t *kfile, int32_t
 
 void rename_file(const Family &family, Name cover, const int32_t *kopt, int32_t *status) {
   const int32_t own = family.base_code;
-  const int32_t alternate = own + kAlternateOffset;
+  const int32_t alternate = alternate_code(family);
   const bool to_own = *kopt == kKoptAlternateToOwn;
   const auto from = file_path(cover, to_own ? alternate : own);
   const auto to = file_path(cover, to_own ? own : alternate);
@@ -323,6 +327,14 @@ void move_words(const void *from, void *to, int32_t count) {
 
 // ---- copy ---------------------------------------------------------------------------
 
+void report_incomplete_copy(const char *tag, std::string_view what, Name from) {
+  message_tag(tag);
+  text_parameter(what);
+  text_parameter(qxb::trim_field(from.text, from.length));
+  const std::string_view text = "Unable to read the %1% file of %2%; the copy is incomplete.";
+  nonftl_(text.data(), &kMessageNumber, text.size());
+}
+
 namespace {
 
 // The length of the record that the next sequential read of the handle will
@@ -381,11 +393,7 @@ void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
     routines.read(&source, &number, buffer, &st);
     if (st == kEndOfFile) break;
     if (st != 0) {
-      message_tag(copy_tag);
-      text_parameter(family.name);
-      text_parameter(qxb::trim_field(from.text, from.length));
-      const std::string_view text = "Unable to read the %1% file of %2%; the copy is incomplete.";
-      nonftl_(text.data(), &kMessageNumber, text.size());
+      report_incomplete_copy(copy_tag, family.name, from);
       result = kCopyReadFailed;
       break;
     }

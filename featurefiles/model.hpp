@@ -40,13 +40,13 @@ inline constexpr int32_t kNoChannel = -1;        // the channel of a free slot
 inline constexpr std::size_t kPathLength = 255;  // the field a path is built in
 
 inline constexpr int32_t kPathCode = -17;           // the name argument is itself the path
-inline constexpr int32_t kAlternateOffset = 10000;  // K + 10000: the alternate copy
+inline constexpr int32_t kAlternateOffset = 10000;  // K + 10000: the usual alternate copy
 inline constexpr int32_t kVariant5Offset = 100000;  // K + 100000: KFILE 5
 inline constexpr int32_t kVariant6Offset = 110000;  // K + 110000: KFILE 6
 
 // KFILE: which file of a coverage a routine works on.
 inline constexpr int32_t kKfileOwn = 1;         // the coverage's file (K)
-inline constexpr int32_t kKfileAlternate = 2;   // its alternate copy (K + 10000)
+inline constexpr int32_t kKfileAlternate = 2;   // its alternate copy (alternate_code)
 inline constexpr int32_t kKfilePath = 3;        // a path; single precision on create
 inline constexpr int32_t kKfilePathDouble = 4;  // on create: a path, double precision
 inline constexpr int32_t kKfileVariant5 = 5;    // K + 100000
@@ -91,7 +91,13 @@ struct Family {
   int32_t fixed_words_double;
   const char *open_tag;    // "ARCOPN"
   const char *create_tag;  // "ARCCRE"
+  // The code of the alternate copy (KFILE 2, and the other side of a
+  // rename); 0 for the usual K + 10000.
+  int32_t alternate_code = 0;
 };
+
+// The code of the family's alternate copy: its own, or K + 10000.
+int32_t alternate_code(const Family &family);
 
 // The file code that an open or a delete of a family uses for KFILE.
 int32_t open_code(const Family &family, int32_t kfile);
@@ -230,8 +236,8 @@ void close_file(HandleTable &table, const int32_t *handle);
 // status of vdelet_.
 void delete_file(const Family &family, Name cover, const int32_t *kfile, int32_t *status);
 
-// Rename: KOPT 1 the alternate copy (K + 10000) becomes the coverage's file
-// (K); any other KOPT the reverse.  The status of vrenam_.
+// Rename: KOPT 1 the alternate copy (alternate_code) becomes the coverage's
+// file (K); any other KOPT the reverse.  The status of vrenam_.
 void rename_file(const Family &family, Name cover, const int32_t *kopt, int32_t *status);
 
 // Whether the coverage's own file (code K) exists: a logical, -1 or 0.
@@ -329,6 +335,11 @@ using MemoryWords = std::size_t (*)(int32_t length, bool is_double);
 void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
                const CopyRoutines &routines, MemoryWords memory_words, std::size_t fallback_words,
                Name from, Name to, int32_t *status);
+
+// Reports a read that failed part-way through a copy: "Unable to read the
+// %1% file of %2%; the copy is incomplete." through nonftl_ under tag, with
+// the file's class (what) and the source cover (trailing blanks trimmed).
+void report_incomplete_copy(const char *tag, std::string_view what, Name from);
 
 // ---- template definitions -----------------------------------------------------
 

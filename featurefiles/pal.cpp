@@ -73,6 +73,7 @@ constexpr Family kPal{
     .fixed_words_double = 0,
     .open_tag = "PALOPN",
     .create_tag = "PALCRE",
+    .alternate_code = kPffCode,  // the PFF file
 };
 
 constexpr int32_t kHeadSingle = 5;        // box as 4-byte floats, count
@@ -100,12 +101,6 @@ int32_t &continuation(int32_t handle) {
 
 Name name(const char *text, std::size_t length) {
   return {text, length};
-}
-
-// The file code of an open or delete: the PFF file is the family's
-// alternate copy (29, not K + 10000); the rest as in the model.
-int32_t open_code_of(int32_t kfile) {
-  return kfile == kKfileAlternate ? kPffCode : open_code(kPal, kfile);
 }
 
 // ---- the record in memory ------------------------------------------------------
@@ -341,21 +336,14 @@ void write_block(const int32_t *handle, const int32_t *first, void *record) {
 
 void open_pal(int32_t *handle, Name cover, const int32_t *iotype, const int32_t *kfile,
               int32_t *status) {
-  const Path path = file_path(cover, open_code_of(*kfile));
-  open_path(table().handles, kPal.open_tag, handle, path, cover, iotype, *kfile == kKfilePath,
-            status);
+  open_file(table().handles, kPal, handle, cover, iotype, kfile, status);
   continuation(*handle) = 0;
   if (*status != 0) *handle = 0;
 }
 
 void create_pal(int32_t *handle, Name cover, const int32_t *keep, const int32_t *kfile,
                 int32_t *status) {
-  CreatePlan plan = create_plan(kPal, *kfile);
-  if (*kfile == kKfileAlternate) plan.code = kPffCode;
-  const Path path = file_path(cover, plan.code);
-  if (plan.precision == 0) plan.precision = coverage_precision(cover);
-  const int32_t stored = plan.precision == kDoublePrecision ? -kPalCode : kPalCode;
-  create_path(table().handles, kPal.create_tag, handle, path, stored, 0, keep, status);
+  create_file(table().handles, kPal, handle, cover, keep, kfile, status);
   // A new file has no record in progress, whatever the slot held before.
   continuation(*handle) = 0;
 }
@@ -668,10 +656,7 @@ extern "C" void palexi4_(const char *cover, const char *subclass, int32_t *exist
 // status.
 extern "C" void paldel_(const char *cover, const int32_t *kfile, int32_t *status,
                         size_t cover_len) {
-  qxf::entry([&] {
-    const Path path = file_path(name(cover, cover_len), open_code_of(*kfile));
-    vdelet_(path.data(), status, path.size());
-  });
+  qxf::entry([&] { delete_file(kPal, name(cover, cover_len), kfile, status); });
 }
 
 // paldel2_(cover, subclass, status out): deletes the PAL file of a region
@@ -690,13 +675,7 @@ extern "C" void paldel2_(const char *cover, const char *subclass, int32_t *statu
 // PAL file (11); any other value the PAL file to the PFF file; vrenam_'s
 // status.
 extern "C" void palren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
-  qxf::entry([&] {
-    const Name c = name(cover, cover_len);
-    const bool to_pal = *kopt == kKoptAlternateToOwn;
-    const Path from = file_path(c, to_pal ? kPffCode : kPalCode);
-    const Path to = file_path(c, to_pal ? kPalCode : kPffCode);
-    vrenam_(from.data(), to.data(), status, from.size(), to.size());
-  });
+  qxf::entry([&] { rename_file(kPal, name(cover, cover_len), kopt, status); });
 }
 
 // ---- value-argument twins (contracts: qxfeat/pal.h) ---------------------------

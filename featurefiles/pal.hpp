@@ -30,9 +30,6 @@ inline constexpr int32_t kNoPrecision = -2;
 int32_t copy_records(int32_t source, int32_t target, const char *tag, std::string_view what,
                      Name from);
 
-// Reports a read that failed part-way through a copy (nonftl_ under tag).
-void report_incomplete_copy(const char *tag, std::string_view what, Name from);
-
 // The copy of a coverage's PAL (KFILE 1) or PFF (KFILE 2) file: open the
 // source (IOTYPE 1; -1 when it does not open), create the target (KEEP 1,
 // the target coverage's precision; -2 when it is not created, the source

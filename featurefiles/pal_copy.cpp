@@ -134,16 +134,6 @@ int32_t convert_to_regions(int32_t source, int32_t target, Name from) {
 
 }  // namespace
 
-void report_incomplete_copy(const char *tag, std::string_view what, Name from) {
-  const int32_t flag = 0;
-  mesrtn_(tag, std::strlen(tag));
-  meschr_(what.data(), &flag, what.size());
-  const std::string_view cover = qxb::trim_field(from.text, from.length);
-  meschr_(cover.data(), &flag, cover.size());
-  const std::string_view text = "Unable to read the %1% file of %2%; the copy is incomplete.";
-  nonftl_(text.data(), &kMessageNumber, text.size());
-}
-
 int32_t copy_records(int32_t source, int32_t target, const char *tag, std::string_view what,
                      Name from) {
   for (;;) {
