@@ -51,14 +51,7 @@ extern "C" int32_t annrewC(int32_t h) {
   return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&annrew_, h); });
 }
 extern "C" int32_t annexiC(const char *cover, const char *subclass) {
-  return qxf::entry(int32_t{0}, [&] {
-    const Text c(cover);
-    if (c.empty()) return int32_t{0};
-    const Text s(subclass);
-    int32_t flag = 0;
-    annexi_(c.data, s.data, &flag, c.size, s.size);
-    return qxf::twin::exists_result(flag);
-  });
+  return qxf::entry(int32_t{0}, [&] { return tw::exists_subclass(&annexi_, cover, subclass); });
 }
 extern "C" int32_t annopnC(const char *cover, const char *subclass, int32_t iotype, int32_t kfile) {
   return qxf::entry(int32_t{-1}, [&] { return open(&annopn_, cover, subclass, iotype, kfile); });
@@ -97,10 +90,7 @@ extern "C" int32_t annrenC(const char *cover, const char *subclass, int32_t kopt
 extern "C" int32_t anncpyC(const char *from_cover, const char *from_subclass, const char *to_cover,
                            const char *to_subclass) {
   return qxf::entry(int32_t{-1}, [&] {
-    const Text a(from_cover), b(from_subclass), c(to_cover), d(to_subclass);
-    int32_t status = 0;
-    anncpy_(a.data, b.data, c.data, d.data, &status, a.size, b.size, c.size, d.size);
-    return status;
+    return tw::copy_subclass(&anncpy_, from_cover, from_subclass, to_cover, to_subclass);
   });
 }
 extern "C" int32_t annglnC(const void *record, int32_t *count, double *points) {

@@ -25,6 +25,10 @@ using HandleNumberStatus = void (*)(const int32_t *, const int32_t *, int32_t *)
 using Exists = void (*)(const char *, int32_t *, std::size_t);
 using CoverNumberStatus = void (*)(const char *, const int32_t *, int32_t *, std::size_t);
 using Copy = void (*)(const char *, const char *, int32_t *, std::size_t, std::size_t);
+// The routines of the families whose files may belong to a subclass.
+using ExistsSubclass = void (*)(const char *, const char *, int32_t *, std::size_t, std::size_t);
+using CopySubclass = void (*)(const char *, const char *, const char *, const char *, int32_t *,
+                              std::size_t, std::size_t, std::size_t, std::size_t);
 
 // Open and create: the handle, or the status when it is negative.
 inline int32_t open(OpenOrCreate routine, const char *cover, int32_t mode, int32_t kfile) {
@@ -98,6 +102,17 @@ inline int32_t exists(Exists routine, const char *cover, bool skip_empty) {
   return twin::exists_result(flag);
 }
 
+// Exists for a cover and a subclass: 1 or 0; an empty cover gives 0
+// without the call.
+inline int32_t exists_subclass(ExistsSubclass routine, const char *cover, const char *subclass) {
+  const twin::Text c(cover);
+  if (c.empty()) return 0;
+  const twin::Text s(subclass);
+  int32_t flag = 0;
+  routine(c.data, s.data, &flag, c.size, s.size);
+  return twin::exists_result(flag);
+}
+
 // File deletion (KFILE) and rename (KOPT): the status.
 inline int32_t cover_number(CoverNumberStatus routine, const char *cover, int32_t number) {
   const twin::Text text(cover);
@@ -112,6 +127,20 @@ inline int32_t copy(Copy routine, const char *from, const char *to) {
   const twin::Text b(to);
   int32_t status = 0;
   routine(a.data, b.data, &status, a.size, b.size);
+  return status;
+}
+
+// Copy between covers and subclasses (from cover, from subclass, to cover,
+// to subclass): the status.
+inline int32_t copy_subclass(CopySubclass routine, const char *from_cover,
+                             const char *from_subclass, const char *to_cover,
+                             const char *to_subclass) {
+  const twin::Text a(from_cover);
+  const twin::Text b(from_subclass);
+  const twin::Text c(to_cover);
+  const twin::Text d(to_subclass);
+  int32_t status = 0;
+  routine(a.data, b.data, c.data, d.data, &status, a.size, b.size, c.size, d.size);
   return status;
 }
 

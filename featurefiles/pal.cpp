@@ -708,14 +708,7 @@ extern "C" int32_t palexiC(const char *cover) {
   return qxf::entry(int32_t{0}, [&] { return tw::exists(&palexi_, cover, true); });
 }
 extern "C" int32_t palexi2C(const char *cover, const char *subclass) {
-  return qxf::entry(int32_t{0}, [&] {
-    const qxf::twin::Text c(cover);
-    if (c.empty()) return int32_t{0};
-    const qxf::twin::Text s(subclass);
-    int32_t flag = 0;
-    palexi2_(c.data, s.data, &flag, c.size, s.size);
-    return qxf::twin::exists_result(flag);
-  });
+  return qxf::entry(int32_t{0}, [&] { return tw::exists_subclass(&palexi2_, cover, subclass); });
 }
 extern "C" int32_t palopnC(const char *cover, int32_t iotype, int32_t kfile) {
   return qxf::entry(int32_t{-1}, [&] { return tw::open(&palopn_, cover, iotype, kfile); });

@@ -343,12 +343,6 @@ extern "C" int32_t palcpyC(const char *from, const char *to) {
 extern "C" int32_t palcpy2C(const char *from, const char *from_subclass, const char *to,
                             const char *to_subclass) {
   return qxf::entry(int32_t{-1}, [&] {
-    const qxf::twin::Text a(from);
-    const qxf::twin::Text b(from_subclass);
-    const qxf::twin::Text c(to);
-    const qxf::twin::Text d(to_subclass);
-    int32_t status = 0;
-    palcpy2_(a.data, b.data, c.data, d.data, &status, a.size, b.size, c.size, d.size);
-    return status;
+    return twins::copy_subclass(&palcpy2_, from, from_subclass, to, to_subclass);
   });
 }
