@@ -2,49 +2,32 @@
 // copy, rename and delete, where the subclass "*" means every annotation
 // subclass of the coverage.
 //
-// "*" is answered through a coverage enumeration channel (copen_, centry_,
-// cclose_ with feature class type 6), which lists the annotation subclasses
-// of a coverage one entry at a time.  The enumeration is a separate part of
-// the frame; it is referenced weakly here, so that the library links
-// without it: until it is part of the library, every "*" form reports the
-// coverage as one that cannot be opened for scanning.
+// "*" is answered through the model's coverage enumeration (SubclassScan of
+// featurefiles/model.hpp, feature class type 6), which lists the annotation
+// subclasses of a coverage one entry at a time.  The enumeration is a
+// separate part of the frame, referenced weakly: until it is part of the
+// library, every "*" form reports the coverage as one that cannot be opened
+// for scanning.
 //
 // No state of its own; a copy goes through the family's public routines
 // (annopn_, anncre_, annrec_, annrdr_, annwt_, anncls_) so that a provider
 // of their slots sees it.
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "featurefiles/ann.hpp"
 #include "featurefiles/model.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
-#include "qxbase/messages.h"
 #include "qxbase/vfile.h"
 #include "qxfeat/featurefiles.h"
-
-// The coverage enumeration (weak: absent until the frame provides it).
-extern "C" {
-__attribute__((weak)) void copen_(int32_t *channel, const char *cover, const int32_t *filter,
-                                  int32_t *status, size_t cover_len);
-__attribute__((weak)) void centry_(const int32_t *channel, int32_t *type, char *subclass,
-                                   int32_t *found, size_t subclass_len);
-__attribute__((weak)) void cclose_(const int32_t *channel);
-}
 
 namespace qxf::ff::ann {
 namespace {
 
-constexpr int32_t kAnnotationClass = 6;       // feature class type of annotation
-constexpr std::size_t kSubclassLength = 128;  // the field an entry's subclass comes in
-constexpr int32_t kNoEnumeration = -2;        // status when the coverage cannot be listed
-constexpr int32_t kMessageNumber = -1;
+constexpr int32_t kAnnotationClass = 6;  // feature class type of annotation
 constexpr int32_t kReadOnly = 1;  // IOTYPE of a copy's source
 constexpr int32_t kKeepNew = 1;   // KEEP of a copy's target
-constexpr int32_t kCopyNoSource = -1;
-constexpr int32_t kCopyNoTarget = -2;
-constexpr int32_t kCopyReadFailed = -3;
 constexpr int32_t kNoEntry = -2;  // qxbase: a record number without an entry
 
 Name name(const char *text, std::size_t length) {
@@ -55,53 +38,24 @@ bool is_all(Name subclass) {
   return qxb::trim_field(subclass.text, subclass.length) == "*";
 }
 
-// "Cannot open %1% for ..." with the cover, through nonftl_, no routine named.
-void cannot_open(Name cover, std::string_view text) {
-  const int32_t flag = 0;
-  meschr_(cover.text, &flag, cover.length);
-  nonftl_(text.data(), &kMessageNumber, text.size());
+// Calls each(subclass) for every annotation subclass of the cover until one
+// gives a non-zero status, and returns that status (0 when every call gave
+// 0, also when there was none).  A coverage that cannot be listed: the text
+// ("Cannot open %1% for ...") through report_cannot_open and the
+// enumeration's status.
+template <class Each>
+int32_t for_each_subclass(Name cover, std::string_view cannot_open, Each each) {
+  SubclassScan scan(cover, kAnnotationClass);
+  if (!scan.open()) {
+    report_cannot_open(cover, cannot_open);
+    return scan.status();
+  }
+  char entry[kSubclassField];
+  int32_t result = 0;
+  while (result == 0 && scan.next(entry)) result = each(name(entry, kSubclassField));
+  scan.close();
+  return result;
 }
-
-// One enumeration of the annotation subclasses of a coverage; closed when
-// it goes out of scope.
-class Scan {
- public:
-  explicit Scan(Name cover) {
-    if (copen_ == nullptr || centry_ == nullptr || cclose_ == nullptr) {
-      status_ = kNoEnumeration;
-      return;
-    }
-    copen_(&channel_, cover.text, &kAnnotationClass, &status_, cover.length);
-    open_ = status_ == 0;
-  }
-  ~Scan() {
-    if (open_) cclose_(&channel_);
-  }
-  Scan(const Scan &) = delete;
-  Scan &operator=(const Scan &) = delete;
-
-  bool open() const { return open_; }
-  int32_t status() const { return status_; }
-
-  // The next subclass into the field; false at the end.
-  bool next(char (&subclass)[kSubclassLength]) {
-    int32_t type = 0;
-    int32_t found = 0;
-    std::memset(subclass, ' ', kSubclassLength);
-    centry_(&channel_, &type, subclass, &found, kSubclassLength);
-    return type > 0;
-  }
-
-  void close() {
-    if (open_) cclose_(&channel_);
-    open_ = false;
-  }
-
- private:
-  int32_t channel_ = 0;
-  int32_t status_ = 0;
-  bool open_ = false;
-};
 
 // Copies one subclass file record by record through the public routines.
 int32_t copy_one(Name from, Name from_sub, Name to, Name to_sub) {
@@ -156,12 +110,12 @@ extern "C" void annexi2_(const char *cover, const char *subclass, int32_t *exist
       return;
     }
     *exists = 0;
-    Scan scan(c);
+    SubclassScan scan(c, kAnnotationClass);
     if (!scan.open()) {
-      cannot_open(c, "Cannot open %1% for scanning");
+      report_cannot_open(c, "Cannot open %1% for scanning");
       return;
     }
-    char entry[kSubclassLength];
+    char entry[kSubclassField];
     if (scan.next(entry)) *exists = -1;
   });
 }
@@ -188,20 +142,8 @@ extern "C" void anncpy_(const char *from_cover, const char *from_subclass, const
       *status = copy_one(from, from_sub, to, name(to_subclass, to_subclass_len));
       return;
     }
-    Scan scan(from);
-    if (!scan.open()) {
-      cannot_open(from, "Cannot open %1% for copying");
-      *status = scan.status();
-      return;
-    }
-    char entry[kSubclassLength];
-    int32_t result = 0;
-    while (result == 0 && scan.next(entry)) {
-      const Name sub = name(entry, kSubclassLength);
-      result = copy_one(from, sub, to, sub);
-    }
-    scan.close();
-    *status = result;
+    *status = for_each_subclass(from, "Cannot open %1% for copying",
+                                [&](Name sub) { return copy_one(from, sub, to, sub); });
   });
 }
 
@@ -243,16 +185,6 @@ extern "C" void anndel_(const char *cover, const char *subclass, const int32_t *
       *status = remove(s);
       return;
     }
-    Scan scan(c);
-    if (!scan.open()) {
-      cannot_open(c, "Cannot open %1% for scanning");
-      *status = scan.status();
-      return;
-    }
-    char entry[kSubclassLength];
-    int32_t result = 0;
-    while (result == 0 && scan.next(entry)) result = remove(name(entry, kSubclassLength));
-    scan.close();
-    *status = result;
+    *status = for_each_subclass(c, "Cannot open %1% for scanning", remove);
   });
 }

@@ -16,6 +16,15 @@
 #include "qxbase/vfile.h"
 #include "qxfeat/frame.h"
 
+// The coverage enumeration (weak: absent until the frame provides it).
+extern "C" {
+__attribute__((weak)) void copen_(int32_t *channel, const char *cover, const int32_t *filter,
+                                  int32_t *status, size_t cover_len);
+__attribute__((weak)) void centry_(const int32_t *channel, int32_t *type, char *subclass,
+                                   int32_t *found, size_t subclass_len);
+__attribute__((weak)) void cclose_(const int32_t *channel);
+}
+
 namespace qxf::ff {
 namespace {
 
@@ -96,6 +105,36 @@ int32_t coverage_precision(Name cover) {
   int32_t precision = 0;
   ctype_(cover.text, &precision, cover.length);
   return precision;
+}
+
+// ---- the subclasses of a coverage ----------------------------------------------
+
+SubclassScan::SubclassScan(Name cover, int32_t feature_class) {
+  if (copen_ == nullptr || centry_ == nullptr || cclose_ == nullptr) {
+    status_ = kNoEnumeration;
+    return;
+  }
+  copen_(&channel_, cover.text, &feature_class, &status_, cover.length);
+  open_ = status_ == 0;
+}
+
+bool SubclassScan::next(char (&subclass)[kSubclassField]) {
+  int32_t type = 0;
+  int32_t found = 0;
+  std::memset(subclass, ' ', kSubclassField);
+  centry_(&channel_, &type, subclass, &found, kSubclassField);
+  return type > 0;
+}
+
+void SubclassScan::close() {
+  if (open_) cclose_(&channel_);
+  open_ = false;
+}
+
+void report_cannot_open(Name cover, std::string_view text) {
+  const int32_t flag = 0;
+  meschr_(cover.text, &flag, cover.length);
+  nonftl_(text.data(), &kMessageNumber, text.size());
 }
 
 // ---- the handle table ----------------------------------------------------------

@@ -130,6 +130,43 @@ Path subclass_path(Name cover, Name subclass, int32_t code);
 // The coverage's precision as ctype_ gives it (1, 2, or 0 without a TIC file).
 int32_t coverage_precision(Name cover);
 
+// ---- the subclasses of a coverage --------------------------------------------
+//
+// The subclass "*" of the families with subclass files is answered through
+// a coverage enumeration channel (copen_, centry_, cclose_), which lists the
+// subclasses of one feature class type one entry at a time.  The
+// enumeration is referenced weakly, so that the library links without it;
+// while it is absent no coverage can be listed.
+
+inline constexpr std::size_t kSubclassField = 128;  // the field an entry's subclass comes in
+inline constexpr int32_t kNoEnumeration = -2;       // status while the enumeration is absent
+
+// One enumeration of the subclasses of a feature class type in a coverage;
+// closed when it goes out of scope.
+class SubclassScan {
+ public:
+  SubclassScan(Name cover, int32_t feature_class);
+  ~SubclassScan() { close(); }
+  SubclassScan(const SubclassScan &) = delete;
+  SubclassScan &operator=(const SubclassScan &) = delete;
+
+  bool open() const { return open_; }
+  // copen_'s status; kNoEnumeration while the enumeration is absent.
+  int32_t status() const { return status_; }
+  // The next subclass into the blank-filled field; false at the end.
+  bool next(char (&subclass)[kSubclassField]);
+  void close();
+
+ private:
+  int32_t channel_ = 0;
+  int32_t status_ = 0;
+  bool open_ = false;
+};
+
+// "Cannot open %1% for ..." (text) with the cover as given, through nonftl_
+// and no routine named: a coverage that cannot be listed.
+void report_cannot_open(Name cover, std::string_view text);
+
 // ---- the per-handle work record ---------------------------------------------
 
 // A buffer of 4-byte words owned by one handle (or one copy), grown only

@@ -46,16 +46,6 @@
 
 qxf_pal_record PALREC{};
 
-// The coverage enumeration that answers the subclass "*" (weak: the library
-// links without it; while it is absent no coverage can be listed).
-extern "C" {
-__attribute__((weak)) void copen_(int32_t *channel, const char *cover, const int32_t *filter,
-                                  int32_t *status, size_t cover_len);
-__attribute__((weak)) void centry_(const int32_t *channel, int32_t *type, char *subclass,
-                                   int32_t *found, size_t subclass_len);
-__attribute__((weak)) void cclose_(const int32_t *channel);
-}
-
 static_assert(offsetof(qxf_pal_record, box) == 0);
 static_assert(offsetof(qxf_pal_record, count) == 32, "the count is word 9");
 static_assert(offsetof(qxf_pal_record, triples) == 36, "slot 1 starts at word 10");
@@ -136,31 +126,19 @@ int64_t first_word_of(int32_t b, bool is_double) {
   return int64_t{kTripleWords} * b + (is_double ? 7 : 3);
 }
 
-constexpr int32_t kRegionClass = 11;         // feature class type of region subclasses
-constexpr std::size_t kSubclassField = 128;  // the field an entry's subclass comes in
+constexpr int32_t kRegionClass = 11;  // feature class type of region subclasses
 
 // Whether the coverage has any region subclass: the first entry of an
 // enumeration of class 11.  A coverage that cannot be listed: "Cannot open
 // %1% for scanning" through nonftl_ (no routine named), and false.
 bool any_region(Name cover) {
-  int32_t channel = 0;
-  int32_t st = -1;
-  if (copen_ != nullptr && centry_ != nullptr && cclose_ != nullptr)
-    copen_(&channel, cover.text, &kRegionClass, &st, cover.length);
-  if (st != 0) {
-    const int32_t flag = 0;
-    meschr_(cover.text, &flag, cover.length);
-    const std::string_view text = "Cannot open %1% for scanning";
-    nonftl_(text.data(), &kMessageNumber, text.size());
+  SubclassScan scan(cover, kRegionClass);
+  if (!scan.open()) {
+    report_cannot_open(cover, "Cannot open %1% for scanning");
     return false;
   }
   char subclass[kSubclassField];
-  std::memset(subclass, ' ', sizeof subclass);
-  int32_t type = 0;
-  int32_t found = 0;
-  centry_(&channel, &type, subclass, &found, sizeof subclass);
-  cclose_(&channel);
-  return type > 0;
+  return scan.next(subclass);
 }
 
 int32_t block_size(int32_t n, int32_t b) {
