@@ -11,7 +11,8 @@
 // State per open file: the descriptor, the header fields, the index (a page
 // table of slots, allocated per page of kPageSlots numbers so that sparse
 // numbers such as table record numbers cost little), the live counts, an
-// append buffer of frames not yet written and a read window over the file.
+// append buffer of frames not yet written and a read window over the file
+// (both in the store file, storefile.hpp).
 // Limits: the user header holds kUserHeaderWords words; the append buffer
 // and the read window are kBufferBytes, so sequential appends and reads of
 // small records make one system call per buffer, not per record.  At close
@@ -31,6 +32,7 @@
 #include "fileio.hpp"
 #include "files.hpp"
 #include "recordstore.hpp"
+#include "storefile.hpp"
 
 namespace qxb::recordstore {
 namespace {
@@ -48,7 +50,6 @@ constexpr int64_t kUserHeaderAt = 64;       // offset of the user header area
 constexpr int64_t kFrameBytes = 12;         // record number, length, check word
 constexpr int32_t kDeleted = -1;            // length of a deletion mark
 constexpr uint32_t kFrameKey = 0x5A17C0DEu; // mixed into each frame's check word
-constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and largest read window
 constexpr int64_t kFirstLoad = 16 << 10;        // first load of the read window
 constexpr char kTempPrefix[] = ".qxvrec.";   // temporary files of creation and compaction
 constexpr int kPageBits = 12;
@@ -137,25 +138,26 @@ class Index {
 
 class LogStore final : public RecordStore {
  public:
-  LogStore(int fd, std::string path, bool writable) : fd_(fd), path_(std::move(path)), writable_(writable) {}
+  LogStore(int fd, std::string path, bool writable)
+      : log_(fd, kHeaderBytes, kFirstLoad, int64_t(kBufferBytes)), path_(std::move(path)), writable_(writable) {}
 
   // New, empty file: writes its header.
   bool init_new(int32_t type, int32_t fixed, int32_t order) {
     type_ = type;
     fixed_ = fixed;
     order_ = order;
-    end_ = disk_end_ = kHeaderBytes;
+    log_.end = log_.disk_end = kHeaderBytes;
     return write_header();
   }
 
   // Existing file: validates the header, scans the log.  0 or kDamaged /
   // kRefused.
   int32_t load() {
-    const int64_t size = fileio::file_size(fd_.get());
+    const int64_t size = fileio::file_size(log_.fd.get());
     if (size < 0) return kRefused;
     if (size < kHeaderBytes) return kDamaged;
     std::array<unsigned char, kHeaderBytes> h;
-    if (!pread_all(fd_.get(), reinterpret_cast<char *>(h.data()), h.size(), 0)) return kRefused;
+    if (!pread_all(log_.fd.get(), reinterpret_cast<char *>(h.data()), h.size(), 0)) return kRefused;
     if (std::memcmp(h.data(), kMagic, sizeof kMagic) != 0) return kDamaged;
     if (get_le32(h.data() + kAtCheck) != static_cast<int32_t>(header_check(h.data()))) return kDamaged;
     if (get_le32(h.data() + kAtVersion) != kVersion) return kDamaged;
@@ -164,14 +166,14 @@ class LogStore final : public RecordStore {
     vtype_ = get_le32(h.data() + kAtVType);
     fixed_ = get_le32(h.data() + kAtFixed);
     user_words_ = get_le32(h.data() + kAtUserWords);
-    end_ = get_le64(h.data() + kAtEnd);
+    log_.end = get_le64(h.data() + kAtEnd);
     const int32_t stored_highest = get_le32(h.data() + kAtHighest);
     if ((order_ != byteorder::kLittle && order_ != byteorder::kBig) || fixed_ < 0 ||
-        user_words_ < 0 || user_words_ > kUserHeaderWords || end_ < kHeaderBytes || end_ > size ||
+        user_words_ < 0 || user_words_ > kUserHeaderWords || log_.end < kHeaderBytes || log_.end > size ||
         vtype_ < 0 || vtype_ > 2)
       return kDamaged;
     std::memcpy(user_.data(), h.data() + kUserHeaderAt, user_.size());
-    disk_end_ = end_;
+    log_.disk_end = log_.end;
     const int32_t st = scan();
     if (st != 0) return st;
     if (highest_ != stored_highest) return kDamaged;
@@ -196,14 +198,14 @@ class LogStore final : public RecordStore {
 
   bool read(int32_t n, int64_t first, int64_t count, void *out) override {
     const Index::Slot *s = index_.find(n);
-    if (s == nullptr || broken_) return false;
+    if (s == nullptr || log_.broken) return false;
     if (count <= 0) return true;
-    return read_bytes(s->frame + kFrameBytes + first * 4, count * 4, static_cast<char *>(out));
+    return log_.read(s->frame + kFrameBytes + first * 4, count * 4, static_cast<char *>(out));
   }
 
   bool put(int32_t n, int32_t len, const void *words) override {
-    if (!writable_ || broken_ || n < 1 || len < 0) return false;
-    const int64_t at = end_;
+    if (!writable_ || log_.broken || n < 1 || len < 0) return false;
+    const int64_t at = log_.end;
     if (!append_frame(n, len, static_cast<const char *>(words))) return false;
     Index::Slot &s = index_.at(n);
     if (s.len != kDeleted) forget(s);
@@ -217,14 +219,14 @@ class LogStore final : public RecordStore {
 
   bool patch(int32_t n, int64_t first, int64_t count, const void *words) override {
     const Index::Slot *s = index_.find(n);
-    if (!writable_ || broken_ || s == nullptr) return false;
+    if (!writable_ || log_.broken || s == nullptr) return false;
     if (count <= 0) return true;
     modified_ = written_ = true;
-    return write_bytes(s->frame + kFrameBytes + first * 4, count * 4, static_cast<const char *>(words));
+    return log_.write(s->frame + kFrameBytes + first * 4, count * 4, static_cast<const char *>(words));
   }
 
   bool erase(int32_t n) override {
-    if (!writable_ || broken_ || index_.find(n) == nullptr) return false;
+    if (!writable_ || log_.broken || index_.find(n) == nullptr) return false;
     if (!append_frame(n, kDeleted, nullptr)) return false;
     Index::Slot &s = index_.at(n);
     forget(s);
@@ -243,7 +245,7 @@ class LogStore final : public RecordStore {
   }
 
   bool write_user_header(const void *words, int32_t count) override {
-    if (!writable_ || broken_ || count < 0 || count > kUserHeaderWords) return false;
+    if (!writable_ || log_.broken || count < 0 || count > kUserHeaderWords) return false;
     if (count > 0) std::memcpy(user_.data(), words, static_cast<std::size_t>(count) * 4);
     user_words_ = std::max(user_words_, count);
     modified_ = written_ = true;
@@ -252,10 +254,10 @@ class LogStore final : public RecordStore {
 
   bool flush() override {
     if (!writable_) return true;
-    if (broken_) return false;
+    if (log_.broken) return false;
     if (!modified_) return true;
-    if (!flush_append() || !write_header()) {
-      broken_ = true;
+    if (!log_.flush_append() || !write_header()) {
+      log_.broken = true;
       return false;
     }
     modified_ = false;
@@ -270,18 +272,18 @@ class LogStore final : public RecordStore {
         if (dead_bytes() > live_bytes()) {
           compact();  // a failed compaction leaves the flushed file as it is
         } else {
-          if (fileio::file_size(fd_.get()) > end_)
-            (void)::ftruncate(fd_.get(), end_);  // drop frames past the committed log
+          if (fileio::file_size(log_.fd.get()) > log_.end)
+            (void)::ftruncate(log_.fd.get(), log_.end);  // drop frames past the committed log
         }
       }
     }
-    fd_.reset();
+    log_.fd.reset();
     return ok;
   }
 
   void moved_to(const std::string &real_path) override { path_ = real_path; }
 
-  int64_t dead_bytes() const override { return (end_ - kHeaderBytes) - live_bytes_; }
+  int64_t dead_bytes() const override { return (log_.end - kHeaderBytes) - live_bytes_; }
   int64_t live_bytes() const override { return live_bytes_; }
 
  private:
@@ -290,12 +292,12 @@ class LogStore final : public RecordStore {
   int32_t scan() {
     std::vector<char> chunk(kBufferBytes);
     int64_t chunk_at = 0, chunk_len = 0;
-    for (int64_t pos = kHeaderBytes; pos < end_;) {
-      if (end_ - pos < kFrameBytes) return kDamaged;
+    for (int64_t pos = kHeaderBytes; pos < log_.end;) {
+      if (log_.end - pos < kFrameBytes) return kDamaged;
       if (pos < chunk_at || pos + kFrameBytes > chunk_at + chunk_len) {
         chunk_at = pos;
-        chunk_len = std::min<int64_t>(int64_t(chunk.size()), end_ - pos);
-        if (!pread_all(fd_.get(), chunk.data(), static_cast<std::size_t>(chunk_len), pos)) return kRefused;
+        chunk_len = std::min<int64_t>(int64_t(chunk.size()), log_.end - pos);
+        if (!pread_all(log_.fd.get(), chunk.data(), static_cast<std::size_t>(chunk_len), pos)) return kRefused;
       }
       const char *f = chunk.data() + (pos - chunk_at);
       const int32_t n = get_le32(f), len = get_le32(f + 4);
@@ -303,7 +305,7 @@ class LogStore final : public RecordStore {
       if (n < 1 || len < kDeleted) return kDamaged;
       if (fixed_ > 0 && len != kDeleted && len != fixed_) return kDamaged;
       const int64_t next = pos + kFrameBytes + (len == kDeleted ? 0 : int64_t(len) * 4);
-      if (next > end_) return kDamaged;
+      if (next > log_.end) return kDamaged;
       Index::Slot &s = index_.at(n);
       if (len == kDeleted) {
         if (s.len == kDeleted) return kDamaged;  // a deletion mark of nothing
@@ -337,133 +339,33 @@ class LogStore final : public RecordStore {
     put_le32(h.data() + kAtVType, vtype_);
     put_le32(h.data() + kAtFixed, fixed_);
     put_le32(h.data() + kAtUserWords, user_words_);
-    put_le64(h.data() + kAtEnd, end_);
+    put_le64(h.data() + kAtEnd, log_.end);
     put_le32(h.data() + kAtHighest, highest_);
     std::memcpy(h.data() + kUserHeaderAt, user_.data(), user_.size());
     put_le32(h.data() + kAtCheck, static_cast<int32_t>(header_check(h.data())));
-    return pwrite_all(fd_.get(), reinterpret_cast<const char *>(h.data()), h.size(), 0);
+    return pwrite_all(log_.fd.get(), reinterpret_cast<const char *>(h.data()), h.size(), 0);
   }
 
   // Appends one frame at the end of the log (words null: zeros).
   bool append_frame(int32_t n, int32_t len, const char *words) {
     const int64_t body = len == kDeleted ? 0 : int64_t(len) * 4;
-    const int64_t total = kFrameBytes + body;
     char head[kFrameBytes];
     put_le32(head, n);
     put_le32(head + 4, len);
     put_le32(head + 8, static_cast<int32_t>(frame_check(n, len)));
     modified_ = written_ = true;
-    if (append_.size() + static_cast<std::size_t>(total) > kBufferBytes && !flush_append()) {
-      broken_ = true;
-      return false;
-    }
-    if (total <= int64_t(kBufferBytes)) {
-      append_.insert(append_.end(), head, head + kFrameBytes);
-      if (words != nullptr)
-        append_.insert(append_.end(), words, words + body);
-      else
-        append_.resize(append_.size() + static_cast<std::size_t>(body), '\0');
-      end_ += total;
-      return true;
-    }
-    // A frame larger than the buffer goes straight to the file.
-    bool ok = pwrite_all(fd_.get(), head, kFrameBytes, end_);
-    if (ok && words != nullptr) {
-      ok = pwrite_all(fd_.get(), words, static_cast<std::size_t>(body), end_ + kFrameBytes);
-    } else if (ok) {
-      const std::vector<char> zeros(kBufferBytes, '\0');
-      for (int64_t done = 0; ok && done < body;) {
-        const auto part = static_cast<std::size_t>(std::min<int64_t>(body - done, int64_t(zeros.size())));
-        ok = pwrite_all(fd_.get(), zeros.data(), part, end_ + kFrameBytes + done);
-        done += int64_t(part);
-      }
-    }
-    if (!ok) {
-      broken_ = true;
-      return false;
-    }
-    end_ += total;
-    disk_end_ = end_;
-    return true;
-  }
-
-  bool flush_append() {
-    if (append_.empty()) return true;
-    if (!pwrite_all(fd_.get(), append_.data(), append_.size(), disk_end_)) return false;
-    disk_end_ += int64_t(append_.size());
-    append_.clear();
-    return true;
-  }
-
-  bool read_bytes(int64_t pos, int64_t n, char *out) {
-    // The part already in the file.
-    if (pos < disk_end_) {
-      const int64_t part = std::min(n, disk_end_ - pos);
-      if (!read_disk(pos, part, out)) return false;
-      pos += part;
-      out += part;
-      n -= part;
-    }
-    if (n > 0) {
-      const int64_t at = pos - disk_end_;
-      if (at < 0 || at + n > int64_t(append_.size())) return false;
-      std::memcpy(out, append_.data() + at, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
-  bool read_disk(int64_t pos, int64_t n, char *out) {
-    if (n >= int64_t(kBufferBytes)) return pread_all(fd_.get(), out, static_cast<std::size_t>(n), pos);
-    if (pos < window_at_ || pos + n > window_at_ + int64_t(window_.size())) {
-      // A read that goes on where the window ends doubles the next load, up
-      // to the buffer size; any other starts small again, so that reads by
-      // number do not each pull in a whole buffer.
-      const bool onward = !window_.empty() && pos >= window_at_ && pos <= window_at_ + int64_t(window_.size());
-      window_load_ = onward ? std::min(window_load_ * 2, int64_t(kBufferBytes)) : kFirstLoad;
-      const int64_t len = std::min<int64_t>(std::max(window_load_, n), disk_end_ - pos);
-      window_.resize(static_cast<std::size_t>(len));
-      if (!pread_all(fd_.get(), window_.data(), window_.size(), pos)) {
-        window_.clear();
-        return false;
-      }
-      window_at_ = pos;
-    }
-    std::memcpy(out, window_.data() + (pos - window_at_), static_cast<std::size_t>(n));
-    return true;
-  }
-
-  bool write_bytes(int64_t pos, int64_t n, const char *in) {
-    if (pos < disk_end_) {
-      const int64_t part = std::min(n, disk_end_ - pos);
-      if (!pwrite_all(fd_.get(), in, static_cast<std::size_t>(part), pos)) {
-        broken_ = true;
-        return false;
-      }
-      // Keep the read window in step.
-      const int64_t lo = std::max(pos, window_at_);
-      const int64_t hi = std::min(pos + part, window_at_ + int64_t(window_.size()));
-      if (lo < hi) std::memcpy(window_.data() + (lo - window_at_), in + (lo - pos), static_cast<std::size_t>(hi - lo));
-      pos += part;
-      in += part;
-      n -= part;
-    }
-    if (n > 0) {
-      const int64_t at = pos - disk_end_;
-      if (at < 0 || at + n > int64_t(append_.size())) return false;
-      std::memcpy(append_.data() + at, in, static_cast<std::size_t>(n));
-    }
-    return true;
+    return log_.append(head, kFrameBytes, words, body);
   }
 
   // Rewrites the live records in number order into a temporary file beside
   // this one and renames it over the file.
   void compact() {
-    if (!fileio::still_named(fd_.get(), path_)) return;  // deleted or replaced meanwhile: never bring it back
+    if (!fileio::still_named(log_.fd.get(), path_)) return;  // deleted or replaced meanwhile: never bring it back
     std::string tmp = fileio::temp_beside(path_, kTempPrefix);
     const int out = ::mkstemp(tmp.data());
     if (out < 0) return;
     struct stat sb;
-    bool ok = ::fstat(fd_.get(), &sb) == 0 && ::fchmod(out, sb.st_mode & 07777) == 0;
+    bool ok = ::fstat(log_.fd.get(), &sb) == 0 && ::fchmod(out, sb.st_mode & 07777) == 0;
     LogStore fresh(out, tmp, true);
     fresh.type_ = type_;
     fresh.vtype_ = vtype_;
@@ -471,37 +373,30 @@ class LogStore final : public RecordStore {
     fresh.order_ = order_;
     fresh.user_ = user_;
     fresh.user_words_ = user_words_;
-    fresh.end_ = fresh.disk_end_ = kHeaderBytes;
+    fresh.log_.end = fresh.log_.disk_end = kHeaderBytes;
     std::vector<char> words;
     for (int32_t n = next_present(0); ok && n != 0; n = next_present(n)) {
       const Index::Slot *s = index_.find(n);
       words.resize(static_cast<std::size_t>(s->len) * 4);
       ok = read(n, 0, s->len, words.data()) && fresh.put(n, s->len, words.data());
     }
-    ok = ok && fresh.flush_append() && fresh.write_header();
-    fresh.fd_.release();  // closed here, where its status counts
+    ok = ok && fresh.log_.flush_append() && fresh.write_header();
+    fresh.log_.fd.release();  // closed here, where its status counts
     ok = (::close(out) == 0) && ok;
     if (ok && ::rename(tmp.c_str(), path_.c_str()) == 0) return;
     ::unlink(tmp.c_str());
   }
 
-  fileio::Fd fd_;
+  StoreFile log_;  // the file: frames from its end are buffered
   std::string path_;
   bool writable_;
   int32_t type_ = 0, vtype_ = 0, fixed_ = 0, order_ = byteorder::kLittle, user_words_ = 0;
   std::array<char, kUserHeaderWords * 4> user_{};
-  int64_t end_ = kHeaderBytes;       // end of the log, append buffer included
-  int64_t disk_end_ = kHeaderBytes;  // end of what is in the file
-  std::vector<char> append_;         // frames from disk_end_ to end_
-  std::vector<char> window_;         // read window
-  int64_t window_at_ = 0;
-  int64_t window_load_ = kFirstLoad;  // bytes of the next window load
   Index index_;
   int32_t highest_ = 0;
   int64_t live_words_ = 0, live_bytes_ = 0;
   bool modified_ = false;
   bool written_ = false;   // something was written since the open
-  bool broken_ = false;  // a write failed: nothing more is written
 };
 
 }  // namespace

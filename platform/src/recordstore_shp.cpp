@@ -16,8 +16,9 @@
 //
 // State per open file: the two descriptors and paths, the main header, the
 // index in memory (offset and length of every record), an append buffer of
-// records not yet written, a read window over the main file, the index
-// entries not yet written, and the bytes of superseded records.
+// records not yet written and a read window over the main file (both in
+// the store file, storefile.hpp), the index entries not yet written, and
+// the bytes of superseded records.
 // Limits and rules the layout imposes:
 // - records are numbered 1..count without gaps: writing record n beyond
 //   count + 1 first writes null shapes (one word, shape type 0) for the
@@ -43,6 +44,7 @@
 #include "files.hpp"
 #include "paths.hpp"
 #include "recordstore.hpp"
+#include "storefile.hpp"
 
 namespace qxb::recordstore {
 namespace {
@@ -53,7 +55,6 @@ constexpr int64_t kUserAt = 28;                 // the user header: version, typ
 constexpr int32_t kUserWords = 10;              // words of the user header
 constexpr int64_t kRecordHeadBytes = 8;         // record number and content length
 constexpr int64_t kIndexEntryBytes = 8;         // offset and content length
-constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and read window
 constexpr int64_t kFirstLoad = 64 << 10;        // first load of the read window
 constexpr char kTempPrefix[] = ".qxshp.";       // temporary files of creation and compaction
 
@@ -93,14 +94,14 @@ struct Entry {
 class ShpStore final : public RecordStore {
  public:
   ShpStore(int shp, int shx, std::string shp_path, std::string shx_path, bool writable)
-      : shp_(shp),
+      : shp_(shp, kHeaderBytes, kFirstLoad, int64_t(kBufferBytes) / 2),
         shx_(shx),
         shp_path_(std::move(shp_path)),
         shx_path_(std::move(shx_path)),
         writable_(writable) {}
 
   bool init_new() {
-    end_ = disk_end_ = kHeaderBytes;
+    shp_.end = shp_.disk_end = kHeaderBytes;
     index_dirty_from_ = 0;
     modified_ = true;
     return write_headers();
@@ -109,15 +110,15 @@ class ShpStore final : public RecordStore {
   // Reads the header and the index (from the index file when it is one,
   // otherwise by walking the main file).  0, kDamaged or kRefused.
   int32_t load() {
-    const int64_t size = file_size(shp_.get());
+    const int64_t size = file_size(shp_.fd.get());
     if (size < 0) return kRefused;
     if (size < kHeaderBytes) return kDamaged;
-    if (!pread_all(shp_.get(), reinterpret_cast<char *>(user_.data()), user_.size(), kUserAt))
+    if (!pread_all(shp_.fd.get(), reinterpret_cast<char *>(user_.data()), user_.size(), kUserAt))
       return kRefused;
     unsigned char h[kHeaderBytes];
-    if (!pread_all(shp_.get(), reinterpret_cast<char *>(h), kHeaderBytes, 0)) return kRefused;
+    if (!pread_all(shp_.fd.get(), reinterpret_cast<char *>(h), kHeaderBytes, 0)) return kRefused;
     if (get_be32(h) != kFileCode) return kDamaged;
-    end_ = disk_end_ = size;
+    shp_.end = shp_.disk_end = size;
     const int32_t st = shx_.get() >= 0 ? load_index(size) : kDamaged;
     if (st == kRefused) return st;
     if (st != 0) {
@@ -152,14 +153,14 @@ class ShpStore final : public RecordStore {
   }
 
   bool read(int32_t n, int64_t first, int64_t count, void *out) override {
-    if (broken_ || n < 1 || std::size_t(n) > index_.size()) return false;
+    if (shp_.broken || n < 1 || std::size_t(n) > index_.size()) return false;
     if (count <= 0) return true;
     const Entry &e = index_[std::size_t(n) - 1];
-    return read_bytes(e.offset + kRecordHeadBytes + first * 4, count * 4, static_cast<char *>(out));
+    return shp_.read(e.offset + kRecordHeadBytes + first * 4, count * 4, static_cast<char *>(out));
   }
 
   bool put(int32_t n, int32_t len, const void *words) override {
-    if (!writable_ || broken_ || n < 1 || len < 0) return false;
+    if (!writable_ || shp_.broken || n < 1 || len < 0) return false;
     // Null shapes for the numbers between the last record and n.
     static constexpr char kNull[4] = {0, 0, 0, 0};
     while (index_.size() + 1 < std::size_t(n))
@@ -172,17 +173,17 @@ class ShpStore final : public RecordStore {
       modified_ = true;
       if (len == 0) return true;
       if (words != nullptr)
-        return write_bytes(e.offset + kRecordHeadBytes, int64_t(len) * 4,
+        return shp_.write(e.offset + kRecordHeadBytes, int64_t(len) * 4,
                            static_cast<const char *>(words));
       const std::vector<char> zeros(std::size_t(len) * 4, '\0');
-      return write_bytes(e.offset + kRecordHeadBytes, int64_t(len) * 4, zeros.data());
+      return shp_.write(e.offset + kRecordHeadBytes, int64_t(len) * 4, zeros.data());
     }
     // Another length: the record moves to the end of the main file.
     const int64_t old_bytes = kRecordHeadBytes + int64_t(e.words) * 4;
-    if (e.offset + old_bytes == end_ && !drop_tail(e.offset)) return false;
-    if (e.offset < end_) dead_bytes_ += old_bytes;
+    if (e.offset + old_bytes == shp_.end && !drop_tail(e.offset)) return false;
+    if (e.offset < shp_.end) dead_bytes_ += old_bytes;
     total_words_ -= e.words;
-    const int64_t at = end_;
+    const int64_t at = shp_.end;
     if (!append_bytes(n, len, static_cast<const char *>(words))) return false;
     e = Entry{at, len};
     total_words_ += len;
@@ -191,20 +192,20 @@ class ShpStore final : public RecordStore {
   }
 
   bool patch(int32_t n, int64_t first, int64_t count, const void *words) override {
-    if (!writable_ || broken_ || n < 1 || std::size_t(n) > index_.size()) return false;
+    if (!writable_ || shp_.broken || n < 1 || std::size_t(n) > index_.size()) return false;
     if (count <= 0) return true;
     modified_ = true;
     const Entry &e = index_[std::size_t(n) - 1];
-    return write_bytes(e.offset + kRecordHeadBytes + first * 4, count * 4,
+    return shp_.write(e.offset + kRecordHeadBytes + first * 4, count * 4,
                        static_cast<const char *>(words));
   }
 
   // Only the last record can go: the layout numbers records without gaps.
   bool erase(int32_t n) override {
-    if (!writable_ || broken_ || n < 1 || std::size_t(n) != index_.size()) return false;
+    if (!writable_ || shp_.broken || n < 1 || std::size_t(n) != index_.size()) return false;
     const Entry e = index_.back();
     const int64_t bytes = kRecordHeadBytes + int64_t(e.words) * 4;
-    if (e.offset + bytes == end_) {
+    if (e.offset + bytes == shp_.end) {
       if (!drop_tail(e.offset)) return false;
     } else {
       dead_bytes_ += bytes;
@@ -226,7 +227,7 @@ class ShpStore final : public RecordStore {
   }
 
   bool write_user_header(const void *words, int32_t count) override {
-    if (!writable_ || broken_ || count < 0 || count > kUserWords) return false;
+    if (!writable_ || shp_.broken || count < 0 || count > kUserWords) return false;
     if (count > 0) std::memcpy(user_.data(), words, std::size_t(count) * 4);
     modified_ = true;
     return true;
@@ -234,14 +235,14 @@ class ShpStore final : public RecordStore {
 
   bool flush() override {
     if (!writable_) return true;
-    if (broken_) return false;
+    if (shp_.broken) return false;
     if (!modified_) return true;
-    if (!flush_append() || !write_index() || !write_headers()) {
-      broken_ = true;
+    if (!shp_.flush_append() || !write_index() || !write_headers()) {
+      shp_.broken = true;
       return false;
     }
-    if (file_size(shp_.get()) > end_ && ::ftruncate(shp_.get(), end_) != 0) {
-      broken_ = true;
+    if (file_size(shp_.fd.get()) > shp_.end && ::ftruncate(shp_.fd.get(), shp_.end) != 0) {
+      shp_.broken = true;
       return false;
     }
     modified_ = false;
@@ -254,7 +255,7 @@ class ShpStore final : public RecordStore {
       ok = flush();
       if (ok && dead_bytes_ > 0) compact();  // a failed compaction leaves the flushed files
     }
-    shp_.reset();
+    shp_.fd.reset();
     shx_.reset();
     return ok;
   }
@@ -266,7 +267,7 @@ class ShpStore final : public RecordStore {
   }
 
   int64_t dead_bytes() const override { return dead_bytes_; }
-  int64_t live_bytes() const override { return end_ - kHeaderBytes - dead_bytes_; }
+  int64_t live_bytes() const override { return shp_.end - kHeaderBytes - dead_bytes_; }
 
   // The index file that belongs to a main file: the same name with the
   // extension's letters "shp" turned into "shx" in the same case; an
@@ -319,7 +320,7 @@ class ShpStore final : public RecordStore {
     index_.clear();
     for (int64_t pos = kHeaderBytes; pos + kRecordHeadBytes <= end;) {
       unsigned char rh[kRecordHeadBytes];
-      if (!pread_all(shp_.get(), reinterpret_cast<char *>(rh), kRecordHeadBytes, pos)) return kRefused;
+      if (!pread_all(shp_.fd.get(), reinterpret_cast<char *>(rh), kRecordHeadBytes, pos)) return kRefused;
       const int64_t content = int64_t(static_cast<uint32_t>(get_be32(rh + 4))) * 2;
       if (content % 4 != 0 || pos + kRecordHeadBytes + content > end || index_.size() >= INT32_MAX)
         return kDamaged;
@@ -330,7 +331,7 @@ class ShpStore final : public RecordStore {
   }
 
   bool append_record(int32_t n, int32_t len, const char *words) {
-    const int64_t at = end_;
+    const int64_t at = shp_.end;
     if (!append_bytes(n, len, words)) return false;
     index_.push_back(Entry{at, len});
     total_words_ += len;
@@ -340,69 +341,20 @@ class ShpStore final : public RecordStore {
   // Appends a record header and its words (null: zeros) to the main file.
   bool append_bytes(int32_t n, int32_t len, const char *words) {
     const int64_t body = int64_t(len) * 4;
-    if (end_ + kRecordHeadBytes + body > int64_t(INT32_MAX) * 2)
+    if (shp_.end + kRecordHeadBytes + body > int64_t(INT32_MAX) * 2)
       return false;  // 16-bit word offsets
     char head[kRecordHeadBytes];
     put_be32(head, n);
     put_be32(head + 4, body / 2);
     modified_ = true;
-    if (append_.size() + std::size_t(kRecordHeadBytes + body) > kBufferBytes && !flush_append()) {
-      broken_ = true;
-      return false;
-    }
-    if (kRecordHeadBytes + body <= int64_t(kBufferBytes)) {
-      append_.insert(append_.end(), head, head + kRecordHeadBytes);
-      if (words != nullptr)
-        append_.insert(append_.end(), words, words + body);
-      else
-        append_.resize(append_.size() + std::size_t(body), '\0');
-      end_ += kRecordHeadBytes + body;
-      return true;
-    }
-    // A record larger than the buffer goes straight to the file.
-    bool ok = pwrite_all(shp_.get(), head, kRecordHeadBytes, end_);
-    if (ok && words != nullptr) {
-      ok = pwrite_all(shp_.get(), words, std::size_t(body), end_ + kRecordHeadBytes);
-    } else if (ok) {
-      const std::vector<char> zeros(kBufferBytes, '\0');
-      for (int64_t done = 0; ok && done < body;) {
-        const auto part = std::size_t(std::min<int64_t>(body - done, int64_t(zeros.size())));
-        ok = pwrite_all(shp_.get(), zeros.data(), part, end_ + kRecordHeadBytes + done);
-        done += int64_t(part);
-      }
-    }
-    if (!ok) {
-      broken_ = true;
-      return false;
-    }
-    end_ += kRecordHeadBytes + body;
-    disk_end_ = end_;
-    return true;
+    return shp_.append(head, kRecordHeadBytes, words, body);
   }
 
   // Cuts the main file back to `at` (the start of its physically last
   // record), so that the record can be written again in its place.
   bool drop_tail(int64_t at) {
-    if (at >= disk_end_) {
-      append_.resize(std::size_t(at - disk_end_));
-    } else {
-      if (!flush_append()) {
-        broken_ = true;
-        return false;
-      }
-      disk_end_ = at;
-      if (window_at_ + int64_t(window_.size()) > at) window_.clear();
-    }
-    end_ = at;
+    if (!shp_.drop_tail(at)) return false;
     modified_ = true;
-    return true;
-  }
-
-  bool flush_append() {
-    if (append_.empty()) return true;
-    if (!pwrite_all(shp_.get(), append_.data(), append_.size(), disk_end_)) return false;
-    disk_end_ += int64_t(append_.size());
-    append_.clear();
     return true;
   }
 
@@ -429,80 +381,19 @@ class ShpStore final : public RecordStore {
 
   bool write_headers() {
     unsigned char h[kHeaderBytes];
-    make_header(h, user_.data(), end_);
-    if (!pwrite_all(shp_.get(), reinterpret_cast<const char *>(h), kHeaderBytes, 0)) return false;
-    if (window_at_ < kHeaderBytes && !window_.empty()) window_.clear();
+    make_header(h, user_.data(), shp_.end);
+    if (!pwrite_all(shp_.fd.get(), reinterpret_cast<const char *>(h), kHeaderBytes, 0)) return false;
+    shp_.forget_window_below(kHeaderBytes);
     if (shx_.get() < 0) return false;
     make_header(h, user_.data(), kHeaderBytes + int64_t(index_.size()) * kIndexEntryBytes);
     return pwrite_all(shx_.get(), reinterpret_cast<const char *>(h), kHeaderBytes, 0);
-  }
-
-  bool read_bytes(int64_t pos, int64_t n, char *out) {
-    if (pos < disk_end_) {
-      const int64_t part = std::min(n, disk_end_ - pos);
-      if (!read_disk(pos, part, out)) return false;
-      pos += part;
-      out += part;
-      n -= part;
-    }
-    if (n > 0) {
-      const int64_t at = pos - disk_end_;
-      if (at < 0 || at + n > int64_t(append_.size())) return false;
-      std::memcpy(out, append_.data() + at, std::size_t(n));
-    }
-    return true;
-  }
-
-  bool read_disk(int64_t pos, int64_t n, char *out) {
-    if (pos >= window_at_ && pos + n <= window_at_ + int64_t(window_.size())) {
-      std::memcpy(out, window_.data() + (pos - window_at_), std::size_t(n));
-      return true;
-    }
-    if (n >= int64_t(kBufferBytes) / 2) return pread_all(shp_.get(), out, std::size_t(n), pos);
-    // A read that goes on where the window ends doubles the next load, up to
-    // the buffer size; any other starts small again.
-    const bool onward =
-        !window_.empty() && pos >= window_at_ && pos <= window_at_ + int64_t(window_.size());
-    window_load_ = onward ? std::min(window_load_ * 2, int64_t(kBufferBytes)) : kFirstLoad;
-    const int64_t len = std::min<int64_t>(std::max(window_load_, n), disk_end_ - pos);
-    window_.resize(std::size_t(len));
-    if (!pread_all(shp_.get(), window_.data(), window_.size(), pos)) {
-      window_.clear();
-      return false;
-    }
-    window_at_ = pos;
-    std::memcpy(out, window_.data(), std::size_t(n));
-    return true;
-  }
-
-  bool write_bytes(int64_t pos, int64_t n, const char *in) {
-    if (pos < disk_end_) {
-      const int64_t part = std::min(n, disk_end_ - pos);
-      if (!pwrite_all(shp_.get(), in, std::size_t(part), pos)) {
-        broken_ = true;
-        return false;
-      }
-      const int64_t lo = std::max(pos, window_at_);
-      const int64_t hi = std::min(pos + part, window_at_ + int64_t(window_.size()));
-      if (lo < hi)
-        std::memcpy(window_.data() + (lo - window_at_), in + (lo - pos), std::size_t(hi - lo));
-      pos += part;
-      in += part;
-      n -= part;
-    }
-    if (n > 0) {
-      const int64_t at = pos - disk_end_;
-      if (at < 0 || at + n > int64_t(append_.size())) return false;
-      std::memcpy(append_.data() + at, in, std::size_t(n));
-    }
-    return true;
   }
 
   // Rewrites both files with the records in number order, through
   // temporary files renamed over them.
   void compact() {
     mode_t mode;
-    if (!fileio::still_named(shp_.get(), shp_path_, &mode)) return;  // deleted or replaced meanwhile: never bring it back
+    if (!fileio::still_named(shp_.fd.get(), shp_path_, &mode)) return;  // deleted or replaced meanwhile: never bring it back
     const std::string base = fileio::temp_beside(shp_path_, kTempPrefix);
     std::string tmp_shp = base, tmp_shx = base;
     const int out_shp = ::mkstemp(tmp_shp.data());
@@ -524,7 +415,7 @@ class ShpStore final : public RecordStore {
            fresh.append_record(static_cast<int32_t>(i + 1), index_[i].words, words.data());
     }
     ok = ok && fresh.flush();
-    fresh.shp_.release();  // closed here, where their statuses count
+    fresh.shp_.fd.release();  // closed here, where their statuses count
     fresh.shx_.release();
     ok = (::close(out_shp) == 0) && ok;
     ok = (::close(out_shx) == 0) && ok;
@@ -535,22 +426,16 @@ class ShpStore final : public RecordStore {
     ::unlink(tmp_shx.c_str());
   }
 
-  fileio::Fd shp_, shx_;
+  StoreFile shp_;  // the main file: records from its end are buffered
+  fileio::Fd shx_;
   std::string shp_path_, shx_path_;
   bool writable_;
   std::array<unsigned char, kUserWords * 4> user_{};
   std::vector<Entry> index_;
   std::size_t index_dirty_from_ = 0;  // first index entry not yet in the index file
   int64_t total_words_ = 0;
-  int64_t end_ = kHeaderBytes;       // end of the main file, append buffer included
-  int64_t disk_end_ = kHeaderBytes;  // end of what is in the file
   int64_t dead_bytes_ = 0;           // superseded records inside the main file
-  std::vector<char> append_;         // bytes from disk_end_ to end_
-  std::vector<char> window_;
-  int64_t window_at_ = 0;
-  int64_t window_load_ = kFirstLoad;
   bool modified_ = false;
-  bool broken_ = false;  // a write failed: nothing more is written
 };
 
 // Creates one empty file for the pair at a temporary name beside `target`.

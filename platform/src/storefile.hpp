@@ -1,0 +1,77 @@
+// The file under a record store (recordstore_log.cpp, recordstore_shp.cpp):
+// its descriptor, an append buffer of bytes not yet written at its end and
+// a read window over what is in it.  Both flavours of store keep their
+// records this way; each supplies only its layout (the bytes it appends
+// and where its records lie) and its load sizes.
+//
+// State: the logical end (buffered bytes included), the end of what is in
+// the file, the append buffer, the window and the size of its next load,
+// and whether a write failed (after which the store writes nothing more).
+// Limits: the append buffer and the largest window are kBufferBytes, so
+// sequential appends and reads of small records make one system call per
+// buffer, not per record; larger appends and reads go straight to the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fileio.hpp"
+
+namespace qxb::recordstore {
+
+constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and largest read window
+
+struct StoreFile {
+  // `fd` (owned), its logical and written end at `start`; windows begin at
+  // `first_load` bytes, and reads of `direct_read` bytes or more bypass the
+  // window.
+  StoreFile(int fd, int64_t start, int64_t first_load, int64_t direct_read)
+      : fd(fd), end(start), disk_end(start), window_load_(first_load), first_load_(first_load),
+        direct_read_(direct_read) {}
+
+  // Appends `head_bytes` bytes of `head` and `body` bytes of `words` (null:
+  // zeros) at the end.  False, and broken set, when a write fails.
+  bool append(const char *head, int64_t head_bytes, const char *words, int64_t body);
+
+  // Writes out the append buffer; false on a failed write.
+  bool flush_append();
+
+  // Reads n bytes at pos, from the file or the append buffer; false on a
+  // failed read or bytes past the end.
+  bool read(int64_t pos, int64_t n, char *out);
+
+  // Overwrites n bytes at pos, in the file or the append buffer; false on
+  // bytes past the end, and with broken set on a failed write.
+  bool write(int64_t pos, int64_t n, const char *in);
+
+  // Cuts the file back to `at`, so that what stood there can be written
+  // again in its place.  False, and broken set, when a write fails.
+  bool drop_tail(int64_t at);
+
+  // Forgets the read window when it starts below `at` (a header rewritten
+  // by the store itself).
+  void forget_window_below(int64_t at) {
+    if (window_at_ < at && !window_.empty()) window_.clear();
+  }
+
+  fileio::Fd fd;
+  int64_t end;       // end of the file, append buffer included
+  int64_t disk_end;  // end of what is in the file
+  bool broken = false;  // a write failed: nothing more is written
+
+ private:
+  bool read_disk(int64_t pos, int64_t n, char *out);
+  // The buffered bytes [pos, pos + n), pos at or past disk_end; null when
+  // they are not all in the append buffer.
+  char *buffered(int64_t pos, int64_t n);
+
+  std::vector<char> append_;  // bytes from disk_end to end
+  std::vector<char> window_;  // bytes [window_at_, window_at_ + size) of the file
+  int64_t window_at_ = 0;
+  int64_t window_load_;       // bytes of the next window load
+  int64_t first_load_;
+  int64_t direct_read_;
+};
+
+}  // namespace qxb::recordstore
