@@ -348,11 +348,8 @@ int32_t decode(Slot &slot, int32_t handle, int32_t length, ReadKind kind, void *
 
 void read(const int32_t *handle, const int32_t *number_in, int32_t *number_out, void *record,
           int32_t *status) {
-  Slot *slot = table().handles.find_open(handle);
-  if (slot == nullptr) {
-    *status = kBadHandle;
-    return;
-  }
+  Slot *slot = table().handles.find_open(handle, status);
+  if (slot == nullptr) return;
   int32_t number = number_in != nullptr ? *number_in : 0;
   int32_t length = 0;
   int32_t st = number_in != nullptr ? start_number(slot->channel, number, &length)

@@ -160,6 +160,12 @@ Slot *HandleTable::find_open(const int32_t *handle) {
   return s.open() ? &s : nullptr;
 }
 
+Slot *HandleTable::find_open(const int32_t *handle, int32_t *status) {
+  Slot *s = find_open(handle);
+  if (s == nullptr) *status = kBadHandle;
+  return s;
+}
+
 // ---- file-level routines ---------------------------------------------------------
 
 int32_t open_path(HandleTable &table, const char *tag, int32_t *handle, const Path &path,
@@ -289,11 +295,8 @@ void flush_file(HandleTable &table, const int32_t *handle) {
 
 void delete_record(HandleTable &table, const int32_t *handle, const int32_t *record,
                    int32_t *status) {
-  Slot *slot = table.find_open(handle);
-  if (slot == nullptr) {
-    *status = kBadHandle;
-    return;
-  }
+  Slot *slot = table.find_open(handle, status);
+  if (slot == nullptr) return;
   vdelr_(&slot->channel, record, status);
 }
 

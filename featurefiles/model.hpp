@@ -209,6 +209,9 @@ class HandleTable {
   // The slot of an open handle; null for a handle outside 201..260 or one
   // that is not open.  A null pointer counts as outside.
   Slot *find_open(const int32_t *handle);
+  // As find_open, and for a handle that is not open kBadHandle in status:
+  // the first check of every routine that reads or deletes a record.
+  Slot *find_open(const int32_t *handle, int32_t *status);
 
   // The slot of a handle in 201..260 (free or not).
   Slot &slot(int32_t handle) { return slots_[index(handle)]; }
@@ -383,11 +386,8 @@ void report_incomplete_copy(const char *tag, std::string_view what, Name from);
 template <class Layout>
 void read_next(HandleTable &table, const int32_t *handle, int32_t *record_number, void *record,
                int32_t *status) {
-  Slot *slot = table.find_open(handle);
-  if (slot == nullptr) {
-    *status = kBadHandle;
-    return;
-  }
+  Slot *slot = table.find_open(handle, status);
+  if (slot == nullptr) return;
   int32_t number = 0;
   int32_t length = 0;
   int32_t st = start_next(slot->channel, &number, &length);
@@ -399,11 +399,8 @@ void read_next(HandleTable &table, const int32_t *handle, int32_t *record_number
 template <class Layout>
 void read_number(HandleTable &table, const int32_t *handle, const int32_t *record_number,
                  void *record, int32_t *status) {
-  Slot *slot = table.find_open(handle);
-  if (slot == nullptr) {
-    *status = kBadHandle;
-    return;
-  }
+  Slot *slot = table.find_open(handle, status);
+  if (slot == nullptr) return;
   int32_t length = 0;
   int32_t st = start_number(slot->channel, *record_number, &length);
   if (st == 0) st = Layout::read(*slot, length, record);

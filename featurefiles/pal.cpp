@@ -419,11 +419,8 @@ extern "C" void palcls2_(const int32_t *handle) {
 // words plus 3 for each triple of the first block.
 extern "C" void palrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
   qxf::entry([&] {
-    Slot *slot = table().handles.find_open(handle);
-    if (slot == nullptr) {
-      *status = kBadHandle;
-      return;
-    }
+    Slot *slot = table().handles.find_open(handle, status);
+    if (slot == nullptr) return;
     int32_t &flag = continuation(*handle);
     if (flag != 0) {
       const int32_t n = count_of(record);
@@ -458,11 +455,8 @@ extern "C" void palrd2_(const int32_t *handle, int32_t *recno, void *record, int
 extern "C" void palrdr2_(const int32_t *handle, const int32_t *recno, void *record,
                          int32_t *status) {
   qxf::entry([&] {
-    Slot *slot = table().handles.find_open(handle);
-    if (slot == nullptr) {
-      *status = kBadHandle;
-      return;
-    }
+    Slot *slot = table().handles.find_open(handle, status);
+    if (slot == nullptr) return;
     int32_t length = 0;
     int32_t n = 0;
     int32_t st = start_number(slot->channel, *recno, &length);
@@ -481,11 +475,8 @@ extern "C" void palrdr2_(const int32_t *handle, const int32_t *recno, void *reco
 extern "C" void palrdm2_(const int32_t *handle, const int32_t *first, void *record,
                          int32_t *status) {
   qxf::entry([&] {
-    Slot *slot = table().handles.find_open(handle);
-    if (slot == nullptr) {
-      *status = kBadHandle;
-      return;
-    }
+    Slot *slot = table().handles.find_open(handle, status);
+    if (slot == nullptr) return;
     continuation(*handle) = 0;
     const int32_t n = count_of(record);
     const int32_t b = *first;
@@ -510,11 +501,8 @@ extern "C" void palrdm2_(const int32_t *handle, const int32_t *first, void *reco
 extern "C" void palrrl_(const int32_t *handle, const int32_t *recno, int32_t *triples,
                         int32_t *status) {
   qxf::entry([&] {
-    Slot *slot = table().handles.find_open(handle);
-    if (slot == nullptr) {
-      *status = kBadHandle;
-      return;
-    }
+    Slot *slot = table().handles.find_open(handle, status);
+    if (slot == nullptr) return;
     int32_t length = 0;
     const int32_t st = start_number(slot->channel, *recno, &length);
     if (st != 0) {
