@@ -51,7 +51,6 @@ constexpr int32_t kOldFormat = 0;
 constexpr int32_t kStoredNew = 67;       // abs(stored type code) of the new format
 constexpr int32_t kStoredObsolete = 95;  // refused at open
 constexpr int32_t kObsoleteStatus = -3;  // the open's status for it
-constexpr int32_t kMessageNumber = -1;
 constexpr int32_t kVariableChannel = 1;  // byte-order kind of a variable-record channel
 constexpr int32_t kVfileTypeLittle = 1;  // old format, single, little-endian words
 

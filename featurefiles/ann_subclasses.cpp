@@ -26,8 +26,6 @@ namespace qxf::ff::ann {
 namespace {
 
 constexpr int32_t kAnnotationClass = 6;  // feature class type of annotation
-constexpr int32_t kReadOnly = 1;  // IOTYPE of a copy's source
-constexpr int32_t kKeepNew = 1;   // KEEP of a copy's target
 constexpr int32_t kNoEntry = -2;  // qxbase: a record number without an entry
 
 Name name(const char *text, std::size_t length) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "frame/entry.hpp"
-#include "qxbase/fatal.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/vfile.h"
@@ -45,9 +44,9 @@ const ff::Family kLz{.name = "LZ",
 
 namespace {
 
-constexpr int32_t kMessageNumber = -1;  // every message of the families
-constexpr int32_t kReadOnly = 1;        // IOTYPE of the copy's source
-constexpr int32_t kKeepNew = 1;         // KEEP of the copy's target
+using ff::kKeepNew;
+using ff::kMessageNumber;
+using ff::kReadOnly;
 
 // "(AZOPN)": the routine named inside a message's text.
 std::string routine(const ff::Family &family, std::string_view operation) {
@@ -62,8 +61,7 @@ void require_one_or_two(const ff::Family &family, std::string_view what, std::st
   const std::string text =
       "Bad " + std::string(what) + " parameter %1% " + routine(family, operation);
   mesint_(value);
-  fatal_(text.data(), &kMessageNumber, text.size());
-  throw qxb::Fatal("", text);  // not reached: fatal_ ends the call
+  ff::fatal_text(text);
 }
 
 // The caller's words in the file's byte order for the length of a write,

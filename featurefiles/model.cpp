@@ -28,10 +28,7 @@ __attribute__((weak)) void cclose_(const int32_t *channel);
 namespace qxf::ff {
 namespace {
 
-constexpr int32_t kMessageNumber = -1;   // every message of the families
 constexpr int32_t kVariableChannel = 1;  // byte-order kind of a variable-record channel
-constexpr int32_t kReadOnly = 1;         // IOTYPE of the copy's source
-constexpr int32_t kKeepNew = 1;          // KEEP of the copy's target
 
 void message_tag(const char *tag) {
   mesrtn_(tag, std::strlen(tag));
@@ -335,6 +332,11 @@ void handle_not_open(const char *tag, const int32_t *handle) {
   const std::string_view text = "Feature handle %1% is not open.";
   fatal_(text.data(), &kMessageNumber, text.size());
   throw qxb::Fatal(tag, std::string(text));  // not reached: fatal_ throws
+}
+
+void fatal_text(std::string_view text) {
+  fatal_(text.data(), &kMessageNumber, text.size());
+  throw qxb::Fatal("", std::string(text));  // not reached: fatal_ throws
 }
 
 // ---- byte order -------------------------------------------------------------------

@@ -68,6 +68,10 @@ inline constexpr int32_t kVfileTypeSingle = 1;
 // The constants qxbase's vopen_ and vcreat_ take.
 inline constexpr int32_t kVfileConstant = 2;
 
+inline constexpr int32_t kMessageNumber = -1;  // the number of every message of the families
+inline constexpr int32_t kReadOnly = 1;        // IOTYPE of a copy's source
+inline constexpr int32_t kKeepNew = 1;         // KEEP of a copy's target
+
 // Statuses the model adds to those of qxbase.
 inline constexpr int32_t kEndOfFile = -1;       // qxbase: no record left
 inline constexpr int32_t kBadHandle = -3;       // a handle outside 201..260 or not open
@@ -333,6 +337,9 @@ int32_t start_number(int32_t channel, int32_t record_number, int32_t *length);
 int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer);
 // Reports a write on a handle that is not open; does not return.
 [[noreturn]] void handle_not_open(const char *tag, const int32_t *handle);
+// Reports text through fatal_ (under the routine tag already set, if any);
+// does not return.
+[[noreturn]] void fatal_text(std::string_view text);
 
 // ---- byte order of a variable-record channel --------------------------------
 

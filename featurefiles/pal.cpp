@@ -31,13 +31,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "featurefiles/family_twins.hpp"
 #include "featurefiles/model.hpp"
 #include "frame/entry.hpp"
-#include "qxbase/fatal.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/vfile.h"
@@ -73,7 +71,6 @@ constexpr std::size_t kCountOffset = 32;  // bytes: the count in memory
 constexpr std::size_t kSlotsOffset = 36;  // bytes: slot 1 in memory
 constexpr int32_t kOutsideRecord = -1;    // palrdm_: a first index outside the record
 constexpr int32_t kContinues = -1;        // continuation flag set
-constexpr int32_t kMessageNumber = -1;    // every message of the family
 
 struct PalTable {
   HandleTable handles;
@@ -180,11 +177,6 @@ int32_t read_started(Slot &slot, int32_t length, void *record, int32_t *n) {
 
 // ---- writing -----------------------------------------------------------------------
 
-[[noreturn]] void write_failed(std::string_view text) {
-  fatal_(text.data(), &kMessageNumber, text.size());
-  throw qxb::Fatal("", std::string(text));  // not reached: fatal_ throws
-}
-
 // Converts words of the caller's record to the file's byte order in place
 // and back when it goes out of scope, also when the write ends the call.
 class InFileOrder {
@@ -257,7 +249,7 @@ void write_record(const char *tag, std::string_view failure, const int32_t *hand
   if (slot == nullptr) handle_not_open(tag, handle);
   const int32_t n = count_of(record);
   const int64_t full = stored_words(n, slot->is_double());
-  if (full < 0) write_failed(failure);
+  if (full < 0) fatal_text(failure);
   const int32_t length = static_cast<int32_t>(full);
   const int32_t ch = slot->channel;
   put_head(*slot, record, std::min(n, kBlockTriples), [&](const void *words, int32_t count) {
@@ -277,7 +269,7 @@ void write_record(const char *tag, std::string_view failure, const int32_t *hand
     }
     const int32_t first = 1;
     if (st == 0) vwrtr4_(&ch, &first, &count, words, &st);
-    if (st != 0) write_failed(failure);
+    if (st != 0) fatal_text(failure);
   });
 }
 
@@ -290,23 +282,23 @@ void write_block(const int32_t *handle, const int32_t *first, void *record) {
   const int32_t b = *first;
   // A first index outside the record would write over its header or past
   // its end: refused, since the block cannot be written where it belongs.
-  if (b < 1 || b > n) write_failed(kFailure);
+  if (b < 1 || b > n) fatal_text(kFailure);
   const int64_t full = stored_words(n, is_double);
-  if (full < 0) write_failed(kFailure);
+  if (full < 0) fatal_text(kFailure);
   const int32_t length = static_cast<int32_t>(full);
   const int32_t at = static_cast<int32_t>(first_word_of(b, is_double));  // fits: b <= n
   const int32_t ch = slot->channel;
   int32_t st = 0;
   vwrtm3_(&ch, &length, &st);
-  if (st != 0) write_failed(kFailure);
+  if (st != 0) fatal_text(kFailure);
   put_head(*slot, record, 0, [&](const void *words, int32_t count) {
     const int32_t one = 1;
     vwrtr4_(&ch, &one, &count, words, &st);
-    if (st != 0) write_failed(kFailure);
+    if (st != 0) fatal_text(kFailure);
   });
   put_slots(*slot, record, block_size(n, b), [&](const void *words, int32_t count) {
     vwrtr4_(&ch, &at, &count, words, &st);
-    if (st != 0) write_failed(kFailure);
+    if (st != 0) fatal_text(kFailure);
   });
 }
 

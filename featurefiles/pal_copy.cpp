@@ -14,14 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "featurefiles/family_twins.hpp"
 #include "featurefiles/model.hpp"
 #include "featurefiles/pal.hpp"
 #include "frame/entry.hpp"
-#include "qxbase/fatal.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/memory.h"
 #include "qxbase/messages.h"
@@ -31,16 +29,8 @@
 namespace qxf::ff::pal {
 namespace {
 
-constexpr int32_t kMessageNumber = -1;  // every message of the family
-constexpr int32_t kReadOnly = 1;        // IOTYPE of a copy's source
-constexpr int32_t kKeepNew = 1;         // KEEP of a copy's target
 constexpr int32_t kNextRecord = 1;      // mode of palrdx_ and palwtx_: read next / append
 constexpr std::size_t kBoxBytes = sizeof PALREC.box;
-
-[[noreturn]] void fatal_text(std::string_view text) {
-  fatal_(text.data(), &kMessageNumber, text.size());
-  throw qxb::Fatal("", std::string(text));  // not reached: fatal_ throws
-}
 
 bool blank(const char *text, std::size_t length) {
   return qxb::trim_field(text, length).empty();
