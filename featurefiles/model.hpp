@@ -9,14 +9,16 @@
 // along and reused afterwards, so that reading and writing allocate nothing
 // in steady state and no record length can overrun it.
 //
-// What a family supplies is a Family description (its base file code, the
-// file variants it knows, its fixed record lengths, its message tags) and a
-// record layout (how a record is converted, narrowed and widened).  Everything
-// else is here: file codes from KFILE, the path of a coverage file, handle
-// allocation, open, create, close, delete, rename, existence, the channel
-// queries, sequential and numbered reads that check the stored length before
-// touching the caller's record, and the copy of one coverage's file to
-// another through the family's public routines.
+// What a family supplies is a Family description (its base file code and,
+// when it is not K + 10000, that of its alternate copy, the file variants it
+// knows, its fixed record lengths, its message tags) and a record layout (how
+// a record is converted, narrowed and widened).  Everything else is here:
+// file codes from KFILE, the path of a coverage file, handle allocation,
+// open, create, close, delete, rename, existence, the channel queries,
+// sequential and numbered reads that check the stored length before touching
+// the caller's record, the copy of one coverage's file to another through the
+// family's public routines and its incomplete-read message, and the
+// enumeration of a coverage's subclasses.
 //
 // Fixed limits: 60 handles per family (201..260), a full table is fatal
 // ("No free handles.") because the host cannot go on without the file;
