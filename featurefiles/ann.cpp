@@ -521,10 +521,6 @@ int32_t open_code(int32_t kfile) {
   return kAnnCode;
 }
 
-Name name(const char *text, std::size_t length) {
-  return {text, length};
-}
-
 }  // namespace
 
 // annbd_(): marks the 60 annotation handles free (channel -1, v-file type

@@ -28,10 +28,6 @@ namespace {
 constexpr int32_t kAnnotationClass = 6;  // feature class type of annotation
 constexpr int32_t kNoEntry = -2;  // qxbase: a record number without an entry
 
-Name name(const char *text, std::size_t length) {
-  return {text, length};
-}
-
 bool is_all(Name subclass) {
   return qxb::trim_field(subclass.text, subclass.length) == "*";
 }

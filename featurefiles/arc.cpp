@@ -44,10 +44,6 @@ HandleTable &table() {
   return t;
 }
 
-Name name(const char *text, std::size_t length) {
-  return {text, length};
-}
-
 struct ArcLayout {
   static constexpr int32_t kHeaderWords = 6;  // user id, nodes, polygons, n
   static constexpr std::size_t kHeaderBytes = kHeaderWords * 4;

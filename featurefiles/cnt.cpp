@@ -45,10 +45,6 @@ HandleTable &table() {
   return t;
 }
 
-Name name(const char *text, std::size_t length) {
-  return {text, length};
-}
-
 struct CntLayout {
   static constexpr int32_t kDoubleHead = 5;  // x, y as 8-byte floats, m
   static constexpr int32_t kSingleHead = 3;  // x, y as 4-byte floats, m

@@ -47,10 +47,6 @@ HandleTable &table() {
   return t;
 }
 
-Name name(const char *text, std::size_t length) {
-  return {text, length};
-}
-
 // The fixed copy: the record with the placeholder box (1, 0, 0, 0) replaced
 // by (x, y, x, y).  Compared as 8-byte floats: -0.0 matches 0.0, a
 // not-a-number never matches.

@@ -44,10 +44,6 @@ HandleTable &table() {
   return t;
 }
 
-Name name(const char *text, std::size_t length) {
-  return {text, length};
-}
-
 struct LnkLayout {
   static int32_t read(Slot &slot, int32_t length, void *record) {
     const int32_t ch = slot.channel;

@@ -123,6 +123,11 @@ struct Name {
   std::size_t length;
 };
 
+// The name of an exported routine's text argument and its hidden length.
+inline Name name(const char *text, std::size_t length) {
+  return {text, length};
+}
+
 // A path as qxbase builds it: a blank-padded field of 255 characters.
 using Path = std::array<char, kPathLength>;
 

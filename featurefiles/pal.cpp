@@ -86,10 +86,6 @@ int32_t &continuation(int32_t handle) {
   return table().continuation[HandleTable::index(handle)];
 }
 
-Name name(const char *text, std::size_t length) {
-  return {text, length};
-}
-
 // ---- the record in memory ------------------------------------------------------
 
 int32_t count_of(const void *record) {
