@@ -107,6 +107,22 @@ int32_t existing_file(std::string_view given, std::string &real) {
   return 0;
 }
 
+int32_t create_target(std::string_view given, std::string &real) {
+  if (given.empty()) return -1;
+  const int rc = paths::resolve_for_create(given, real);
+  if (rc == paths::kResolved) return 0;
+  return rc == paths::kAmbiguous ? -2 : -1;
+}
+
+int32_t source_and_target(std::string_view from, std::string_view to, bool rename, std::string &src,
+                          std::string &dst) {
+  if (const int32_t st = existing_file(from, src); st != 0) return st;
+  const int32_t st = create_target(to, dst);
+  if (st == -2) return -2;
+  if (st != 0 || (rename && is_directory(dst))) return -3;
+  return 0;
+}
+
 void Fd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;

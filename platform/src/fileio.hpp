@@ -55,6 +55,17 @@ std::string_view given_name(const char *p, std::size_t len);
 // name.
 int32_t existing_file(std::string_view given, std::string &real);
 
+// Resolves the name of a file to create into `real`: 0; -1 an empty name
+// or a missing directory; -2 an ambiguous name.
+int32_t create_target(std::string_view given, std::string &real);
+
+// Resolves the two names of a copy or a rename: `from` an existing regular
+// file into `src` (as existing_file), then `to` a path to create into
+// `dst`, which for a rename must not be a directory.  0; -1 no regular
+// file at the source; -2 an ambiguous name; -3 the target cannot be used.
+int32_t source_and_target(std::string_view from, std::string_view to, bool rename, std::string &src,
+                          std::string &dst);
+
 // An open file descriptor, closed when it goes; -1 holds none.
 class Fd {
  public:

@@ -165,12 +165,6 @@ using fileio::existing_file;
 using fileio::is_directory;
 using fileio::is_regular;
 
-// Resolves a path to create: 0, -1 directory missing, -2 ambiguous.
-int32_t create_path(std::string_view given, std::string &real) {
-  if (given.empty()) return -1;
-  return files::resolve_status(paths::resolve_for_create(given, real));
-}
-
 // One transfer of n bytes at byte offset off (direction 1 write, 2 read).
 int32_t transfer(const int32_t *channel, const int32_t *direction, int64_t off, int64_t n,
                  void *buffer) {
@@ -185,21 +179,15 @@ int32_t transfer(const int32_t *channel, const int32_t *direction, int64_t off, 
 
 int32_t exist_regular(std::string_view given, const char *routine) {
   if (auto f = fault::check(routine, given)) return *f;
-  if (given.empty()) return 1;
   std::string real;
-  const int rc = paths::resolve_existing(given, real);
-  if (rc == paths::kAmbiguous) return -1;
-  if (rc != paths::kResolved) return 1;
-  return is_regular(real) ? 0 : 1;
+  const int32_t st = existing_file(given, real);
+  return st == 0 ? 0 : st == -2 ? -1 : 1;
 }
 
 int32_t copy_named(std::string_view from, std::string_view to, const char *routine) {
   if (auto f = fault::check(routine, from)) return *f;
   std::string src, dst;
-  if (const int32_t st = existing_file(from, src); st != 0) return st;
-  const int32_t st = create_path(to, dst);
-  if (st == -2) return -2;
-  if (st != 0) return -3;
+  if (const int32_t st = fileio::source_and_target(from, to, false, src, dst); st != 0) return st;
   if (src == dst) return 0;
   return files::copy_file(src, dst);
 }
@@ -214,10 +202,7 @@ int32_t delete_named(std::string_view given, const char *routine) {
 int32_t rename_named(std::string_view from, std::string_view to) {
   if (auto f = fault::check("mrenam_", from)) return *f;
   std::string src, dst;
-  if (const int32_t st = existing_file(from, src); st != 0) return st;
-  const int32_t st = create_path(to, dst);
-  if (st == -2) return -2;
-  if (st != 0 || is_directory(dst)) return -3;
+  if (const int32_t st = fileio::source_and_target(from, to, true, src, dst); st != 0) return st;
   files::flush_record_buffers(src);
   if (dst == src) {
     // Only the case changes: the new name as the caller wrote it.
@@ -316,7 +301,7 @@ void mcreat_(int32_t *channel, const char *path, int32_t *status, size_t path_le
     return;
   }
   std::string real;
-  if (const int32_t st = create_path(given, real); st != 0) {
+  if (const int32_t st = fileio::create_target(given, real); st != 0) {
     *status = st;
     return;
   }
@@ -478,7 +463,7 @@ void mrklog_(const char *cover, const char *line, size_t cover_len, size_t line_
   aname_(cover, path, &code, cover_len, sizeof path);
   const std::string_view p = trim_field(path, sizeof path);
   std::string real;
-  if (p.empty() || create_path(p, real) != 0) return;
+  if (p.empty() || fileio::create_target(p, real) != 0) return;
   const int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
   std::string l(trim_field(line, line_len));

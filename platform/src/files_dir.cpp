@@ -381,9 +381,8 @@ void dcopyf_(const char *from, const char *to, int32_t *status, size_t from_len,
     *status = st;
     return;
   }
-  const int rc = dst_given.empty() ? paths::kMissing : paths::resolve_for_create(dst_given, dst);
-  if (rc != paths::kResolved) {
-    *status = rc == paths::kAmbiguous ? -2 : -3;
+  if (const int32_t rc = fileio::create_target(dst_given, dst); rc != 0) {
+    *status = rc == -2 ? -2 : -3;
     return;
   }
   struct stat sb;

@@ -295,9 +295,7 @@ void icreat_(int32_t *channel, const char *path, const int32_t *record_length, i
   if (auto f = fault::check("icreat_", given)) return set(status, *f);
   if (given.empty()) return set(status, kMissing);
   std::string real;
-  const int rc = paths::resolve_for_create(given, real);
-  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
-  if (rc != paths::kResolved) return set(status, kMissing);
+  if (const int32_t st = fileio::create_target(given, real); st != kOk) return set(status, st);
   if (is_directory(real)) return set(status, kBad);
   (void)byteorder::file_order();
   std::shared_ptr<FixedFile> file;
@@ -365,12 +363,8 @@ void icopy_(const char *from, const char *to, int32_t *status, size_t from_len, 
   const std::string_view src_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("icopy_", src_given)) return set(status, *f);
   std::string src, dst;
-  const int32_t st = existing_file(src_given, src);
+  const int32_t st = fileio::source_and_target(src_given, fileio::given_name(to, to_len), false, src, dst);
   if (st != kOk) return set(status, st);
-  const std::string_view dst_given = fileio::given_name(to, to_len);
-  const int rc = dst_given.empty() ? paths::kMissing : paths::resolve_for_create(dst_given, dst);
-  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
-  if (rc != paths::kResolved) return set(status, kBad);
   flush_path(src);
   if (src == dst) return set(status, kOk);
   flush_path(dst);
@@ -396,12 +390,8 @@ void irenam_(const char *from, const char *to, int32_t *status, size_t from_len,
   const std::string_view old_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("irenam_", old_given)) return set(status, *f);
   std::string src, dst;
-  const int32_t st = existing_file(old_given, src);
+  const int32_t st = fileio::source_and_target(old_given, fileio::given_name(to, to_len), true, src, dst);
   if (st != kOk) return set(status, st);
-  const std::string_view new_given = fileio::given_name(to, to_len);
-  const int rc = new_given.empty() ? paths::kMissing : paths::resolve_for_create(new_given, dst);
-  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
-  if (rc != paths::kResolved || is_directory(dst)) return set(status, kBad);
   flush_path(src);
   if (::rename(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
   for (auto &[ch, c] : channels())
@@ -415,11 +405,9 @@ void irenam_(const char *from, const char *to, int32_t *status, size_t from_len,
 int32_t iexist_(const char *path, size_t path_len) {
   const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("iexist_", given)) return *f;
-  if (given.empty()) return 1;
   std::string real;
-  const int rc = paths::resolve_existing(given, real);
-  if (rc == paths::kAmbiguous) return -1;
-  return (rc == paths::kResolved && is_regular(real)) ? 0 : 1;
+  const int32_t st = existing_file(given, real);
+  return st == kOk ? 0 : st == kAmbiguous ? -1 : 1;
 }
 
 // iwait_(wait, interval): kept; there is no waiting.

@@ -316,9 +316,7 @@ void vcreat_(int32_t *channel, const char *path, const int32_t *type_code, const
   const int32_t fixed = fixed_length ? *fixed_length : 0;
   if (fixed < 0) return set(status, kBad);
   std::string real;
-  const int rc = paths::resolve_for_create(given, real);
-  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
-  if (rc != paths::kResolved) return set(status, kMissing);
+  if (const int32_t st = fileio::create_target(given, real); st != kOk) return set(status, st);
   if (is_directory(real)) return set(status, kBad);
   const bool exclusive = keep != nullptr && *keep == 2;
   std::unique_ptr<RecordStore> store;
@@ -659,12 +657,8 @@ void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len,
   const std::string_view old_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("vrenam_", old_given)) return set(status, *f);
   std::string src, dst;
-  const int32_t st = existing_file(old_given, src);
+  const int32_t st = fileio::source_and_target(old_given, fileio::given_name(to, to_len), true, src, dst);
   if (st != kOk) return set(status, st);
-  const std::string_view new_given = fileio::given_name(to, to_len);
-  const int rc = new_given.empty() ? paths::kMissing : paths::resolve_for_create(new_given, dst);
-  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
-  if (rc != paths::kResolved || is_directory(dst)) return set(status, kBad);
   const std::string partner = partner_of(src);
   if (::rename(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
   int32_t result = kOk;
@@ -692,12 +686,8 @@ void vcopy_(const char *from, const char *to, int32_t *status, size_t from_len, 
   const std::string_view src_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("vcopy_", src_given)) return set(status, *f);
   std::string src, dst;
-  const int32_t st = existing_file(src_given, src);
+  const int32_t st = fileio::source_and_target(src_given, fileio::given_name(to, to_len), false, src, dst);
   if (st != kOk) return set(status, st);
-  const std::string_view dst_given = fileio::given_name(to, to_len);
-  const int rc = dst_given.empty() ? paths::kMissing : paths::resolve_for_create(dst_given, dst);
-  if (rc == paths::kAmbiguous) return set(status, kAmbiguous);
-  if (rc != paths::kResolved) return set(status, kBad);
   qxb::vfile::flush_path(src);
   if (src == dst) return set(status, kOk);
   const int32_t st_main = files::copy_file(src, dst);
