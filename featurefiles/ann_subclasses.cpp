@@ -26,7 +26,7 @@ namespace qxf::ff::ann {
 namespace {
 
 constexpr int32_t kAnnotationClass = 6;  // feature class type of annotation
-constexpr int32_t kNoEntry = -2;  // qxbase: a record number without an entry
+constexpr int32_t kNoEntry = -2;         // qxbase: a record number without an entry
 
 bool is_all(Name subclass) {
   return qxb::trim_field(subclass.text, subclass.length) == "*";
@@ -53,33 +53,33 @@ int32_t for_each_subclass(Name cover, std::string_view cannot_open, Each each) {
 
 // Copies one subclass file record by record through the public routines.
 int32_t copy_one(Name from, Name from_sub, Name to, Name to_sub) {
-  int32_t source = 0;
-  int32_t st = 0;
-  annopn_(&source, from.text, from_sub.text, &kReadOnly, &kKfileOwn, &st, from.length,
-          from_sub.length);
-  if (st != 0) return kCopyNoSource;
-  int32_t target = 0;
-  anncre_(&target, to.text, to_sub.text, &kKeepNew, &kKfileOwn, &st, to.length, to_sub.length);
-  if (st != 0) {
-    anncls_(&source);
-    return kCopyNoTarget;
-  }
-  int32_t count = 0;
-  annrec_(&source, &count);
-  int32_t result = 0;
-  Record record{};
-  for (int32_t i = 1; i <= count; ++i) {
-    annrdr_(&source, &i, &record, &st);
-    if (st == kNoEntry) continue;  // a deleted record: nothing to copy
-    if (st != 0) {
-      result = kCopyReadFailed;
-      break;
+  auto open = [&](int32_t *source) {
+    int32_t st = 0;
+    annopn_(source, from.text, from_sub.text, &kReadOnly, &kKfileOwn, &st, from.length,
+            from_sub.length);
+    return st;
+  };
+  auto create = [&](int32_t *target) {
+    int32_t st = 0;
+    anncre_(target, to.text, to_sub.text, &kKeepNew, &kKfileOwn, &st, to.length, to_sub.length);
+    return st;
+  };
+  auto records = [&](int32_t source, int32_t target) {
+    int32_t count = 0;
+    annrec_(&source, &count);
+    Record record{};
+    int32_t st = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+      annrdr_(&source, &i, &record, &st);
+      if (st == kNoEntry) continue;  // a deleted record: nothing to copy
+      if (st != 0) return kCopyReadFailed;
+      int32_t written = 0;
+      annwt_(&target, &written, &record);
     }
-    int32_t written = 0;
-    annwt_(&target, &written, &record);
-  }
-  anncls_(&source);
-  anncls_(&target);
+    return int32_t{0};
+  };
+  int32_t result = 0;
+  copy_through(open, create, &anncls_, records, &result);
   return result;
 }
 

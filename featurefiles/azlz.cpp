@@ -138,28 +138,19 @@ void rename_file(const ff::Family &family, ff::Name cover, const int32_t *kopt, 
   ff::rename_file(family, cover, kopt, status);
 }
 
-void copy_file(const ff::Family &family, ff::Name from, ff::Name to, int32_t *status) {
-  int32_t source = 0;
-  int32_t st = 0;
-  open(family, &source, from, &kReadOnly, &ff::kKfileOwn, &st);
-  if (st != 0) {
-    *status = ff::kCopyNoSource;
-    return;
-  }
-  int32_t target = 0;
-  create(family, &target, to, &kKeepNew, &ff::kKfileOwn, &st);
-  if (st != 0) {
-    *status = ff::kCopyNoTarget;
-    vclose_(&source);
-    return;
-  }
+namespace {
+
+// Every record of the open source channel appended to the open target (the
+// loop of copy_file): 0 at the end of the source, kCopyReadFailed after a
+// record that could not be read (reported); the warning when none was copied.
+int32_t copy_records(const ff::Family &family, ff::Name from, int32_t source, int32_t target) {
   std::vector<int32_t> record;
   int32_t copied = 0;
   int32_t result = 0;
   for (;;) {
     int32_t number = 0;
     int32_t length = 0;
-    st = ff::start_next(source, &number, &length);
+    int32_t st = ff::start_next(source, &number, &length);
     if (st == ff::kEndOfFile) break;
     if (st == 0 && length > 0) {
       record.resize(std::max<std::size_t>(record.size(), static_cast<std::size_t>(length)));
@@ -188,9 +179,26 @@ void copy_file(const ff::Family &family, ff::Name from, ff::Name to, int32_t *st
     mesint_(&copied);
     nonftl_(text.data(), &kMessageNumber, text.size());
   }
-  *status = result;
-  vclose_(&source);
-  vclose_(&target);
+  return result;
+}
+
+}  // namespace
+
+void copy_file(const ff::Family &family, ff::Name from, ff::Name to, int32_t *status) {
+  auto open_source = [&](int32_t *source) {
+    int32_t st = 0;
+    open(family, source, from, &kReadOnly, &ff::kKfileOwn, &st);
+    return st;
+  };
+  auto create_target = [&](int32_t *target) {
+    int32_t st = 0;
+    create(family, target, to, &kKeepNew, &ff::kKfileOwn, &st);
+    return st;
+  };
+  auto records = [&](int32_t source, int32_t target) {
+    return copy_records(family, from, source, target);
+  };
+  ff::copy_through(open_source, create_target, &vclose_, records, status);
 }
 
 }  // namespace qxf::azlz

@@ -400,32 +400,18 @@ int32_t peek_next_length(HandleTable &table, const int32_t *handle, int32_t read
   return length;
 }
 
-}  // namespace
-
-void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
-               const CopyRoutines &routines, MemoryWords memory_words, std::size_t fallback_words,
-               Name from, Name to, int32_t *status) {
-  int32_t source = 0;
-  int32_t st = 0;
-  routines.open(&source, from.text, &kReadOnly, &kKfileOwn, &st, from.length);
-  if (st != 0) {
-    *status = kCopyNoSource;
-    return;
-  }
-  int32_t target = 0;
-  routines.create(&target, to.text, &kKeepNew, &kKfileOwn, &st, to.length);
-  if (st != 0) {
-    *status = kCopyNoTarget;
-    routines.close(&source);
-    return;
-  }
+// Every record of the open source appended to the open target (the loop of
+// copy_file): 0 at the end of the source, kCopyReadFailed after a read that
+// failed before it (reported).
+int32_t copy_records(HandleTable &table, const Family &family, const char *copy_tag,
+                     const CopyRoutines &routines, MemoryWords memory_words,
+                     std::size_t fallback_words, Name from, int32_t source, int32_t target) {
   // The source decides the record's size: our own handles are peeked, a
   // provider's records are taken to fit the family's usual copy record.
   const bool own_source = memory_words != nullptr && table.find_open(&source) != nullptr;
   const bool source_double = own_source && table.find_open(&source)->is_double();
   WorkRecord record;
   int32_t read_last = 0;
-  int32_t result = 0;
   for (;;) {
     std::size_t words = fallback_words;
     if (own_source) {
@@ -434,20 +420,39 @@ void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
     }
     void *buffer = record.words(words);
     int32_t number = 0;
+    int32_t st = 0;
     routines.read(&source, &number, buffer, &st);
-    if (st == kEndOfFile) break;
+    if (st == kEndOfFile) return 0;
     if (st != 0) {
       report_incomplete_copy(copy_tag, family.name, from);
-      result = kCopyReadFailed;
-      break;
+      return kCopyReadFailed;
     }
     read_last = number;
     int32_t written = 0;
     routines.write(&target, &written, buffer);
   }
-  *status = result;
-  routines.close(&source);
-  routines.close(&target);
+}
+
+}  // namespace
+
+void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
+               const CopyRoutines &routines, MemoryWords memory_words, std::size_t fallback_words,
+               Name from, Name to, int32_t *status) {
+  auto open = [&](int32_t *source) {
+    int32_t st = 0;
+    routines.open(source, from.text, &kReadOnly, &kKfileOwn, &st, from.length);
+    return st;
+  };
+  auto create = [&](int32_t *target) {
+    int32_t st = 0;
+    routines.create(target, to.text, &kKeepNew, &kKfileOwn, &st, to.length);
+    return st;
+  };
+  auto records = [&](int32_t source, int32_t target) {
+    return copy_records(table, family, copy_tag, routines, memory_words, fallback_words, from,
+                        source, target);
+  };
+  copy_through(open, create, routines.close, records, status);
 }
 
 }  // namespace qxf::ff

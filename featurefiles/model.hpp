@@ -390,6 +390,30 @@ void copy_file(HandleTable &table, const Family &family, const char *copy_tag,
                const CopyRoutines &routines, MemoryWords memory_words, std::size_t fallback_words,
                Name from, Name to, int32_t *status);
 
+// The frame of every copy from one file to another: open(&source) and
+// create(&target) return the statuses of the open and the create; a source
+// that does not open gives kCopyNoSource (nothing is created), a target that
+// is not created kCopyNoTarget (the source closed).  Otherwise
+// records(source, target) moves the records and gives the status, which is
+// stored before both files are closed with close(&handle), the source first.
+template <class Open, class Create, class Close, class Records>
+void copy_through(Open open, Create create, Close close, Records records, int32_t *status) {
+  int32_t source = 0;
+  if (open(&source) != 0) {
+    *status = kCopyNoSource;
+    return;
+  }
+  int32_t target = 0;
+  if (create(&target) != 0) {
+    *status = kCopyNoTarget;
+    close(&source);
+    return;
+  }
+  *status = records(source, target);
+  close(&source);
+  close(&target);
+}
+
 // Reports a read that failed part-way through a copy: "Unable to read the
 // %1% file of %2%; the copy is incomplete." through nonftl_ under tag, with
 // the file's class (what) and the source cover (trailing blanks trimmed).

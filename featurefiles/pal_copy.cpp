@@ -29,7 +29,7 @@
 namespace qxf::ff::pal {
 namespace {
 
-constexpr int32_t kNextRecord = 1;      // mode of palrdx_ and palwtx_: read next / append
+constexpr int32_t kNextRecord = 1;  // mode of palrdx_ and palwtx_: read next / append
 constexpr std::size_t kBoxBytes = sizeof PALREC.box;
 
 bool blank(const char *text, std::size_t length) {
@@ -152,23 +152,20 @@ int32_t copy_records(int32_t source, int32_t target, const char *tag, std::strin
 
 void copy_coverage_file(int32_t kfile, const char *tag, std::string_view what, Name from, Name to,
                         int32_t *status) {
-  int32_t source = 0;
-  int32_t st = 0;
-  palopn_(&source, from.text, &kReadOnly, &kfile, &st, from.length);
-  if (st != 0) {
-    *status = kCopyNoSource;
-    return;
-  }
-  int32_t target = 0;
-  palcre_(&target, to.text, &kKeepNew, &kfile, &st, to.length);
-  if (st != 0) {
-    *status = kCopyNoTarget;
-    palcls_(&source);
-    return;
-  }
-  *status = copy_records(source, target, tag, what, from);
-  palcls_(&source);
-  palcls_(&target);
+  auto open = [&](int32_t *source) {
+    int32_t st = 0;
+    palopn_(source, from.text, &kReadOnly, &kfile, &st, from.length);
+    return st;
+  };
+  auto create = [&](int32_t *target) {
+    int32_t st = 0;
+    palcre_(target, to.text, &kKeepNew, &kfile, &st, to.length);
+    return st;
+  };
+  auto records = [&](int32_t source, int32_t target) {
+    return copy_records(source, target, tag, what, from);
+  };
+  copy_through(open, create, &palcls_, records, status);
 }
 
 }  // namespace qxf::ff::pal
