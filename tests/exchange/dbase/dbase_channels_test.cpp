@@ -102,7 +102,7 @@ TEST_F(DbaseChannels, CreatedFileHasTheHeaderTerminatorRecordsAndEndMark) {
   Builder b;
   b.fields = {{"NAME", 'C', 10}, {"CODE", 'N', 4}};
   b.records = {" first     0001", " second    0002"};
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   EXPECT_EQ(got, b.bytes());
   EXPECT_EQ(le16(got, 8), 32 * 2 + 33);
   EXPECT_EQ(le16(got, 10), 15);
@@ -110,7 +110,7 @@ TEST_F(DbaseChannels, CreatedFileHasTheHeaderTerminatorRecordsAndEndMark) {
   EXPECT_EQ(got[32 * 2 + 32], 0x0D);
   EXPECT_EQ(got.back(), 0x1A);
   EXPECT_EQ(got.size(), 32u * 2 + 33 + 2 * 15 + 1);
-  const Bytes cpg = read_file(tmp / "t.cpg");
+  const Bytes cpg = read_bytes(tmp / "t.cpg");
   EXPECT_EQ(std::string(cpg.begin(), cpg.end()), "UTF-8");
 }
 
@@ -121,7 +121,7 @@ TEST_F(DbaseChannels, EmptyCreatedFileEndsWithTerminatorAndEndMark) {
   close(ch);
   Builder b;
   b.fields = {{"A", 'C', 3}};
-  EXPECT_EQ(read_file(path()), b.bytes());
+  EXPECT_EQ(read_bytes(path()), b.bytes());
 }
 
 TEST_F(DbaseChannels, OpenedFileReadsBackHeaderItemsAndRecords) {
@@ -212,7 +212,7 @@ TEST_F(DbaseChannels, UpdateOpenTurnsAReadOnlyEntryIntoAnUpdateEntry) {
   EXPECT_EQ(text, "third     0003");
   close(rw);
   close(ro);
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   EXPECT_EQ(le32(got, 4), 3);
   EXPECT_EQ(got.size(), 97u + 3 * 15 + 1);
   EXPECT_EQ(got.back(), 0x1A);
@@ -241,7 +241,7 @@ TEST_F(DbaseChannels, RewritingAnItemOrARecordKeepsTheCounts) {
   ASSERT_EQ(write_record(ch, "three", 3), 0);  // past the end: the count follows n
   EXPECT_EQ(dbinfC(ch, 4), 3);
   close(ch);
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   EXPECT_EQ(le32(got, 4), 3);
   EXPECT_EQ(le16(got, 10), 11);
   EXPECT_EQ(std::string(got.begin() + 32, got.begin() + 34), "A2");
@@ -264,7 +264,7 @@ TEST_F(DbaseChannels, ExtraHeaderByteIsReadAndKeptByWrites) {
   close(ch);
   Builder expect = b;
   expect.records = {" ab", " cd"};
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   EXPECT_EQ(le16(got, 8), 32 + 34);
   EXPECT_EQ(got, expect.bytes());
 }
@@ -280,13 +280,13 @@ TEST_F(DbaseChannels, ImpossibleHeaderDatesAreRefused) {
   EXPECT_EQ(qxf::dbase::tables().high_water, 0);
   EXPECT_EQ(dbinfC(1, 6), 0);
   EXPECT_EQ(open(tmp / "none.dbf", 1), -1);
-  write_file(path("short.dbf"), Bytes(12, 3));
+  write_bytes(path("short.dbf"), Bytes(12, 3));
   EXPECT_EQ(open(path("short.dbf"), 1), -3);
 }
 
 TEST_F(DbaseChannels, HeaderWritesAreRefusedOutsideTheYearRangeAndOnReadOnlyChannels) {
   make_two_by_two(path());
-  const Bytes before = read_file(path());
+  const Bytes before = read_bytes(path());
   const int32_t ro = open(path(), 1);
   EXPECT_EQ(dbwhdrC(ro, 9, 9, 9), -1);
   const int32_t rw = open(path(), 2);
@@ -294,7 +294,7 @@ TEST_F(DbaseChannels, HeaderWritesAreRefusedOutsideTheYearRangeAndOnReadOnlyChan
   EXPECT_EQ(dbwhdrC(rw, 9, 9, 9), -2);
   close(rw);
   close(ro);
-  EXPECT_EQ(read_file(path()), before);
+  EXPECT_EQ(read_bytes(path()), before);
 }
 
 TEST_F(DbaseChannels, ItemRecordsConvertToItemsFileRecordsAndBack) {
@@ -494,7 +494,7 @@ TEST_F(DbaseChannels, FilesAreCopiedRenamedTestedAndDeletedByName) {
   make_two_by_two(path());
   EXPECT_EQ(dbexisC(path().c_str()), 1);
   EXPECT_EQ(dbcopyC(path().c_str(), path("copy.dbf").c_str()), 0);
-  EXPECT_EQ(read_file(path("copy.dbf")), read_file(path()));
+  EXPECT_EQ(read_bytes(path("copy.dbf")), read_bytes(path()));
   EXPECT_EQ(dbrenaC(path("copy.dbf").c_str(), path("moved.dbf").c_str()), 0);
   EXPECT_EQ(dbexisC(path("copy.dbf").c_str()), 0);
   int32_t exists = 0;
@@ -544,7 +544,7 @@ TEST_F(DbaseChannels, FailedWritesReturnTheirStatusAndCountNothing) {
   Builder b;
   b.fields = {{"A", 'C', 3}};
   b.records = {" abc"};
-  EXPECT_EQ(read_file(path()), b.bytes());
+  EXPECT_EQ(read_bytes(path()), b.bytes());
 }
 
 TEST_F(DbaseChannels, FailedReopenForUpdateLeavesTheEntryReadOnly) {
@@ -565,13 +565,13 @@ TEST_F(DbaseChannels, FailedReopenForUpdateLeavesTheEntryReadOnly) {
 
 TEST_F(DbaseChannels, RandomlyDamagedFilesGiveStatusesThroughChannels) {
   make_two_by_two(path("good.dbf"));
-  const Bytes good = read_file(path("good.dbf"));
+  const Bytes good = read_bytes(path("good.dbf"));
   std::mt19937 rng(99);
   for (int round = 0; round < 200; ++round) {
     Bytes bad = good;
     for (int h = 0; h < 4; ++h) bad[rng() % bad.size()] = static_cast<unsigned char>(rng());
     if (rng() % 3 == 0) bad.resize(rng() % bad.size());
-    write_file(path(), bad);
+    write_bytes(path(), bad);
     int32_t st = 0;
     const int32_t ch = open(path(), 1, &st);
     if (st != 0) continue;

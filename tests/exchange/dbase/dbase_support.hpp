@@ -12,25 +12,14 @@
 #include "exchange/dbf_reader.hpp"
 #include "exchange/dbf_writer.hpp"
 #include "qxfeat/exchange.h"
+#include "support/files.hpp"
 
 namespace dbtest {
 
-using Bytes = std::vector<unsigned char>;
-
-inline Bytes read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_file(const std::string &path, const Bytes &b) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-inline void write_text(const std::string &path, const std::string &s) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << s;
-}
+using qxtest::Bytes;
+using qxtest::read_bytes;
+using qxtest::write_bytes;
+using qxtest::write_file;  // text
 
 inline int32_t le32(const Bytes &b, std::size_t at) {
   return static_cast<int32_t>(uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 |
@@ -96,7 +85,7 @@ struct Builder {
     return b;
   }
 
-  void write(const std::string &path) const { write_file(path, bytes()); }
+  void write(const std::string &path) const { write_bytes(path, bytes()); }
 };
 
 // ---- reader ------------------------------------------------------------------

@@ -74,7 +74,7 @@ class DbfInterop : public qxtest::Test {
 
   // dbfread's view of a file: field lines and record lines.
   std::vector<std::string> dbfread_view(const std::string &python, const std::string &file) {
-    write_text(tmp / "dump.py", kDumpScript);
+    write_file(tmp / "dump.py", kDumpScript);
     std::string out;
     EXPECT_TRUE(run(python + " " + (tmp / "dump.py") + " " + file + " 2>&1", out)) << out;
     return lines_of(out);

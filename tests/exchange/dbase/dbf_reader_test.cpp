@@ -177,7 +177,7 @@ TEST_F(DbfReader, CodePageComesFromTheLanguageDriverElseTheCompanion) {
     SCOPED_TRACE("language driver 0x57");
     b.language_driver = 0x57;
     b.write(path("a.dbf"));
-    write_text(tmp / "a.cpg", "UTF-8");  // the header's id wins
+    write_file(tmp / "a.cpg", "UTF-8");  // the header's id wins
     const auto f = open_all(path("a.dbf"));
     EXPECT_EQ(qxb::testing::source_code_page(true), "CP1252");
     ASSERT_EQ(reader_record(5), 1);
@@ -188,7 +188,7 @@ TEST_F(DbfReader, CodePageComesFromTheLanguageDriverElseTheCompanion) {
     SCOPED_TRACE("companion");
     b.language_driver = 0;
     b.write(path("b.dbf"));
-    write_text(tmp / "b.cpg", "ISO-8859-1\r\nignored");
+    write_file(tmp / "b.cpg", "ISO-8859-1\r\nignored");
     open_all(path("b"));  // no extension: ".dbf" is added
     EXPECT_EQ(qxb::testing::source_code_page(true), "ISO-8859-1");
     dbsrie_();
@@ -206,7 +206,7 @@ TEST_F(DbfReader, WithoutTheLanguageDriverTableTheCompanionDecides) {
   b.fields = {{"NAME", 'C', 4}};
   b.language_driver = 0x57;
   b.write(path());
-  write_text(tmp / "in.cpg", "ISO-8859-1");
+  write_file(tmp / "in.cpg", "ISO-8859-1");
   qxb::testing::fail_call("LoadDBSMAT", 1, 0, 100);
   open_all(path());
   EXPECT_EQ(qxb::testing::source_code_page(true), "ISO-8859-1");
@@ -228,14 +228,14 @@ TEST_F(DbfReader, DamagedHeadersAndDescriptorsGiveMinusTwoAndCloseTheFile) {
   const Bytes good = b.bytes();
   {
     SCOPED_TRACE("short header");
-    write_file(path(), Bytes(good.begin(), good.begin() + 20));
+    write_bytes(path(), Bytes(good.begin(), good.begin() + 20));
     ASSERT_EQ(reader_open(path()), 0);
     EXPECT_EQ(reader_header().status, -2);
     EXPECT_EQ(reader_field(0).status, -2);
   }
   {
     SCOPED_TRACE("descriptors cut short");
-    write_file(path(), Bytes(good.begin(), good.begin() + 50));
+    write_bytes(path(), Bytes(good.begin(), good.begin() + 50));
     ASSERT_EQ(reader_open(path()), 0);
     EXPECT_EQ(reader_header().status, 1);
     EXPECT_EQ(reader_field(0).status, -2);
@@ -243,7 +243,7 @@ TEST_F(DbfReader, DamagedHeadersAndDescriptorsGiveMinusTwoAndCloseTheFile) {
   }
   {
     SCOPED_TRACE("field index beyond the per-field tables");
-    write_file(path(), good);
+    write_bytes(path(), good);
     ASSERT_EQ(reader_open(path()), 0);
     EXPECT_EQ(reader_header().status, 1);
     EXPECT_EQ(reader_field(256).status, -2);
@@ -264,7 +264,7 @@ TEST_F(DbfReader, RandomlyDamagedFilesAreReadWithoutFault) {
     const int hits = 1 + static_cast<int>(rng() % 8);
     for (int h = 0; h < hits; ++h) bad[rng() % bad.size()] = static_cast<unsigned char>(rng());
     if (rng() % 4 == 0) bad.resize(rng() % bad.size());
-    write_file(path(), bad);
+    write_bytes(path(), bad);
     if (reader_open(path()) != 0) continue;
     const HeaderInfo h = reader_header();
     if (h.status < 0) continue;
@@ -317,7 +317,7 @@ TEST_F(DbfReader, ListingAndNamesReportFilesTheyCannotRead) {
   EXPECT_EQ(qxb::testing::messages().back().text, "Error opening database file " + missing + ".");
   EXPECT_EQ(qxb::testing::messages().back().severity, 4);
 
-  write_file(path("short.dbf"), Bytes(10, 3));
+  write_bytes(path("short.dbf"), Bytes(10, 3));
   char names[16 * 4];
   int32_t count = 7;
   const std::string shortp = path("short.dbf");
@@ -365,7 +365,7 @@ class DbfTableList : public DbfReader {
 
 TEST_F(DbfTableList, ListsMatchingDbaseFilesButNotDirectories) {
   for (const char *n : {"roads.dbf", "rivers.DBF", "parcels.dbf", "roads.shp", "notes.txt"})
-    write_text(tmp / n, "x");
+    write_file(tmp / n, "x");
   std::filesystem::create_directory(tmp / "rail.dbf");
   const Listed all = list("*", 100);
   EXPECT_EQ(all.status, 0);
@@ -377,7 +377,7 @@ TEST_F(DbfTableList, ListsMatchingDbaseFilesButNotDirectories) {
 }
 
 TEST_F(DbfTableList, FullListEndsWithAnEllipsisWhenFiveCharactersAreLeft) {
-  for (const char *n : {"aa.dbf", "bb.dbf", "cc.dbf"}) write_text(tmp / n, "x");
+  for (const char *n : {"aa.dbf", "bb.dbf", "cc.dbf"}) write_file(tmp / n, "x");
   // "AA.DBF,BB.DBF" is 13 characters; the third name needs 6 + 2.
   const Listed roomy = list("*", 18);
   EXPECT_EQ(roomy.count, 2);

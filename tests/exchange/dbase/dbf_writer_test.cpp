@@ -50,7 +50,7 @@ TEST_F(DbfWriter, WrittenFileHasTheExactHeaderDescriptorsTerminatorAndEndMark) {
   expect.year = 126;
   expect.month = 3;
   expect.day = 15;
-  const Bytes got = read_file(p);
+  const Bytes got = read_bytes(p);
   EXPECT_EQ(got, expect.bytes());
   // The numbers the layout rests on, spelled out.
   ASSERT_EQ(got.size(), 32u * 3 + 33 + 2 * 27 + 1);
@@ -60,7 +60,7 @@ TEST_F(DbfWriter, WrittenFileHasTheExactHeaderDescriptorsTerminatorAndEndMark) {
   EXPECT_EQ(got.back(), 0x1A);
   // The process code page has no language-driver id: the companion names it.
   EXPECT_EQ(got[29], 0);
-  const Bytes cpg = read_file(tmp / "out.cpg");
+  const Bytes cpg = read_bytes(tmp / "out.cpg");
   EXPECT_EQ(std::string(cpg.begin(), cpg.end()), "UTF-8");
 }
 
@@ -69,11 +69,11 @@ TEST_F(DbfWriter, CodePageWithALanguageDriverGoesIntoTheHeaderWithoutACompanion)
   ASSERT_EQ(writer_create(path(), 0, 1, 0), 0);
   dbsirt_();
   dbsird_();
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   char name[64];
   EXPECT_EQ(got[29], GetLDID(name));
   EXPECT_NE(got[29], 0);
-  EXPECT_TRUE(read_file(tmp / "out.cpg").empty());
+  EXPECT_TRUE(read_bytes(tmp / "out.cpg").empty());
   EXPECT_EQ(qxb::testing::source_code_page(false), "CP1252");
 }
 
@@ -88,7 +88,7 @@ TEST_F(DbfWriter, FinishingCorrectsTheRecordLengthAndTheRecordCount) {
     ASSERT_EQ(writer_append(), 0);
   }
   dbsird_();
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   EXPECT_EQ(le16(got, 10), 24);
   EXPECT_EQ(le32(got, 4), 98);
   EXPECT_EQ(got.size(), 32u * 3 + 33 + 98 * 24 + 1);
@@ -104,7 +104,7 @@ TEST_F(DbfWriter, FieldWidthRulesAndTheirStatuses) {
   const Defined flt = writer_field("FLT", 6, 3, 8);
   dbsirt_();
   dbsird_();
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   struct Row {
     int field;
     char letter;
@@ -129,7 +129,7 @@ TEST_F(DbfWriter, RecordLengthOver4001IsReportedAndTheFieldStillDefined) {
   EXPECT_EQ(writer_field("F38", 2, 0, 105).status, 2);  // 1 + 39 x 105 = 4096
   dbsirt_();
   dbsird_();
-  EXPECT_EQ(le16(read_file(path()), 10), 4096);
+  EXPECT_EQ(le16(read_bytes(path()), 10), 4096);
 }
 
 TEST_F(DbfWriter, FieldNamesFollowTheNamingRules) {
@@ -158,7 +158,7 @@ TEST_F(DbfWriter, FieldNamesFollowTheNamingRules) {
   }
   dbsirt_();
   dbsird_();
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   ASSERT_EQ(le16(got, 8), 32 + 32 * 6 + 1);
   for (std::size_t i = 0; i < stored.size(); ++i) {
     const std::size_t d = 32 + 32 * i;
@@ -243,7 +243,7 @@ TEST_F(DbfWriter, ValuesAreFormattedByFieldLetterAndItemType) {
     EXPECT_EQ(writer_put(0, c.type, c.item_decimals, c.number, c.text), c.status);
     ASSERT_EQ(writer_append(), 0);
     dbsird_();
-    const Bytes got = read_file(p);
+    const Bytes got = read_bytes(p);
     ASSERT_EQ(got.size(), 65u + 1 + c.width + 1);
     EXPECT_EQ(std::string(got.begin() + 66, got.begin() + 66 + c.width), c.stored);
   }
@@ -258,7 +258,7 @@ TEST_F(DbfWriter, RefusedValueLeavesItsFieldBlankAndTheNextFieldsInPlace) {
   EXPECT_EQ(writer_put(1, 2, -1, 0, "abc"), 0);
   ASSERT_EQ(writer_append(), 0);
   dbsird_();
-  const Bytes got = read_file(path());
+  const Bytes got = read_bytes(path());
   EXPECT_EQ(std::string(got.begin() + 97, got.begin() + 97 + 14), "         abc  ");
 }
 
@@ -275,7 +275,7 @@ TEST_F(DbfWriter, MisusedCallsGiveAStatusInsteadOfWritingGarbage) {
   EXPECT_EQ(writer_put(0, 2, -1, 0, "x"), -1);  // finished: nothing is being written
   EXPECT_EQ(writer_append(), -1);
   EXPECT_EQ(writer_field("B", 2, 0, 4).status, -1);
-  EXPECT_EQ(read_file(path()).size(), 65u + 5 + 1);
+  EXPECT_EQ(read_bytes(path()).size(), 65u + 5 + 1);
 }
 
 TEST_F(DbfWriter, CreatingAnotherFileClosesTheFirstUnfinished) {
@@ -285,10 +285,10 @@ TEST_F(DbfWriter, CreatingAnotherFileClosesTheFirstUnfinished) {
   writer_field("B", 2, 0, 4);
   dbsirt_();
   dbsird_();
-  const Bytes first = read_file(path("first.dbf"));
+  const Bytes first = read_bytes(path("first.dbf"));
   EXPECT_EQ(first.size(), 64u);  // header and descriptor: no terminator, no end mark
   EXPECT_EQ(le32(first, 4), 5);
-  EXPECT_EQ(read_file(path("second.dbf")).size(), 66u);
+  EXPECT_EQ(read_bytes(path("second.dbf")).size(), 66u);
 }
 
 TEST_F(DbfWriter, FileThatCannotBeCreatedGivesMinusOne) {

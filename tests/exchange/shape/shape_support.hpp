@@ -13,24 +13,17 @@
 
 #include "qxbase/vfile.h"
 #include "qxfeat/exchange.h"
+#include "support/files.hpp"
 
 namespace shptest {
 
-using Bytes = std::vector<unsigned char>;
+using qxtest::Bytes;
+using qxtest::read_bytes;
+using qxtest::write_bytes;
 using Points = std::vector<std::pair<double, double>>;
 
 constexpr double kEmpty = 9989999616.0;
 constexpr int kArcWords = 2006;
-
-inline Bytes read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_file(const std::string &path, const Bytes &b) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 inline double le_double(const Bytes &b, std::size_t at) {
   double d;

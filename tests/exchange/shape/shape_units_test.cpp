@@ -70,9 +70,9 @@ class ShapeUnits : public qxtest::Test {
     return m.empty() ? std::string() : m.back().text;
   }
   void set_version(const std::string &path, int32_t v) {
-    Bytes b = read_file(path);
+    Bytes b = read_bytes(path);
     std::memcpy(b.data() + 28, &v, 4);
-    write_file(path, b);
+    write_bytes(path, b);
   }
 };
 
@@ -109,7 +109,7 @@ TEST_F(ShapeUnits, OpenReturnsTypeExtentAndTheAttributeFields) {
   std::vector<std::tuple<std::string, char, int, int>> fields;
   for (int i = 1; i <= 12; ++i)
     fields.emplace_back("fld" + std::to_string(i), i % 2 ? 'C' : 'N', 5 + i, i % 2 ? 0 : 2);
-  write_file(tmp / "pts.dbf", dbf(fields));
+  write_bytes(tmp / "pts.dbf", dbf(fields));
   o = open(path);
   ASSERT_EQ(o.status, 0);
   ASSERT_EQ(o.fields, 12);
@@ -128,7 +128,7 @@ TEST_F(ShapeUnits, ATableOfMoreThan255FieldsGivesItsFirst255) {
   const std::string path = make("wide.shp");
   std::vector<std::tuple<std::string, char, int, int>> fields;
   for (int i = 1; i <= 300; ++i) fields.emplace_back("F" + std::to_string(i), 'C', 1, 0);
-  write_file(tmp / "wide.dbf", dbf(fields));
+  write_bytes(tmp / "wide.dbf", dbf(fields));
   const Opened o = open(path);
   ASSERT_EQ(o.status, 0);
   EXPECT_EQ(o.fields, 255);
@@ -140,7 +140,7 @@ TEST_F(ShapeUnits, AnUnreadableAttributeTableKeepsTheMainFileOpen) {
   const std::string path = make("pts.shp");
   Bytes bad = dbf({{"A", 'C', 4, 0}});
   bad.resize(20);  // header cut short
-  write_file(tmp / "pts.dbf", bad);
+  write_bytes(tmp / "pts.dbf", bad);
   const Opened o = open(path);
   EXPECT_EQ(o.status, -5);
   int32_t n = 0;
@@ -197,7 +197,7 @@ TEST_F(ShapeUnits, AFileClosedWithoutShapesKeepsTheEmptyExtent) {
   int32_t st = 0;
   const int32_t u = create(tmp / "empty.shp", 5, &st);
   shpcls_(&u);
-  const Bytes b = read_file(tmp / "empty.shp");
+  const Bytes b = read_bytes(tmp / "empty.shp");
   ASSERT_EQ(b.size(), 100u);
   int32_t version = 0, type = 0;
   std::memcpy(&version, b.data() + 28, 4);
@@ -208,7 +208,7 @@ TEST_F(ShapeUnits, AFileClosedWithoutShapesKeepsTheEmptyExtent) {
   EXPECT_EQ(le_double(b, 44), kEmpty);
   EXPECT_EQ(le_double(b, 52), -kEmpty);
   EXPECT_EQ(le_double(b, 60), -kEmpty);
-  EXPECT_EQ(read_file(tmp / "empty.shx"), b) << "an empty index has the same header";
+  EXPECT_EQ(read_bytes(tmp / "empty.shx"), b) << "an empty index has the same header";
 }
 
 TEST_F(ShapeUnits, FlushPutsTheRecordsWrittenSoFarOnDisk) {
@@ -217,8 +217,8 @@ TEST_F(ShapeUnits, FlushPutsTheRecordsWrittenSoFarOnDisk) {
   put(u, 1, part, lab(1, 1));
   write(u);
   shpfsh_(&u);
-  EXPECT_EQ(read_file(tmp / "f.shp").size(), 100u + 8 + 20);
-  EXPECT_EQ(read_file(tmp / "f.shx").size(), 108u);
+  EXPECT_EQ(read_bytes(tmp / "f.shp").size(), 100u + 8 + 20);
+  EXPECT_EQ(read_bytes(tmp / "f.shx").size(), 108u);
   const int32_t free_unit = 2;
   shpfsh_(&free_unit);
   int32_t n = 9;
@@ -228,27 +228,27 @@ TEST_F(ShapeUnits, FlushPutsTheRecordsWrittenSoFarOnDisk) {
 
 TEST_F(ShapeUnits, CopyTakesTheIndexTableAndSpatialIndexAlong) {
   const std::string a = make("a.shp");
-  write_file(tmp / "a.dbf", dbf({{"ID", 'N', 6, 0}}));
-  write_file(tmp / "a.sbn", Bytes(30, 3));
-  write_file(tmp / "a.sbx", Bytes(10, 4));
+  write_bytes(tmp / "a.dbf", dbf({{"ID", 'N', 6, 0}}));
+  write_bytes(tmp / "a.sbn", Bytes(30, 3));
+  write_bytes(tmp / "a.sbx", Bytes(10, 4));
   int32_t st = 9;
   const std::string to = tmp / "b";
   shpcpy_(a.data(), to.data(), &st, a.size(), to.size());
   EXPECT_EQ(st, 0);
   for (const char *f : {"b.shp", "b.shx", "b.dbf", "b.sbn", "b.sbx"})
     EXPECT_TRUE(fs::exists(tmp / f)) << f;
-  EXPECT_EQ(read_file(tmp / "b.shp"), read_file(a));
+  EXPECT_EQ(read_bytes(tmp / "b.shp"), read_bytes(a));
   EXPECT_EQ(open(tmp / "b.shp").fields, 1);
 }
 
 TEST_F(ShapeUnits, CopyAndRenameRefuseInTheOrderOfTheirChecks) {
   const std::string a = make("a.shp");
-  write_file(tmp / "a.dbf", dbf({{"ID", 'N', 6, 0}}));
+  write_bytes(tmp / "a.dbf", dbf({{"ID", 'N', 6, 0}}));
   make("v.shp");
   set_version(tmp / "v.shp", 7);
   make("t5.shp");
-  write_file(tmp / "t6.dbf", dbf({{"ID", 'N', 6, 0}}));
-  write_file(tmp / "t7.sbn", Bytes(8, 0));
+  write_bytes(tmp / "t6.dbf", dbf({{"ID", 'N', 6, 0}}));
+  write_bytes(tmp / "t7.sbn", Bytes(8, 0));
   const struct {
     std::string from, to;
     int32_t copy, rename;
@@ -286,12 +286,12 @@ TEST_F(ShapeUnits, CopyAndRenameRefuseInTheOrderOfTheirChecks) {
 
 TEST_F(ShapeUnits, DeleteAndExistenceCoverTheCompanions) {
   const std::string a = make("a.shp");
-  write_file(tmp / "a.dbf", dbf({{"ID", 'N', 6, 0}}));
-  write_file(tmp / "a.sbn", Bytes(8, 0));
-  write_file(tmp / "a.sbx", Bytes(8, 0));
+  write_bytes(tmp / "a.dbf", dbf({{"ID", 'N', 6, 0}}));
+  write_bytes(tmp / "a.sbn", Bytes(8, 0));
+  write_bytes(tmp / "a.sbx", Bytes(8, 0));
   make("v.shp");
   set_version(tmp / "v.shp", 7);
-  write_file(tmp / "v.dbf", dbf({{"ID", 'N', 6, 0}}));
+  write_bytes(tmp / "v.dbf", dbf({{"ID", 'N', 6, 0}}));
 
   const struct {
     const char *name;
@@ -325,7 +325,7 @@ TEST_F(ShapeUnits, FilesNamedInUpperCaseAreFoundByOpenAndExistence) {
   make("low.shp", 5, 6);
   fs::rename(tmp / "low.shp", tmp / "UP.SHP");
   fs::rename(tmp / "low.shx", tmp / "UP.SHX");
-  write_file(tmp / "UP.DBF", dbf({{"NAME", 'C', 8, 0}}));
+  write_bytes(tmp / "UP.DBF", dbf({{"NAME", 'C', 8, 0}}));
   const Opened o = open(tmp / "up");
   ASSERT_EQ(o.status, 0);
   EXPECT_EQ(o.fields, 1);

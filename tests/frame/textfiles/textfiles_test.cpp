@@ -14,11 +14,15 @@
 #include "qxbase/testing.hpp"
 #include "qxbase/textunit.h"
 #include "qxfeat/featurefiles.h"
+#include "support/fields.hpp"
+#include "support/files.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qxtest::read_file;
+using qxtest::write_file;
 
 using Open = void (*)(int32_t *, const char *, int32_t *, size_t);
 
@@ -26,22 +30,11 @@ class TextFilesTest : public qxtest::Test {
  protected:
   // Calls an open routine with the name in a blank-padded field of 255.
   int32_t open(Open routine, const std::string &name, int32_t &unit) {
-    std::string field = name;
-    field.resize(255, ' ');
+    std::string field = qxtest::pad(name);
     int32_t status = 99;
     unit = 12345;
     routine(&unit, field.data(), &status, field.size());
     return status;
-  }
-
-  static void write_file(const std::string &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
 
   static std::string read_line(int32_t unit, int32_t &status) {

@@ -14,6 +14,7 @@
 #include "qxbase/names.h"
 #include "qxbase/scratch.h"
 #include "qxbase/startup.h"
+#include "support/fields.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
@@ -21,13 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = qxb::testing;
 
-std::string pad(std::string_view s, std::size_t n = 255) {
-  std::string r(s);
-  r.resize(n, ' ');
-  return r;
-}
-
-std::string trim(const std::string &s) { return std::string(qxb::trim_field(s.data(), s.size())); }
+using qxtest::pad;
+using qxtest::trim;
 
 std::string scrnam(std::size_t field = 255) {
   std::string out(field, '#');

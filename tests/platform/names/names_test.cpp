@@ -11,19 +11,15 @@
 #include "qxbase/field.hpp"
 #include "qxbase/names.h"
 #include "qxbase/testing.hpp"
+#include "support/fields.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
 
 namespace qt = qxb::testing;
 
-std::string pad(std::string_view s, std::size_t n = 255) {
-  std::string r(s);
-  r.resize(n, ' ');
-  return r;
-}
-
-std::string trim(const std::string &s) { return std::string(qxb::trim_field(s.data(), s.size())); }
+using qxtest::pad;
+using qxtest::trim;
 
 std::string aname(std::string_view name, int32_t code, std::size_t field = 255) {
   std::string in = pad(name), out(field, '#');

@@ -14,22 +14,15 @@
 
 #include "qxbase/testing.hpp"
 #include "qxbase/vfile.h"
+#include "support/files.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
-
-Bytes read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string &path, const Bytes &b) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using qxtest::Bytes;
+using qxtest::read_bytes;
+using qxtest::write_bytes;
 
 int32_t be32(const Bytes &b, std::size_t at) {
   return static_cast<int32_t>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 |
@@ -108,7 +101,7 @@ TEST_F(ShpStore, MainAndIndexFilesHaveThePublishedBytes) {
   put(ch, 2, multi);
   vclose_(&ch);
 
-  const Bytes m = read_file(shp), x = read_file(tmp / "roads.shx");
+  const Bytes m = read_bytes(shp), x = read_bytes(tmp / "roads.shx");
   ASSERT_EQ(m.size(), 100u + (8 + 20) + (8 + 88));
   EXPECT_EQ(be32(m, 0), 9994);
   for (std::size_t at = 4; at < 24; at += 4) EXPECT_EQ(be32(m, at), 0);
@@ -178,7 +171,7 @@ TEST_F(ShpStore, WritableOpenWithoutIndexWritesAFreshOne) {
   ASSERT_EQ(st, 0);
   put(ch, 2, words({5}));
   vclose_(&ch);
-  const Bytes x = read_file(tmp / "a.shx");
+  const Bytes x = read_bytes(tmp / "a.shx");
   ASSERT_EQ(x.size(), 116u);
   EXPECT_EQ(be32(x, 100), 50);
   EXPECT_EQ(be32(x, 108), 50 + (8 + 8) / 2);
@@ -197,7 +190,7 @@ TEST_F(ShpStore, RewriteOfAnotherLengthLeavesRecordsInOrderAfterClose) {
   EXPECT_EQ(get(ch, 3, &st), words({5}));
   vclose_(&ch);
 
-  const Bytes m = read_file(shp);
+  const Bytes m = read_bytes(shp);
   const auto recs = walk(m);
   ASSERT_EQ(recs.size(), 3u);
   EXPECT_EQ(recs[0], std::make_pair(1, 8));
@@ -222,7 +215,7 @@ TEST_F(ShpStore, WritingPastTheEndFillsTheGapWithNullShapes) {
   EXPECT_EQ(get(ch, 2, &st), words({0}));
   EXPECT_EQ(get(ch, 3, &st), words({0}));
   vclose_(&ch);
-  const auto recs = walk(read_file(shp));
+  const auto recs = walk(read_bytes(shp));
   ASSERT_EQ(recs.size(), 4u);
   EXPECT_EQ(recs[1], std::make_pair(2, 2));
 }
@@ -241,8 +234,8 @@ TEST_F(ShpStore, OnlyTheLastRecordCanBeDeleted) {
   vnrec_(&ch, &n);
   EXPECT_EQ(n, 1);
   vclose_(&ch);
-  EXPECT_EQ(read_file(tmp / "a.shx").size(), 108u);
-  EXPECT_EQ(read_file(shp).size(), 112u);
+  EXPECT_EQ(read_bytes(tmp / "a.shx").size(), 108u);
+  EXPECT_EQ(read_bytes(shp).size(), 112u);
 }
 
 TEST_F(ShpStore, PiecewiseRecordsAreWrittenAndReadByWord) {
@@ -275,7 +268,7 @@ TEST_F(ShpStore, AFileNamedShpOfAnotherTypeCodeStaysARecordLog) {
   put(ch, 1, words({1, 2, 3}));
   vclose_(&ch);
   EXPECT_FALSE(fs::exists(tmp / "odd.shx"));
-  EXPECT_NE(be32(read_file(shp), 0), 9994);
+  EXPECT_NE(be32(read_bytes(shp), 0), 9994);
   int32_t st = 0;
   ch = open(shp, 1, &st);
   ASSERT_EQ(st, 0);
@@ -291,15 +284,15 @@ TEST_F(ShpStore, IndexFileFollowsTheCaseOfTheMainFile) {
   EXPECT_TRUE(fs::exists(tmp / "BIG.SHX"));
   // An index spelt in another case is found and used.
   fs::rename(tmp / "BIG.SHX", tmp / "big.shx");
-  Bytes x = read_file(tmp / "big.shx");
+  Bytes x = read_bytes(tmp / "big.shx");
   put_be32(x, 104, 4);  // says the record is 2 words long, which the index decides
-  Bytes m = read_file(shp);
+  Bytes m = read_bytes(shp);
   m.push_back(0);
   m.push_back(0);
   m.push_back(0);
   m.push_back(0);
-  write_file(shp, m);
-  write_file(tmp / "big.shx", x);
+  write_bytes(shp, m);
+  write_bytes(tmp / "big.shx", x);
   int32_t st = 0;
   ch = open(tmp / "big.shp", 1, &st);
   ASSERT_EQ(st, 0);
@@ -315,7 +308,7 @@ TEST_F(ShpStore, DamagedFilesGiveAStatusNeverACrash) {
   header(ch, 1000, 5);
   for (int32_t n = 1; n <= 5; ++n) put(ch, n, std::vector<int32_t>(std::size_t(n) * 3, n));
   vclose_(&ch);
-  const Bytes m = read_file(shp), x = read_file(tmp / "a.shx");
+  const Bytes m = read_bytes(shp), x = read_bytes(tmp / "a.shx");
 
   struct Case {
     const char *what;
@@ -347,11 +340,11 @@ TEST_F(ShpStore, DamagedFilesGiveAStatusNeverACrash) {
     cases.push_back({"main file shorter than its header", t, x});
   }
   for (const Case &c : cases) {
-    write_file(shp, c.main);
+    write_bytes(shp, c.main);
     if (c.index.empty())
       fs::remove(tmp / "a.shx");
     else
-      write_file(tmp / "a.shx", c.index);
+      write_bytes(tmp / "a.shx", c.index);
     int32_t st = 0;
     ch = open(shp, 1, &st);
     EXPECT_EQ(st, -4) << c.what;
@@ -363,8 +356,8 @@ TEST_F(ShpStore, DamagedFilesGiveAStatusNeverACrash) {
   for (int32_t bad : {1 << 28, 3}) {
     Bytes t = x;
     put_be32(t, 100 + 8 * 2 + (bad == 3 ? 4 : 0), bad);
-    write_file(shp, m);
-    write_file(tmp / "a.shx", t);
+    write_bytes(shp, m);
+    write_bytes(tmp / "a.shx", t);
     int32_t st = 0;
     ch = open(shp, 1, &st);
     ASSERT_EQ(st, 0);
@@ -382,8 +375,8 @@ TEST_F(ShpStore, DamagedFilesGiveAStatusNeverACrash) {
       t[rng() % t.size()] = static_cast<unsigned char>(rng());
     }
     if (rng() % 4 == 0) a.resize(rng() % a.size());
-    write_file(shp, a);
-    write_file(tmp / "a.shx", b);
+    write_bytes(shp, a);
+    write_bytes(tmp / "a.shx", b);
     int32_t st = 0;
     ch = open(shp, 1, &st);
     if (st != 0) continue;
@@ -399,14 +392,14 @@ TEST_F(ShpStore, ByNameAShapefileTakesItsIndexAndASpatialIndexItsPartner) {
   int32_t ch = create(shp);
   put(ch, 1, words({1}));
   vclose_(&ch);
-  write_file(tmp / "a.sbn", Bytes(40, 1));
-  write_file(tmp / "a.sbx", Bytes(20, 2));
+  write_bytes(tmp / "a.sbn", Bytes(40, 1));
+  write_bytes(tmp / "a.sbx", Bytes(20, 2));
 
   int32_t st = 0;
   const std::string b = tmp / "b.shp", c = tmp / "c.shp";
   vcopy_(shp.data(), b.data(), &st, shp.size(), b.size());
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(read_file(tmp / "b.shx"), read_file(tmp / "a.shx"));
+  EXPECT_EQ(read_bytes(tmp / "b.shx"), read_bytes(tmp / "a.shx"));
   vrenam_(b.data(), c.data(), &st, b.size(), c.size());
   EXPECT_EQ(st, 0);
   EXPECT_FALSE(fs::exists(tmp / "b.shx"));
@@ -418,7 +411,7 @@ TEST_F(ShpStore, ByNameAShapefileTakesItsIndexAndASpatialIndexItsPartner) {
   const std::string sbn = tmp / "a.sbn", sbn2 = tmp / "z.SBN";
   vcopy_(sbn.data(), sbn2.data(), &st, sbn.size(), sbn2.size());
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(read_file(tmp / "z.SBX"), Bytes(20, 2));
+  EXPECT_EQ(read_bytes(tmp / "z.SBX"), Bytes(20, 2));
   vdelet_(sbn2.data(), &st, sbn2.size());
   EXPECT_FALSE(fs::exists(tmp / "z.SBX"));
   // A spatial index without a partner goes alone.

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "qxbase/field.hpp"
+#include "support/fields.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
 
-std::string field(const std::string &s, size_t n) {
-  std::string f = s;
-  f.resize(n, ' ');
-  return f;
-}
+using qxtest::pad;
 
 struct Tokens {
   std::vector<std::string> words;
@@ -23,7 +20,7 @@ struct Tokens {
 };
 
 Tokens tokens(const std::string &line, int32_t limit) {
-  const std::string f = field(line, 80);
+  const std::string f = pad(line, 80);
   const int32_t most = limit < 0 ? -limit : limit;
   std::vector<int32_t> first(static_cast<size_t>(most) + 1, -7),
       last(static_cast<size_t>(most) + 1, -7);
@@ -83,7 +80,7 @@ TEST(StringsTest, WildcardsMatchRunsAndSingleCharactersIgnoringTrailingBlanks) {
       {"A*C", "ABBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBD", 1},
   };
   for (const auto &c : cases) {
-    const std::string p = field(c.pattern, 32), t = field(c.text, 320);
+    const std::string p = pad(c.pattern, 32), t = pad(c.text, 320);
     int32_t flag = -1;
     chrmwd_(p.data(), t.data(), &flag, p.size(), t.size());
     EXPECT_EQ(flag, c.flag) << c.pattern << " " << c.text;
@@ -107,7 +104,7 @@ TEST(StringsTest, NumbersAllowBlanksAroundButNothingElse) {
       {"inf", 1, 0, 1, 0},      {"0x10", 1, 0, 1, 0},    {"1e999", 1, 0, 1, 0},
   };
   for (const auto &c : cases) {
-    const std::string f = field(c.text, 20);
+    const std::string f = pad(c.text, 20);
     int32_t iv = 0, is = -1;
     decint_(f.data(), &iv, &is, f.size());
     EXPECT_EQ(is, c.int_status) << c.text;
@@ -160,7 +157,7 @@ TEST(StringsTest, LineEditsReplaceTheFirstOrEveryOccurrence) {
       {"abc", "c/b/x/q", "abc", -1},
   };
   for (const auto &c : cases) {
-    std::string line = field(c.line, 12);
+    std::string line = pad(c.line, 12);
     EXPECT_EQ(chredt_(line.data(), c.command, line.size(), std::strlen(c.command)), c.rc)
         << c.command;
     EXPECT_EQ(qxb::trim_field(line.data(), line.size()), c.expected) << c.command;
@@ -191,7 +188,7 @@ TEST(StringsTest, QuotesAreTrackedAndStripped) {
       {"'open", "open", 4}, {"plain", "plain", 5},     {"''", "", 0},
   };
   for (const auto &c : cases) {
-    const std::string f = field(c.quoted, 20);
+    const std::string f = pad(c.quoted, 20);
     char out[20];
     int32_t len = -1;
     chrunq_(f.data(), out, &len, f.size(), sizeof out);
@@ -201,8 +198,8 @@ TEST(StringsTest, QuotesAreTrackedAndStripped) {
 }
 
 TEST(StringsTest, KeywordListsNeedAnExactMatchOverTheSignificantCharacters) {
-  const std::string list = field("RELATES", 12) + field("RELATE", 12) + field("WHERECLAUSES", 12) +
-                           field("WHERECLAUSE", 12);
+  const std::string list = pad("RELATES", 12) + pad("RELATE", 12) + pad("WHERECLAUSES", 12) +
+                           pad("WHERECLAUSE", 12);
   const int32_t four = 4, whole = 0, eight = 8;
   auto find = [&](const char *w, const int32_t *sig) {
     int32_t index = -1;
@@ -279,7 +276,7 @@ TEST(StringsTest, FieldsAndStringsConvertWithoutOverrunningTheBuffer) {
   const char *names[] = {"AREA", "PERIMETER", nullptr};
   char fields[3 * 16];
   EXPECT_EQ(cee2f77arr(names, 3, fields, 16), 0);
-  EXPECT_EQ(std::string(fields, 48), field("AREA", 16) + field("PERIMETER", 16) + field("", 16));
+  EXPECT_EQ(std::string(fields, 48), pad("AREA", 16) + pad("PERIMETER", 16) + pad("", 16));
   char a[17], b[17], c[17];
   char *outs[] = {a, b, c};
   EXPECT_EQ(f772ceearr(fields, 3, 16, outs, 17), 0);

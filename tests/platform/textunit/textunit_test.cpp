@@ -13,6 +13,8 @@
 #include "qxbase/field.hpp"
 #include "qxbase/startup.h"
 #include "qxbase/textunit.h"
+#include "support/fields.hpp"
+#include "support/files.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
@@ -20,24 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = qxb::testing;
 
-std::string pad(std::string_view s, std::size_t n = 255) {
-  std::string r(s);
-  r.resize(n, ' ');
-  return r;
-}
-
-std::string trim(const std::string &s) { return std::string(qxb::trim_field(s.data(), s.size())); }
-
-void write_file(const std::string &path, const std::string &content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qxtest::pad;
+using qxtest::read_file;
+using qxtest::trim;
+using qxtest::write_file;
 
 class TextUnitTest : public qxtest::Test {
  protected:
