@@ -9,47 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "featurefiles/enumeration_fake.hpp"
 #include "pal_fixture.hpp"
-
-namespace {
-
-struct FakeEnumeration {
-  std::vector<std::string> subclasses;
-  std::size_t next = 0;
-  int open_channels = 0;
-  int32_t filter = -1;
-} fake;
-
-}  // namespace
-
-extern "C" {
-__attribute__((weak)) void copen_(int32_t *channel, const char *cover, const int32_t *filter,
-                                  int32_t *status, size_t cover_len) {
-  fake.filter = *filter;
-  std::string name(cover, cover_len);
-  name.erase(name.find_last_not_of(' ') + 1);
-  *status = std::filesystem::is_directory(name) ? 0 : -1;
-  if (*status != 0) return;
-  *channel = 1;
-  fake.next = 0;
-  ++fake.open_channels;
-}
-__attribute__((weak)) void centry_(const int32_t *, int32_t *type, char *subclass, int32_t *found,
-                                   size_t subclass_len) {
-  std::memset(subclass, ' ', subclass_len);
-  *found = 1;
-  if (fake.next >= fake.subclasses.size()) {
-    *type = 0;
-    return;
-  }
-  const std::string &s = fake.subclasses[fake.next++];
-  std::memcpy(subclass, s.data(), std::min(s.size(), subclass_len));
-  *type = 11;
-}
-__attribute__((weak)) void cclose_(const int32_t *) {
-  --fake.open_channels;
-}
-}
 
 namespace {
 
@@ -59,7 +20,7 @@ class PalRegionsTest : public PalTest {
  protected:
   void SetUp() override {
     PalTest::SetUp();
-    fake = {};
+    fake = FakeEnumeration{};
   }
   // A region subclass as the coverage keeps it: its PAL file and its RXP
   // cross-reference file.
