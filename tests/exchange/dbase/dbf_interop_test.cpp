@@ -10,37 +10,17 @@
 
 #include "dbase_support.hpp"
 #include "qxbase/testing.hpp"
+#include "support/commands.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
 
 using namespace dbtest;
 
-// Runs a shell command; its standard output, and whether it exited with 0.
-bool run(const std::string &command, std::string &out) {
-  out.clear();
-  FILE *p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return false;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  return ::pclose(p) == 0;
-}
+using qxtest::have;
+using qxtest::run;
 
-bool have(const std::string &tool) {
-  std::string out;
-  return run("command -v " + tool + " >/dev/null 2>&1", out);
-}
-
-// An interpreter that can import dbfread: the system one first (the
-// package installs there), then whatever python3 the PATH gives.
-std::string dbfread_python() {
-  for (const char *py : {"/usr/bin/python3", "python3"}) {
-    std::string out;
-    if (run(std::string(py) + " -c 'import dbfread' 2>/dev/null", out)) return py;
-  }
-  return {};
-}
+std::string dbfread_python() { return qxtest::python_with("dbfread"); }
 
 std::vector<std::string> lines_of(const std::string &s) {
   std::vector<std::string> out;

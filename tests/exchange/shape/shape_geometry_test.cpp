@@ -14,17 +14,8 @@ namespace {
 
 using namespace shptest;
 
-class ShapeGeometry : public qxtest::Test {
+class ShapeGeometry : public ShapeTest {
  protected:
-  void SetUp() override {
-    qxtest::Test::SetUp();
-    shpini_();
-  }
-  void TearDown() override {
-    for (int32_t u = 1; u <= 2; ++u) shpcls_(&u);
-    qxtest::Test::TearDown();
-  }
-
   // Writes one shape per entry (each a list of parts) and closes the file.
   void write_lines(const std::string &path, int32_t type,
                    const std::vector<std::vector<Points>> &shapes) {

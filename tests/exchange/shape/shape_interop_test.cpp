@@ -14,35 +14,18 @@
 #include <vector>
 
 #include "shape_support.hpp"
+#include "support/commands.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
 
 using namespace shptest;
 
-bool run(const std::string &command, std::string &out) {
-  out.clear();
-  FILE *p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return false;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  return ::pclose(p) == 0;
-}
+using qxtest::have;
+using qxtest::run;
 
-bool have(const std::string &tool) {
-  std::string out;
-  return run("command -v " + tool + " >/dev/null 2>&1", out);
-}
-
-// An interpreter that can import pyshp: the system one first.
-std::string pyshp_python() {
-  for (const char *py : {"/usr/bin/python3", "python3"}) {
-    std::string out;
-    if (run(std::string(py) + " -c 'import shapefile' 2>/dev/null", out)) return py;
-  }
-  return {};
-}
+// An interpreter that can import pyshp.
+std::string pyshp_python() { return qxtest::python_with("shapefile"); }
 
 // A shape as lists of parts (points and multipoints: one part).
 using Shape = std::vector<Points>;
@@ -145,17 +128,7 @@ std::vector<Shape> read_here(const std::string &path, int32_t &type) {
   return shapes;
 }
 
-class ShapeInterop : public qxtest::Test {
- protected:
-  void SetUp() override {
-    qxtest::Test::SetUp();
-    shpini_();
-  }
-  void TearDown() override {
-    for (int32_t u = 1; u <= 2; ++u) shpcls_(&u);
-    qxtest::Test::TearDown();
-  }
-};
+class ShapeInterop : public ShapeTest {};
 
 // The test files: every type, several records, multi-part shapes, a ring
 // longer than an ARC record put as three arcs, and a record rewritten with

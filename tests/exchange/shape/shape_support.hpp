@@ -14,6 +14,7 @@
 #include "qxbase/vfile.h"
 #include "qxfeat/exchange.h"
 #include "support/files.hpp"
+#include "support/qxtest.hpp"
 
 namespace shptest {
 
@@ -183,5 +184,22 @@ inline std::vector<int32_t> lines_record(int32_t type, const std::vector<int32_t
   }
   return w;
 }
+
+// Base fixture of the shapefile tests: the shapefile routines started, and
+// both units closed at the end.
+class ShapeTest : public qxtest::Test {
+ protected:
+  void SetUp() override {
+    qxtest::Test::SetUp();
+    shpini_();
+  }
+  void TearDown() override {
+    close_units();
+    qxtest::Test::TearDown();
+  }
+  static void close_units() {
+    for (int32_t u = 1; u <= 2; ++u) shpcls_(&u);
+  }
+};
 
 }  // namespace shptest

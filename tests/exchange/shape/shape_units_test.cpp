@@ -43,14 +43,10 @@ Bytes dbf(const std::vector<std::tuple<std::string, char, int, int>> &fields) {
   return b;
 }
 
-class ShapeUnits : public qxtest::Test {
+class ShapeUnits : public ShapeTest {
  protected:
-  void SetUp() override {
-    qxtest::Test::SetUp();
-    shpini_();
-  }
   void TearDown() override {
-    for (int32_t u = 1; u <= 2; ++u) shpcls_(&u);
+    close_units();
     dbsrie_();
     qxtest::Test::TearDown();
   }
