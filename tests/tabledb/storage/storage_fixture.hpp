@@ -15,6 +15,7 @@
 #include "qxbase/ifile.h"
 #include "qxbase/testing.hpp"
 #include "qxfeat/tabledb.h"
+#include "support/fields.hpp"
 #include "support/qxtest.hpp"
 #include "tabledb/records.hpp"
 #include "tabledb/tabnames.hpp"
@@ -26,20 +27,8 @@ namespace fs = std::filesystem;
 using qxf::tav::DirRec;
 using qxf::tav::ItmRec;
 
-// The text of an output field without trailing blanks.
-template <std::size_t N>
-std::string text(const char (&field)[N]) {
-  return std::string(qxb::trim_field(field, N));
-}
-
-// A fixed-size blank-padded field holding s.
-template <std::size_t N>
-struct Field {
-  char data[N];
-  explicit Field(std::string_view s = {}) { qxb::put_field(data, N, s); }
-  static constexpr std::size_t size() { return N; }
-  std::string str() const { return std::string(qxb::trim_field(data, N)); }
-};
+using qxtest::Field;
+using qxtest::text;
 using Path = Field<255>;
 using Name = Field<32>;
 using Owner = Field<8>;

@@ -16,6 +16,7 @@
 #include "qxbase/testing_files.hpp"
 #include "qxfeat/frame.h"
 #include "qxfeat/tabledb.h"
+#include "support/fields.hpp"
 #include "support/qxtest.hpp"
 #include "tabledb/records.hpp"
 #include "tabledb/storage_routines.hpp"
@@ -26,13 +27,7 @@ namespace fs = std::filesystem;
 using qxf::tav::DirRec;
 using qxf::tav::ItmRec;
 
-template <std::size_t N>
-struct Field {
-  char data[N];
-  explicit Field(std::string_view s = {}) { qxb::put_field(data, N, s); }
-  static constexpr std::size_t size() { return N; }
-  std::string str() const { return std::string(qxb::trim_field(data, N)); }
-};
+using qxtest::Field;
 using Path = Field<255>;
 using Name = Field<32>;
 using Owner = Field<8>;
