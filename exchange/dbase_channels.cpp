@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "exchange/dbf_format.hpp"
@@ -85,6 +86,15 @@ void misuse(const char *tag, const char *templ, int32_t value) {
   mesrtn_(tag, std::strlen(tag));
   mesint_(&value);
   fatalC(templ, -1);
+}
+
+// The channel when it is open; else the misuse message of routine `tag`
+// trying to `action` it ("close", "read" or "write"), and nullptr.
+Channel *channel_for(int32_t ch, const char *tag, const char *action) {
+  if (Channel *c = open_channel(ch)) return c;
+  const std::string templ = std::string("Attempting to ") + action + " channel %1%, which isn't open.";
+  misuse(tag, templ.c_str(), ch);
+  return nullptr;
 }
 
 int32_t transfer(const Entry &e, int32_t direction, int64_t position, int64_t count, void *buffer) {
@@ -405,11 +415,8 @@ void dbcrea_(int32_t *channel, const char *name, int32_t *status, size_t name_le
 void dbclos_(const int32_t *channel) {
   qxf::entry([&] {
     initialise();
-    Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      misuse("DBCLOS", "Attempting to close channel %1%, which isn't open.", *channel);
-      return;
-    }
+    Channel *c = channel_for(*channel, "DBCLOS", "close");
+    if (c == nullptr) return;
     Tables &t = tables();
     Entry &e = entry_of(*c);
     if (c->header_changed) {
@@ -441,11 +448,8 @@ void dbclos_(const int32_t *channel) {
 void dbrhdr_(const int32_t *channel, int32_t *records, int32_t *record_length, int32_t *fields,
              int32_t *status) {
   qxf::entry([&] {
-    Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      misuse("DBRHDR", "Attempting to read channel %1%, which isn't open.", *channel);
-      return;
-    }
+    Channel *c = channel_for(*channel, "DBRHDR", "read");
+    if (c == nullptr) return;
     *status = read_header(entry_of(*c), *records, *record_length, *fields);
   });
 }
@@ -461,11 +465,8 @@ void dbrhdr_(const int32_t *channel, int32_t *records, int32_t *record_length, i
 void dbwhdr_(const int32_t *channel, const int32_t *records, const int32_t *record_length,
              const int32_t *fields, int32_t *status) {
   qxf::entry([&] {
-    Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      misuse("DBWHDR", "Attempting to read channel %1%, which isn't open.", *channel);
-      return;
-    }
+    Channel *c = channel_for(*channel, "DBWHDR", "read");
+    if (c == nullptr) return;
     if (c->read_only) {
       *status = -1;
       return;
@@ -484,11 +485,8 @@ void dbwhdr_(const int32_t *channel, const int32_t *records, const int32_t *reco
 // A channel that is not open is fatal.
 void db4ritm_(const int32_t *channel, int16_t *item, const int32_t *number, int32_t *status) {
   qxf::entry([&] {
-    Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      misuse("DB4RITM", "Attempting to read channel %1%, which isn't open.", *channel);
-      return;
-    }
+    Channel *c = channel_for(*channel, "DB4RITM", "read");
+    if (c == nullptr) return;
     const Entry &e = entry_of(*c);
     const int32_t k = *number;
     if (k < 1 || k > e.fields) {
@@ -541,11 +539,8 @@ void db4ritm_(const int32_t *channel, int16_t *item, const int32_t *number, int3
 // ("Attempting to write channel %1%, which isn't open.").
 void db4witm_(const int32_t *channel, const int16_t *item, const int32_t *number, int32_t *status) {
   qxf::entry([&] {
-    Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      misuse("IWRITE", "Attempting to write channel %1%, which isn't open.", *channel);
-      return;
-    }
+    Channel *c = channel_for(*channel, "IWRITE", "write");
+    if (c == nullptr) return;
     Entry &e = entry_of(*c);
     const int32_t k = *number;
     if (k < 1 || k > e.fields + 1 || c->read_only || e.records > 0) {
@@ -591,11 +586,8 @@ void db4witm_(const int32_t *channel, const int16_t *item, const int32_t *number
 void dbrdat_(const int32_t *channel, char *text, const int32_t *number, int32_t *status,
              size_t text_len) {
   qxf::entry([&] {
-    Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      misuse("DBRDAT", "Attempting to read channel %1%, which isn't open.", *channel);
-      return;
-    }
+    Channel *c = channel_for(*channel, "DBRDAT", "read");
+    if (c == nullptr) return;
     const Entry &e = entry_of(*c);
     const int32_t n = *number;
     if (n < 1 || n > e.records || e.record_length < 1) {
@@ -620,11 +612,8 @@ void dbwdat_(const int32_t *channel, const char *text, const int32_t *number, in
              size_t text_len) {
   qxf::entry([&] {
     *status = 0;
-    Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      misuse("IWRITE", "Attempting to write channel %1%, which isn't open.", *channel);
-      return;
-    }
+    Channel *c = channel_for(*channel, "IWRITE", "write");
+    if (c == nullptr) return;
     Entry &e = entry_of(*c);
     const int32_t n = *number;
     if (n < 1 || c->read_only || e.fields <= 0 || e.record_length < 1) {
@@ -758,11 +747,8 @@ int32_t dbinf_(const int32_t *channel, const int32_t *option) {
 // channel that is not open is fatal.
 int32_t dbrecs_(const int32_t *channel, int32_t *count) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    const Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      misuse("DBRECS", "Attempting to read channel %1%, which isn't open.", *channel);
-      return -1;
-    }
+    const Channel *c = channel_for(*channel, "DBRECS", "read");
+    if (c == nullptr) return -1;
     *count = entry_of(*c).records;
     return *count;
   });
