@@ -108,7 +108,7 @@ TEST_F(RecordsTest, ScratchAgreesWithAReferenceModelOverRandomOperations) {
         continue;
       }
       ASSERT_EQ(st, expect) << "step " << step << " record " << k;
-      if (st == 0) ASSERT_EQ(got, want) << "step " << step << " record " << k;
+      if (st == 0) { ASSERT_EQ(got, want) << "step " << step << " record " << k; }
     }
   }
   tavcls_(&r.channel);
