@@ -103,6 +103,19 @@ bool fast_digits(double a, int decimals, char *digits, std::size_t &n) {
   return true;
 }
 
+// The characters of a text other than blanks (letters upper-cased when
+// `upper`) into s, their number into n; false when there are more than
+// kReadBuffer.
+bool without_blanks(std::string_view text, char (&s)[kReadBuffer], std::size_t &n, bool upper = false) {
+  n = 0;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    if (n == kReadBuffer) return false;
+    s[n++] = (upper && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return true;
+}
+
 }  // namespace
 
 double round_half_away(double value) {
@@ -180,11 +193,7 @@ std::optional<double> read_f(std::string_view field) {
   // The text without blanks.
   char s[kReadBuffer];
   std::size_t n = 0;
-  for (const char c : field) {
-    if (c == ' ') continue;
-    if (n == sizeof s) return std::nullopt;
-    s[n++] = c;
-  }
+  if (!without_blanks(field, s, n)) return std::nullopt;
   if (n == 0) return 0.0;
 
   // sign, mantissa, exponent -> "-ddd.ddde-dd" for from_chars
@@ -224,11 +233,7 @@ std::optional<double> read_f(std::string_view field) {
 std::optional<std::int32_t> read_i(std::string_view field) {
   char s[kReadBuffer];
   std::size_t n = 0;
-  for (const char c : field) {
-    if (c == ' ') continue;
-    if (n == sizeof s) return std::nullopt;
-    s[n++] = c;
-  }
+  if (!without_blanks(field, s, n)) return std::nullopt;
   if (n == 0) return 0;
   const char *p = s;
   if (*p == '+') ++p;
@@ -242,11 +247,7 @@ std::optional<std::int32_t> read_i(std::string_view field) {
 std::optional<Edit> parse_edit(std::string_view text) {
   char s[kReadBuffer];
   std::size_t n = 0;
-  for (const char c : text) {
-    if (c == ' ') continue;
-    if (n == sizeof s) return std::nullopt;
-    s[n++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  if (!without_blanks(text, s, n, true)) return std::nullopt;
   if (n < 4 || s[0] != '(' || s[n - 1] != ')') return std::nullopt;
   Edit e;
   e.kind = s[1];
