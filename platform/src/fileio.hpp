@@ -66,6 +66,27 @@ int32_t create_target(std::string_view given, std::string &real);
 int32_t source_and_target(std::string_view from, std::string_view to, bool rename, std::string &src,
                           std::string &dst);
 
+// The lowest channel number from 1 up that a table of channels (a map by
+// number) does not use: the families number their channels this way.
+template <typename Table>
+int32_t lowest_free(const Table &table) {
+  int32_t ch = 1;
+  for (const auto &entry : table) {
+    if (entry.first != ch) break;
+    ++ch;
+  }
+  return ch;
+}
+
+// The entry of a channel in a table of channels; nullptr for a null or an
+// unknown number.
+template <typename Table>
+typename Table::mapped_type *find_channel(Table &table, const int32_t *channel) {
+  if (channel == nullptr) return nullptr;
+  auto it = table.find(*channel);
+  return it == table.end() ? nullptr : &it->second;
+}
+
 // An open file descriptor, closed when it goes; -1 holds none.
 class Fd {
  public:

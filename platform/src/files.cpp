@@ -143,21 +143,13 @@ const bool registered = lifecycle::add("files", nullptr, &reset_plains, &reset_p
 
 int32_t take_channel(int fd, std::string path) {
   auto &m = plains();
-  int32_t ch = 1;
-  for (const auto &[k, v] : m) {
-    if (k != ch) break;
-    ++ch;
-  }
+  const int32_t ch = fileio::lowest_free(m);
   m[ch] = Plain{fd, path};
   openfiles::note_open(openfiles::Kind::plain, ch, std::move(path), &close_plain);
   return ch;
 }
 
-Plain *find_plain(const int32_t *channel) {
-  if (channel == nullptr) return nullptr;
-  auto it = plains().find(*channel);
-  return it == plains().end() ? nullptr : &it->second;
-}
+Plain *find_plain(const int32_t *channel) { return fileio::find_channel(plains(), channel); }
 
 // Resolves an existing regular file: 0, -1 missing or not plain, -2
 // ambiguous.

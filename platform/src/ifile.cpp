@@ -160,11 +160,7 @@ std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> &files_open() {
 
 int32_t wait_values[2] = {0, 0};  // kept from iwait_, never acted on
 
-Channel *find(const int32_t *channel) {
-  if (channel == nullptr) return nullptr;
-  auto it = channels().find(*channel);
-  return it == channels().end() ? nullptr : &it->second;
-}
+Channel *find(const int32_t *channel) { return fileio::find_channel(channels(), channel); }
 
 std::string_view path_of(const int32_t *channel) {
   const Channel *c = find(channel);
@@ -232,11 +228,7 @@ int32_t attach(const std::string &real, bool writable, bool truncate, std::share
 
 int32_t take_channel(std::shared_ptr<FixedFile> file, int32_t record_length, bool writable) {
   auto &m = channels();
-  int32_t ch = 1;
-  for (const auto &entry : m) {
-    if (entry.first != ch) break;
-    ++ch;
-  }
+  const int32_t ch = fileio::lowest_free(m);
   ++file->channels;
   const std::string path = file->path;
   m[ch] = Channel{std::move(file), record_length, writable};

@@ -83,11 +83,7 @@ bool key_of(const std::string &real, FileKey &key) {
   return true;
 }
 
-Channel *find(const int32_t *channel) {
-  if (channel == nullptr) return nullptr;
-  auto it = channels().find(*channel);
-  return it == channels().end() ? nullptr : &it->second;
-}
+Channel *find(const int32_t *channel) { return fileio::find_channel(channels(), channel); }
 
 // The channel's path for fault matching ("" for an unknown channel).
 std::string_view path_of(const int32_t *channel) {
@@ -153,11 +149,7 @@ const bool registered = lifecycle::add("vfile", nullptr, &close_all, &close_all)
 
 int32_t take_channel(std::shared_ptr<RecordStore> store, const std::string &path, bool writable) {
   auto &m = channels();
-  int32_t ch = 1;
-  for (const auto &entry : m) {
-    if (entry.first != ch) break;
-    ++ch;
-  }
+  const int32_t ch = fileio::lowest_free(m);
   Channel &c = m[ch];
   c.store = std::move(store);
   c.path = path;
