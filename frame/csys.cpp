@@ -37,8 +37,14 @@ bool initialised = false;  // cbd_ has run
   throw qxb::Fatal("", std::string(text));  // not reached: fatal_ ends the call
 }
 
-bool fixed_rule(int32_t rule) {
-  return rule == kRuleSingle || rule == kRuleDouble;
+// Rules 1 and 2 decide the precision whatever the inputs: makes sure CSYS
+// is initialised and answers true when the rule has set the current
+// precision.
+bool rule_decides() {
+  cbd_();
+  if (csys_block.newrul != kRuleSingle && csys_block.newrul != kRuleDouble) return false;
+  csys_block.current = csys_block.newrul;
+  return true;
 }
 
 // The precision of an input named by a field: "1" and "2" stand for
@@ -128,12 +134,8 @@ extern "C" int32_t cval_(const int32_t *kinfo) {
 // coverage (CMODE1)"), the current precision unchanged.
 extern "C" void cmode1_(const char *cover, size_t cover_len) {
   qxf::entry([&] {
-    cbd_();
+    if (qxf::csys::rule_decides()) return;
     auto &b = block();
-    if (qxf::csys::fixed_rule(b.newrul)) {
-      b.current = b.newrul;
-      return;
-    }
     const int32_t p = qxf::csys::named_precision(cover, cover_len);
     if (p == 0) fail("Attempt to set precision based upon non-existent coverage (CMODE1)");
     b.current = p;
@@ -149,12 +151,8 @@ extern "C" void cmode1_(const char *cover, size_t cover_len) {
 extern "C" void cmode2_(const char *cover1, const char *cover2, size_t cover1_len,
                         size_t cover2_len) {
   qxf::entry([&] {
-    cbd_();
+    if (qxf::csys::rule_decides()) return;
     auto &b = block();
-    if (qxf::csys::fixed_rule(b.newrul)) {
-      b.current = b.newrul;
-      return;
-    }
     const int32_t p1 = qxf::csys::named_precision(cover1, cover1_len);
     const int32_t p2 = qxf::csys::coverage_precision(cover2, cover2_len);
     if (p1 == 0 || p2 == 0)
@@ -173,12 +171,8 @@ extern "C" void cmode2_(const char *cover1, const char *cover2, size_t cover1_le
 // precision stays as it was.
 extern "C" void cmodem_(const char *covers, const int32_t *count, size_t cover_len) {
   qxf::entry([&] {
-    cbd_();
+    if (qxf::csys::rule_decides()) return;
     auto &b = block();
-    if (qxf::csys::fixed_rule(b.newrul)) {
-      b.current = b.newrul;
-      return;
-    }
     if (*count < 1) return;
     const bool highest = b.newrul == qxf::csys::kRuleHighest;
     int32_t result = highest ? 0 : 9999;
