@@ -7,11 +7,10 @@
 // here keeps state and nothing validates a box: an inverted box (the empty
 // box among them) simply takes part in the comparisons as it stands, which is
 // what lets a union start from the empty box.
-#include "coverage/box.hpp"
-
 #include <algorithm>
 
 #include "frame/entry.hpp"
+#include "geometry/box.hpp"
 #include "qxfeat/coverage.h"
 
 namespace {

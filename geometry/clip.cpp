@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "coverage/box.hpp"
 #include "frame/entry.hpp"
+#include "geometry/box.hpp"
 #include "geometry/clip_polygon.hpp"
 #include "qxfeat/geometry.h"
 

@@ -3,7 +3,8 @@
 // first record write deletes the index files of exactly the changed items
 // and the close keeps those of the unchanged items current.
 //
-// The protocol with the table engine:
+// The protocol with the table engine, whose hooks (tabledb/hooks.hpp) are
+// filled by index/hooks.cpp:
 //  1. An open in update mode 2 or 12 sets the write-pending flag (note_open);
 //     no changed-items bits exist yet.
 //  2. While the flag is set and the change-marking switch is on, every
@@ -26,6 +27,8 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "tabledb/hooks.hpp"
 
 namespace qxf::idx {
 
@@ -54,13 +57,9 @@ ChannelState *channel_state(int ch);
 // Start-up reset: every channel's fields cleared, the switch on.
 void reset();
 
-// Bytes of one item of the channel's table: its number (the record of the
-// items file, which names its index file), first byte from 1 and width.
-struct ItemBytes {
-  std::int32_t number;
-  std::int32_t start;
-  std::int32_t width;
-};
+// Bytes of one item of the channel's table (number, first byte, width), as
+// the engine hands them over.
+using ItemBytes = qxf::tav::ItemBytes;
 
 // Step 1: records an open of channel ch in the given open mode.
 void note_open(int ch, std::int32_t mode);

@@ -15,7 +15,6 @@
 
 #include "expr/trnstate.hpp"
 #include "frame/entry.hpp"
-#include "index/indexstate.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/byteorder.h"
 #include "qxbase/dates.h"
@@ -32,6 +31,7 @@
 #include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/channels_storage.hpp"
+#include "tabledb/hooks.hpp"
 #include "tabledb/storage_routines.hpp"
 
 namespace qxf::tav {
@@ -295,7 +295,7 @@ void redate_indexes(std::int32_t ch, const Channel &c, std::int32_t item_records
   const std::string data_path = field_string(data);
   if (!data_path.empty()) mtouch_(data_path.data(), data_path.size());
   for (std::int32_t k = 1; k <= item_records; ++k) {
-    if (only_unchanged && idx::item_changed(ch, k)) continue;
+    if (only_unchanged && hooks.index_item_changed(ch, k)) continue;
     std::array<char, kPathLen> index;
     tavxnm_(&ch, &k, index.data(), index.size());
     const std::string index_path = field_string(index);
@@ -439,11 +439,7 @@ void tavopn2_(const char *name, const char *dir, const char *owner, const int32_
     c.history = history;
     const std::int32_t state = 0;
     setswpchn_(&kByteOrderKind, &ch, &state);
-    qxf::idx::note_open(ch, effective);
-    if (qxf::idx::ChannelState *is = qxf::idx::channel_state(ch)) {
-      is->write_pending = 0;  // set below, once the open has succeeded
-      is->mode14 = *mode == 14 ? -1 : 0;
-    }
+    hooks.index_opening(ch, effective, *mode);
 
     if (effective > 10) {
       for (std::int32_t j = 1; j <= kChannels; ++j) {
@@ -462,7 +458,7 @@ void tavopn2_(const char *name, const char *dir, const char *owner, const int32_
           iclose_(&c.data_unit);
           const std::int32_t none = -1;
           setswpchn_(&kByteOrderKind, &ch, &none);
-          qxf::idx::note_close(ch);
+          hooks.index_closed(ch);
           c = Channel{};
           *status = -5;
           return;
@@ -472,9 +468,7 @@ void tavopn2_(const char *name, const char *dir, const char *owner, const int32_
 
     set_map(ch, true);
     bldswp_(&ch);
-    if (effective == 2 || effective == 12) {
-      if (qxf::idx::ChannelState *is = qxf::idx::channel_state(ch)) is->write_pending = -1;
-    }
+    hooks.index_opened(ch, effective);
     *status = 0;
   });
 }
@@ -591,14 +585,18 @@ void tavcls2_(const int32_t *channel_in) {
     tavxcl_(&ch);
 
     if (update) {
-      const qxf::idx::ChannelState *is = qxf::idx::channel_state(ch);
-      if (is != nullptr && is->changed_exists) {
-        if (qxf::idx::close_redates(ch, true)) redate_indexes(ch, c, item_records, true);
-      } else if (is != nullptr && qxb::is_true(is->mode14)) {
-        redate_indexes(ch, c, item_records, false);
+      switch (hooks.index_close_redate(ch)) {
+        case CloseRedate::kNothing:
+          break;
+        case CloseRedate::kUnchangedItems:
+          redate_indexes(ch, c, item_records, true);
+          break;
+        case CloseRedate::kEveryItem:
+          redate_indexes(ch, c, item_records, false);
+          break;
       }
     }
-    qxf::idx::note_close(ch);
+    hooks.index_closed(ch);
 
     c.mode = kModeFree;
     tavric_(&ch);

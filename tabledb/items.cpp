@@ -23,7 +23,6 @@
 #include "expr/pseudo.hpp"
 #include "expr/trnstate.hpp"
 #include "frame/entry.hpp"
-#include "index/indexstate.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/dates.h"
 #include "qxbase/field.hpp"
@@ -35,9 +34,9 @@
 #include "qxfeat/expr.h"
 #include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
-#include "relate/relslots.hpp"
 #include "tabledb/channels.hpp"
 #include "tabledb/channels_storage.hpp"
+#include "tabledb/hooks.hpp"
 
 // The translator of expressions into postfix code; absent until it is part
 // of the library (an expression then finds no equation item).
@@ -101,8 +100,8 @@ void not_well_formed(const std::string &name) {
 
 // The byte ranges of every item record of the channel (for the marking of
 // changed items).
-std::vector<qxf::idx::ItemBytes> item_bytes(const Channel &c) {
-  std::vector<qxf::idx::ItemBytes> items;
+std::vector<ItemBytes> item_bytes(const Channel &c) {
+  std::vector<ItemBytes> items;
   ItmRec rec;
   for (std::int32_t k = 1; read_item(c, k, rec); ++k) items.push_back({k, rec.start, rec.width});
   return items;
@@ -126,7 +125,7 @@ void lookup(std::int32_t ch, const char *name, size_t name_len, int32_t *desc, i
     return;
   }
   const Channel &c = *cp;
-  const bool marks = qxf::idx::marks_lookups(ch) && !c.pending() && c.mode == kModeWrite;
+  const bool marks = hooks.index_marks_lookups(ch) && !c.pending() && c.mode == kModeWrite;
 
   if (uname.find("//") != std::string::npos) {
     std::string relate;
@@ -150,9 +149,7 @@ void lookup(std::int32_t ch, const char *name, size_t name_len, int32_t *desc, i
     rdbexi_(&cursor, field.data(), desc, &st, field.size());
     if (st != 0) return;
     *kind = kKindRelated;
-    if (marks) {
-      if (qxf::idx::ChannelState *s = qxf::idx::channel_state(ch)) s->changed_exists = true;
-    }
+    if (marks) hooks.index_mark_related(ch);
     return;
   }
 
@@ -188,8 +185,8 @@ void lookup(std::int32_t ch, const char *name, size_t name_len, int32_t *desc, i
     }
   }
   if (marks) {
-    const std::vector<qxf::idx::ItemBytes> items = item_bytes(c);
-    qxf::idx::mark_lookup(ch, rec.start, rec.width, items);
+    const std::vector<ItemBytes> items = item_bytes(c);
+    hooks.index_mark_lookup(ch, rec.start, rec.width, items);
   }
 }
 
@@ -667,14 +664,9 @@ void tavech_(const char *name, int32_t *channel, int32_t *status, size_t name_le
       not_well_formed(uname);
       return;
     }
-    const qxf::rel::SlotTable &t = qxf::rel::slot_table();
-    for (const qxf::rel::Slot &s : t.slots) {
-      if (s.use == 0) continue;
-      if (qxb::trim_field(s.path.data(), s.path.size()) != relate) continue;
-      if (!qxf::rel::has_relates(s.owner)) continue;
-      *channel = s.owner;
+    if (const std::int32_t owner = hooks.relate_owner(relate); owner != 0) {
+      *channel = owner;
       *status = 0;
-      return;
     }
   });
 }

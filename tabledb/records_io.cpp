@@ -21,14 +21,13 @@
 #include "expr/pseudo.hpp"
 #include "expr/trnstate.hpp"
 #include "frame/calltable.hpp"
-#include "index/indexstate.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
 #include "qxbase/vfile.h"
 #include "qxfeat/tabledb.h"
-#include "relate/relslots.hpp"
 #include "tabledb/channels.hpp"
+#include "tabledb/hooks.hpp"
 #include "tabledb/tqp.hpp"
 
 using namespace qxf::tav;
@@ -114,7 +113,7 @@ std::int32_t write_record(std::int32_t ch, std::int32_t n, void *buffer, bool co
     if (const std::int32_t st = create_pending(ch, *c); st != 0) return st;
   }
   if (c->mode == kModeRead) {
-    if (!qxf::rel::has_relates(ch)) return kReadOnly;
+    if (!hooks.has_relates(ch)) return kReadOnly;
     std::int32_t rst = 0;
     tavrip_(&ch, buffer, &c->record_len, &rst);
     return 0;
@@ -133,11 +132,11 @@ std::int32_t write_record(std::int32_t ch, std::int32_t n, void *buffer, bool co
     std::int32_t rst = 0;
     tavrip_(&ch, buffer, &c->record_len, &rst);
   }
-  if (qxf::idx::first_write_deletes(ch) != qxf::idx::FirstWrite::kNothing) {
+  if (hooks.index_first_write(ch)) {
     const std::int32_t every[5] = {0, 0, 0, 0, 0};
     std::int32_t xst = 0;
     tavxdl_(&ch, every, &xst);
-    qxf::idx::end_write_pending(ch);
+    hooks.index_end_first_write(ch);
   }
   return status;
 }
@@ -145,11 +144,7 @@ std::int32_t write_record(std::int32_t ch, std::int32_t n, void *buffer, bool co
 // Marks every item record of the table changed in the channel's
 // changed-items bits, when it has them.
 void mark_every_item(std::int32_t ch, const Channel &c) {
-  qxf::idx::ChannelState *is = qxf::idx::channel_state(ch);
-  if (is == nullptr || !is->changed_exists) return;
-  const std::int32_t items = items_records(c);
-  if (static_cast<std::int32_t>(is->changed.size()) < items + 1) is->changed.resize(items + 1);
-  for (std::int32_t k = 1; k <= items; ++k) is->changed[k] = true;
+  hooks.index_mark_every_item(ch, items_records(c));
 }
 
 // Deletes record n from the data file at once: the other records are

@@ -17,7 +17,6 @@
 
 #include "expr/trnstate.hpp"
 #include "frame/entry.hpp"
-#include "index/indexstate.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
@@ -25,6 +24,7 @@
 #include "qxbase/names.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
+#include "tabledb/hooks.hpp"
 #include "tabledb/channels_storage.hpp"
 #include "tabledb/storage_routines.hpp"
 
@@ -217,7 +217,7 @@ void tavdef2_(const char *name, const char *dir, const char *owner, const int32_
     c.item_count = tc != nullptr ? trec.item_count : 0;
     c.history = 0;
     c.mode = parked.slot();  // takes the slot before any further call can fail
-    qxf::idx::note_open(ch, 0);
+    hooks.index_opening(ch, 0, 0);
 
     std::int32_t st = 0;
     tavdrw_(&ch, &st);

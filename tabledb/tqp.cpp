@@ -36,7 +36,7 @@
 #include "qxbase/scratch.h"
 #include "qxbase/vfile.h"
 #include "qxfeat/tabledb.h"
-#include "relate/relpos.hpp"
+#include "tabledb/hooks.hpp"
 
 namespace qxf::tav::tqp {
 
@@ -273,7 +273,7 @@ void tavcmt_(const int32_t *channel, int32_t *count) {
       *count = data_records(c);
       return;
     }
-    qxf::rel::save_cursors(ch, true);
+    hooks.save_relate_cursors(ch, true);
 
     const bool deletions = c.deletions_pending == 1;
     std::int32_t highest = 0;
@@ -326,7 +326,7 @@ void tavrbk_(const int32_t *channel, int32_t *count) {
     Channel *c = open_channel(ch);
     if (c == nullptr || c->pending() || c->scratch_unit == 0) return;
     if (c->scratch_unit > 0) {
-      qxf::rel::save_cursors(ch, false);
+      hooks.save_relate_cursors(ch, false);
       install_scratch(*c, fresh_scratch());
     }
     *count = data_records(*c);

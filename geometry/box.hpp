@@ -1,6 +1,8 @@
 // Box arithmetic shared inside the library: the bounding box of a coordinate
 // array and the relation of two boxes, the two decisions the line clipper
-// and the coverage extents rest on.  The exported forms are in box.cpp.
+// and the coverage extents rest on.  It sits in geometry/, which depends on
+// nothing above the base library, so that the coverage routines use it from
+// above; their exported forms are in coverage/box.cpp.
 #pragma once
 
 #include <array>

@@ -1,0 +1,34 @@
+// The relate layer's answers to the engine's hooks (tabledb/hooks.hpp):
+// whether a table channel has relate chains attached, which channel owns
+// an open chain of a given path, and the commit or roll-back of the
+// cursors a channel's chains hold.
+//
+// State: none of its own; the table is filled when the library is loaded.
+#include <string_view>
+
+#include "qxbase/field.hpp"
+#include "relate/relpos.hpp"
+#include "relate/relslots.hpp"
+#include "tabledb/hooks.hpp"
+
+namespace {
+
+std::int32_t relate_owner(std::string_view relate_path) {
+  for (const qxf::rel::Slot &s : qxf::rel::slot_table().slots) {
+    if (s.use == 0) continue;
+    if (qxb::trim_field(s.path.data(), s.path.size()) != relate_path) continue;
+    if (!qxf::rel::has_relates(s.owner)) continue;
+    return s.owner;
+  }
+  return 0;
+}
+
+const bool kFilled = [] {
+  qxf::tav::Hooks &h = qxf::tav::hooks;
+  h.has_relates = [](std::int32_t ch) { return qxf::rel::has_relates(ch); };
+  h.relate_owner = &relate_owner;
+  h.save_relate_cursors = [](std::int32_t ch, bool commit) { qxf::rel::save_cursors(ch, commit); };
+  return true;
+}();
+
+}  // namespace

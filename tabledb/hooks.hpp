@@ -1,0 +1,117 @@
+// The engine's hooks: every call the tabular engine makes into the layers
+// built on it (the relate layer, the index layer, and later the relational
+// interface and the second access path) goes through this one table of
+// function pointers, so that tabledb/ never includes a higher folder and the
+// picture of the tree stays a ladder.
+//
+// How a higher folder fills a hook:
+//  1. The engine owns the hook: it is a member of Hooks below, declared with
+//     the engine's own types (or types defined in this header, like
+//     ItemBytes) and a default that behaves as if the higher layer were
+//     absent (no relates attached, nothing indexed).  Add a member here
+//     when the engine needs a new call; never include relate/, index/,
+//     dbi/ or any other higher folder from tabledb/.
+//  2. The higher folder fills it in one .cpp of its own (relate/hooks.cpp,
+//     index/hooks.cpp), which may include the engine's headers, with a
+//     namespace-scope initializer that runs when the library is loaded:
+//
+//       namespace {
+//       const bool kFilled = [] {
+//         qxf::tav::hooks.has_relates = &qxf::rel::has_relates;
+//         return true;
+//       }();
+//       }  // namespace
+//
+//     The table is constant-initialized, so it exists before any such
+//     initializer runs; the engine calls no hook before the host's first
+//     call.  Each hook is filled by exactly one folder.
+//  3. The engine calls a hook as qxf::tav::hooks.name(arguments); a hook is
+//     never null.
+//
+// State: the one table below.  Table channels are numbered 1..30 as in the
+// engine's channel table; a hook given a channel outside that range does
+// nothing and answers as the default does.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qxf::tav {
+
+// Bytes of one item of a channel's table: its number (the record of the
+// items file, which names its index file), first byte from 1 and width.
+struct ItemBytes {
+  std::int32_t number;
+  std::int32_t start;
+  std::int32_t width;
+};
+
+// What the close of a channel open for update re-dates besides the data
+// file.
+enum class CloseRedate {
+  kNothing,         // neither the data file nor any index file
+  kUnchangedItems,  // the data file and the index files of the unchanged items
+  kEveryItem,       // the data file and the index files of every item
+};
+
+struct Hooks {
+  // --- Relate layer -------------------------------------------------------
+
+  // Whether table channel ch has relate chains attached.
+  bool (*has_relates)(std::int32_t ch) = [](std::int32_t) { return false; };
+  // The table channel that owns an open relate chain whose path is
+  // relate_path (upper case, trimmed) while that channel still has chains
+  // attached; 0 when none does.
+  std::int32_t (*relate_owner)(std::string_view relate_path) = [](std::string_view) {
+    return std::int32_t{0};
+  };
+  // The scratch of channel ch is being committed (commit true) or rolled
+  // back: the relate chains of the channel commit or roll back the cursors
+  // they hold.
+  void (*save_relate_cursors)(std::int32_t ch, bool commit) = [](std::int32_t, bool) {};
+
+  // --- Index layer --------------------------------------------------------
+
+  // Channel ch is being opened in effective mode `mode` (as asked:
+  // requested_mode; 0 for a table definition): the index layer forgets
+  // what it kept for the channel; no write is pending until index_opened.
+  void (*index_opening)(std::int32_t ch, std::int32_t mode, std::int32_t requested_mode) =
+      [](std::int32_t, std::int32_t, std::int32_t) {};
+  // The open of channel ch in effective mode `mode` succeeded.
+  void (*index_opened)(std::int32_t ch, std::int32_t mode) = [](std::int32_t, std::int32_t) {};
+  // Channel ch is closed or its open failed: the index layer drops what it
+  // kept for it.
+  void (*index_closed)(std::int32_t ch) = [](std::int32_t) {};
+  // Whether an item lookup on ch now marks the items it finds as changed.
+  bool (*index_marks_lookups)(std::int32_t ch) = [](std::int32_t) { return false; };
+  // A lookup on ch found the item at (start, width) among the table's items:
+  // marks it and every item whose bytes overlap it.
+  void (*index_mark_lookup)(std::int32_t ch, std::int32_t start, std::int32_t width,
+                            std::span<const ItemBytes> items) =
+      [](std::int32_t, std::int32_t, std::int32_t, std::span<const ItemBytes>) {};
+  // A lookup on ch found a related item: the channel's changed-items marks
+  // exist from now on (no item of its own table is marked).
+  void (*index_mark_related)(std::int32_t ch) = [](std::int32_t) {};
+  // Marks items 1..items of ch changed, when the channel keeps marks.
+  void (*index_mark_every_item)(std::int32_t ch, std::int32_t items) = [](std::int32_t,
+                                                                          std::int32_t) {};
+  // Whether item number `number` of ch is marked changed.
+  bool (*index_item_changed)(std::int32_t ch, std::int32_t number) = [](std::int32_t,
+                                                                        std::int32_t) {
+    return false;
+  };
+  // Whether the next record write on ch is the first since an update open
+  // (it deletes index files, then index_end_first_write is called).
+  bool (*index_first_write)(std::int32_t ch) = [](std::int32_t) { return false; };
+  void (*index_end_first_write)(std::int32_t ch) = [](std::int32_t) {};
+  // What the close of ch, open for update, re-dates.
+  CloseRedate (*index_close_redate)(std::int32_t ch) = [](std::int32_t) {
+    return CloseRedate::kNothing;
+  };
+};
+
+// The one table of the process.
+inline constinit Hooks hooks{};
+
+}  // namespace qxf::tav
