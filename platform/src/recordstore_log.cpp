@@ -9,10 +9,10 @@
 // before its flush) are ignored and overwritten.
 //
 // State per open file: the descriptor, the header fields, the index (a page
-// table of slots, allocated per page of kPageSlots numbers so that sparse
-// numbers such as table record numbers cost little), the live counts, an
-// append buffer of frames not yet written and a read window over the file
-// (both in the store file, storefile.hpp).
+// table of slots per page of kPageSlots numbers, each page a sorted list
+// while thinly filled, so that numbers far apart cost only their frames),
+// the live counts, an append buffer of frames not yet written and a read
+// window over the file (both in the store file, storefile.hpp).
 // Limits: the user header holds kUserHeaderWords words; the append buffer
 // and the read window are kBufferBytes, so sequential appends and reads of
 // small records make one system call per buffer, not per record.  At close
@@ -76,27 +76,71 @@ uint32_t header_check(const unsigned char *h) {
 using fileio::pread_all;
 using fileio::pwrite_all;
 
-// Record number -> newest frame.  Pages of kPageSlots slots are made on
-// first use.
+// Record number -> newest frame.  The numbers are cut into pages of
+// kPageSlots numbers.  A page starts sparse, as a sorted list of the slots it
+// holds, and becomes a dense array of kPageSlots slots once it holds
+// kDenseAt of them.  Every slot stands for at least one frame of the file, so
+// the index costs a small multiple of the file's size (a dense page of 64 KiB
+// holds at least kDenseAt frames of 12 bytes or more) plus 16 bytes per page
+// of numbers up to the highest: a damaged or hostile file with numbers far
+// apart costs no more than its frames.
 class Index {
  public:
   struct Slot {
-    int64_t frame = 0;   // offset of the frame
+    int64_t frame = 0;       // offset of the frame
     int32_t len = kDeleted;  // words; kDeleted when absent
+    uint16_t key = 0;        // number within its page (sparse pages only)
   };
 
-  const Slot *find(int32_t n) const {
-    const auto p = static_cast<std::size_t>(n) >> kPageBits;
-    if (n < 1 || p >= pages_.size() || !pages_[p]) return nullptr;
-    const Slot &s = (*pages_[p])[static_cast<std::size_t>(n) & (kPageSlots - 1)];
-    return s.len == kDeleted ? nullptr : &s;
+ private:
+  static constexpr int32_t kDenseAt = 1024;  // slots that turn a sparse page dense
+
+  struct Page {
+    std::unique_ptr<std::array<Slot, kPageSlots>> dense;
+    std::unique_ptr<std::vector<Slot>> sparse;  // sorted by key
+  };
+
+  template <class List>
+  static auto lower(List &list, uint16_t k) {
+    return std::lower_bound(list.begin(), list.end(), k, [](const Slot &s, uint16_t key) { return s.key < key; });
   }
 
+ public:
+  const Slot *find(int32_t n) const {
+    const auto p = static_cast<std::size_t>(n) >> kPageBits;
+    if (n < 1 || p >= pages_.size()) return nullptr;
+    const Page &page = pages_[p];
+    const auto k = static_cast<uint16_t>(n & (kPageSlots - 1));
+    const Slot *s = nullptr;
+    if (page.dense) {
+      s = &(*page.dense)[k];
+    } else if (page.sparse) {
+      const auto it = lower(*page.sparse, k);
+      if (it != page.sparse->end() && it->key == k) s = &*it;
+    }
+    return s == nullptr || s->len == kDeleted ? nullptr : s;
+  }
+
+  // The slot of n, made (absent) when the index has none.
   Slot &at(int32_t n) {
     const auto p = static_cast<std::size_t>(n) >> kPageBits;
     if (p >= pages_.size()) pages_.resize(p + 1);
-    if (!pages_[p]) pages_[p] = std::make_unique<std::array<Slot, kPageSlots>>();
-    return (*pages_[p])[static_cast<std::size_t>(n) & (kPageSlots - 1)];
+    Page &page = pages_[p];
+    const auto k = static_cast<uint16_t>(n & (kPageSlots - 1));
+    if (page.dense) return (*page.dense)[k];
+    if (!page.sparse) page.sparse = std::make_unique<std::vector<Slot>>();
+    std::vector<Slot> &list = *page.sparse;
+    const auto it = lower(list, k);
+    if (it != list.end() && it->key == k) return *it;
+    if (list.size() + 1 < std::size_t(kDenseAt)) {
+      Slot fresh;
+      fresh.key = k;
+      return *list.insert(it, fresh);
+    }
+    page.dense = std::make_unique<std::array<Slot, kPageSlots>>();
+    for (const Slot &s : list) (*page.dense)[s.key] = s;
+    page.sparse.reset();
+    return (*page.dense)[k];
   }
 
   // First present number in (after, limit]; 0 when none.
@@ -106,13 +150,17 @@ class Index {
     while (n <= limit) {
       const auto p = static_cast<std::size_t>(n) >> kPageBits;
       if (p >= pages_.size()) return 0;
-      if (!pages_[p]) {
-        n = int64_t(p + 1) << kPageBits;
-        continue;
+      const Page &page = pages_[p];
+      const int64_t base = int64_t(p) << kPageBits;
+      const auto from = static_cast<uint16_t>(n - base);
+      if (page.dense) {
+        for (int32_t k = from; k < kPageSlots; ++k)
+          if ((*page.dense)[k].len != kDeleted) return base + k <= limit ? static_cast<int32_t>(base + k) : 0;
+      } else if (page.sparse) {
+        for (auto it = lower(*page.sparse, from); it != page.sparse->end(); ++it)
+          if (it->len != kDeleted) return base + it->key <= limit ? static_cast<int32_t>(base + it->key) : 0;
       }
-      if ((*pages_[p])[static_cast<std::size_t>(n) & (kPageSlots - 1)].len != kDeleted)
-        return static_cast<int32_t>(n);
-      ++n;
+      n = base + kPageSlots;
     }
     return 0;
   }
@@ -121,19 +169,29 @@ class Index {
   int32_t last_at_or_below(int32_t from) const {
     for (int64_t n = from; n >= 1;) {
       const auto p = static_cast<std::size_t>(n) >> kPageBits;
-      if (p >= pages_.size() || !pages_[p]) {
-        n = (int64_t(p) << kPageBits) - 1;
-        continue;
+      const int64_t base = int64_t(p) << kPageBits;
+      if (p < pages_.size()) {
+        const Page &page = pages_[p];
+        const auto to = static_cast<int32_t>(n - base);
+        if (page.dense) {
+          for (int32_t k = to; k >= 0; --k)
+            if ((*page.dense)[k].len != kDeleted && base + k >= 1) return static_cast<int32_t>(base + k);
+        } else if (page.sparse) {
+          const auto &list = *page.sparse;
+          for (auto it = lower(list, static_cast<uint16_t>(to + 1)); it != list.begin();) {
+            --it;
+            if (it->len != kDeleted && base + it->key >= 1)
+              return static_cast<int32_t>(base + it->key);
+          }
+        }
       }
-      if ((*pages_[p])[static_cast<std::size_t>(n) & (kPageSlots - 1)].len != kDeleted)
-        return static_cast<int32_t>(n);
-      --n;
+      n = base - 1;
     }
     return 0;
   }
 
  private:
-  std::vector<std::unique_ptr<std::array<Slot, kPageSlots>>> pages_;
+  std::vector<Page> pages_;
 };
 
 class LogStore final : public RecordStore {
