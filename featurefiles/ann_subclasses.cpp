@@ -25,31 +25,7 @@
 namespace qxf::ff::ann {
 namespace {
 
-constexpr int32_t kAnnotationClass = 6;  // feature class type of annotation
-constexpr int32_t kNoEntry = -2;         // qxbase: a record number without an entry
-
-bool is_all(Name subclass) {
-  return qxb::trim_field(subclass.text, subclass.length) == "*";
-}
-
-// Calls each(subclass) for every annotation subclass of the cover until one
-// gives a non-zero status, and returns that status (0 when every call gave
-// 0, also when there was none).  A coverage that cannot be listed: the text
-// ("Cannot open %1% for ...") through report_cannot_open and the
-// enumeration's status.
-template <class Each>
-int32_t for_each_subclass(Name cover, std::string_view cannot_open, Each each) {
-  SubclassScan scan(cover, kAnnotationClass);
-  if (!scan.open()) {
-    report_cannot_open(cover, cannot_open);
-    return scan.status();
-  }
-  char entry[kSubclassField];
-  int32_t result = 0;
-  while (result == 0 && scan.next(entry)) result = each(name(entry, kSubclassField));
-  scan.close();
-  return result;
-}
+constexpr int32_t kNoEntry = -2;  // qxbase: a record number without an entry
 
 // Copies one subclass file record by record through the public routines.
 int32_t copy_one(Name from, Name from_sub, Name to, Name to_sub) {
@@ -98,19 +74,12 @@ extern "C" void annexi2_(const char *cover, const char *subclass, int32_t *exist
   qxf::entry([&] {
     const Name c = name(cover, cover_len);
     const Name s = name(subclass, subclass_len);
-    if (!is_all(s)) {
+    if (!every_subclass(s)) {
       const Path path = subclass_path(c, s, kAnnCode);
       vexist_(path.data(), exists, path.size());
       return;
     }
-    *exists = 0;
-    SubclassScan scan(c, kAnnotationClass);
-    if (!scan.open()) {
-      report_cannot_open(c, "Cannot open %1% for scanning");
-      return;
-    }
-    char entry[kSubclassField];
-    if (scan.next(entry)) *exists = -1;
+    *exists = qxb::logical(has_subclass(c, kAnnotationClass));
   });
 }
 
@@ -129,15 +98,9 @@ extern "C" void anncpy_(const char *from_cover, const char *from_subclass, const
                         const char *to_subclass, int32_t *status, size_t from_cover_len,
                         size_t from_subclass_len, size_t to_cover_len, size_t to_subclass_len) {
   qxf::entry([&] {
-    const Name from = name(from_cover, from_cover_len);
-    const Name from_sub = name(from_subclass, from_subclass_len);
-    const Name to = name(to_cover, to_cover_len);
-    if (!is_all(from_sub)) {
-      *status = copy_one(from, from_sub, to, name(to_subclass, to_subclass_len));
-      return;
-    }
-    *status = for_each_subclass(from, "Cannot open %1% for copying",
-                                [&](Name sub) { return copy_one(from, sub, to, sub); });
+    *status = copy_subclasses(kAnnotationClass, name(from_cover, from_cover_len),
+                              name(from_subclass, from_subclass_len), name(to_cover, to_cover_len),
+                              name(to_subclass, to_subclass_len), &copy_one);
   });
 }
 
@@ -175,10 +138,10 @@ extern "C" void anndel_(const char *cover, const char *subclass, const int32_t *
       vdelet_(path.data(), &st, path.size());
       return st;
     };
-    if (!is_all(s)) {
+    if (!every_subclass(s)) {
       *status = remove(s);
       return;
     }
-    *status = for_each_subclass(c, "Cannot open %1% for scanning", remove);
+    *status = for_each_subclass(c, kAnnotationClass, "Cannot open %1% for scanning", remove);
   });
 }

@@ -134,6 +134,30 @@ void report_cannot_open(Name cover, std::string_view text) {
   nonftl_(text.data(), &kMessageNumber, text.size());
 }
 
+bool has_subclass(Name cover, int32_t feature_class) {
+  SubclassScan scan(cover, feature_class);
+  if (!scan.open()) {
+    report_cannot_open(cover, "Cannot open %1% for scanning");
+    return false;
+  }
+  char subclass[kSubclassField];
+  return scan.next(subclass);
+}
+
+bool usable_subclass(Name subclass) {
+  const std::string_view s = qxb::trim_field(subclass.text, subclass.length);
+  if (s.empty() || s.size() > kSubclassNameMax || s.find("..") != std::string_view::npos)
+    return false;
+  return std::none_of(s.begin(), s.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c == '/' || c == '\\' || c < 0x20 || c == 0x7f;
+  });
+}
+
+bool every_subclass(Name subclass) {
+  return qxb::trim_field(subclass.text, subclass.length) == "*";
+}
+
 // ---- the handle table ----------------------------------------------------------
 
 void HandleTable::reset() {

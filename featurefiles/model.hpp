@@ -152,6 +152,11 @@ int32_t coverage_precision(Name cover);
 inline constexpr std::size_t kSubclassField = 128;  // the field an entry's subclass comes in
 inline constexpr int32_t kNoEnumeration = -2;       // status while the enumeration is absent
 
+// The feature class types whose files belong to subclasses.
+inline constexpr int32_t kAnnotationClass = 6;  // annotation subclasses
+inline constexpr int32_t kRegionClass = 11;     // region subclasses (listed by their RXP files)
+inline constexpr int32_t kGroupClass = 20;      // GRP subclass files
+
 // One enumeration of the subclasses of a feature class type in a coverage;
 // closed when it goes out of scope.
 class SubclassScan {
@@ -177,6 +182,56 @@ class SubclassScan {
 // "Cannot open %1% for ..." (text) with the cover as given, through nonftl_
 // and no routine named: a coverage that cannot be listed.
 void report_cannot_open(Name cover, std::string_view text);
+
+// The subclass "*": every subclass of the coverage.
+bool every_subclass(Name subclass);
+
+// Whether the coverage has any subclass of the feature class: the first
+// entry of an enumeration.  A coverage that cannot be listed: "Cannot open
+// %1% for scanning" through report_cannot_open, and false.
+bool has_subclass(Name cover, int32_t feature_class);
+
+// Calls each(subclass) for every subclass of the feature class in the
+// cover until one gives a non-zero status, and returns that status (0 when
+// every call gave 0, also when there was none).  A coverage that cannot be
+// listed: cannot_open ("Cannot open %1% for ...") through
+// report_cannot_open, and the enumeration's status.
+template <class Each>
+int32_t for_each_subclass(Name cover, int32_t feature_class, std::string_view cannot_open,
+                          Each each) {
+  SubclassScan scan(cover, feature_class);
+  if (!scan.open()) {
+    report_cannot_open(cover, cannot_open);
+    return scan.status();
+  }
+  char entry[kSubclassField];
+  int32_t result = 0;
+  while (result == 0 && scan.next(entry)) result = each(name(entry, kSubclassField));
+  scan.close();
+  return result;
+}
+
+// The copy of a subclass file, or with from subclass "*" of every subclass
+// of the feature class in the from cover under its own name (the to
+// subclass not used), through copy_one(from, from subclass, to, to
+// subclass), which gives a status; the first failing copy ends it.  A
+// coverage that cannot be listed: "Cannot open %1% for copying" and the
+// enumeration's status.
+template <class CopyOne>
+int32_t copy_subclasses(int32_t feature_class, Name from, Name from_sub, Name to, Name to_sub,
+                        CopyOne copy_one) {
+  if (!every_subclass(from_sub)) return copy_one(from, from_sub, to, to_sub);
+  return for_each_subclass(from, feature_class, "Cannot open %1% for copying",
+                           [&](Name sub) { return copy_one(from, sub, to, sub); });
+}
+
+// A subclass name becomes a component of the path of its files, so the
+// routines of the subclass files take only names that stay one component:
+// no "/" or "\\", no "..", no NUL or other control character, not blank and
+// at most kSubclassNameMax characters (trailing blanks not counted).  "*"
+// is not a name: the routines that know it test for it first.
+inline constexpr std::size_t kSubclassNameMax = 13;  // the base library's longest subclass name
+bool usable_subclass(Name subclass);
 
 // ---- the per-handle work record ---------------------------------------------
 

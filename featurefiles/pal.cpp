@@ -119,21 +119,6 @@ int64_t first_word_of(int32_t b, bool is_double) {
   return int64_t{kTripleWords} * b + (is_double ? 7 : 3);
 }
 
-constexpr int32_t kRegionClass = 11;  // feature class type of region subclasses
-
-// Whether the coverage has any region subclass: the first entry of an
-// enumeration of class 11.  A coverage that cannot be listed: "Cannot open
-// %1% for scanning" through nonftl_ (no routine named), and false.
-bool any_region(Name cover) {
-  SubclassScan scan(cover, kRegionClass);
-  if (!scan.open()) {
-    report_cannot_open(cover, "Cannot open %1% for scanning");
-    return false;
-  }
-  char subclass[kSubclassField];
-  return scan.next(subclass);
-}
-
 int32_t block_size(int32_t n, int32_t b) {
   return static_cast<int32_t>(std::min<int64_t>(int64_t{n} - b + 1, kBlockTriples));
 }
@@ -596,7 +581,7 @@ extern "C" void palexi4_(const char *cover, const char *subclass, int32_t *exist
   qxf::entry([&] {
     *exists = 0;
     if (qxb::trim_field(subclass, subclass_len) == "*") {
-      *exists = qxb::logical(any_region(name(cover, cover_len)));
+      *exists = qxb::logical(has_subclass(name(cover, cover_len), kRegionClass));
       return;
     }
     const Path path =

@@ -383,6 +383,208 @@ QXF_API int32_t pffcpyC(const char *from, const char *to);
 QXF_API int32_t palcpy2C(const char *from, const char *from_subclass, const char *to,
                          const char *to_subclass);
 
+/* ==== region subclass cross-reference files and GRP subclass files ========== */
+
+/* ---- RXP, RXL and LXP files ------------------------------------------------
+ * A region subclass keeps three cross-reference files of plain int32
+ * records beside its region PAL file: RXP (file code 89, records of two
+ * int32), RXL (96, two int32) and LXP (97, one int32).  They are fixed-record
+ * files of qxbase, named by fname_ from the cover and the subclass; there
+ * is no handle table: an open or create hands back the qxbase channel, which
+ * the caller keeps and passes to every other routine.  Records are numbered
+ * from 1; their words are in the file's byte order on disk and native in
+ * memory.  A region subclass exists when its RXP file exists.
+ *
+ * A subclass name becomes a path component: every routine refuses a
+ * subclass that is blank, longer than 13 characters, or holds "/", "\",
+ * "..", a NUL or another control character, with its ordinary failure
+ * (status -1, exists false) and no file touched.  "*" is a name only where
+ * a routine says so. */
+
+/* rxpopn_, rxlopn_, lxpopn_(channel out, cover, subclass, access, status
+ * out): open the file; access 2 reads and writes, any other value reads.
+ * Status: -1 a refused subclass; else that of qxbase's iopen_ (0; -1 no
+ * such file; -2 ambiguous name; -3 refused).  On failure the channel
+ * argument is untouched. */
+QXF_API void rxpopn_(int32_t *channel, const char *cover, const char *subclass,
+                     const int32_t *access, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
+QXF_API void rxlopn_(int32_t *channel, const char *cover, const char *subclass,
+                     const int32_t *access, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
+QXF_API void lxpopn_(int32_t *channel, const char *cover, const char *subclass,
+                     const int32_t *access, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
+/* rxpcre_, rxlcre_, lxpcre_(channel out, cover, subclass, status out):
+ * create the file empty (replacing one of that name) and open it for
+ * reading and writing.  A subclass the base library's rule for subclass
+ * names refuses (qnamok_ kind 5: letters, digits, "_" and "-", at most 13):
+ * "Invalid subclass name %1%" through nonftl_, status -1, nothing created.
+ * Else the status of icreat_ (0; -1 the directory is missing; -2, -3). */
+QXF_API void rxpcre_(int32_t *channel, const char *cover, const char *subclass, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+QXF_API void rxlcre_(int32_t *channel, const char *cover, const char *subclass, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+QXF_API void lxpcre_(int32_t *channel, const char *cover, const char *subclass, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+/* rxprd_, rxlrd_, lxprd_(channel, record out, record number, status out):
+ * record n into record (two int32 for RXP and RXL, one for LXP), in native
+ * order.  Status of iread_: 0; -1 past the last record; -3 a channel not
+ * open or n below 1; -4 a failed read.  On failure record is untouched. */
+QXF_API void rxprd_(const int32_t *channel, int32_t *record, const int32_t *recno,
+                    int32_t *status);
+QXF_API void rxlrd_(const int32_t *channel, int32_t *record, const int32_t *recno,
+                    int32_t *status);
+QXF_API void lxprd_(const int32_t *channel, int32_t *record, const int32_t *recno,
+                    int32_t *status);
+/* rxpwt_, rxlwt_, lxpwt_(channel, record, record number, status out): write
+ * record n (replacing it, or past the end, the gap filled with zero words)
+ * in the file's byte order; the caller's record is unchanged.  Status of
+ * iwrite_: 0; -3 a channel not open or n below 1; -4 a failed write; -6 a
+ * channel open for reading only. */
+QXF_API void rxpwt_(const int32_t *channel, const int32_t *record, const int32_t *recno,
+                    int32_t *status);
+QXF_API void rxlwt_(const int32_t *channel, const int32_t *record, const int32_t *recno,
+                    int32_t *status);
+QXF_API void lxpwt_(const int32_t *channel, const int32_t *record, const int32_t *recno,
+                    int32_t *status);
+/* rxpcls_, rxlcls_, lxpcls_(channel in and out): close the file and set the
+ * caller's channel to 0; a channel not open is only set to 0. */
+QXF_API void rxpcls_(int32_t *channel);
+QXF_API void rxlcls_(int32_t *channel);
+QXF_API void lxpcls_(int32_t *channel);
+/* rxprec_(channel, count out): the number of records of an open RXP file;
+ * 0 for a channel not open. */
+QXF_API void rxprec_(const int32_t *channel, int32_t *count);
+/* rxpdel_(cover, subclass, status out): delete the RXP file.  Status: -1 a
+ * refused subclass; else that of idelet_ (0; -1 no such file). */
+QXF_API void rxpdel_(const char *cover, const char *subclass, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
+/* rxpexi_(cover, subclass, exists out) and regexi2_, the default of the
+ * wrapper regexi_ (slot 129), with the same arguments: whether the region
+ * subclass exists (its RXP file), a logical -1 or 0.  Subclass "*": whether
+ * the coverage has any region subclass, by a coverage enumeration of
+ * feature class type 11; a coverage that cannot be listed: "Cannot open %1%
+ * for scanning" (the cover) through nonftl_, and false.  A refused
+ * subclass: false. */
+QXF_API void rxpexi_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                     size_t subclass_len);
+QXF_API void regexi_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                     size_t subclass_len);
+QXF_API void regexi2_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                      size_t subclass_len);
+/* rxpcpy_(from cover, from subclass, to cover, to subclass, status out):
+ * copy the RXP file of a region subclass record by record, then its RXL
+ * and its LXP file where the source has them (a missing one is no
+ * failure).  Status: -1 the source RXP file does not open (nothing is
+ * created); -2 a target file not created (the invalid-name message of the
+ * creates included) or a record not written (both files of that pair
+ * closed; the files copied before stay); 0. */
+QXF_API void rxpcpy_(const char *from_cover, const char *from_subclass, const char *to_cover,
+                     const char *to_subclass, int32_t *status, size_t from_cover_len,
+                     size_t from_subclass_len, size_t to_cover_len, size_t to_subclass_len);
+/* rxpprl_(cover, subclass, level out): the topology level of a region
+ * subclass.  2 when the RXP file has records and the subclass has an
+ * attribute table, or when the RXP file, the region PAL file and the
+ * attribute table all exist and are empty; 1 when any of the three cannot
+ * be opened, when the subclass is not listed by the coverage enumeration
+ * (a coverage that cannot be listed: "Cannot open %1% for scanning"), or
+ * when regions exist (in the region PAL file or the attribute table) while
+ * the RXP file is empty.  No failure of its own. */
+QXF_API void rxpprl_(const char *cover, const char *subclass, int32_t *level, size_t cover_len,
+                     size_t subclass_len);
+
+/* Value-argument twins: cover and subclass are NUL-terminated strings, the
+ * channel and numbers are given by value.  Open and create return the
+ * channel, or the status when it is negative; close returns 0 (the twin's
+ * own copy of the channel is the one set to 0); read, write, delete and
+ * copy the status; rxprecC the count; rxpexiC 1 or 0 (an empty cover is
+ * passed on as a text of length 0). */
+QXF_API int32_t rxpopnC(const char *cover, const char *subclass, int32_t access);
+QXF_API int32_t rxlopnC(const char *cover, const char *subclass, int32_t access);
+QXF_API int32_t rxpcreC(const char *cover, const char *subclass);
+QXF_API int32_t rxlcreC(const char *cover, const char *subclass);
+QXF_API int32_t rxprdC(int32_t channel, int32_t *record, int32_t recno);
+QXF_API int32_t rxlrdC(int32_t channel, int32_t *record, int32_t recno);
+QXF_API int32_t rxpwtC(int32_t channel, const int32_t *record, int32_t recno);
+QXF_API int32_t rxlwtC(int32_t channel, const int32_t *record, int32_t recno);
+QXF_API int32_t rxpclsC(int32_t channel);
+QXF_API int32_t rxlclsC(int32_t channel);
+QXF_API int32_t rxprecC(int32_t channel);
+QXF_API int32_t rxpdelC(const char *cover, const char *subclass);
+QXF_API int32_t rxpexiC(const char *cover, const char *subclass);
+QXF_API int32_t rxpcpyC(const char *from_cover, const char *from_subclass, const char *to_cover,
+                        const char *to_subclass);
+
+/* ---- GRP subclass files -----------------------------------------------------
+ * A GRP subclass file (feature class type 20) is a variable-record file of
+ * qxbase with stored type code 94 and a fixed record length of 160 words,
+ * named by fname_ from the cover and the subclass (code 94).  A record is
+ * 640 bytes of text, five blank-padded fields of 128 characters: 1 the path
+ * of a coverage with "/" as separator, 2 carried unchanged, 3 to 5 item
+ * names.  A GRP file whose fixed record length is not 160 words is not
+ * opened (status -1).
+ *
+ * The copy and the rewrite re-point every record from the source S (the
+ * from or old cover) to the target T (the to or new cover), by the parts of
+ * the cover paths (edir_ the workspace, efile_ the coverage name):
+ * - field 1 in another directory than S's: the record is unchanged;
+ * - field 1 naming coverage name(S) (in S's directory, or bare): field 1
+ *   becomes dir(T)/name(T); each of fields 3 to 5 equal to name(S)+"#"
+ *   becomes name(T)+"#", then each equal to name(S)+"-ID" becomes
+ *   name(T)+"-ID" (whole fields, exact case, trailing blanks ignored);
+ * - field 1 a bare name of another coverage: it becomes dir(S)/that name;
+ * - field 1 blank: the record is unchanged;
+ * - a re-pointed field 1 longer than 128 characters: the record is left
+ *   unchanged, with the warning "Cannot re-point %1%: the path is longer
+ *   than 128 characters" (the record's field 1) through warn_.
+ * Field 1 is stored with "/" whatever separators the host uses; field 2 is
+ * never changed.  Subclass names are refused as for the cross-reference
+ * files (status -1, exists false); "*" as each routine says. */
+
+/* grpexi_(cover, subclass, exists out): whether the GRP file exists, a
+ * logical.  Subclass "*": whether the coverage has any GRP subclass (a
+ * coverage enumeration of class 20; one that cannot be listed: "Cannot open
+ * %1% for scanning" through nonftl_, and false). */
+QXF_API void grpexi_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
+                     size_t subclass_len);
+/* grpcpy2_(from cover, from subclass, to cover, to subclass, status out):
+ * copy one GRP file record by record, re-pointing each record, into a new
+ * file (replacing one of that name).  Status: -1 the source does not open
+ * (or its fixed record length is not 160 words, or a refused from
+ * subclass); -2 the target is not created (the source closed; a refused
+ * to subclass too); -3 a read failed before the end (both closed; the
+ * records before it copied); 0. */
+QXF_API void grpcpy2_(const char *from_cover, const char *from_subclass, const char *to_cover,
+                      const char *to_subclass, int32_t *status, size_t from_cover_len,
+                      size_t from_subclass_len, size_t to_cover_len, size_t to_subclass_len);
+/* grpcpy_(from cover, from subclass, to cover, to subclass, status out):
+ * grpcpy2_; with from subclass "*" every GRP subclass of the from cover
+ * under its own name (the to subclass is not used), the first failing copy
+ * ending it with its status; a coverage that cannot be listed: "Cannot open
+ * %1% for copying" through nonftl_ and the enumeration's status.  A
+ * coverage without GRP subclasses: nothing created, 0. */
+QXF_API void grpcpy_(const char *from_cover, const char *from_subclass, const char *to_cover,
+                     const char *to_subclass, int32_t *status, size_t from_cover_len,
+                     size_t from_subclass_len, size_t to_cover_len, size_t to_subclass_len);
+/* grprnm2_(old cover, old subclass, new cover, new subclass, status out):
+ * rewrite the GRP file of the new cover and new subclass in place,
+ * re-pointing each record from the old cover to the new one; a record that
+ * cannot be read is passed over.  Status: -1 the file does not open for
+ * writing (or its fixed record length is not 160 words, or a refused
+ * subclass); 0. */
+QXF_API void grprnm2_(const char *old_cover, const char *old_subclass, const char *new_cover,
+                      const char *new_subclass, int32_t *status, size_t old_cover_len,
+                      size_t old_subclass_len, size_t new_cover_len, size_t new_subclass_len);
+/* grprnm_(old cover, old subclass, new cover, new subclass, status out):
+ * grprnm2_; with old subclass "*" every GRP subclass of the new cover (the
+ * coverage has already moved), the first failure ending it with its
+ * status; a coverage that cannot be listed: "Cannot open %1% for copying"
+ * through nonftl_ and the enumeration's status. */
+QXF_API void grprnm_(const char *old_cover, const char *old_subclass, const char *new_cover,
+                     const char *new_subclass, int32_t *status, size_t old_cover_len,
+                     size_t old_subclass_len, size_t new_cover_len, size_t new_subclass_len);
+
 /* ==== annotation files and placement ======================================== */
 
 /* ---- the ANN family --------------------------------------------------------- */

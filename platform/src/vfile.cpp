@@ -434,6 +434,13 @@ void vnrec_(const int32_t *channel, int32_t *count) {
   set(count, c ? c->store->highest() : 0);
 }
 
+// vfixed_(channel, words out): the fixed record length the file was created
+// with; 0 for variable-length records or an unknown channel.
+void vfixed_(const int32_t *channel, int32_t *words) {
+  const Channel *c = find(channel);
+  set(words, c ? c->store->fixed_length() : 0);
+}
+
 // vsize_(channel, size out): the sum of the lengths in words of the present
 // records, with no header or bookkeeping counted (at most the largest
 // int32); 0 for an unknown channel.

@@ -54,6 +54,9 @@ QXB_API void vwritr_(const int32_t *channel, const int32_t *record, const void *
 QXB_API void vdelr_(const int32_t *channel, const int32_t *record, int32_t *status);
 
 QXB_API void vnrec_(const int32_t *channel, int32_t *count);
+/* The fixed record length of an open file in words; 0 for variable-length
+ * records or a channel that is not open. */
+QXB_API void vfixed_(const int32_t *channel, int32_t *words);
 QXB_API void vsize_(const int32_t *channel, int32_t *words);
 QXB_API void vnext_(const int32_t *channel, int32_t *record);
 QXB_API void vrewnd_(const int32_t *channel);

@@ -231,6 +231,9 @@ TEST_F(VFileTest, FixedLengthFileAcceptsOnlyItsLength) {
   vwrt3_(&ch, &n, &eight, &st);
   EXPECT_EQ(st, 0);
   ch = reopen(ch);
+  int32_t fixed = 0;
+  vfixed_(&ch, &fixed);
+  EXPECT_EQ(fixed, 8) << "the fixed length is kept in the file";
   EXPECT_EQ(vtest::count(ch), 2);
   EXPECT_EQ(vtest::read(ch, 1).words, words(8, 1));
   EXPECT_EQ(vtest::read(ch, 2).words, Words(8, 0));
