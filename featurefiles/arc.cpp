@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "featurefiles/arc.hpp"
 #include "featurefiles/family_twins.hpp"
 #include "featurefiles/model.hpp"
 #include "frame/entry.hpp"
@@ -131,6 +132,19 @@ struct ArcLayout {
 };
 
 }  // namespace
+
+// The vertex count that record n of an open ARC handle stores, from its
+// stored length, so that a reader can size its record before arcrdr_; -1
+// for a handle not open or a record that cannot be started.
+int32_t arc_vertex_count(const int32_t *handle, int32_t record_number) {
+  Slot *slot = table().find_open(handle);
+  if (slot == nullptr) return -1;
+  int32_t length = 0;
+  if (start_number(slot->channel, record_number, &length) != 0) return -1;
+  const int32_t per_vertex = slot->is_double() ? 4 : 2;
+  return length < ArcLayout::kHeaderWords ? -1 : (length - ArcLayout::kHeaderWords) / per_vertex;
+}
+
 }  // namespace qxf::ff
 
 using namespace qxf::ff;

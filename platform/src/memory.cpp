@@ -237,6 +237,21 @@ void memrecs_(const int32_t *handle, int32_t *count) {
   }
 }
 
+// memwds_(handle, words out): the item words of a list, the record words
+// of a channel; -1 for an unknown handle.  Readers that move whole items
+// (the points of a point list with words of their own after x and y) size
+// their buffers by it.
+void memwds_(const int32_t *handle, int32_t *words) {
+  Object *obj = table().find(*handle);
+  if (const List *l = as_list(obj)) {
+    *words = l->item_words;
+  } else if (const Channel *c = as_channel(obj)) {
+    *words = c->record_words;
+  } else {
+    *words = -1;
+  }
+}
+
 // memxopenchannel_(handle out, path, access, record words, status out).
 // Checks, in order: an injected failure, the access code and record length
 // (-4), the path's resolution (-1 missing, -2 ambiguous), the open itself

@@ -59,6 +59,10 @@ QXB_API void memdel_(const int32_t *handle);
  * for an unknown handle. */
 QXB_API void memrecs_(const int32_t *handle, int32_t *count);
 
+/* The words per item of a list (as given at memcre_), or per record of a
+ * channel; -1 for an unknown handle. */
+QXB_API void memwds_(const int32_t *handle, int32_t *words);
+
 /* Opens a memory channel over the plain file at path.  access: 2 creates
  * the file (emptying one that exists) open for update; 3 opens an existing
  * file read-only; 4 opens an existing file for update.  record_words: the
