@@ -184,6 +184,8 @@ class Evaluator {
   Evaluator(const void *record, std::int32_t reclen)
       : s_(state()), record_(record), reclen_(reclen) {}
   std::int32_t run(const Pair *code, double &value);
+  // The value of a code of one element (also trnsgl_).
+  std::int32_t single(Pair p, double &value);
 
  private:
   // The stack keeps kinds and values apart: each is written and read as one
@@ -204,7 +206,6 @@ class Evaluator {
   std::int32_t fetch_text(Pair p, TextOperand &t, char *buffer);
   std::int32_t fetch_number(Pair p, NumberOperand &n);
   std::int32_t operate(Pair op, double &result, bool &date);
-  std::int32_t single(Pair p, double &value);
 
   State &s_;
   const void *record_;
@@ -349,6 +350,51 @@ double truth(bool b) {
   return b ? 1.0 : 0.0;
 }
 
+// A text operation on fetched operands: WD (its one operand is r) and the
+// relational operators but IN's numbers.  0, or -1 for an operator of
+// another kind.
+std::int32_t text_result(Pair op, const TextOperand &l, const TextOperand &r, double &result) {
+  if (op.kind == kArithmetic && op.value == kWd) {
+    result = static_cast<double>(qxb::trim_field(r.text.data(), r.text.size()).size());
+    return 0;
+  }
+  if (op.kind != kRelational) {
+    result = 0.0;
+    return -1;
+  }
+  switch (op.value) {
+    case kIn:
+      result = truth(text_in(r.list, l.text));
+      return 0;
+    case kCn:
+      result = truth(contains(l.text, r.text));
+      return 0;
+    case kNc:
+      result = truth(!contains(l.text, r.text));
+      return 0;
+    case kLk:
+      result = truth(wildcard_match(r.text, l.text));
+      return 0;
+    default:
+      result = truth(holds(op.value, compare_padded(l.text, r.text)));
+      return 0;
+  }
+}
+
+// AND, OR, XOR and NOT (whose one operand is r) on values 1.0 and 0.0.
+double logical_result(std::int32_t op, double l, double r) {
+  switch (op) {
+    case kAnd:
+      return truth(l == 1.0 && r == 1.0);
+    case kOr:
+      return truth(l == 1.0 || r == 1.0);
+    case kXor:
+      return truth(l != r);
+    default:  // NOT
+      return truth(r == 0.0);
+  }
+}
+
 std::int32_t Evaluator::operate(Pair op, double &result, bool &date) {
   date = false;
   const bool unary = (op.kind == kArithmetic && (op.value == kLn || op.value == kWd)) ||
@@ -378,31 +424,10 @@ std::int32_t Evaluator::operate(Pair op, double &result, bool &date) {
       }
       return -1;
     }
-    if (unary) {  // WD: the length of its text without trailing blanks
-      result = static_cast<double>(qxb::trim_field(r.text.data(), r.text.size()).size());
-      return 0;
-    }
-    if (op.kind != kRelational) {
-      result = 0.0;
-      return -1;
-    }
-    switch (op.value) {
-      case kIn:
-        result = truth(text_in(r.list, l.text));
-        return 0;
-      case kCn:
-        result = truth(contains(l.text, r.text));
-        return 0;
-      case kNc:
-        result = truth(!contains(l.text, r.text));
-        return 0;
-      case kLk:
-        result = truth(wildcard_match(r.text, l.text));
-        return 0;
-      default:
-        result = truth(holds(op.value, compare_padded(l.text, r.text)));
-        return 0;
-    }
+    // A one-operand operator on a text is WD (the type check lets no other
+    // reach a text): the length of its text without trailing blanks.
+    if (unary) return text_result(Pair{kArithmetic, kWd}, l, r, result);
+    return text_result(op, l, r, result);
   }
 
   NumberOperand r;
@@ -426,20 +451,8 @@ std::int32_t Evaluator::operate(Pair op, double &result, bool &date) {
       result = truth(relate_numbers(op.value, l.value, r.value));
       return 0;
     case kLogical:
-      switch (op.value) {
-        case kAnd:
-          result = truth(l.value == 1.0 && r.value == 1.0);
-          return 0;
-        case kOr:
-          result = truth(l.value == 1.0 || r.value == 1.0);
-          return 0;
-        case kXor:
-          result = truth(l.value != r.value);
-          return 0;
-        default:  // NOT
-          result = truth(r.value == 0.0);
-          return 0;
-      }
+      result = logical_result(op.value, l.value, r.value);
+      return 0;
     default:
       if (!unary && (l.date || r.date)) return dates(op.value, l, r, result, date);
       return numeric(op.value, l.value, r.value, result);
@@ -562,4 +575,97 @@ void tavevl_(const int32_t *code, const void *record, const int32_t *record_leng
     if (st == 0) *value = v;
     *status = st;
   });
+}
+
+// ---- the evaluator's steps, one routine each ---------------------------------
+
+namespace {
+
+using qxf::trn::NumberOperand;
+using qxf::trn::Pair;
+using qxf::trn::TextOperand;
+
+constexpr std::int32_t kNumberListType = 4;  // trninl_: a list of numbers
+constexpr std::int32_t kTextListType = 5;    // trninl_: a list of quoted strings
+
+// The two texts of trnstr_ and trninl_: L then R, each a field of text_len.
+std::string_view text_of(const char *texts, size_t text_len, int which, std::int32_t length) {
+  const auto n = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(length, 0, static_cast<std::int64_t>(text_len)));
+  return {texts + which * text_len, n};
+}
+
+}  // namespace
+
+void trnsgl_(const int32_t *code, const void *record, const int32_t *record_length, double *value) {
+  qxf::entry([&] {
+    const Pair p = *reinterpret_cast<const Pair *>(code);
+    double v = 0.0;
+    if (qxf::trn::Evaluator(record, *record_length).single(p, v) == 0) *value = v;
+  });
+}
+
+void trnnmo_(const int32_t *op, const double *operands, double *result, int32_t *status) {
+  *status = -1;
+  qxf::entry([&] {
+    double r = 0.0;
+    *status = qxf::trn::numeric(*op, operands[0], operands[1], r);
+    if (*status == 0) *result = r;
+  });
+}
+
+void trndto_(const int32_t *op, const double *operands, const int32_t *date_marks, double *result,
+             int32_t *date_flag, int32_t *status) {
+  *status = -1;
+  qxf::entry([&] {
+    const NumberOperand l{operands[0], qxb::is_true(date_marks[0])};
+    const NumberOperand r{operands[1], qxb::is_true(date_marks[1])};
+    double v = 0.0;
+    bool date = false;
+    *status = qxf::trn::dates(*op, l, r, v, date);
+    if (*status != 0) return;
+    *result = v;
+    *date_flag = qxb::logical(date);
+  });
+}
+
+void trnrlo_(const int32_t *op, const double *operands, double *result) {
+  qxf::entry([&] { *result = qxf::trn::truth(qxf::trn::relate_numbers(*op, operands[0], operands[1])); });
+}
+
+void trnstr_(const int32_t *op, const char *texts, const int32_t *lengths, double *result,
+             size_t text_len) {
+  qxf::entry([&] {
+    TextOperand l;
+    TextOperand r;
+    l.text = text_of(texts, text_len, 0, lengths[0]);
+    r.text = text_of(texts, text_len, 1, lengths[1]);
+    const Pair p{op[0], op[1]};
+    double v = 0.0;
+    // IN has its own routine (trninl_): here it finds no list and is false.
+    if (qxf::trn::text_result(p, l, r, v) != 0) v = 0.0;
+    *result = v;
+  });
+}
+
+void trninl_(const int32_t *list_kind, const double *operands, const char *texts, double *result,
+             size_t text_len) {
+  qxf::entry([&] {
+    // The list number is R; anything outside the lists' numbers finds none.
+    constexpr double kNoList = 1.0e6;
+    const double n = operands[1];
+    const std::int32_t list = (n > -kNoList && n < kNoList) ? static_cast<std::int32_t>(n) : 0;
+    bool in = false;
+    if (*list_kind == kTextListType) {
+      in = qxf::trn::text_in(list, text_of(texts, text_len, 0, static_cast<std::int32_t>(
+                                                                    std::min<size_t>(text_len, INT32_MAX))));
+    } else if (*list_kind == kNumberListType) {
+      in = qxf::trn::number_in(list, operands[0]);
+    }
+    *result = qxf::trn::truth(in);
+  });
+}
+
+void trnlog_(const int32_t *op, const double *operands, double *result) {
+  qxf::entry([&] { *result = qxf::trn::logical_result(*op, operands[0], operands[1]); });
 }

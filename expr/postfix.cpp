@@ -14,8 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "frame/entry.hpp"
 #include "qxbase/fatal.hpp"
 #include "qxbase/messages.h"
+#include "qxfeat/expr.h"
 
 namespace qxf::trn {
 
@@ -270,3 +272,50 @@ std::int32_t check_types(const Pair *code, std::int32_t &type) {
 }
 
 }  // namespace qxf::trn
+
+// ---- the conversion, the type check and TRNSTK, one routine each ------------
+
+namespace {
+
+qxf::trn::Pair *pairs(int32_t *p) {
+  return reinterpret_cast<qxf::trn::Pair *>(p);
+}
+const qxf::trn::Pair &pair(const int32_t *p) {
+  return *reinterpret_cast<const qxf::trn::Pair *>(p);
+}
+
+}  // namespace
+
+void trnpfx_(int32_t *code, int32_t *status) {
+  *status = -1;
+  qxf::entry([&] { *status = qxf::trn::to_postfix(pairs(code)); });
+}
+
+void trnrel_(const int32_t *top, const int32_t *incoming, int32_t *relation) {
+  qxf::entry([&] { *relation = qxf::trn::relation(pair(top), pair(incoming)); });
+}
+
+void trnchk_(const int32_t *code, int32_t *type, int32_t *status) {
+  *status = -1;
+  qxf::entry([&] {
+    std::int32_t t = 0;
+    *status = qxf::trn::check_types(reinterpret_cast<const qxf::trn::Pair *>(code), t);
+    if (*status == 0) *type = t;
+  });
+}
+
+void trnsin_(void) {
+  qxf::entry([] { qxf::trn::stack_clear(); });
+}
+
+void trnpsh_(const int32_t *p) {
+  qxf::entry([&] { qxf::trn::stack_push(pair(p)); });
+}
+
+void trnpop_(int32_t *p) {
+  qxf::entry([&] { *pairs(p) = qxf::trn::stack_pop(); });
+}
+
+void trntop_(int32_t *p) {
+  qxf::entry([&] { *pairs(p) = qxf::trn::stack_top(); });
+}

@@ -123,6 +123,9 @@ bool quote_left_open() {
   return qxb::is_true(aquote_(&mode, " ", 1));
 }
 
+// One translation, or one step of it: the exported steps (trnnxt_, trnval_,
+// trnnum_, trnquo_, trnssc_, trnlst_, trnitm_) each run one of the public
+// members on the translator state as it stands.
 class Translator {
  public:
   Translator(std::int32_t channel, std::string_view text, Pair *code)
@@ -130,25 +133,27 @@ class Translator {
 
   std::int32_t run(std::int32_t &type);
 
- private:
-  Trndat &dat() { return state().trndat; }
-  bool no_table() { return dat().no_table != 0; }
-
   std::int32_t next_token(Buffer<kTokenWidth> &token, bool &end);
   std::int32_t classify(std::string_view token);
-  void append(Pair p) {
-    code_[dat().next - 1] = p;
-    ++dat().next;
-  }
 
   // Constants: 0 stored (slot, date flag); 1 not a number or date (nothing
   // stored, no message); -1 the table is full (message issued).
   std::int32_t number_constant(std::string_view token, int &slot, bool &date);
   std::int32_t quoted_constant(std::string_view token, int &slot);
-  std::int32_t bare_string(std::string_view token);
+  // A word of no-table mode, and an item: 0 stored, -1 after the message.
+  std::int32_t bare_string(std::string_view token, int &slot);
   std::int32_t list_constant(std::string_view token, std::int32_t &list);
+  std::int32_t item_entry(std::string_view token, int &entry);
+
+ private:
+  Trndat &dat() { return state().trndat; }
+  bool no_table() { return dat().no_table != 0; }
+
+  void append(Pair p) {
+    code_[dat().next - 1] = p;
+    ++dat().next;
+  }
   std::int32_t list_element(std::string_view element, bool quoted, ListElement &e);
-  std::int32_t item_element(std::string_view token);
 
   std::int32_t channel_;
   std::string_view text_;
@@ -160,9 +165,13 @@ class Translator {
 // first "}".
 std::int32_t Translator::next_token(Buffer<kTokenWidth> &token, bool &end) {
   Trndat &d = dat();
-  std::int32_t pos = d.scan;
-  while (pos <= d.length && text_[pos - 1] == ' ') ++pos;
-  end = pos > d.length;
+  // The scan stays inside the text whatever the state says (the exported
+  // trnnxt_ runs on a length and scan position the host may have set).
+  const std::int32_t length =
+      std::min<std::int32_t>(d.length, static_cast<std::int32_t>(std::min<std::size_t>(text_.size(), INT32_MAX)));
+  std::int32_t pos = std::max<std::int32_t>(d.scan, 1);
+  while (pos <= length && text_[pos - 1] == ' ') ++pos;
+  end = pos > length;
   token.size = 0;
   if (end) {
     d.scan = pos;
@@ -170,7 +179,7 @@ std::int32_t Translator::next_token(Buffer<kTokenWidth> &token, bool &end) {
   }
   quote_reset();
   bool brace = text_[pos - 1] == '{';
-  for (; pos <= d.length; ++pos) {
+  for (; pos <= length; ++pos) {
     const char c = text_[pos - 1];
     const bool quoted = inside_quotes(c);
     if (c == ' ' && !quoted && !brace) break;
@@ -214,7 +223,7 @@ std::int32_t Translator::quoted_constant(std::string_view token, int &slot) {
   std::int32_t length = 0;
   chrunq_(token.data(), text.data(), &length, token.size(), text.size());
   length = std::clamp<std::int32_t>(length, 0, kStringWidth);
-  slot = share_string({text.data(), static_cast<std::size_t>(length)});
+  slot = share_constant({text.data(), static_cast<std::size_t>(length)});
   if (slot == 0) {
     message(kTooManyStrings);
     return -1;
@@ -222,14 +231,13 @@ std::int32_t Translator::quoted_constant(std::string_view token, int &slot) {
   return 0;
 }
 
-// A word of no-table mode stored as written.
-std::int32_t Translator::bare_string(std::string_view token) {
-  const int slot = share_string(qxb::trim_field(token.data(), token.size()));
+// A word of no-table mode stored as written, without trailing blanks.
+std::int32_t Translator::bare_string(std::string_view token, int &slot) {
+  slot = share_string(qxb::trim_field(token.data(), token.size()));
   if (slot == 0) {
     message(kTooManyStrings);
     return -1;
   }
-  append(Pair{kString, slot});
   return 0;
 }
 
@@ -315,7 +323,7 @@ std::int32_t Translator::list_constant(std::string_view token, std::int32_t &lis
   return 0;
 }
 
-std::int32_t Translator::item_element(std::string_view token) {
+std::int32_t Translator::item_entry(std::string_view token, int &entry) {
   std::array<char, kKeywordWidth> name;
   qxb::put_field(name.data(), name.size(), token.substr(0, kKeywordWidth));
   chrfcs_(name.data(), name.size());
@@ -335,12 +343,11 @@ std::int32_t Translator::item_element(std::string_view token) {
     message(kUnsupportedItem, upper);
     return -1;
   }
-  const int entry = share_item(ItemRef{desc[0], desc[1], desc[2], desc[3]});
+  entry = share_item(ItemRef{desc[0], desc[1], desc[2], desc[3]});
   if (entry == 0) {
     message("** Too many items **");
     return -1;
   }
-  append(Pair{kItem, entry});
   return 0;
 }
 
@@ -379,7 +386,9 @@ std::int32_t Translator::classify(std::string_view token) {
       message(kBadConstant, token);
       return -1;
     }
-    return bare_string(token);
+    if (bare_string(token, slot) != 0) return -1;
+    append(Pair{kString, slot});
+    return 0;
   }
   if (first == '\'' || first == '"') {
     int slot = 0;
@@ -393,7 +402,12 @@ std::int32_t Translator::classify(std::string_view token) {
     append(Pair{kList, list});
     return 0;
   }
-  if (!no_table()) return item_element(token);
+  if (!no_table()) {
+    int entry = 0;
+    if (item_entry(token, entry) != 0) return -1;
+    append(Pair{kItem, entry});
+    return 0;
+  }
   if (first == '$') {
     std::array<char, kKeywordWidth> name;
     qxb::put_field(name.data(), name.size(), token.substr(0, kKeywordWidth));
@@ -413,7 +427,10 @@ std::int32_t Translator::classify(std::string_view token) {
       return 0;
     }
   }
-  return bare_string(token);
+  int slot = 0;
+  if (bare_string(token, slot) != 0) return -1;
+  append(Pair{kString, slot});
+  return 0;
 }
 
 std::int32_t Translator::run(std::int32_t &type) {
@@ -499,5 +516,94 @@ int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_t *type)
     int32_t status = -1;
     tavtrn_(&channel, t.data, code, type, &status, t.size);
     return status;
+  });
+}
+
+// ---- the translator's steps, one routine each -------------------------------
+
+namespace {
+
+using qxf::trn::Translator;
+
+std::string_view field(const char *text, size_t len) {
+  return qxb::trim_field(text != nullptr ? text : "", text != nullptr ? len : 0);
+}
+
+}  // namespace
+
+void trnnxt_(const char *text, char *token, int32_t *end, int32_t *status, size_t text_len,
+             size_t token_len) {
+  *status = -1;
+  qxf::entry([&] {
+    qxf::trn::Buffer<qxf::trn::kTokenWidth> t;
+    bool at_end = false;
+    *status = Translator(0, {text != nullptr ? text : "", text != nullptr ? text_len : 0}, nullptr)
+                  .next_token(t, at_end);
+    *end = qxb::logical(at_end);
+    qxb::put_field(token, token_len, t.view());
+  });
+}
+
+void trnval_(const int32_t *channel, const char *token, int32_t *code, int32_t *status,
+             size_t token_len) {
+  *status = -1;
+  qxf::entry([&] {
+    const std::string_view t = field(token, token_len);
+    if (t.empty() || qxf::trn::state().trndat.next < 1) return;
+    *status = Translator(*channel, {}, reinterpret_cast<qxf::trn::Pair *>(code)).classify(t);
+  });
+}
+
+void trnnum_(const char *token, int32_t *slot, int32_t *status, size_t token_len) {
+  *status = -1;
+  qxf::entry([&] {
+    const std::string_view t = field(token, token_len);
+    int s = 0;
+    bool date = false;
+    const std::int32_t st = Translator(0, {}, nullptr).number_constant(t, s, date);
+    if (st == 1 && qxf::trn::state().trndat.no_table == 0) qxf::trn::message(qxf::trn::kBadConstant, t);
+    if (st != 0) return;
+    *slot = date ? -s : s;
+    *status = 0;
+  });
+}
+
+void trnquo_(const char *token, int32_t *slot, int32_t *status, size_t token_len) {
+  *status = -1;
+  qxf::entry([&] {
+    int s = 0;
+    if (Translator(0, {}, nullptr).quoted_constant(field(token, token_len), s) != 0) return;
+    *slot = s;
+    *status = 0;
+  });
+}
+
+void trnssc_(const char *token, int32_t *slot, int32_t *status, size_t token_len) {
+  *status = -1;
+  qxf::entry([&] {
+    int s = 0;
+    if (Translator(0, {}, nullptr).bare_string(field(token, token_len), s) != 0) return;
+    *slot = s;
+    *status = 0;
+  });
+}
+
+void trnlst_(const char *token, int32_t *list, int32_t *status, size_t token_len) {
+  *status = -1;
+  qxf::entry([&] {
+    std::int32_t l = 0;
+    *status = Translator(0, {}, nullptr).list_constant(field(token, token_len), l);
+    if (*status == 0) *list = l;
+  });
+}
+
+void trnitm_(const int32_t *channel, const char *name, int32_t *entry, int32_t *status,
+             size_t name_len) {
+  *status = -1;
+  qxf::entry([&] {
+    int e = 0;
+    if (Translator(*channel, {}, nullptr).item_entry(field(name, name_len), e) != 0) return;
+    *entry = e;
+    *status = 0;
   });
 }

@@ -39,6 +39,24 @@ bool same_string(const StringSlot &slot, std::string_view text) {
   return slot.view() == text;
 }
 
+// A constant keeps its length: text and length must both be equal.
+bool same_constant(const StringSlot &slot, std::string_view text) {
+  return slot.view() == text.substr(0, kStringWidth);
+}
+
+template <class Same, class Store>
+int share_slot(std::string_view text, Same same, Store store) {
+  for (int n = 1; n <= kStrings; ++n) {
+    std::int32_t &use = string_use(n);
+    if (use == 0 || (use > 0 && same(string(n), text))) {
+      if (use == 0) store(string(n), text);
+      ++use;
+      return n;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 State &state() {
@@ -87,15 +105,15 @@ int share_number(double value) {
 }
 
 int share_string(std::string_view text) {
-  for (int n = 1; n <= kStrings; ++n) {
-    std::int32_t &use = string_use(n);
-    if (use == 0 || (use > 0 && same_string(string(n), text))) {
-      if (use == 0) store_string(string(n), text);
-      ++use;
-      return n;
-    }
-  }
-  return 0;
+  return share_slot(text, same_string, store_string);
+}
+
+int share_constant(std::string_view text) {
+  return share_slot(text, same_constant, [](StringSlot &slot, std::string_view t) {
+    t = t.substr(0, kStringWidth);
+    qxb::put_field(slot.text.data(), slot.text.size(), t);
+    slot.length = static_cast<std::int32_t>(t.size());
+  });
 }
 
 int share_item(const ItemRef &ref) {

@@ -101,7 +101,8 @@ struct NumberSlot {
 // STRCON slot; its use count is TBUSED column 2 of the same row.
 struct StringSlot {
   std::array<char, kStringWidth> text;  // blank-padded
-  std::int32_t length;                  // length without trailing blanks
+  std::int32_t length;                  // length: without trailing blanks, except
+                                        // for a quoted constant (its own length)
   std::string_view view() const { return {text.data(), static_cast<std::size_t>(length)}; }
 };
 
@@ -238,8 +239,13 @@ void message(std::string_view text, std::string_view param);
 // (count > 0) with an exactly equal value; its use count is raised.
 int share_number(double value);
 // A translation's string: the first STRCON slot that is free or in use with
-// equal text and equal length; text is stored blank-padded, cut at 320.
+// equal text and equal length; text is stored blank-padded, cut at 320, its
+// trailing blanks not counted.
 int share_string(std::string_view text);
+// A quoted string constant: as share_string, but the constant keeps its own
+// length, trailing blanks included ('A ' is two characters long), and
+// shares a slot only with a constant of equal text and equal length.
+int share_constant(std::string_view text);
 // An item reference: the first ITMTAB entry that is free or holds the same
 // four words; its use count is raised.
 int share_item(const ItemRef &ref);

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "qxbase/field.hpp"
 
@@ -55,6 +56,17 @@ class OutText {
  private:
   std::array<char, N> field_;
 };
+
+// An in-place output string: the caller's buffer of at least kInPlaceWidth
+// + 1 bytes is the routine's field of kInPlaceWidth characters; after the
+// call trim_in_place() removes its trailing blanks and puts a NUL behind the
+// text.
+constexpr std::size_t kInPlaceWidth = 255;
+inline void trim_in_place(char *buffer) {
+  buffer[kInPlaceWidth] = '\0';
+  const std::string_view s = qxb::trim_field(buffer, kInPlaceWidth);
+  buffer[s.size()] = '\0';
+}
 
 // Open and create: the status when it is negative, otherwise the handle.
 inline int32_t handle_or_status(int32_t handle, int32_t status) {

@@ -14,19 +14,6 @@
 using qxf::twin::OutText;
 using qxf::twin::Text;
 
-namespace {
-
-// An in-place output string: the caller's buffer of at least 256 bytes is
-// the routine's 255-character field; trailing blanks are then removed and a
-// NUL put behind the text.
-void trim_in_place(char *buffer) {
-  buffer[255] = '\0';
-  const std::string_view s = qxb::trim_field(buffer, 255);
-  buffer[s.size()] = '\0';
-}
-
-}  // namespace
-
 int32_t tavintC(void) {
   return qxf::entry(int32_t{0}, [] { return tavint_(); });
 }
@@ -170,8 +157,9 @@ int32_t tavftiC(int32_t channel, char *path, int32_t *dir_record, int32_t *items
                 int32_t *item_count, int32_t *lengths) {
   return qxf::entry(int32_t{-1}, [&] {
     int32_t status = 0;
-    tavfti_(&channel, path, dir_record, items_unit, item_count, lengths, &status, 255);
-    trim_in_place(path);
+    tavfti_(&channel, path, dir_record, items_unit, item_count, lengths, &status,
+            qxf::twin::kInPlaceWidth);
+    qxf::twin::trim_in_place(path);
     return status;
   });
 }

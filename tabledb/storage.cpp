@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frame/entry.hpp"
 #include "qxbase/files.h"
 #include "qxbase/ifile.h"
 #include "qxbase/names.h"
@@ -207,9 +208,11 @@ using namespace qxf::tav::store;
 // external-path record length word to 80 on every call.
 extern "C" void tavbd0_(const char *tavo_dir, const char *owner, char *path, size_t tavo_dir_len,
                         size_t owner_len, size_t path_len) {
-  const std::string p = dir_file_path(qxb::trim_field(tavo_dir, tavo_dir_len),
-                                      std::string_view(owner ? owner : "", owner ? owner_len : 0));
-  if (!qxb::put_field(path, path_len, p)) qxb::blank_field(path, path_len);
+  qxf::entry([&] {
+    const std::string p = dir_file_path(qxb::trim_field(tavo_dir, tavo_dir_len),
+                                        std::string_view(owner ? owner : "", owner ? owner_len : 0));
+    if (!qxb::put_field(path, path_len, p)) qxb::blank_field(path, path_len);
+  });
 }
 
 // tavbp0_(owner prefix, style flag (true 8.3), number, internal name out (8)):
@@ -219,9 +222,11 @@ extern "C" void tavbd0_(const char *tavo_dir, const char *owner, char *path, siz
 // a blank name.
 extern "C" void tavbp0_(const char *owner, const int32_t *style83, const int32_t *number,
                         char *internal, size_t owner_len, size_t internal_len) {
-  const std::string n = internal_name(std::string_view(owner ? owner : "", owner ? owner_len : 0),
-                                      qxb::is_true(*style83), *number);
-  if (!qxb::put_field(internal, internal_len, n)) qxb::blank_field(internal, internal_len);
+  qxf::entry([&] {
+    const std::string n = internal_name(std::string_view(owner ? owner : "", owner ? owner_len : 0),
+                                        qxb::is_true(*style83), *number);
+    if (!qxb::put_field(internal, internal_len, n)) qxb::blank_field(internal, internal_len);
+  });
 }
 
 // tavbf0_(internal name, tavo directory, kind, path out): the path of a
@@ -232,9 +237,11 @@ extern "C" void tavbp0_(const char *owner, const int32_t *style83, const int32_t
 // blank path.
 extern "C" void tavbf0_(const char *internal, const char *tavo_dir, const int32_t *kind, char *path,
                         size_t internal_len, size_t tavo_dir_len, size_t path_len) {
-  const std::string p = table_file_path(std::string_view(internal, internal_len),
-                                        std::string_view(tavo_dir, tavo_dir_len), *kind);
-  if (!qxb::put_field(path, path_len, p)) qxb::blank_field(path, path_len);
+  qxf::entry([&] {
+    const std::string p = table_file_path(std::string_view(internal, internal_len),
+                                          std::string_view(tavo_dir, tavo_dir_len), *kind);
+    if (!qxb::put_field(path, path_len, p)) qxb::blank_field(path, path_len);
+  });
 }
 
 // tavo83_(owner (three characters), directory, decision out): -1 when the
@@ -245,15 +252,19 @@ extern "C" void tavbf0_(const char *internal, const char *tavo_dir, const int32_
 // "DENV." or "TIC.DBF" long, and finally the base library's default.
 extern "C" void tavo83_(const char *owner, const char *dir, int32_t *decision, size_t owner_len,
                         size_t dir_len) {
-  // An owner that cannot name a file skips the owner's own existence tests.
-  const std::string field =
-      owner_field(std::string_view(owner ? owner : "", owner ? owner_len : 0));
-  *decision = style_is_83(field, qxb::trim_field(dir, dir_len)) ? -1 : 0;
+  qxf::entry([&] {
+    // An owner that cannot name a file skips the owner's own existence tests.
+    const std::string field =
+        owner_field(std::string_view(owner ? owner : "", owner ? owner_len : 0));
+    *decision = style_is_83(field, qxb::trim_field(dir, dir_len)) ? -1 : 0;
+  });
 }
 
 // resettavo83_(): empties the style cache.
 extern "C" void resettavo83_(void) {
-  StyleCache &cache = qxf::tav::store::style_cache();
-  cache.clear();
-  cache.started = true;
+  qxf::entry([&] {
+    StyleCache &cache = qxf::tav::store::style_cache();
+    cache.clear();
+    cache.started = true;
+  });
 }

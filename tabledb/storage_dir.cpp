@@ -100,14 +100,16 @@ using namespace qxf::tav::store;
 // open's; a blank path (an owner that cannot name a file) fails with -1.
 extern "C" void tavod0_(const char *path, const int32_t *access, int32_t *unit, int32_t *status,
                         size_t path_len) {
-  if (qxb::trim_field(path, path_len).empty()) {
-    *status = -1;
-    return;
-  }
-  const std::int32_t zero = 0;
-  iwait_(&kBusyWait, &kBusyInterval);
-  iopen_(unit, path, &kDirRecLen, access, status, path_len);
-  iwait_(&zero, &zero);
+  qxf::entry([&] {
+    if (qxb::trim_field(path, path_len).empty()) {
+      *status = -1;
+      return;
+    }
+    const std::int32_t zero = 0;
+    iwait_(&kBusyWait, &kBusyInterval);
+    iopen_(unit, path, &kDirRecLen, access, status, path_len);
+    iwait_(&zero, &zero);
+  });
 }
 
 // tavscd_(unit, table name, record out (380 bytes), record number out): the
@@ -124,54 +126,71 @@ extern "C" void tavod0_(const char *path, const int32_t *access, int32_t *unit, 
 // The buffer need not be aligned.
 extern "C" void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno,
                         size_t name_len) {
-  const std::string_view wanted = qxb::trim_field(name, name_len);
-  std::string alternate;
-  if (!wanted.empty() && wanted[0] >= 'a' && wanted[0] <= 'z' &&
-      qxb::lower_copy(wanted) == wanted) {
-    alternate.assign(wanted);
-    chrfcs_(alternate.data(), alternate.size());
-  }
-
-  std::int32_t count = 0;
-  irecs_(unit, &kDirRecLen, &count);
-  DirRec rec;
-  bool read_any = false;
-  std::int32_t first_free = 0, alternate_match = 0;
-  for (std::int32_t r = 1; r <= count; ++r) {
-    std::int32_t status = 0;
-    irddir_(unit, &rec, &kDirRecLen, &r, &status);
-    if (status != 0) continue;
-    read_any = true;
-    if (rec.is_free()) {
-      if (first_free == 0) first_free = r;
-      continue;
+  qxf::entry([&] {
+    const std::string_view wanted = qxb::trim_field(name, name_len);
+    std::string alternate;
+    if (!wanted.empty() && wanted[0] >= 'a' && wanted[0] <= 'z' &&
+        qxb::lower_copy(wanted) == wanted) {
+      alternate.assign(wanted);
+      chrfcs_(alternate.data(), alternate.size());
     }
-    const std::string_view stored = rec.table_name();
-    if (stored == wanted) {
+
+    std::int32_t count = 0;
+    irecs_(unit, &kDirRecLen, &count);
+    DirRec rec;
+    bool read_any = false;
+    std::int32_t first_free = 0, alternate_match = 0;
+    for (std::int32_t r = 1; r <= count; ++r) {
+      std::int32_t status = 0;
+      irddir_(unit, &rec, &kDirRecLen, &r, &status);
+      if (status != 0) continue;
+      read_any = true;
+      if (rec.is_free()) {
+        if (first_free == 0) first_free = r;
+        continue;
+      }
+      const std::string_view stored = rec.table_name();
+      if (stored == wanted) {
+        std::memcpy(record, &rec, sizeof rec);
+        *recno = r;
+        return;
+      }
+      if (!alternate.empty() && stored == alternate) alternate_match = r;
+    }
+    if (alternate_match > 0) {
+      std::int32_t status = 0;
+      irddir_(unit, &rec, &kDirRecLen, &alternate_match, &status);
       std::memcpy(record, &rec, sizeof rec);
-      *recno = r;
+      *recno = alternate_match;
       return;
     }
-    if (!alternate.empty() && stored == alternate) alternate_match = r;
-  }
-  if (alternate_match > 0) {
-    std::int32_t status = 0;
-    irddir_(unit, &rec, &kDirRecLen, &alternate_match, &status);
-    std::memcpy(record, &rec, sizeof rec);
-    *recno = alternate_match;
-    return;
-  }
-  if (read_any) std::memcpy(record, &rec, sizeof rec);
-  *recno = first_free > 0 ? -first_free : -(std::max(count, 0) + 1);
+    if (read_any) std::memcpy(record, &rec, sizeof rec);
+    *recno = first_free > 0 ? -first_free : -(std::max(count, 0) + 1);
+  });
 }
+
+// The record routines' guard: a record length other than the record kind's
+// is refused before anything is read or written, so that the byte-order
+// conversion (which knows the record's layout) never runs past a shorter
+// buffer.
+namespace {
+bool record_length_ok(const int32_t *record_len, std::int32_t expected, int32_t *status) {
+  if (*record_len == expected) return true;
+  *status = -1;
+  return false;
+}
+}  // namespace
 
 // irddir_(unit, record, record length (380), record number, status): reads
 // one directory record and, when the read succeeded, converts it to native
 // order.  The status is the read's.
 extern "C" void irddir_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
-  iread_(unit, record, record_len, recno, status);
-  if (*status == 0) swpdirbn_(record);
+  qxf::entry([&] {
+    if (!record_length_ok(record_len, kDirRecLen, status)) return;
+    iread_(unit, record, record_len, recno, status);
+    if (*status == 0) swpdirbn_(record);
+  });
 }
 
 // iwtdir_(unit, record, record length (380), record number, status): stamps
@@ -181,30 +200,39 @@ extern "C" void irddir_(const int32_t *unit, void *record, const int32_t *record
 // The status is the write's; the stamps stay in the caller's record.
 extern "C" void iwtdir_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
-  const std::int32_t pid = getpidf_();
-  const std::int32_t stamps[5] = {now_seconds(), 0, 0, pid, pid};
-  std::memcpy(static_cast<unsigned char *>(record) + offsetof(DirRec, write_time), stamps,
-              sizeof stamps);
-  swpdirnb_(record);
-  iwrite_(unit, record, record_len, recno, status);
-  swpdirbn_(record);
+  qxf::entry([&] {
+    if (!record_length_ok(record_len, kDirRecLen, status)) return;
+    const std::int32_t pid = getpidf_();
+    const std::int32_t stamps[5] = {now_seconds(), 0, 0, pid, pid};
+    std::memcpy(static_cast<unsigned char *>(record) + offsetof(DirRec, write_time), stamps,
+                sizeof stamps);
+    swpdirnb_(record);
+    iwrite_(unit, record, record_len, recno, status);
+    swpdirbn_(record);
+  });
 }
 
 // irditm_(unit, record, record length (144), record number, status): reads
 // one item record and converts it to native order when the read succeeded.
 extern "C" void irditm_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
-  iread_(unit, record, record_len, recno, status);
-  if (*status == 0) swpitmbn_(record);
+  qxf::entry([&] {
+    if (!record_length_ok(record_len, kItmRecLen, status)) return;
+    iread_(unit, record, record_len, recno, status);
+    if (*status == 0) swpitmbn_(record);
+  });
 }
 
 // iwtitm_(unit, record, record length (144), record number, status): writes
 // one item record in the file's order; the caller's copy stays native.
 extern "C" void iwtitm_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
-  swpitmnb_(record);
-  iwrite_(unit, record, record_len, recno, status);
-  swpitmbn_(record);
+  qxf::entry([&] {
+    if (!record_length_ok(record_len, kItmRecLen, status)) return;
+    swpitmnb_(record);
+    iwrite_(unit, record, record_len, recno, status);
+    swpitmbn_(record);
+  });
 }
 
 // tavasq_(table name, tavo directory, owner prefix, result out): 1 when the

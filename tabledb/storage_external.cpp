@@ -113,9 +113,11 @@ using namespace qxf::tav::store;
 // a control character, or a result that does not fit the field, gives a
 // blank path.
 extern "C" void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_len) {
-  const auto resolved = resolve_stored_path(std::string_view(tavo_dir, tavo_dir_len),
-                                            std::string_view(path, path_len));
-  if (!resolved || !qxb::put_field(path, path_len, *resolved)) qxb::blank_field(path, path_len);
+  qxf::entry([&] {
+    const auto resolved = resolve_stored_path(std::string_view(tavo_dir, tavo_dir_len),
+                                              std::string_view(path, path_len));
+    if (!resolved || !qxb::put_field(path, path_len, *resolved)) qxb::blank_field(path, path_len);
+  });
 }
 
 // tavxn0_(tavo directory, path, stored form out): the external-path record
@@ -125,9 +127,11 @@ extern "C" void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, s
 // separator; converted to the storage encoding.  Blank when it does not fit.
 extern "C" void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_t tavo_dir_len,
                         size_t path_len, size_t stored_len) {
-  const std::string s =
-      stored_form(std::string_view(tavo_dir, tavo_dir_len), std::string_view(path, path_len));
-  if (!qxb::put_field(stored, stored_len, s)) qxb::blank_field(stored, stored_len);
+  qxf::entry([&] {
+    const std::string s =
+        stored_form(std::string_view(tavo_dir, tavo_dir_len), std::string_view(path, path_len));
+    if (!qxb::put_field(stored, stored_len, s)) qxb::blank_field(stored, stored_len);
+  });
 }
 
 // tavloc_(table name, tavo directory, owner prefix, path out, status out):

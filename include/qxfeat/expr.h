@@ -66,6 +66,112 @@ QXF_API void tavsel_(const int32_t *channel, const int32_t *record_number, const
 /* Value-argument twin: the status; code out 80 pairs, type out. */
 QXF_API int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_t *type);
 
+/* ==== the translator's, the evaluator's and the parser's steps ==============
+ *
+ * tavtrn_ and tavevl_ run these in order; a host may run them one at a time
+ * on the translator state (gettrndat_/puttrndat_: text length, 1-based scan
+ * position, next free pair of the code, no-table flag, message switch).
+ * Every failure issues its framed message while the message switch is on.
+ * A pair is two int32 (kind, value); a code is 80 pairs. */
+
+/* Translation steps.
+ * trnnxt_: the next blank-delimited token of text (quotes and a leading "{"
+ *   keep blanks inside the token) from the scan position, which it
+ *   advances; token out, a field of 320; end -1 when the text holds no more
+ *   token (token blank), else 0.  Status 0; -1 "** Token too long **" (over
+ *   320 characters) or "** Unmatched quote in token **".
+ * trnval_: classifies one token (trailing blanks ignored) and appends its
+ *   element at the next free pair of code, advancing it.  Status 0; -1 for
+ *   a blank token, a next free pair below 1, "** Too many elements in
+ *   expression **" (pair 80), or the failure of the constant, list or item
+ *   step the token needs.
+ * trnnum_: a number, else a date in the current date format, into the
+ *   numeric-constant table (shared with an equal value); slot out, negated
+ *   for a date.  Status 0; -1 for neither (with "** %1% is a bad date or
+ *   numerical constant **" unless in no-table mode) or "** Too many
+ *   numerical constants **".
+ * trnquo_: a quoted token's text and its own length, trailing blanks
+ *   included, into STRCON, sharing the slot of a constant of equal text and
+ *   equal length; slot out.  Status 0; -1 "** Too many string constants **".
+ * trnssc_: a bare word as a string constant of the token's length without
+ *   trailing blanks; slot out; status as trnquo_.
+ * trnlst_: a list constant "{...}" into the list-constant table; list out,
+ *   negated for a list of quoted strings.  Status 0; -1 "** Too many lists
+ *   **"; -2 "** Unclosed List **"; -3 "** More than 30 Elements in a List
+ *   **"; -4 an element that cannot be decoded or stored (the list is given
+ *   back).
+ * trnitm_: an item of the channel's table, or a pseudo-item, into ITMTAB
+ *   (shared with an equal entry); entry out.  Status 0; -1 "** Item "%1%"
+ *   not found **", "** Item %1% is not of a supported type **" or "** Too
+ *   many items **".
+ * Outs are untouched on failure.  The slots taken stay in use until the
+ * code that refers to them is given back (tavcle_). */
+QXF_API void trnnxt_(const char *text, char *token, int32_t *end, int32_t *status, size_t text_len,
+                     size_t token_len);
+QXF_API void trnval_(const int32_t *channel, const char *token, int32_t *code, int32_t *status,
+                     size_t token_len);
+QXF_API void trnnum_(const char *token, int32_t *slot, int32_t *status, size_t token_len);
+QXF_API void trnquo_(const char *token, int32_t *slot, int32_t *status, size_t token_len);
+QXF_API void trnssc_(const char *token, int32_t *slot, int32_t *status, size_t token_len);
+QXF_API void trnlst_(const char *token, int32_t *list, int32_t *status, size_t token_len);
+QXF_API void trnitm_(const int32_t *channel, const char *name, int32_t *entry, int32_t *status,
+                     size_t name_len);
+
+/* Evaluation steps.  operands are two 8-byte floats, the left operand L then
+ * the right R; a one-operand operator (LN, WD, NOT) takes R.  Results are
+ * 1.0 (holds) or 0.0 for relations and logic.
+ * trnsgl_: the value of a code of one element for the record (record_length
+ *   bytes), as tavevl_ gives it; value untouched when it cannot be had.
+ * trnnmo_: operator 1 +, 2 -, 3 /, 4 *, 5 **, 6 LN on numbers; status 0; -1
+ *   "** Attempted divide by zero **", "** Attempted exponentiation of a
+ *   negative number to a fractional power **", "** Attempted log of a
+ *   non-positive number **", or another operator (result untouched).
+ * trndto_: + and - with date marks (two int32, -1 for an operand that is a
+ *   date yyyymmdd): a date and days give a date (date_flag -1), two dates
+ *   their difference in days (date_flag 0); other operators as trnnmo_.
+ * trnrlo_: operator 2 NE, 3 GE, 4 LE, 5 GT, 6 LT, anything else EQ; exact.
+ * trnstr_: operator a pair: (2, 1..6) compares L and R blank-padded, case
+ *   significant; (2, 7) CN and (2, 8) NC find R in L over their lengths
+ *   (lengths: two int32); (2, 10) LK matches L against the wildcard pattern
+ *   R; (1, 7) WD gives the length of R without trailing blanks; any other
+ *   operator gives 0.0.  texts: L then R, each a field of text_len (320).
+ * trninl_: IN: list_kind 4 a list of numbers (L is operands[0]) or 5 a list
+ *   of quoted strings (L is the first text of texts); the list number is R;
+ *   an unknown kind or list gives 0.0.
+ * trnlog_: operator 1 AND, 2 OR, 3 XOR, 4 NOT. */
+QXF_API void trnsgl_(const int32_t *code, const void *record, const int32_t *record_length,
+                     double *value);
+QXF_API void trnnmo_(const int32_t *op, const double *operands, double *result, int32_t *status);
+QXF_API void trndto_(const int32_t *op, const double *operands, const int32_t *date_marks,
+                     double *result, int32_t *date_flag, int32_t *status);
+QXF_API void trnrlo_(const int32_t *op, const double *operands, double *result);
+QXF_API void trnstr_(const int32_t *op, const char *texts, const int32_t *lengths, double *result,
+                     size_t text_len);
+QXF_API void trninl_(const int32_t *list_kind, const double *operands, const char *texts,
+                     double *result, size_t text_len);
+QXF_API void trnlog_(const int32_t *op, const double *operands, double *result);
+
+/* Postfix conversion, type check and the operator stack TRNSTK (80 pairs).
+ * trnpfx_: rewrites an infix code (parentheses as kinds -1 and -2, ended by
+ *   kind 0) in postfix order in place; status 0; -1 "** Syntax error **".
+ * trnrel_: the precedence relation of a stack top to an incoming element:
+ *   -1 shift, 0 match, 1 reduce, 99 error.
+ * trnchk_: type-checks a postfix code; type out 0 empty, 1 numeric, 2
+ *   logical, 3 character, 4 a bare list (untouched on failure); status 0;
+ *   -1 "** ERROR - Wrong Operand Type. Cannot perform operation. **"; -2
+ *   "** Bad IN Syntax **".
+ * trnsin_ empties TRNSTK; trnpsh_ pushes a pair (an 81st is the fatal
+ *   "Translator stack overflow"); trnpop_ pops the top pair (an empty stack
+ *   is the fatal "Translator stack underflow"); trntop_ reads the top pair
+ *   without popping it ((0, 0) when empty). */
+QXF_API void trnpfx_(int32_t *code, int32_t *status);
+QXF_API void trnrel_(const int32_t *top, const int32_t *incoming, int32_t *relation);
+QXF_API void trnchk_(const int32_t *code, int32_t *type, int32_t *status);
+QXF_API void trnsin_(void);
+QXF_API void trnpsh_(const int32_t *pair);
+QXF_API void trnpop_(int32_t *pair);
+QXF_API void trntop_(int32_t *pair);
+
 #ifdef __cplusplus
 }
 #endif

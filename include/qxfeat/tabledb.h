@@ -35,6 +35,66 @@ QXF_API void tavasq_(const char *name, const char *tavo_dir, const char *owner, 
 QXF_API void tavasf_(const char *name, const char *tavo_dir, const char *owner, const int32_t *flag,
                      int32_t *status, size_t name_len, size_t tavo_dir_len, size_t owner_len);
 
+/* ---- storage formats: names, directory and items records ----------------- */
+
+/* Directory file of an owner: path (255) of the owner's directory file in
+ * the tavo directory, owner field + ".dir" (8.3 style) or + "dr9" (long
+ * style); an owner that cannot name a file gives a blank path.  Also sets
+ * the external-path record length word (tavinf_ KODE 10) to 80. */
+QXF_API void tavbd0_(const char *tavo_dir, const char *owner, char *path, size_t tavo_dir_len,
+                     size_t owner_len, size_t path_len);
+/* Internal name (8) of directory record number + 1: the owner field and the
+ * number with leading zeros, four digits when style83 is true (-1), three
+ * otherwise; upper-cased.  An owner that cannot name a file gives blanks. */
+QXF_API void tavbp0_(const char *owner, const int32_t *style83, const int32_t *number,
+                     char *internal, size_t owner_len, size_t internal_len);
+/* Path (255) of a table file of the internal name: kind 1 data, 2 items,
+ * 4 history, 5 save, 6 access; upper-cased as a whole.  Another kind, or an
+ * internal name that cannot name a file, gives a blank path. */
+QXF_API void tavbf0_(const char *internal, const char *tavo_dir, const int32_t *kind, char *path,
+                     size_t internal_len, size_t tavo_dir_len, size_t path_len);
+/* Naming style of a directory: decision -1 8.3 style, 0 long style.  The
+ * answer is cached per directory for the process (50 entries, round robin);
+ * resettavo83_ empties the cache. */
+QXF_API void tavo83_(const char *owner, const char *dir, int32_t *decision, size_t owner_len,
+                     size_t dir_len);
+QXF_API void resettavo83_(void);
+/* Opens a directory file (record length 380) with access 1 read or 2 read
+ * and write, waiting on a busy file; unit out, status the open's (-1 for a
+ * blank path).  Close the unit with iclose_. */
+QXF_API void tavod0_(const char *path, const int32_t *access, int32_t *unit, int32_t *status,
+                     size_t path_len);
+/* Searches the directory file open on unit for a table name (32): recno > 0
+ * found, the 380-byte record in the buffer; otherwise minus the record
+ * number where a new entry goes (the first free record, else one past the
+ * last; -1 for an empty file).  Free records are skipped; a name written
+ * entirely in lower case also finds its upper-cased form when nothing holds
+ * it exactly. */
+QXF_API void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno,
+                     size_t name_len);
+/* One record of a directory file (record length 380) or of an items file
+ * (144) on unit, in native byte order in the caller's buffer of that many
+ * bytes.  Status 0, the read's or write's failure status, or -1 (nothing
+ * read or written) for a record length other than the kind's.  iwtdir_
+ * stamps the record first (time of the write at offset 328, the process id
+ * at 340 and 344), the stamps staying in the caller's record; the writes
+ * leave the caller's record in native order. */
+QXF_API void irddir_(const int32_t *unit, void *record, const int32_t *record_len,
+                     const int32_t *recno, int32_t *status);
+QXF_API void iwtdir_(const int32_t *unit, void *record, const int32_t *record_len,
+                     const int32_t *recno, int32_t *status);
+QXF_API void irditm_(const int32_t *unit, void *record, const int32_t *record_len,
+                     const int32_t *recno, int32_t *status);
+QXF_API void iwtitm_(const int32_t *unit, void *record, const int32_t *record_len,
+                     const int32_t *recno, int32_t *status);
+/* External tables: tavnp0_ resolves a stored external path (in and out,
+ * 255) against the tavo directory ("../" names a directory beside it);
+ * tavxn0_ gives the stored form (80) of a real data-file path.  A path that
+ * does not fit, or holds a control character, gives blanks. */
+QXF_API void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_len);
+QXF_API void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_t tavo_dir_len,
+                     size_t path_len, size_t stored_len);
+
 /* ---- table paths and names ------------------------------------------------ */
 
 /* A table path split into tavo directory (255), owner prefix (8) and table
@@ -249,6 +309,27 @@ QXF_API void tavcnmC(int32_t channel, int32_t item, char *path);
 QXF_API void tavynmC(int32_t channel, int32_t item, char *path, int32_t kind);
 QXF_API int32_t tavxxfC(int32_t channel, const char *path);
 QXF_API int32_t tavxdlC(int32_t channel, const int32_t *descriptor);
+/* Twins of the storage, path and name routines.  Out strings are copied
+ * into the caller's buffers trimmed and NUL-terminated: dir and path
+ * buffers hold 256 bytes, owner 9, name 33 (tavpthC's and tavcovC's table
+ * 36).  tavbd0C writes the path in place into a buffer of 256 bytes.
+ * irddirC and irditmC read with the record length 380 and 144 into a buffer
+ * of that many bytes; tavexfC calls the wrapper of slot 78.  Each returns
+ * what its routine gives: the status, tavasqC's result, tavexfC's flag. */
+QXF_API int32_t irddirC(int32_t unit, void *buffer, int32_t reclen, int32_t n);
+QXF_API int32_t irditmC(int32_t unit, void *buffer, int32_t reclen, int32_t n);
+QXF_API int32_t tavod0C(const char *path, int32_t mode, int32_t *unit);
+QXF_API void tavbd0C(const char *dir, const char *owner, char *path);
+QXF_API int32_t tavlocC(const char *name, const char *dir, const char *owner, char *path);
+QXF_API int32_t tavasqC(const char *name, const char *dir, const char *owner);
+QXF_API int32_t tavasfC(const char *name, const char *dir, const char *owner, int32_t flag);
+QXF_API int32_t tavexfC(const char *name, const char *dir, const char *owner);
+QXF_API void tavarcC(const char *cover, char *dir, char *owner, char *name);
+QXF_API void tavpthC(const char *path, char *dir, char *owner, char *table);
+QXF_API void tavnamC(const char *cover, int32_t kind, char *name);
+QXF_API void tavcovC(const char *cover, int32_t type, const char *subclass, char *name);
+QXF_API void tavtmpC(const char *dir, const char *owner, char *name);
+QXF_API void tavfulC(const char *dir, const char *owner, const char *table, char *path);
 
 /* ==== records =============================================================== */
 

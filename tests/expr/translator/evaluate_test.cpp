@@ -3,6 +3,7 @@
 // lists, text relations; the failure statuses and messages.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "qxfeat/expr.h"
 #include "translator_fixture.hpp"
@@ -85,6 +86,47 @@ TEST_F(EvaluatorTest, ExpressionsOverEveryItemTypeGiveTheirValues) {
     EXPECT_EQ(v.status, 0) << c.text << ": " << last_message();
     EXPECT_DOUBLE_EQ(v.value, c.value) << c.text;
   }
+}
+
+TEST_F(EvaluatorTest, AQuotedConstantKeepsItsTrailingBlanks) {
+  set("NAME", 0, "ABCDEFGHIJ");  // fills the item's ten characters
+  const struct {
+    const char *text;
+    double value;
+  } cases[] = {
+      {"NAME CN 'A '", 0.0},  // "A " does not occur in ABCDEFGHIJ
+      {"NAME NC 'A '", 1.0},
+      {"NAME CN 'A'", 1.0},
+      {"NAME CN 'J '", 0.0},
+      {"NAME CN 'J'", 1.0},
+      {"NAME EQ 'ABCDEFGHIJ  '", 1.0},  // comparisons pad: trailing blanks never count
+      {"NAME CN 'A ' OR NAME CN 'A'", 1.0},
+      {"NAME CN 'A ' AND NAME CN 'A'", 0.0},
+  };
+  for (const auto &c : cases) {
+    const Value v = value_of(c.text);
+    EXPECT_EQ(v.status, 0) << c.text << ": " << last_message();
+    EXPECT_DOUBLE_EQ(v.value, c.value) << c.text;
+  }
+  set("NAME", 0, "AB");
+  EXPECT_DOUBLE_EQ(value_of("NAME CN 'B '").value, 1.0) << "the item's own blanks follow AB";
+}
+
+TEST_F(EvaluatorTest, ConstantsOfEqualTextButOtherLengthTakeTheirOwnSlots) {
+  trn_test::Translation t = translate("NAME CN 'A ' OR NAME CN 'A' OR NAME CN 'A '");
+  ASSERT_EQ(t.status, 0) << last_message();
+  std::vector<int32_t> slots;
+  for (int i = 0; i < kCodePairs && t.code[2 * i] != kEnd; ++i)
+    if (t.code[2 * i] == kString) slots.push_back(t.code[2 * i + 1]);
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_NE(slots[0], slots[1]);
+  EXPECT_EQ(slots[0], slots[2]);
+  EXPECT_EQ(string(slots[0]).length, 2);
+  EXPECT_EQ(string(slots[1]).length, 1);
+  EXPECT_EQ(string_use(slots[0]), 2);
+  tavcle_(t.code.data());
+  EXPECT_EQ(string_use(slots[0]), 0);
+  EXPECT_EQ(string_use(slots[1]), 0);
 }
 
 TEST_F(EvaluatorTest, InListsHoldForSingleValuesAndInclusiveRanges) {
