@@ -21,6 +21,11 @@ bool is_open(int n) {
   return c != nullptr && c->handle != 0;
 }
 
+Channel *open_channel(int n) {
+  Channel *c = channel(n);
+  return c != nullptr && c->handle != 0 ? c : nullptr;
+}
+
 }  // namespace qxf::mt
 
 // Marks all 30 MTREE channels free, without closing anything: the tabular

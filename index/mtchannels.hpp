@@ -16,6 +16,7 @@ namespace qxf::mt {
 
 constexpr int kChannels = 30;       // MTREE channels 1..30
 constexpr int kNodeBytes = 2048;    // one node of the file
+constexpr int kNodeWords = 512;     // the node as 4-byte words
 constexpr int kBufferBytes = 4096;  // node buffers: a node is decoded as a 4096-byte record
 constexpr int kMaxLevels = 8;       // depth of a tree
 
@@ -33,8 +34,10 @@ struct Channel {
   alignas(8) std::array<unsigned char, kBufferBytes> node_buffer{};
   std::int32_t dirty = 0;                       // -1 when the node buffer holds unwritten changes
   std::int32_t position = 0;                    // entry index in the current node (or the root)
-  std::int32_t level = 0;                       // depth of the node worked on; 1 is the root
+  std::int32_t level = 0;                       // depth of the node worked on; 1 is the root; 0 none yet
   std::array<std::int32_t, kMaxLevels> path{};  // node numbers visited from the root
+  std::int32_t nodes = 0;                       // nodes in the file now (appends raise it)
+  std::int32_t hops = 0;  // right-brother moves since the last seek or top (bounded by nodes)
 };
 
 // The channel table; channel n is element n - 1.
@@ -43,5 +46,7 @@ std::array<Channel, kChannels> &channels();
 Channel *channel(int n);
 // Whether channel n is open.
 bool is_open(int n);
+// Channel n when it is open, else nullptr.
+Channel *open_channel(int n);
 
 }  // namespace qxf::mt

@@ -11,7 +11,6 @@ extern "C" {
 
 QXF_API void tavxin_(void);
 QXF_API void tavxtd_(const int32_t *flag);
-QXF_API void mtinit_(void);
 QXF_API void tavrnq_(const int32_t *iact);
 
 /* ---- item index files ------------------------------------------------------------------ */
@@ -22,6 +21,146 @@ QXF_API void tavcnm_(const int32_t *channel, const int32_t *item, char *path, si
 QXF_API void tavxxf_(const int32_t *channel, const char *path, int32_t *current, size_t path_len);
 QXF_API void tavxcl_(const int32_t *channel);
 QXF_API void tavxdl_(const int32_t *channel, const int32_t *descriptor, int32_t *status);
+
+/* ---- MTREE index files ------------------------------------------------------------------
+ * An MTREE is the index file of one item: a B-tree of 2048-byte nodes mapping
+ * each value of the item (the key, as a table record stores it) to record
+ * numbers; keys may repeat.  The file's layout is in doc/mtree_format.md.
+ * Files are worked on through MTREE channels 1..30.  The item descriptor is
+ * four int32: start, width, item type code (1 D .. 6 F), decimals; an index
+ * is kept for C 1..320, B 2 or 4, F 4 or 8 and D, I, N of width 1..320.  C
+ * keys compare by the base library's collating comparison (blank-padded
+ * unsigned bytes), all others by number.  A search value is given twice:
+ * the 8-byte number (numeric items) and the blank-padded text (C items).
+ * Every node read from a file is checked; a node that fails is a failed
+ * read ("MTREE read error" under the routine's tag, fatal), so a damaged
+ * file gives a status or that fatal, never a hang. */
+
+/* Marks all 30 channels free without closing anything (tabular start-up). */
+QXF_API void mtinit_(void);
+
+/* mtcre_(descriptor[4], path, channel out, status out): creates the file
+ * (emptying one that is there) as one empty leaf root, node 1, open for
+ * update.  Status 0; -1 a descriptor that cannot be indexed, or the file
+ * could not be created; -2 no free channel.  On failure the channel is
+ * untouched and no channel is taken. */
+QXF_API void mtcre_(const int32_t *descriptor, const char *path, int32_t *channel,
+                    int32_t *status, size_t path_len);
+/* mtopen_(descriptor[4], path, mode, channel out, status out): opens an
+ * existing file, mode 1 read-only, any other mode for update; its last node
+ * is the root.  The descriptor must be the item's the file was built for.
+ * Status 0; -1 a descriptor that cannot be indexed, or the file could not
+ * be opened; -2 the file is empty, not a whole number of nodes, or its last
+ * node is not a sound root (the channel is freed again); -3 no free
+ * channel.  On failure the channel is untouched. */
+QXF_API void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode,
+                     int32_t *channel, int32_t *status, size_t path_len);
+/* mtcls_(channel): a channel open for update writes its cached node and its
+ * root (over the last node when the root is the last, else appended); a
+ * read-only channel writes nothing.  The channel is free afterwards, also
+ * after a fatal write error.  A channel outside 1..30 or free: nothing. */
+QXF_API void mtcls_(const int32_t *channel);
+/* mtread_(channel, node, buffer out (2048 bytes), status out): node
+ * transfer in native order.  Status 0; -1 no such node; -2 the channel is
+ * outside 1..30 or free; -3 the read failed; -4 the bytes are not a sound
+ * node (the buffer then holds them partly converted). */
+QXF_API void mtread_(const int32_t *channel, const int32_t *node, void *buffer, int32_t *status);
+/* mtwrit_(channel, node, buffer (2048 bytes, native), status out): stores
+ * the node in the file's order (node count + 1 appends it); the buffer is
+ * native again afterwards.  Status 0; -1 the channel is outside 1..30, free
+ * or read-only, or the node lies outside 1..node count + 1 (nothing
+ * written). */
+QXF_API void mtwrit_(const int32_t *channel, const int32_t *node, void *buffer, int32_t *status);
+/* mtlock_(channel, first, second, status out): hands the two values to the
+ * base library's lock of the file.  A channel outside 1..30 is fatal
+ * "Invalid channel number." (tag "MTLOCK"); a free channel status -1;
+ * else 0. */
+QXF_API void mtlock_(const int32_t *channel, const int32_t *first, const int32_t *second,
+                     int32_t *status);
+
+/* mtseek_(channel, number, text, first flag, status out): positions on the
+ * first entry whose key is not less than the value; first flag 1: the first
+ * of the equal keys, any other flag: one of them.  Status 0 when the leaf
+ * reached holds an equal key, -1 otherwise (also for a channel outside 1..30
+ * or free).  The status says nothing about other leaves. */
+QXF_API void mtseek_(const int32_t *channel, const double *number, const char *text,
+                     const int32_t *first, int32_t *status, size_t text_len);
+/* mttop_(channel): positions on the first entry of the leftmost leaf; a
+ * channel outside 1..30 or free: nothing. */
+QXF_API void mttop_(const int32_t *channel);
+/* mtnext_(channel, number out, text out, record out, status out): delivers
+ * the entry at the position and moves on along the leaves.  B and F 4 keys
+ * go to the number (text untouched), C keys to the text blank-padded (number
+ * untouched), others to the number.  Status 0 delivered and more follow; -1
+ * delivered and it was the last; -2 nothing delivered, record 0 (past the
+ * end however often asked, a channel never positioned, outside 1..30 or
+ * free). */
+QXF_API void mtnext_(const int32_t *channel, double *number, char *text, int32_t *record,
+                     int32_t *status, size_t text_len);
+/* mtscan_(channel, number, text, first flag, status out): binary search of
+ * the node of the channel's level (the root before any seek), setting the
+ * position to the equal key (first flag 1: the first one) or to the first
+ * greater key (1..n + 1).  Status 0 equal key found, -1 not (also for a
+ * channel outside 1..30 or free). */
+QXF_API void mtscan_(const int32_t *channel, const double *number, const char *text,
+                     const int32_t *first, int32_t *status, size_t text_len);
+/* mtcmp_(channel, number, text, result out): the value against the key at
+ * the position: -1 value smaller, 0 equal, 1 value larger.  A channel
+ * outside 1..30, free or with its position on no entry: result untouched. */
+QXF_API void mtcmp_(const int32_t *channel, const double *number, const char *text,
+                    int32_t *result, size_t text_len);
+
+/* mtadd2_(channel, number, text, record, fatal flag, status out): adds the
+ * entry.  The value is first encoded as the item stores it; among equal keys
+ * the entry goes after those of smaller record number.  Status 0 added; -1
+ * the channel is outside 1..30, free or read-only (nothing written); -10 a
+ * split did not find its node's parent ("Lost while traversing the tree.",
+ * tag "MTSPL"; the split so far stays); -11 a ninth level would be needed
+ * (non-fatal "Too many MTREE levels", tag "MTADD"; nothing changed); -12 the
+ * item cannot store the value (non-fatal "MTREE encode error", tag "MTADD";
+ * nothing changed).  With the fatal flag true a split's failure is fatal. */
+QXF_API void mtadd2_(const int32_t *channel, const double *number, const char *text,
+                     const int32_t *record, const int32_t *fatal, int32_t *status,
+                     size_t text_len);
+/* mtadd_(channel, number, text, record): mtadd2_ with the fatal flag false,
+ * its outcome not reported. */
+QXF_API void mtadd_(const int32_t *channel, const double *number, const char *text,
+                    const int32_t *record, size_t text_len);
+/* mtins_ / mtinsr_(channel, number, text, record): insert the entry at the
+ * channel's position into the cached node (below the root) or the root,
+ * without splitting.  Nothing changes for a channel not open for update, no
+ * cached node (mtins_), a node already over its capacity, a position outside
+ * 1..n + 1 or a value the item cannot store. */
+QXF_API void mtins_(const int32_t *channel, const double *number, const char *text,
+                    const int32_t *record, size_t text_len);
+QXF_API void mtinsr_(const int32_t *channel, const double *number, const char *text,
+                     const int32_t *record, size_t text_len);
+/* mtspl_ / mtsplr_(channel, fatal flag, status out): split the cached node
+ * (inserting its separator into the parent, which becomes current one level
+ * up) or the root (under a new root).  Status 0; -1 a channel not open for
+ * update, no cached node below the root (mtspl_) or a node of fewer than two
+ * entries (nothing changed); -10 the parent was not found (mtspl_; fatal
+ * with the fatal flag true). */
+QXF_API void mtspl_(const int32_t *channel, const int32_t *fatal, int32_t *status);
+QXF_API void mtsplr_(const int32_t *channel, const int32_t *fatal, int32_t *status);
+
+/* Value-argument entries (numbers by value, texts NUL-terminated).
+ * mtcreC / mtopenC: the channel, or the status when it is not 0.
+ * mtseekC(channel, value, text, first flag): 1 the seek found an equal key
+ * in its leaf, else 0.  mtnextC(channel, value out, text out (320 bytes:
+ * the key text without trailing blanks, at most 319 characters, and the
+ * NUL), record out): 1 an entry delivered and more follow, -1 delivered and
+ * it was the last, 0 nothing (record 0).  mtaddC: always 1.  mtadd2C: 1
+ * added, 0 not (any failing status).  The texts of mtaddC and mtadd2C are
+ * cut to 320 characters. */
+QXF_API int32_t mtcreC(const int32_t *descriptor, const char *path);
+QXF_API int32_t mtopenC(const int32_t *descriptor, const char *path, int32_t mode);
+QXF_API void mtclsC(int32_t channel);
+QXF_API void mttopC(int32_t channel);
+QXF_API int32_t mtseekC(int32_t channel, double value, const char *text, int32_t first);
+QXF_API int32_t mtnextC(int32_t channel, double *value, char *text, int32_t *record);
+QXF_API int32_t mtaddC(int32_t channel, double value, const char *text, int32_t record);
+QXF_API int32_t mtadd2C(int32_t channel, double value, const char *text, int32_t record);
 
 #ifdef __cplusplus
 }
