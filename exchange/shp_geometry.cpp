@@ -523,7 +523,11 @@ void shpseek_(const int32_t *unit_in, int32_t *record, double *box, int32_t *cou
 // a polygon piece or 0, n, n points).  Count: 1 for a point, k for the
 // k-th multipoint member, the piece number (with its sign for a polygon).
 // Status: -3 free unit; -4 a null or unknown shape; -1 no piece left
-// (the record untouched).
+// (the record untouched) for multipoints, polylines and polygons.  A point
+// record never gives "no piece left": its one point does not advance the
+// current piece, so every further read gives the same point again.  A host
+// therefore reads as many pieces as the count of shpseek_ or the record
+// head says (1 for a point) rather than until status -1.
 void shpgetgeo_(const int32_t *unit_in, int32_t *shape_type, int32_t *count, void *record,
                 int32_t *status) {
   qxf::entry([&] {

@@ -75,7 +75,10 @@ StyleCache &style_cache() {
   return cache;
 }
 
-std::int32_t external_path_len = 0;
+// The external-path record length word: 80 from load on, so that the
+// channel facts report it before any path was formed; tavbd0_ and the
+// external-table conversion set it again.
+std::int32_t external_path_len = kExtPathRecLen;
 
 bool file_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||

@@ -131,6 +131,10 @@ QXF_API void shpexi_(const char *name, int32_t *main_exists, int32_t *table_exis
 
 QXF_API void shpseek_(const int32_t *unit, int32_t *record, double *box, int32_t *count,
                       int32_t *status);
+/* shpgetgeo_: the next piece or point of the record positioned on; status
+ * -1 (no piece left) comes only after the last piece of a multipoint,
+ * polyline or polygon.  A point record never gives it: every read gives its
+ * one point again.  Read as many pieces as the count of shpseek_ says. */
 QXF_API void shpgetgeo_(const int32_t *unit, int32_t *shape_type, int32_t *count, void *record,
                         int32_t *status);
 QXF_API void shpputgeo_(const int32_t *unit, const int32_t *shape_type, int32_t *part,

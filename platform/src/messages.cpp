@@ -5,6 +5,12 @@
 // A message is built in three steps (tag, parameters, severity); the host
 // serialises calls, so one pending message exists at a time.  At most nine
 // parameters are kept ("%1%" .. "%9%"); more are dropped.
+//
+// The log is bounded, so that a host that runs for days and issues messages
+// all along (per-record warnings, translator messages) keeps a constant
+// amount of memory: it holds at least the last testing::kMessagesKept
+// messages and never more than twice as many (once it reaches twice, the
+// older half is dropped, which keeps each message's cost constant).
 #include "qxbase/messages.h"
 
 #include <array>
@@ -143,6 +149,8 @@ void issue(int severity, const char *text, std::size_t len, int32_t number) {
                      m.text.c_str());
     }
   }
+  if (s.log.size() >= 2 * testing::kMessagesKept)
+    s.log.erase(s.log.begin(), s.log.begin() + testing::kMessagesKept);
   s.log.push_back(std::move(m));
 }
 

@@ -2,6 +2,7 @@
 // None of this is reachable through the exports of qxfeat.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ struct Message {
   std::string text;      // the template with its parameters filled
   bool suppressed = false;  // issued while output was switched off
 };
+
+// The log keeps at least the last kMessagesKept messages issued and never
+// more than twice as many, so that it costs constant memory however long
+// the process runs; the tests read the few messages each case issues.
+inline constexpr std::size_t kMessagesKept = 512;
 
 QXB_API const std::vector<Message> &messages();
 QXB_API void clear_messages();

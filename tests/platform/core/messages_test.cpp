@@ -1,7 +1,9 @@
 // Messages: tags consumed by a message, parameters filled, the fatal guard.
 #include "qxbase/messages.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "qxbase/fatal.hpp"
 #include "qxbase/field.hpp"
@@ -231,6 +233,30 @@ TEST_F(MessagesTest, HandlerReceivesMessages) {
   EXPECT_EQ(seen.sev, QXB_WARN);
   EXPECT_EQ(seen.tag, "TAVOPN");
   EXPECT_EQ(seen.text, "careful");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessagesTest, AMillionMessagesKeepTheLogInConstantMemory) {
+  qxb::testing::echo_messages(false);
+  constexpr int kIssued = 1000000;
+  const std::size_t bound = 2 * qxb::testing::kMessagesKept;
+  std::size_t largest_capacity = 0;
+  for (int i = 1; i <= kIssued; ++i) {
+    int32_t n = i;
+    mesint_(&n);
+    int32_t number = -1;
+    warn_("Record %1% skipped.", &number, 19);
+    if ((i & 0xFFF) == 0) largest_capacity = std::max(largest_capacity, messages().capacity());
+  }
+  EXPECT_LE(messages().size(), bound);
+  EXPECT_GE(messages().size(), qxb::testing::kMessagesKept);
+  EXPECT_LE(largest_capacity, bound) << "the log stops growing";
+  EXPECT_EQ(messages().back().text, "Record 1000000 skipped.");
+  EXPECT_EQ(messages()[messages().size() - qxb::testing::kMessagesKept].text,
+            "Record " + std::to_string(kIssued - qxb::testing::kMessagesKept + 1) + " skipped.");
 }
 
 }  // namespace

@@ -159,6 +159,12 @@ TEST_F(ChannelsTest, OpenFailuresGiveTheirStatuses) {
   EXPECT_EQ(qxb::testing::open_file_count(), 0);
 }
 
+TEST_F(ChannelsTest, TheExternalPathRecordLengthIsEightyBeforeAnyPathIsFormed) {
+  EXPECT_EQ(info(0, 10), 80);
+  const int32_t kode = 10;
+  EXPECT_EQ(tavinfC(0, kode), 80);
+}
+
 TEST_F(ChannelsTest, FactsWithoutAChannelAndBadKodes) {
   make_table("T");  // names a directory file: the external-path length is set
   struct Case {
