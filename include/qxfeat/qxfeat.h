@@ -13,6 +13,7 @@
 #include "qxfeat/geometry.h"
 #include "qxfeat/index.h"
 #include "qxfeat/relate.h"
+#include "qxfeat/tablecmds.h"
 #include "qxfeat/tabledb.h"
 
 #endif

@@ -1,0 +1,250 @@
+/* Table commands and listings: item templates and item checks, item
+ * listings, directory listings with the directory scan, and the item
+ * description file.
+ *
+ * By-reference conventions as in export.h: texts are blank-padded fields
+ * whose lengths follow all visible arguments, in order; arrays of names are
+ * consecutive fields of the one hidden length.  Channels are table channels
+ * (1..30) opened with tavopn_ or tavdef_.  Item names are 16 characters,
+ * table names 32, paths 255.  Type letters: "DCINBF" are the item type
+ * codes 1..6; listings show code n as the n-th letter of "DCINBFLPVOT".
+ *
+ * Items-file records are checked before they are used: a record whose start
+ * byte or width is below 1, whose last byte lies past byte 4096 or whose
+ * type is not 1..6 is a damaged items file.  The template routines then
+ * give the non-fatal "Failed to add item." with their add-failure status;
+ * the listings end there as at a failed read. */
+#ifndef QXFEAT_TABLECMDS_H
+#define QXFEAT_TABLECMDS_H
+
+#include "qxfeat/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- item checks and templates ------------------------------------------------ */
+
+/* chkitm_(name, width, output width, type letter, decimals, out status):
+ * checks one item definition before a table is made from foreign data.
+ * The checks, in order, stop at the first failure (non-fatal messages, tag
+ * "CHKITM"):
+ *   -1 width < 1 "Bad Item Width, less than 1"
+ *   -2 output width < 1 "Bad Output Width, less than 1"
+ *   -3 the name holds "=", or begins with a digit or one of - * / + ( ) ;
+ *      "%1% is not a legal item name." (a blank name passes)
+ *   by letter (exact, upper case; anything else -4 "Item Type %1% is not
+ *   supported."):
+ *   D: -5 width not 8, -6 output width outside 5..11;
+ *   C: -7 width over 320; I: -8 width over 16;
+ *   N: -9 width over 16, -10 decimals not below the width ("... less than
+ *      the Item Width."), -10 decimals not below the output width ("...
+ *      less than the Output Width.");
+ *   B: -11 width not 2 or 4; F: -12 width not 4 or 8.
+ * Status 0 when every check passes. */
+QXF_API void chkitm_(const char *name, const int32_t *width, const int32_t *output_width,
+                     const char *type, const int32_t *decimals, int32_t *status, size_t name_len,
+                     size_t type_len);
+
+/* itcode_(type letter): the item type code 1..6 of "D", "C", "I", "N", "B",
+ * "F" (exact, upper case, trailing blanks ignored); 0 for any other text. */
+QXF_API int32_t itcode_(const char *type, size_t type_len);
+
+/* retitm_(channel, name, out descriptor (5: start, width, type, decimals,
+ * output width), out name (16), out alternate name (16), out type letter
+ * (1), out ordinal, out position): finds an item of the channel's items
+ * file, regular or redefined, by its name or else its alternate name
+ * (exact, trailing blanks ignored, no case folding); the first match wins.
+ * Position is the items-file record number; 0 when no record matches, the
+ * other outputs then unchanged.  A channel that is not open finds nothing. */
+QXF_API void retitm_(const int32_t *channel, const char *name, int32_t *descriptor, char *out_name,
+                     char *out_alternate, char *out_type, int32_t *ordinal, int32_t *position,
+                     size_t name_len, size_t out_name_len, size_t out_alternate_len,
+                     size_t out_type_len);
+
+/* ifout_(input channel, output channel, names (count fields), count, out
+ * pull pieces (3 int32 per name: first and last byte in the input record,
+ * first byte in the output record), out status): appends the named items of
+ * the input, in the given order, to the output channel (new-item
+ * attributes, the given name, the found alternate name).  Status (tag
+ * "IFOUT", non-fatal): 0; -1 "%1% not found." for a name that is no item;
+ * -2 "%1% is duplicated" when the output refuses the item; -2 "Failed to
+ * add item." for a damaged items record.  The items added before a failure
+ * stay; the caller discards the output. */
+QXF_API void ifout_(const int32_t *in_channel, const int32_t *out_channel, const char *names,
+                    const int32_t *count, int32_t *pieces, int32_t *status, size_t names_len);
+
+/* dcpyit_(input channel, output channel, names (count fields), count, out
+ * status): appends every item of the input except the named ones (names
+ * folded to upper case; one item dropped per name) to the output, all
+ * attributes copied.  Redefined items follow: one over a dropped item's
+ * bytes is dropped ("Dropping redefined item %1% which overlaps a dropped
+ * item."), the others move down by the width dropped before them.
+ * Status (tag "DCPYIT"): 0; -3 "Attempted dropping all items in file."
+ * (non-fatal) when no regular item is left; -1 "Failed to add item."
+ * (non-fatal) when an item cannot be added or an items record is damaged;
+ * -1 after the warning "Item %1% does not exist" for each name that matched
+ * nothing.  A channel that is not open is fatal "Bad Channel Number". */
+QXF_API void dcpyit_(const int32_t *in_channel, const int32_t *out_channel, const char *names,
+                     const int32_t *count, int32_t *status, size_t names_len);
+
+/* btmplt_(input channel, join channel, output channel, relate item, start
+ * item, merge type (1, 2 or 3), out status): the layout of a join: the
+ * join table's items that the input lacks are added to the output after
+ * the start item (blank: after the input's last item), all attributes
+ * copied; items the input has are noted (the duplicate note, naming the
+ * item, that the join file's version is dropped); redefined join items follow at their mapped
+ * bytes (their failures ignored).  Status (tag "BTMPLT", non-fatal), in
+ * the order of the checks: -1 "Start item %1% not present in input file";
+ * -2 "Relate item %1% not present in input file"; merge types 1 and 2
+ * only: -3 "Relate item %1% not present in join file", -4 "** Type
+ * mismatch on relate items **" (character on one side only); -7 "Exceeded
+ * 4096 byte maximum record length." or "Failed to add item." (also for a
+ * damaged items record); -5 "** No non-duplicate items in join file **"
+ * when nothing was added; else 0.  A channel that is not open is fatal
+ * "Bad Channel Number". */
+QXF_API void btmplt_(const int32_t *in_channel, const int32_t *join_channel,
+                     const int32_t *out_channel, const char *relate_item, const char *start_item,
+                     const int32_t *merge_type, int32_t *status, size_t relate_len,
+                     size_t start_len);
+
+/* cpitms_(from channel, to channel, first item number, out count, out
+ * status): appends items first..last of the from table to the to table
+ * (looked-up definitions, new-item attributes, blank alternate names).
+ * Count = item count - first + 1 (also when not positive).  Nothing is
+ * added, status 0, when the from table has two items or fewer or first
+ * exceeds its item count.  Status (tag "CPITMS", non-fatal): -2 "Unable to
+ * add item to TAVO file %1%" when the to table already holds records
+ * (nothing added; adding items would misalign them); -1 "%1% not found.";
+ * -2 "%1% is duplicated" when the to table refuses an item; -2 "Failed to
+ * add item." for a damaged items record.  Fatal (tag "ITMALL"): "Bad
+ * Channel Number" for a from channel that is not open, "Bad items file"
+ * for an unreadable items record. */
+QXF_API void cpitms_(const int32_t *from_channel, const int32_t *to_channel, const int32_t *first,
+                     int32_t *count, int32_t *status);
+
+/* ---- item listings -------------------------------------------------------------- */
+
+/* lstitm_(channel): the item listing of the table on paged output: a blank
+ * line, the header, one 80-character line per item (start, name, width,
+ * output width, type letter, decimals or " -", alternate name, "Indexed"
+ * for an item with a current index file), the line "     **  REDEFINED
+ * ITEMS  **" before the redefined items when there are any, and a blank
+ * line.  It ends at the first unreadable or damaged items record and on a
+ * stop request.  A channel that is not open is fatal "Bad Channel Number"
+ * (tag "LSTITM"). */
+QXF_API void lstitm_(const int32_t *channel);
+
+/* itmall2_(channel, maximum, out names (maximum fields), out count): the
+ * regular item names of the table in items-file order, at most maximum;
+ * count = the smaller of maximum and the item count (0 when maximum < 1).
+ * Channel -1 gives the pseudo-item names.  Fatal (tag "ITMALL"): "Bad
+ * Channel Number" for a channel that is not open, "Bad items file" for an
+ * unreadable items record. */
+QXF_API void itmall2_(const int32_t *channel, const int32_t *maximum, char *names, int32_t *count,
+                      size_t names_len);
+/* itmall_: itmall2_ on the channel mapped through tavchn2_ (slot 84). */
+QXF_API void itmall_(const int32_t *channel, const int32_t *maximum, char *names, int32_t *count,
+                     size_t names_len);
+
+/* itemwchs2_(index i from 1, flag, first names, second names, out name,
+ * then the element lengths of both arrays and the out length): entry i of
+ * the first array when bit 0 of the flag is set, else of the second, cut
+ * or blank-filled to the out field.  An index below 1 gives a blank name.
+ * The arrays' counts are not known here: the caller asks only for entries
+ * it holds.  The default of slot 85 (itemwchs_). */
+QXF_API void itemwchs2_(const int32_t *index, const int32_t *flag, const char *first,
+                        const char *second, char *out, size_t first_len, size_t second_len,
+                        size_t out_len);
+QXF_API void itemwchs_(const int32_t *index, const int32_t *flag, const char *first,
+                       const char *second, char *out, size_t first_len, size_t second_len,
+                       size_t out_len);
+
+/* ---- directory listings and the directory scan ----------------------------------- */
+
+/* Patterns are compared upper-cased in 32 characters: one holding "*" is a
+ * wildcard pattern ("*" any run, "?" one character), any other must equal
+ * the table name.  Free entries are never listed; dirlst_ and the scan
+ * list only ordinary data tables (table type word 0).  A directory record
+ * that cannot be read ends the listing with what was gathered. */
+
+/* dirlst_(pattern, tavo directory, owner prefix, maximum, out names
+ * (maximum fields), out external flags (maximum int32: -1 external, 0
+ * not), out count, out status): the matching tables, at most maximum
+ * (below 1: none).  A blank pattern matches nothing.  Status 0; -1 the
+ * owner's directory file cannot be opened (count 0). */
+QXF_API void dirlst_(const char *pattern, const char *tavo_dir, const char *owner,
+                     const int32_t *maximum, char *names, int32_t *flags, int32_t *count,
+                     int32_t *status, size_t pattern_len, size_t tavo_dir_len, size_t owner_len,
+                     size_t names_len);
+
+/* dirmat_(pattern, tavo directory, owner prefix, out status): writes the
+ * directory listing of every entry in use that matches (blank: all) to the
+ * paged output the caller has started: the header, 78 "-", then per table
+ * its type code ("DF", "PG", "RP", "SP", "IF", blanks, "AF" for the
+ * storage manager), name, internal name with its kind ("DAT", "SRC"),
+ * record count, record length and "XX" for an external table.  A type word
+ * outside 0..8 shows two blanks and "DAT".  A stop request ends it.
+ * Status 0; -1 the directory file cannot be opened. */
+QXF_API void dirmat_(const char *pattern, const char *tavo_dir, const char *owner,
+                     int32_t *status, size_t pattern_len, size_t tavo_dir_len, size_t owner_len);
+
+/* The directory scan: one list per process of at most 1000 names.
+ * tavscn_o_(tavo directory, owner prefix, pattern, out count, out status)
+ * replaces the scan with the matching tables (a blank pattern or "*": all;
+ * further matches past 1000 are not kept); status 0, or -1 when the
+ * directory file cannot be opened (the scan is then empty).
+ * tavscn_n_(out name (32), out external flag, out status): the next name
+ * with status 0; after the last, or with no scan, a blank name, flag 0 and
+ * status -1.  tavscn_c_(out status): empties the scan; status 0. */
+QXF_API void tavscn_o_(const char *tavo_dir, const char *owner, const char *pattern,
+                       int32_t *count, int32_t *status, size_t tavo_dir_len, size_t owner_len,
+                       size_t pattern_len);
+QXF_API void tavscn_n_(char *name, int32_t *flag, int32_t *status, size_t name_len);
+QXF_API void tavscn_c_(int32_t *status);
+
+/* ---- the item description file ---------------------------------------------------- */
+
+/* exrcti_(channel, file name, item name, class, out status): writes the
+ * definitions of items to a new text file, two lines per item: the name,
+ * then width (4), output width (4), type letter (1), decimals (4),
+ * alternate name (16) and position (4), 33 characters.  The name may be a
+ * regular item (with the redefined items inside its bytes), a redefined
+ * item (with every item inside its bytes, then a check that it begins and
+ * ends on regular item boundaries: three notices and status -1 when not),
+ * a related item, a pseudo-item, an expression ("EQUATION"), or "#ALL"
+ * with class 1, 2, 4 or 7 for the items after a feature attribute table's
+ * standard items (another class describes nothing).  An existing file is
+ * replaced only once the new one is written.  Status: 0; -1 the name is
+ * neither an item nor an expression of the channel (the file is left
+ * empty), or the redefined item does not line up; the create status (-1)
+ * when the file cannot be made, an existing file then kept.  An unreadable
+ * or damaged items record ends the description, status 0. */
+QXF_API void exrcti_(const int32_t *channel, const char *file, const char *item,
+                     const int32_t *feature_class, int32_t *status, size_t file_len,
+                     size_t item_len);
+
+/* ---- value-argument twins ----------------------------------------------------------- */
+
+/* cpitms_ by value; the count through the pointer; returns the status. */
+QXF_API int32_t cpitmsC(int32_t from_channel, int32_t to_channel, int32_t first, int32_t *count);
+/* itmall2_ into the caller's array of maximum strings of at least 17 bytes
+ * each; the count through the pointer; 0, or -1 when memory cannot be had. */
+QXF_API int32_t itmallC(int32_t channel, int32_t maximum, char **names, int32_t *count);
+/* All regular item names of the channel in one block from malloc: count
+ * pointers, then count strings of 17 bytes (16 characters and the NUL),
+ * each pointer addressing its string; the caller frees the block with
+ * free.  Returns 0, or -1 when memory cannot be had (block NULL). */
+QXF_API int32_t itmall2C(int32_t channel, char ***block, int32_t *count);
+/* The directory scan by value; the name buffer holds at least 33 bytes; the
+ * flag comes back 1 or 0.  Each returns the status. */
+QXF_API int32_t tavscn_oC(const char *tavo_dir, const char *owner, const char *pattern,
+                          int32_t *count);
+QXF_API int32_t tavscn_nC(char *name, int32_t *flag);
+QXF_API int32_t tavscn_cC(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
