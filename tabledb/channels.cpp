@@ -30,6 +30,7 @@
 #include "qxfeat/index.h"
 #include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
+#include "tabledb/access_path.hpp"
 #include "tabledb/channels_storage.hpp"
 #include "tabledb/hooks.hpp"
 #include "tabledb/storage_routines.hpp"
@@ -290,7 +291,7 @@ void redate_indexes(std::int32_t ch, const Channel &c, std::int32_t item_records
                     bool only_unchanged) {
   std::array<char, kPathLen> data;
   std::int32_t st = 0;
-  const std::int32_t kind = c.history != 0 ? 4 : 3;
+  const std::int32_t kind = c.records_file_kind();
   tavgf0_(&ch, &kind, data.data(), &st, data.size());
   const std::string data_path = field_string(data);
   if (!data_path.empty()) mtouch_(data_path.data(), data_path.size());
@@ -445,7 +446,10 @@ void tavopn2_(const char *name, const char *dir, const char *owner, const int32_
       for (std::int32_t j = 1; j <= kChannels; ++j) {
         if (j == ch) continue;
         const Channel &o = engine().channels[j - 1];
-        if (o.is_free() || o.scratch_unit <= 0 || o.dir_record != recno) continue;
+        // Only channels on the same file (data file or archive) share a scratch.
+        if (o.is_free() || o.scratch_unit <= 0 || o.dir_record != recno ||
+            o.records_file_kind() != c.records_file_kind())
+          continue;
         const std::string other(o.directory_file());
         if (kmpfnm_(other.data(), dirfile.data(), other.size(), dirfile.size()) != 0) continue;
         c.scratch_unit = -j;
@@ -543,6 +547,123 @@ void tavoat2_(int32_t *channel_out, const char *cover, const int32_t *type, cons
 
 // ---- closing --------------------------------------------------------------------
 
+namespace qxf::tav {
+
+std::int32_t scratch_sharer_owner(std::int32_t ch, const Channel &c) {
+  for (std::int32_t j = 1; j <= kChannels; ++j) {
+    if (j == ch) continue;
+    const Channel &o = engine().channels[j - 1];
+    if (o.is_free() || o.scratch_unit <= 0 || o.dir_record != c.dir_record ||
+        o.records_file_kind() != c.records_file_kind())
+      continue;
+    const std::string other(o.directory_file());
+    const std::string mine(c.directory_file());
+    if (kmpfnm_(other.data(), mine.data(), other.size(), mine.size()) == 0) return j;
+  }
+  return 0;
+}
+
+// The close of both paths; see tavcls2_ and tvxcls2_.
+void close_table(std::int32_t ch, const AccessPath &path) {
+  Channel *cp = open_channel(ch);
+  if (cp == nullptr) return;
+  Channel &c = *cp;
+  std::int32_t count = 0;
+  commit_scratch(ch, path, &count);
+  const std::int32_t item_records = items_records(c);
+  const bool update = writable(c);
+
+  if (c.pending()) {
+    const int slot = c.pending_slot();
+    const std::string file(qxf::trn::string(slot).view());
+    qxf::trn::release_reserved_string(slot);
+    if (c.record_len >= 1 && !file.empty()) {
+      std::int32_t u = 0;
+      std::int32_t st = 0;
+      icreat_(&u, file.data(), &c.record_len, &st, file.size());
+      if (st == 0) iclose_(&u);
+    }
+    c.data_unit = 0;
+  } else {
+    if (update) update_directory(ch, path);
+    if (!path.engine && c.tvx_selection != 0) {
+      bitcls_(&c.tvx_selection);
+      c.tvx_selection = 0;
+    }
+    if (c.data_unit > 0) iclose_(&c.data_unit);
+    c.data_unit = 0;
+  }
+  if (c.items_unit > 0) iclose_(&c.items_unit);
+  tavxcl_(&ch);
+
+  if (update) {
+    switch (hooks.index_close_redate(ch)) {
+      case CloseRedate::kNothing:
+        break;
+      case CloseRedate::kUnchangedItems:
+        redate_indexes(ch, c, item_records, true);
+        break;
+      case CloseRedate::kEveryItem:
+        if (path.engine) redate_indexes(ch, c, item_records, false);
+        break;
+    }
+  }
+  hooks.index_closed(ch);
+
+  c.mode = kModeFree;
+  if (path.engine) {
+    tavric_(&ch);
+    tavrse_(&ch);
+  }
+
+  if (c.scratch_unit > 0) {
+    vclose_(&c.scratch_unit);
+    std::int32_t heir = 0;
+    for (std::int32_t j = 1; j <= kChannels; ++j) {
+      Channel &o = engine().channels[j - 1];
+      if (o.is_free() || o.scratch_unit != -ch) continue;
+      if (heir == 0) {
+        heir = j;
+        o.scratch_unit = create_scratch();
+        if (o.scratch_unit == 0) {
+          std::string text = "Cannot recreate scratch file (";
+          text += path.close_tag;
+          text += ")";
+          msg::fatal(text);
+        }
+        o.deletions_pending = 0;
+      } else {
+        o.scratch_unit = -heir;
+      }
+    }
+  }
+  c = Channel{};
+  set_map(ch, false);
+  release_byte_order(ch);
+}
+
+// The directory-record update of both paths; see tavup0_ and tvxup02_.
+std::int32_t update_directory(std::int32_t ch, const AccessPath &path) {
+  Channel *c = open_channel(ch);
+  if (c == nullptr) return -1;
+  Unit dir;
+  std::int32_t st = open_directory(c->directory_file(), 2, dir);
+  if (st != 0) return st;
+  DirRec rec;
+  st = read_dir(dir, c->dir_record, rec);
+  if (st != 0) return st;
+  rec.item_count = static_cast<std::int16_t>(c->item_count);
+  rec.record_len = static_cast<std::int16_t>(c->record_len);
+  if (!c->pending() && (c->history == 0 || !path.engine)) {
+    const std::int32_t old = rec.record_count;
+    rec.record_count = data_records(*c);
+    if (!path.engine) c->tvx_count = rec.record_count == old ? old : -rec.record_count;
+  }
+  return write_dir(dir, c->dir_record, rec);
+}
+
+}  // namespace qxf::tav
+
 // tavcls2_(channel): commits the channel's scratch and closes it.  A table
 // just defined gets its data file (when it has a record length); a
 // read-write channel writes item count, record length and record count into
@@ -552,76 +673,7 @@ void tavoat2_(int32_t *channel_out, const char *cover, const int32_t *type, cons
 // left alone.  No status; a scratch that cannot be re-created is fatal
 // ("Cannot recreate scratch file (TAVCLS)").
 void tavcls2_(const int32_t *channel_in) {
-  qxf::entry([&] {
-    const std::int32_t ch = *channel_in;
-    Channel *cp = open_channel(ch);
-    if (cp == nullptr) return;
-    Channel &c = *cp;
-    std::int32_t count = 0;
-    tavcmt_(&ch, &count);
-    const std::int32_t item_records = items_records(c);
-    const bool update = writable(c);
-
-    if (c.pending()) {
-      const int slot = c.pending_slot();
-      const std::string path(qxf::trn::string(slot).view());
-      qxf::trn::release_reserved_string(slot);
-      if (c.record_len >= 1 && !path.empty()) {
-        std::int32_t u = 0;
-        std::int32_t st = 0;
-        icreat_(&u, path.data(), &c.record_len, &st, path.size());
-        if (st == 0) iclose_(&u);
-      }
-      c.data_unit = 0;
-    } else {
-      if (update) {
-        std::int32_t st = 0;
-        tavup0_(&ch, &st);
-      }
-      if (c.data_unit > 0) iclose_(&c.data_unit);
-      c.data_unit = 0;
-    }
-    if (c.items_unit > 0) iclose_(&c.items_unit);
-    tavxcl_(&ch);
-
-    if (update) {
-      switch (hooks.index_close_redate(ch)) {
-        case CloseRedate::kNothing:
-          break;
-        case CloseRedate::kUnchangedItems:
-          redate_indexes(ch, c, item_records, true);
-          break;
-        case CloseRedate::kEveryItem:
-          redate_indexes(ch, c, item_records, false);
-          break;
-      }
-    }
-    hooks.index_closed(ch);
-
-    c.mode = kModeFree;
-    tavric_(&ch);
-    tavrse_(&ch);
-
-    if (c.scratch_unit > 0) {
-      vclose_(&c.scratch_unit);
-      std::int32_t heir = 0;
-      for (std::int32_t j = 1; j <= kChannels; ++j) {
-        Channel &o = engine().channels[j - 1];
-        if (o.is_free() || o.scratch_unit != -ch) continue;
-        if (heir == 0) {
-          heir = j;
-          o.scratch_unit = create_scratch();
-          if (o.scratch_unit == 0) msg::fatal("Cannot recreate scratch file (TAVCLS)");
-          o.deletions_pending = 0;
-        } else {
-          o.scratch_unit = -heir;
-        }
-      }
-    }
-    c = Channel{};
-    set_map(ch, false);
-    release_byte_order(ch);
-  });
+  qxf::entry([&] { close_table(*channel_in, kEnginePath); });
 }
 
 // ---- counts and the directory record ----------------------------------------
@@ -655,29 +707,7 @@ void tavrec_(const int32_t *channel_in, int32_t *count) {
 // the failing open's, read's or write's status; -1 for a channel outside
 // 1..30 or free.
 void tavup0_(const int32_t *channel_in, int32_t *status) {
-  qxf::entry([&] {
-    const Channel *c = open_channel(*channel_in);
-    if (c == nullptr) {
-      *status = -1;
-      return;
-    }
-    Unit dir;
-    std::int32_t st = open_directory(c->directory_file(), 2, dir);
-    if (st != 0) {
-      *status = st;
-      return;
-    }
-    DirRec rec;
-    st = read_dir(dir, c->dir_record, rec);
-    if (st != 0) {
-      *status = st;
-      return;
-    }
-    rec.item_count = static_cast<std::int16_t>(c->item_count);
-    rec.record_len = static_cast<std::int16_t>(c->record_len);
-    if (!c->pending() && c->history == 0) rec.record_count = data_records(*c);
-    *status = write_dir(dir, c->dir_record, rec);
-  });
+  qxf::entry([&] { *status = update_directory(*channel_in, kEnginePath); });
 }
 
 // ---- facts of a channel -------------------------------------------------------

@@ -55,12 +55,19 @@ struct Channel {
   std::int32_t item_count = 0;    // defined items
   std::array<char, kPathLen> dir_path{};  // directory-file path, blank-padded
   std::int32_t deletions_pending = 0;     // 1 once a record was deleted into the scratch
-  std::int32_t history = 0;               // 1 when open on the table's history file
+  std::int32_t history = 0;               // 1 when open on one of the table's archives
+  bool on_save_file = false;              // the archive is the save file, not the history file
   // Second access path: its record count and selection word.
   std::int32_t tvx_count = 0;
   std::int32_t tvx_selection = 0;
 
   bool is_free() const { return mode == kModeFree; }
+  // The file kind (tavgf0_) of the file the records are in: 3 the data file
+  // resolved, 4 the history file, 5 the save file.
+  std::int32_t records_file_kind() const {
+    if (history == 0) return 3;
+    return on_save_file ? 5 : 4;
+  }
   bool pending() const { return data_unit == kPendingUnit; }
   std::string_view directory_file() const {
     return qxb::trim_field(dir_path.data(), dir_path.size());

@@ -36,6 +36,7 @@
 #include "qxbase/scratch.h"
 #include "qxbase/vfile.h"
 #include "qxfeat/tabledb.h"
+#include "tabledb/access_path.hpp"
 #include "tabledb/hooks.hpp"
 
 namespace qxf::tav::tqp {
@@ -52,7 +53,7 @@ std::string trimmed(const char *p, std::size_t n) {
 }
 
 bool same_file(const Channel &a, const Channel &b) {
-  if (a.dir_record != b.dir_record || a.history != b.history) return false;
+  if (a.dir_record != b.dir_record || a.records_file_kind() != b.records_file_kind()) return false;
   const std::string pa(a.directory_file());
   const std::string pb(b.directory_file());
   return kmpfnm_(pa.data(), pb.data(), pa.size(), pb.size()) == 0;
@@ -130,7 +131,7 @@ Rewrite replace_data_file(std::int32_t ch, Channel &c,
                           const std::function<std::int32_t(std::int32_t unit)> &fill,
                           std::int32_t &status) {
   std::array<char, kPathLen> field;
-  const std::int32_t kind = c.history != 0 ? 4 : 3;  // the history file, or the real data file
+  const std::int32_t kind = c.records_file_kind();
   status = 0;
   tavgf0_(&ch, &kind, field.data(), &status, field.size());
   const std::string raw = trimmed(field.data(), field.size());
@@ -202,10 +203,26 @@ void install_scratch(Channel &c, std::int32_t fresh) {
   c.deletions_pending = 0;
 }
 
-// A new, empty scratch, or the fatal "CANNOT RE-CREATE TQP SCRATCH FILE".
-std::int32_t fresh_scratch() {
+// "<text> <scratch> <rest>": the commit's messages name the path's scratch
+// (TQP or TQX) and the path's commit routine.
+[[noreturn]] void commit_fatal(const AccessPath &path, std::string_view before,
+                               std::string_view after, bool tagged = true) {
+  std::string text(before);
+  text += path.scratch;
+  text += after;
+  if (tagged) {
+    text += " (";
+    text += path.commit_tag;
+    text += ")";
+  }
+  msg::fatal(text);
+}
+
+// A new, empty scratch, or the fatal "CANNOT RE-CREATE TQP SCRATCH FILE"
+// (TQX on the second path).
+std::int32_t fresh_scratch(const AccessPath &path) {
   const std::int32_t unit = create_scratch();
-  if (unit == 0) msg::fatal("CANNOT RE-CREATE TQP SCRATCH FILE");
+  if (unit == 0) commit_fatal(path, "CANNOT RE-CREATE ", " SCRATCH FILE", false);
   return unit;
 }
 
@@ -246,6 +263,74 @@ std::int32_t write_committed(std::int32_t ch, const Channel &c, std::int32_t scr
 
 }  // namespace
 
+namespace qxf::tav {
+
+// The commit of both paths; see tavcmt_ and tvxcmt2_.
+void commit_scratch(std::int32_t ch, const AccessPath &path, std::int32_t *count) {
+  if (path.engine) *count = -1;
+  Channel *cp = open_channel(ch);
+  if (cp == nullptr || cp->pending() || cp->mode != kModeWrite || cp->scratch_unit == 0) return;
+  Channel &c = *cp;
+  if (c.scratch_unit < 0) {
+    *count = data_records(c);
+    return;
+  }
+  if (path.engine) hooks.save_relate_cursors(ch, true);
+
+  const bool deletions = c.deletions_pending == 1;
+  std::int32_t highest = 0;
+  vnrec_(&c.scratch_unit, &highest);
+  const std::int32_t fresh = fresh_scratch(path);
+  if (highest > 0 || deletions) {
+    std::int32_t st = 0;
+    const std::int32_t scratch = c.scratch_unit;
+    const Rewrite r = replace_data_file(
+        ch, c,
+        [&](std::int32_t aside) { return write_committed(ch, c, scratch, deletions, aside); }, st);
+    switch (r) {
+      case Rewrite::kDone:
+        break;
+      case Rewrite::kNoPath:
+        vclose_(&fresh);
+        commit_fatal(path, "CANNOT GET ", " FILENAME");
+      case Rewrite::kWriteFailed:
+        vclose_(&fresh);
+        commit_fatal(path, "CANNOT WRITE TO ", " FILE");
+      case Rewrite::kReopenFailed:
+        install_scratch(c, fresh);  // the data file holds the entries now
+        commit_fatal(path, "CANNOT RECREATE ", " FILE");
+      case Rewrite::kNoTemporary:
+      case Rewrite::kRenameFailed:
+        vclose_(&fresh);
+        commit_fatal(path, "CANNOT RECREATE ", " FILE");
+    }
+  }
+  install_scratch(c, fresh);
+  std::int32_t st = 0;
+  tavup0_(&ch, &st);
+  if (st != 0) {
+    std::string text = "CANNOT UPDATE RECORD COUNT (";
+    text += path.commit_tag;
+    text += ")";
+    msg::fatal(text);
+  }
+  *count = data_records(c);
+}
+
+// The roll-back of both paths; see tavrbk_ and tvxrbk2_.
+void roll_back_scratch(std::int32_t ch, const AccessPath &path, std::int32_t *count) {
+  if (path.engine) *count = -1;
+  Channel *c = open_channel(ch);
+  if (c == nullptr || c->pending() || c->scratch_unit == 0) return;
+  if (c->scratch_unit > 0) {
+    if (path.engine) hooks.save_relate_cursors(ch, false);
+    install_scratch(*c, fresh_scratch(path));
+  }
+  *count = data_records(*c);
+}
+
+}  // namespace qxf::tav
+
 // tavcmt_(channel, out record count): commits the scratch of a channel
 // open read-write that owns one: the data file is replaced by the table as
 // the channel reads it (records deleted under the scratch dropped, the later
@@ -263,53 +348,7 @@ std::int32_t write_committed(std::int32_t ch, const Channel &c, std::int32_t scr
 // SCRATCH FILE", "CANNOT UPDATE RECORD COUNT (TAVCMT)" (after the data file
 // was replaced); the count stays -1.
 void tavcmt_(const int32_t *channel, int32_t *count) {
-  qxf::entry([&] {
-    *count = -1;
-    const std::int32_t ch = *channel;
-    Channel *cp = open_channel(ch);
-    if (cp == nullptr || cp->pending() || cp->mode != kModeWrite || cp->scratch_unit == 0) return;
-    Channel &c = *cp;
-    if (c.scratch_unit < 0) {
-      *count = data_records(c);
-      return;
-    }
-    hooks.save_relate_cursors(ch, true);
-
-    const bool deletions = c.deletions_pending == 1;
-    std::int32_t highest = 0;
-    vnrec_(&c.scratch_unit, &highest);
-    const std::int32_t fresh = fresh_scratch();
-    if (highest > 0 || deletions) {
-      std::int32_t st = 0;
-      const std::int32_t scratch = c.scratch_unit;
-      const Rewrite r = replace_data_file(
-          ch, c,
-          [&](std::int32_t aside) { return write_committed(ch, c, scratch, deletions, aside); },
-          st);
-      switch (r) {
-        case Rewrite::kDone:
-          break;
-        case Rewrite::kNoPath:
-          vclose_(&fresh);
-          msg::fatal("CANNOT GET TQP FILENAME (TAVCMT)");
-        case Rewrite::kWriteFailed:
-          vclose_(&fresh);
-          msg::fatal("CANNOT WRITE TO TQP FILE (TAVCMT)");
-        case Rewrite::kReopenFailed:
-          install_scratch(c, fresh);  // the data file holds the entries now
-          msg::fatal("CANNOT RECREATE TQP FILE (TAVCMT)");
-        case Rewrite::kNoTemporary:
-        case Rewrite::kRenameFailed:
-          vclose_(&fresh);
-          msg::fatal("CANNOT RECREATE TQP FILE (TAVCMT)");
-      }
-    }
-    install_scratch(c, fresh);
-    std::int32_t st = 0;
-    tavup0_(&ch, &st);
-    if (st != 0) msg::fatal("CANNOT UPDATE RECORD COUNT (TAVCMT)");
-    *count = data_records(c);
-  });
+  qxf::entry([&] { commit_scratch(*channel, kEnginePath, count); });
 }
 
 // tavrbk_(channel, out record count): discards the scratch of a channel
@@ -320,17 +359,7 @@ void tavcmt_(const int32_t *channel, int32_t *count) {
 // or without a scratch.  A scratch that cannot be made again is the fatal
 // "CANNOT RE-CREATE TQP SCRATCH FILE", the old one then kept.
 void tavrbk_(const int32_t *channel, int32_t *count) {
-  qxf::entry([&] {
-    *count = -1;
-    const std::int32_t ch = *channel;
-    Channel *c = open_channel(ch);
-    if (c == nullptr || c->pending() || c->scratch_unit == 0) return;
-    if (c->scratch_unit > 0) {
-      hooks.save_relate_cursors(ch, false);
-      install_scratch(*c, fresh_scratch());
-    }
-    *count = data_records(*c);
-  });
+  qxf::entry([&] { roll_back_scratch(*channel, kEnginePath, count); });
 }
 
 // tavfsh_(channel): commits the channel's scratch (tavcmt_), then has the

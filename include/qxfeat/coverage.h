@@ -1,4 +1,4 @@
-/* Coverage management: boxes.
+/* Coverage management: boxes, the coverage's table set.
  *
  * A box is four doubles xmin, ymin, xmax, ymax; it is valid when
  * xmax >= xmin and ymax >= ymin, and every test is on closed intervals.  The
@@ -49,6 +49,20 @@ QXF_API int32_t boxinC(const int32_t *n, const double *x, const double *y, const
 /* Makes sure the coverage's workspace has a tavo directory and the
  * directory file of owner "vek"; status 0, else -1. */
 QXF_API void creift_(const char *cover, int32_t *status, size_t cover_len);
+
+/* ---- the coverage's table set ---------------------------------------------------- */
+
+/* Points the external table (name, 32) of the tavo directory and owner at
+ * the data path: record 1 of the table's own data file, 80 bytes, becomes
+ * the path relative to the tavo directory.  Status 0; -1 when the directory
+ * file cannot be opened, the table is not there, it is not external (no
+ * "XX" mark), it carries the storage-manager marker while the override is
+ * off, the relative path is longer than 80 characters, or its own data
+ * file cannot be opened or written (nothing is written in the first
+ * cases). */
+QXF_API void rextrn_(const char *table, const char *path, const char *tavo_dir,
+                     const char *owner, int32_t *status, size_t table_len, size_t path_len,
+                     size_t tavo_dir_len, size_t owner_len);
 
 #ifdef __cplusplus
 }

@@ -390,6 +390,178 @@ QXF_API void tavbinC(int32_t channel, double key, const char *key_text, const in
 QXF_API void tavlinC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
                      int32_t count, int32_t *found, int32_t *record, void *buffer);
 
+/* ==== coverage attribute tables ============================================== */
+
+/* The attribute table of a coverage's feature class type (1 point, 2 arc,
+ * 3 polygon, 4 node, 5 tic, 6 annotation, 7 section, 8 route, 11 region,
+ * 12 bnd) is the TAVO table named by tavcov_ in the coverage's tavo
+ * directory, external on the class file (file codes 18, 19, 18, 20, 3, 76,
+ * 72, 73, 91, 7; the TIC and BND files of a double-precision coverage 1003
+ * and 1007; types 6, 7, 8 and 11 per subclass).  It begins with its
+ * standard items: floating items of the coverage's precision (F 4 12 3
+ * single, F 8 18 5 double), binary items B 4 5, and the identifier items
+ * <COVER># and <COVER>-ID (types 6, 7, 8, 11: after the subclass):
+ *   1, 3   AREA PERIMETER # -ID        single: starts 1 5 9 13; double 1 9 17 21
+ *   2      FNODE# TNODE# LPOLY# RPOLY# LENGTH # -ID
+ *   4      ARC# # -ID
+ *   5      IDTIC XTIC YTIC
+ *   6, 8   # -ID
+ *   7      ROUTELINK# ARCLINK# F-MEAS T-MEAS F-POS T-POS # -ID
+ *          (the four measures F 4 12 3 in either precision)
+ *   11     AREA PERIMETER # -ID
+ *   12     XMIN YMIN XMAX YMAX
+ * A template channel (0: none) gives the standard items its alternate
+ * names (and output widths and decimals where the widths agree), adds its
+ * further items after them and its redefined items, those at or after the
+ * type's break item (1, 3, 11: item 3; 2: 6; 5: 4; 12: 5) moved by as much
+ * as that item moved.  An invalid type is fatal: "Invalid type %1% (TAG)"
+ * with the routine's tag (TAVAAI, TAVCAT, TAVCST, TAVRAT, TAVRST; the
+ * others through tavcov_, "TAVCOV"). */
+
+/* Adds the type's standard items to the new, empty table on the channel.
+ * Status 0; -1 the coverage does not exist; else the first failing item
+ * addition's status (the items before it stay). */
+QXF_API void tavaai_(const int32_t *channel, const char *cover, const int32_t *type,
+                     const char *subclass, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
+/* Creates the attribute table and leaves it open read-write on *channel
+ * (slot 68; tavcat_ is the wrapper).  Status, in the order of the checks:
+ * -1 the coverage does not exist (nothing defined); -2 the definition
+ * failed (a table of that name exists, no free channel); the failing
+ * tavaai_ or tavxtn_ status: the table is then closed (*channel 0) but
+ * stays defined; 0 created. */
+QXF_API void tavcat_(int32_t *channel, const char *cover, const int32_t *type,
+                     const char *subclass, const int32_t *templ, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+QXF_API void tavcat2_(int32_t *channel, const char *cover, const int32_t *type,
+                      const char *subclass, const int32_t *templ, int32_t *status,
+                      size_t cover_len, size_t subclass_len);
+/* A temporary table shaped like the attribute table: a free work-table name
+ * ("$$TEMPnnnn", into table, 32) in the coverage's tavo directory, external
+ * on a new file "TQPnnnnn" of the coverage directory; open on *channel.
+ * Statuses as tavcat_ (-1, -2, the failing step's); on failure *channel is
+ * 0 and the new data file is removed. */
+QXF_API void tavcst_(int32_t *channel, char *table, const char *cover, const int32_t *type,
+                     const char *subclass, const int32_t *templ, int32_t *status,
+                     size_t table_len, size_t cover_len, size_t subclass_len);
+/* Erases the attribute table (slot 70; tavdat_ is the wrapper), flag as
+ * tavers_ (1: an external table's real file too).  Status 0; -1 when type 1
+ * is asked while the coverage has a PAL or PFF file (nothing erased) or
+ * the erase fails. */
+QXF_API void tavdat_(const char *cover, const int32_t *type, const char *subclass,
+                     const int32_t *flag, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
+QXF_API void tavdat2_(const char *cover, const int32_t *type, const char *subclass,
+                      const int32_t *flag, int32_t *status, size_t cover_len,
+                      size_t subclass_len);
+/* Whether the attribute table exists: the flag of tavexf_ (slot 78). */
+QXF_API void taveat_(const char *cover, const int32_t *type, const char *subclass, int32_t *flag,
+                     size_t cover_len, size_t subclass_len);
+/* Renames the attribute table with its coverage or subclass: the table
+ * takes the new name (in the old coverage's tavo directory, a table of that
+ * name erased first), the class file is renamed over the new coverage's
+ * (TIC and BND of a double-precision coverage: codes 1003, 1007), the table
+ * is pointed at it (rextrn_), and the identifier items take the new names.
+ * Status, in the order of the steps: -1 the old table cannot be opened;
+ * -4 it already holds an item of a new identifier name (nothing changed);
+ * -1 the rename was refused; -2 the class file was not moved (the table
+ * keeps its new name and reads the old file); -3 the table could not be
+ * pointed at the new file (the file is moved back); 0 renamed. */
+QXF_API void tavrat_(const char *old_cover, const char *old_sub, const char *new_cover,
+                     const char *new_sub, const int32_t *type, int32_t *status,
+                     size_t old_cover_len, size_t old_sub_len, size_t new_cover_len,
+                     size_t new_sub_len);
+/* Makes the saved external table (name, 32) of the coverage's tavo
+ * directory its attribute table of the type (also 0 and 103): the live
+ * attribute table is erased, the saved one takes its name, its real data
+ * file is renamed over the class file and its path record rewritten.
+ * Status, in the order of the checks: -1 the coverage does not exist; the
+ * failing directory open's; -10 the saved table is not found (or is the
+ * attribute table itself); -20 it is not external or its own data file
+ * cannot be opened; -30 its path record cannot be read or names no usable
+ * path; -50 the class file's stored form does not fit the 80-byte record;
+ * (nothing is changed up to here) the failing erase's; -10 the name is
+ * still taken; the failing directory write's; -50 the path record cannot be
+ * opened for writing; -40 the file cannot be renamed (the table keeps its
+ * new name and reads its old file); -50 the path record cannot be written
+ * (the file is moved back); 0 restored. */
+QXF_API void tavrst_(const char *table, const char *cover, const int32_t *type,
+                     const char *subclass, int32_t *status, size_t table_len, size_t cover_len,
+                     size_t subclass_len);
+
+/* ==== history archives ========================================================== */
+
+/* A table's history archive is a fixed-record file beside its data file,
+ * with its record length: type 1 the history file (".his"), type 2 the
+ * save file (".sav"), named from the table's internal name.  A channel on
+ * an archive carries the history flag (channel fact 13) and is read-write
+ * (the history file as open mode 102 gives it, the save file with a TQP
+ * scratch of its own); its record routines read and write the archive.
+ * Archive flags: 1 the history file exists, + 2 the save file exists.
+ * Messages are non-fatal, tagged with the routine's name. */
+
+/* Creates the empty archive and opens it on *channel.  *channel is -1
+ * unless it opened.  Status, in the order of the checks: -5 a type other
+ * than 1 or 2 ("Bad archive file type code."); -1 the owner's directory
+ * file cannot be opened ("Unable to access TAVO directory %1%."); -2 no
+ * such table ("File %1% not found."); -3 the archive exists ("History
+ * archive already exists for file %1%."); -4 it cannot be created ("Unable
+ * to create history archive for file %1%."); -5 it cannot be opened (it is
+ * deleted again; "Unable to open history archive for file %1%."); 0. */
+QXF_API void tavhfa_(int32_t *channel, const char *name, const char *dir, const char *owner,
+                     const int32_t *type, int32_t *status, size_t name_len, size_t dir_len,
+                     size_t owner_len);
+/* Deletes the archive (type 1 the history file, any other the save file).
+ * Status 0 (also when there is none); -1 directory file; -2 no such table;
+ * -3 the delete failed ("Error deleting archive for %1%."). */
+QXF_API void tavhfd_(const char *name, const char *dir, const char *owner, const int32_t *type,
+                     int32_t *status, size_t name_len, size_t dir_len, size_t owner_len);
+/* The archive flags of a table by name: 0 to 3; 0 when the directory file
+ * or the table is missing. */
+QXF_API void tavhfe_(const char *name, const char *dir, const char *owner, int32_t *flags,
+                     size_t name_len, size_t dir_len, size_t owner_len);
+/* The archive flags of the table open on the channel; 0 for a channel
+ * outside 1..30 or not open. */
+QXF_API void tavhff_(const int32_t *channel, int32_t *flags);
+/* Copies the archives of the from-channel's table over the to-channel's
+ * (missing archives are skipped).  Status 0; -1 a copy failed or a channel
+ * is outside 1..30 or not open. */
+QXF_API void tavhcp_(const int32_t *from, const int32_t *to, int32_t *status);
+/* tavhfa_ for the coverage's attribute table.  Status 0; -1 the type is not
+ * 1-8, 11, 12 ("Invalid type %1%.", *channel 0); -2 any failure of
+ * tavhfa_. */
+QXF_API void tavhaa_(int32_t *channel, const char *cover, const int32_t *type,
+                     const char *subclass, const int32_t *archive, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+/* tavhfd_ for the attribute table; -1 for an invalid type ("Invalid type
+ * %1%"). */
+QXF_API void tavhad_(const char *cover, const int32_t *type, const char *subclass,
+                     const int32_t *archive, int32_t *status, size_t cover_len,
+                     size_t subclass_len);
+/* tavhfe_ for the attribute table; flags 0 for an invalid type. */
+QXF_API void tavhae_(const char *cover, const int32_t *type, const char *subclass, int32_t *flags,
+                     size_t cover_len, size_t subclass_len);
+
+/* ---- value-argument twins of the attribute tables and archives --------------- */
+/* Channel results: the channel, or the status when it is negative. */
+QXF_API int32_t tavcatC(const char *cover, int32_t type, const char *subclass, int32_t templ);
+/* name receives the temporary table's name (at least 33 bytes). */
+QXF_API int32_t tavcstC(char *name, const char *cover, int32_t type, const char *subclass,
+                        int32_t templ);
+QXF_API int32_t tavdatC(const char *cover, int32_t type, const char *subclass, int32_t flag);
+/* The flag of taveat_. */
+QXF_API int32_t taveatC(const char *cover, int32_t type, const char *subclass);
+QXF_API int32_t tavrstC(const char *name, const char *cover, int32_t type, const char *subclass);
+QXF_API int32_t tavhaaC(const char *cover, int32_t type, const char *subclass, int32_t archive);
+QXF_API int32_t tavhadC(const char *cover, int32_t type, const char *subclass, int32_t archive);
+/* Archive flags 0 to 3. */
+QXF_API int32_t tavhaeC(const char *cover, int32_t type, const char *subclass);
+QXF_API int32_t tavhcpC(int32_t from, int32_t to);
+QXF_API int32_t tavhfaC(const char *name, const char *dir, const char *owner, int32_t archive);
+QXF_API int32_t tavhfdC(const char *name, const char *dir, const char *owner, int32_t archive);
+QXF_API int32_t tavhfeC(const char *name, const char *dir, const char *owner);
+QXF_API int32_t tavhffC(int32_t channel);
+
 #ifdef __cplusplus
 }
 #endif
