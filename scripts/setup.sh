@@ -19,6 +19,11 @@ command -v shpdump >/dev/null || need+=(shapelib)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -e /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
+# bench-only: the generalisation benchmarks run CGAL's polyline simplification
+# and shape regularisation side by side
+[ -e /usr/include/CGAL/Polyline_simplification_2/simplify.h ] || need+=(libcgal-dev)
+# bench-only: the index benchmarks run LMDB side by side
+[ -e /usr/include/lmdb.h ] || need+=(liblmdb-dev)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
