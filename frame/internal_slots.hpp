@@ -17,4 +17,5 @@ int32_t idbnop_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook
                 qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
 int32_t idbsh1_(qxf_hook_arg, qxf_hook_arg, size_t);
 int32_t idbsh2_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+void tvxrset_(const int32_t *channel, int32_t *count);
 }

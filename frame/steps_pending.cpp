@@ -7,4 +7,3 @@
 #define QXF_PENDING extern "C" __attribute__((weak, visibility("default")))
 
 QXF_PENDING void ticbd_(void) {}
-QXF_PENDING void tvxend_(void) {}

@@ -443,18 +443,9 @@ void tavopn2_(const char *name, const char *dir, const char *owner, const int32_
     hooks.index_opening(ch, effective, *mode);
 
     if (effective > 10) {
-      for (std::int32_t j = 1; j <= kChannels; ++j) {
-        if (j == ch) continue;
-        const Channel &o = engine().channels[j - 1];
-        // Only channels on the same file (data file or archive) share a scratch.
-        if (o.is_free() || o.scratch_unit <= 0 || o.dir_record != recno ||
-            o.records_file_kind() != c.records_file_kind())
-          continue;
-        const std::string other(o.directory_file());
-        if (kmpfnm_(other.data(), dirfile.data(), other.size(), dirfile.size()) != 0) continue;
-        c.scratch_unit = -j;
-        break;
-      }
+      // Only channels on the same file (data file or archive) share a scratch.
+      if (const std::int32_t owner_ch = scratch_sharer_owner(ch, c); owner_ch != 0)
+        c.scratch_unit = -owner_ch;
       if (c.scratch_unit == 0) {
         c.scratch_unit = create_scratch();
         if (c.scratch_unit == 0) {

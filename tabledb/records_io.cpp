@@ -27,6 +27,7 @@
 #include "qxbase/vfile.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
+#include "tabledb/access_path.hpp"
 #include "tabledb/hooks.hpp"
 #include "tabledb/tqp.hpp"
 
@@ -45,9 +46,14 @@ void set_recno(std::int32_t n) {
   qxf::pseudo::set(qxf::pseudo::kRecno, static_cast<double>(n), {});
 }
 
+}  // namespace
+
+namespace qxf::tav {
+
 // Reads record n of channel ch; convert: data-file records to native order.
-std::int32_t read_record(std::int32_t ch, std::int32_t n, void *buffer, bool convert,
-                         bool relates) {
+// The second path sets no $RECNO and positions no relates.
+std::int32_t read_table_record(std::int32_t ch, std::int32_t n, void *buffer, bool convert,
+                               bool relates, const AccessPath &path) {
   Channel *c = open_channel(ch);
   if (c == nullptr || c->pending() || n < 1) return kBadRecord;
   std::int32_t st = 0;
@@ -70,6 +76,7 @@ std::int32_t read_record(std::int32_t ch, std::int32_t n, void *buffer, bool con
     if (st != 0) return st;
     if (convert) swptbltn_(buffer, &kTableKind, &ch);
   }
+  if (!path.engine) return 0;
   set_recno(n);
   if (relates) {
     std::int32_t rst = 0;
@@ -78,10 +85,15 @@ std::int32_t read_record(std::int32_t ch, std::int32_t n, void *buffer, bool con
   return 0;
 }
 
+}  // namespace qxf::tav
+
+namespace {
+
 // The first write of a table just defined creates its data file at the
 // path parked in STRCON, and with the commit mode on a scratch as well.
 // The channel stays pending (its path kept) when either cannot be made.
-std::int32_t create_pending(std::int32_t ch, Channel &c) {
+// The second path makes no scratch and registers no byte order.
+std::int32_t create_pending(std::int32_t ch, Channel &c, const AccessPath &access) {
   const int slot = c.pending_slot();
   const std::string path(qxf::trn::string(slot).view());
   std::int32_t unit = 0;
@@ -89,16 +101,18 @@ std::int32_t create_pending(std::int32_t ch, Channel &c) {
   if (!path.empty()) icreat_(&unit, path.data(), &c.record_len, &st, path.size());
   if (st != 0) return st;
   std::int32_t scratch = 0;
-  if (qxb::is_true(engine().commit_mode)) {
+  if (access.engine && qxb::is_true(engine().commit_mode)) {
     scratch = create_scratch();
     if (scratch == 0) {
       iclose_(&unit);
       return kNoScratch;
     }
   }
-  std::int32_t state = 0;
-  getswpchn_(&kFixedRecordKind, &unit, &state);
-  setswpchn_(&kTableKind, &ch, &state);
+  if (access.engine) {
+    std::int32_t state = 0;
+    getswpchn_(&kFixedRecordKind, &unit, &state);
+    setswpchn_(&kTableKind, &ch, &state);
+  }
   qxf::trn::release_reserved_string(slot);
   c.data_unit = unit;
   c.mode = kModeWrite;
@@ -106,13 +120,20 @@ std::int32_t create_pending(std::int32_t ch, Channel &c) {
   return 0;
 }
 
-std::int32_t write_record(std::int32_t ch, std::int32_t n, void *buffer, bool convert) {
+}  // namespace
+
+namespace qxf::tav {
+
+// Writes record n of channel ch.  The second path lets the file layer
+// answer a write on a read-only channel and positions no relates.
+std::int32_t write_table_record(std::int32_t ch, std::int32_t n, void *buffer, bool convert,
+                                const AccessPath &path) {
   Channel *c = open_channel(ch);
   if (c == nullptr) return kBadRecord;
   if (c->pending()) {
-    if (const std::int32_t st = create_pending(ch, *c); st != 0) return st;
+    if (const std::int32_t st = create_pending(ch, *c, path); st != 0) return st;
   }
-  if (c->mode == kModeRead) {
+  if (path.engine && c->mode == kModeRead) {
     if (!hooks.has_relates(ch)) return kReadOnly;
     std::int32_t rst = 0;
     tavrip_(&ch, buffer, &c->record_len, &rst);
@@ -128,7 +149,7 @@ std::int32_t write_record(std::int32_t ch, std::int32_t n, void *buffer, bool co
     iwrite_(&c->data_unit, buffer, &c->record_len, &n, &status);
     if (convert) swptbltn_(buffer, &kTableKind, &ch);
   }
-  if (status == 0) {
+  if (status == 0 && path.engine) {
     std::int32_t rst = 0;
     tavrip_(&ch, buffer, &c->record_len, &rst);
   }
@@ -140,6 +161,10 @@ std::int32_t write_record(std::int32_t ch, std::int32_t n, void *buffer, bool co
   }
   return status;
 }
+
+}  // namespace qxf::tav
+
+namespace {
 
 // Marks every item record of the table changed in the channel's
 // changed-items bits, when it has them.
@@ -204,20 +229,20 @@ void delete_from_data_file(std::int32_t ch, Channel &c, std::int32_t n, std::int
 // relates are left as they were.
 void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record, void *buffer,
               int32_t *status) {
-  qxf::entry([&] { *status = read_record(*channel, *record, buffer, true, !qxb::is_true(*flag)); });
+  qxf::entry([&] { *status = read_table_record(*channel, *record, buffer, true, !qxb::is_true(*flag), kEnginePath); });
 }
 
 // tavget2_(channel, record number, out buffer, out status): tavget3_ with
 // flag 0.
 void tavget2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
-  qxf::entry([&] { *status = read_record(*channel, *record, buffer, true, true); });
+  qxf::entry([&] { *status = read_table_record(*channel, *record, buffer, true, true, kEnginePath); });
 }
 
 // tavgns2_(channel, record number, out buffer, out status): as tavget2_,
 // but a data-file record comes back in the file's byte order (a scratch
 // entry as stored).
 void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
-  qxf::entry([&] { *status = read_record(*channel, *record, buffer, false, true); });
+  qxf::entry([&] { *status = read_table_record(*channel, *record, buffer, false, true, kEnginePath); });
 }
 
 // tavput2_(channel, record number, buffer, out status): writes record n,
@@ -236,13 +261,13 @@ void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer, int32
 // a record number below 1; the write's status when the data file write
 // fails.  Nothing is written to the table on failure.
 void tavput2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
-  qxf::entry([&] { *status = write_record(*channel, *record, buffer, true); });
+  qxf::entry([&] { *status = write_table_record(*channel, *record, buffer, true, kEnginePath); });
 }
 
 // tavpns2_(channel, record number, buffer, out status): as tavput2_, but
 // the buffer goes to the data file as it is (already in the file's order).
 void tavpns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
-  qxf::entry([&] { *status = write_record(*channel, *record, buffer, false); });
+  qxf::entry([&] { *status = write_table_record(*channel, *record, buffer, false, kEnginePath); });
 }
 
 // tavdel2_(channel, record number, out status): deletes record n.  With a

@@ -18,6 +18,7 @@
 #include "qxbase/messages.h"
 #include "qxbase/strings.h"
 #include "qxfeat/tabledb.h"
+#include "tabledb/access_path.hpp"
 #include "tabledb/channels.hpp"
 #include "tabledb/records.hpp"
 #include "tabledb/storage_routines.hpp"
@@ -188,23 +189,28 @@ void tavcmp_(const char *key_text, const double *key, const char *value_text, co
 // channel's record length, items file and item count come from tavinf_.
 // Status 0; -1 for a channel below 1.
 void tavibf_(const int32_t *channel, void *buffer, const int32_t *record_len, int32_t *status) {
-  qxf::entry([&] {
-    if (*channel < 1) {
-      *status = -1;
-      return;
-    }
-    const std::int32_t k2 = 2, k3 = 3, k4 = 4;
-    const std::int32_t len = std::min(tavinf_(channel, &k2), kMaxRecordLen);
-    const std::int32_t items_unit = tavinf_(channel, &k3);
-    const std::int32_t items = tavinf_(channel, &k4);
-    char *rec = static_cast<char *>(buffer);
-    if (len > 0) std::memset(rec, 0, len);
-    ItemDesc d;
-    for (std::int32_t k = 1; k <= items; ++k)
-      if (item_descriptor(items_unit, k, d)) fill_empty(rec, len, d);
-    *status = 0;
-  });
+  qxf::entry([&] { *status = empty_record(channel, buffer, &tavinf_); });
 }
+
+namespace qxf::tav {
+
+// tavibf_ and tvxibf_: the facts of the channel come through the path's
+// fact wrapper.
+std::int32_t empty_record(const int32_t *channel, void *buffer, ChannelFacts facts) {
+  if (*channel < 1) return -1;
+  const std::int32_t k2 = 2, k3 = 3, k4 = 4;
+  const std::int32_t len = std::min(facts(channel, &k2), kMaxRecordLen);
+  const std::int32_t items_unit = facts(channel, &k3);
+  const std::int32_t items = facts(channel, &k4);
+  char *rec = static_cast<char *>(buffer);
+  if (len > 0) std::memset(rec, 0, len);
+  ItemDesc d;
+  for (std::int32_t k = 1; k <= items; ++k)
+    if (item_descriptor(items_unit, k, d)) fill_empty(rec, len, d);
+  return 0;
+}
+
+}  // namespace qxf::tav
 
 // tavnul_(channel, buffer, first item ordinal, out flag, out status): flag
 // -1 when every defined item from the given one on holds its empty value (a

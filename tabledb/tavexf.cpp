@@ -20,8 +20,10 @@ namespace {
 // Table names are read with room for the history qualifier (32 + 3).
 constexpr std::size_t kQualifiedNameLen = 35;
 
-std::int32_t table_exists(std::string_view name, std::string_view tavo_dir,
-                          std::string_view owner) {
+// history_names: a name with the history qualifier asks for the history
+// file (the engine's reading; the second path has no history names).
+std::int32_t table_exists(std::string_view name, std::string_view tavo_dir, std::string_view owner,
+                          bool history_names) {
   const std::string dir(qxb::trim_field(tavo_dir.data(), tavo_dir.size()));
   DirFile dfile(dir_file_path(dir, owner), kRead);
   if (!dfile.ok()) return 0;
@@ -30,7 +32,7 @@ std::int32_t table_exists(std::string_view name, std::string_view tavo_dir,
   qxb::put_field(
       field, sizeof field,
       qxb::upper_copy(qxb::trim_field(name.data(), std::min(name.size(), sizeof field))));
-  const bool qualified = qxb::is_true(qhstnam_f_(field, sizeof field));
+  const bool qualified = history_names && qxb::is_true(qhstnam_f_(field, sizeof field));
   if (qualified) {
     const std::int32_t strip = 1;
     hstnam_f_(field, &strip, sizeof field);
@@ -66,7 +68,18 @@ extern "C" void tavexf2_(const char *name, const char *tavo_dir, const char *own
                          size_t name_len, size_t tavo_dir_len, size_t owner_len) {
   qxf::entry([&] {
     *flag = table_exists(std::string_view(name, name_len), std::string_view(tavo_dir, tavo_dir_len),
-                         std::string_view(owner, owner_len));
+                         std::string_view(owner, owner_len), true);
+  });
+}
+
+// tvxexf2_: tavexf2_ without history-qualified names (contract:
+// qxfeat/tabledb.h).
+extern "C" void tvxexf2_(const char *name, const char *tavo_dir, const char *owner, int32_t *flag,
+                         size_t name_len, size_t tavo_dir_len, size_t owner_len) {
+  qxf::entry([&] {
+    *flag = table_exists(std::string_view(name, std::min<size_t>(name_len, kTableNameLen)),
+                         std::string_view(tavo_dir, tavo_dir_len),
+                         std::string_view(owner, owner_len), false);
   });
 }
 

@@ -32,6 +32,7 @@
 #include "qxbase/messages.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/tabledb.h"
+#include "tabledb/access_path.hpp"
 #include "tabledb/format.hpp"
 #include "tabledb/records.hpp"
 
@@ -80,12 +81,27 @@ bool numeric_type(std::int32_t type) {
 
 // ---- reading ----------------------------------------------------------------
 
+// second_path: a D item of any width up to 16, read from the first 8
+// characters of a 16-character field, a point in it taken as part of a
+// number (the second access path's reading of dates).
 std::int32_t decode_record_item(const void *record, std::int32_t reclen, const Item &it,
-                                double &number, char *text, std::size_t text_len) {
+                                double &number, char *text, std::size_t text_len,
+                                bool second_path = false) {
   const auto *bytes = static_cast<const unsigned char *>(record);
   if (!inside(it, reclen)) return -1;
   switch (it.type) {
     case tav::kTypeDate: {
+      if (second_path) {
+        if (it.width > static_cast<std::int32_t>(kReadField)) return -1;
+        std::array<char, kReadField> field;
+        field.fill(' ');
+        bytchr_(record, &reclen, &it.start, &it.width, field.data(),
+                static_cast<std::size_t>(it.width));
+        const auto v = fmt::read_f({field.data(), static_cast<std::size_t>(kDateWidth)});
+        if (!v) return -2;
+        number = *v;
+        return 0;
+      }
       if (it.width != kDateWidth) return -1;
       std::array<char, kReadField> field;
       bytchr_(record, &reclen, &it.start, &it.width, field.data(), field.size());
@@ -184,12 +200,13 @@ void decode_no_equations(const void *record, const std::int32_t *record_length,
 
 // The range checks that hold whatever the start: -1 when the number cannot
 // be stored in an item of this type and width.
-bool in_range(const Item &it, double v) {
+bool in_range(const Item &it, double v, bool one_digit_test = true) {
   if (numeric_type(it.type) && std::isnan(v)) return false;
   if (it.type == tav::kTypeBinary && it.width == 2) return fmt::within(v, kInt16Low, kInt16High);
   if (it.type == tav::kTypeBinary && it.width == 4) return fmt::within(v, kInt32Low, kInt32High);
   if (it.type == tav::kTypeFloat && it.width == 4) return fmt::within(v, -kFloatLimit, kFloatLimit);
-  if (it.type == tav::kTypeNum && it.width == 1) return fmt::within(v, kOneDigitLow, kOneDigitHigh);
+  if (it.type == tav::kTypeNum && it.width == 1 && one_digit_test)
+    return fmt::within(v, kOneDigitLow, kOneDigitHigh);
   return true;
 }
 
@@ -364,6 +381,32 @@ std::int32_t output_format(const std::int32_t *d, bool listings, char *format,
 }
 
 }  // namespace
+
+}  // namespace qxf::values
+
+namespace qxf::tav {
+
+std::int32_t decode_item(const void *record, std::int32_t reclen, const std::int32_t *descriptor,
+                         double &number, char *text, std::size_t text_len,
+                         const AccessPath &path) {
+  const values::Item it = values::item_of(descriptor);
+  const std::int32_t st = values::decode_record_item(record, reclen, it, number, text, text_len,
+                                                     !path.engine);
+  if (st != 0) number = 0.0;
+  return st;
+}
+
+std::int32_t encode_item(const std::int32_t *descriptor, double number, const char *text,
+                         std::size_t text_len, std::int32_t reclen, void *record,
+                         const AccessPath &path) {
+  const values::Item it = values::item_of(descriptor);
+  if (!values::in_range(it, number, path.engine)) return -1;
+  return values::encode_record_item(it, number, text, text_len, reclen, record);
+}
+
+}  // namespace qxf::tav
+
+namespace qxf::values {
 
 void set_related_routines(RelatedDecoder decode, RelatedEncoder encode) {
   g_related_decode = decode;

@@ -203,6 +203,222 @@ QXF_API void buildswap_(const int32_t *channel, const int32_t *kind);
 QXF_API void tavck0_(void);
 QXF_API void tavck1_(void);
 
+/* ---- the second access path: channels and scratch ------------------------------
+ * A second set of channel routines on the same channel table: a channel
+ * opened by tvxopn2_ is an ordinary table channel (tavinf2_, tavcls_ and the
+ * record routines work on it, and the tvx routines on the engine's
+ * channels).  Its uncommitted changes go to a TQX scratch (the TQP layout,
+ * shared as the engine shares it); it keeps a tvx record count and may
+ * carry a selection set of record numbers, a bit array the selection hooks
+ * of slots 2 to 4 leave at open (without a provider there is none and
+ * every record is visible).  No history archives, no relates.  The
+ * routines with a "2" before the underscore are the defaults of the
+ * call-table wrappers of the same name without it (slots 138 to 152). */
+
+/* tvxint_(): start-up of the path, once per process (later calls do
+ * nothing): every channel's mode word, the translator's use tables and the
+ * temporary-name counter cleared.  tvxend_(): every channel still open is
+ * closed through tvxcls_ and reported, "TQP channel# %1% was not properly
+ * closed" (tag "TAVEND", non-fatal). */
+QXF_API void tvxint_(void);
+QXF_API void tvxend_(void);
+/* tvxopn2_(table name (32), tavo directory, owner prefix, open mode, out
+ * channel, out record count, out record length, out status) and its wrapper
+ * tvxopn_ (slot 146): open mode 1 reads, any other mode reads and writes;
+ * modes above 10 write into a TQX scratch (shared with an open channel of
+ * the same table that owns one); 2 and 12 also test every item's index file
+ * (an obsolete one is deleted) and delete the index files of the changed
+ * items at the first write.  Statuses, in the order of the checks: -2 the
+ * owner's directory file cannot be opened; -1 the table is not in it; -3 a
+ * storage-manager ("VARDOMEX") table opened for writing while the override
+ * is off (warning "VARDOMEX data file, updates not allowed.", external
+ * tables too); -3 the external-path record cannot be read or names no
+ * usable path; -4 the real data file of an external table cannot be
+ * opened; -3 the data file cannot be opened; fatal "FILE TABLE FULL" (tag
+ * "TVXOPN") when all 30 channels are taken; -3 the items file cannot be
+ * opened; -5 the scratch cannot be created; 0.  On failure no channel stays
+ * taken and the other outputs are not to be relied on. */
+QXF_API void tvxopn_(const char *name, const char *dir, const char *owner, const int32_t *mode,
+                     int32_t *channel, int32_t *count, int32_t *reclen, int32_t *status,
+                     size_t name_len, size_t dir_len, size_t owner_len);
+QXF_API void tvxopn2_(const char *name, const char *dir, const char *owner, const int32_t *mode,
+                      int32_t *channel, int32_t *count, int32_t *reclen, int32_t *status,
+                      size_t name_len, size_t dir_len, size_t owner_len);
+/* tvxcls2_(channel), wrapper tvxcls_ (138): commits the scratch, creates a
+ * pending data file or brings the directory record up to date (tvxup02_),
+ * releases the selection set, closes the files, keeps the index files of
+ * unchanged items current, and hands a scratch it owned, new and empty, to
+ * the lowest-numbered sharer (fatal "Cannot recreate scratch file
+ * (TVXCLS)" when it cannot be made).  A channel outside 1..30 or free:
+ * nothing. */
+QXF_API void tvxcls_(const int32_t *channel);
+QXF_API void tvxcls2_(const int32_t *channel);
+/* tvxcmt2_(channel, out record count), wrapper tvxcmt_ (139): commits the
+ * scratch of a read-write channel that owns one into the data file (written
+ * beside it and renamed over it; deleted records dropped and the later ones
+ * renumbered, entries past a gap appended in record order), updates the
+ * directory record and starts a new, empty scratch; count: the data file's
+ * record count.  A sharer commits nothing and gets the count.  A channel
+ * outside 1..30, not read-write or without a scratch: nothing, the count
+ * untouched.  Failures are fatal and leave the table as it was: "CANNOT GET
+ * TQX FILENAME (TVXCMT)", "CANNOT RECREATE TQX FILE (TVXCMT)", "CANNOT WRITE
+ * TO TQX FILE (TVXCMT)", "CANNOT RE-CREATE TQX SCRATCH FILE", "CANNOT UPDATE
+ * RECORD COUNT (TVXCMT)".  The tvx record count is not changed.
+ * tvxrbk2_(channel, out record count), wrapper tvxrbk_ (148): the owner's
+ * scratch is discarded (a sharer's roll-back discards nothing); count as
+ * for the commit, untouched for a channel outside 1..30, free or without a
+ * scratch; fatal "CANNOT RE-CREATE TQX SCRATCH FILE". */
+QXF_API void tvxcmt_(const int32_t *channel, int32_t *count);
+QXF_API void tvxcmt2_(const int32_t *channel, int32_t *count);
+QXF_API void tvxrbk_(const int32_t *channel, int32_t *count);
+QXF_API void tvxrbk2_(const int32_t *channel, int32_t *count);
+/* tvxup02_(channel, out status), wrapper tvxup0_ (150): writes item count,
+ * record length and the data file's record count into the directory
+ * record; the tvx record count becomes that count, negated when it differs
+ * from the count the record held.  Status 0, -1 for a channel outside
+ * 1..30 or free (nothing touched), or the failing open's, read's or
+ * write's. */
+QXF_API void tvxup0_(const int32_t *channel, int32_t *status);
+QXF_API void tvxup02_(const int32_t *channel, int32_t *status);
+/* tvxfti2_(channel 0..30, out directory-file path (255), out directory
+ * record, out items unit, out item count, out lengths (3 int32: 144, 380,
+ * 80), out status), wrapper tvxfti_ (144): a channel outside 0..30 gives -1
+ * and nothing else; channel 0 the lengths and status 0, the other outputs
+ * untouched; a free channel -1 (the lengths set); else the facts, 0. */
+QXF_API void tvxfti_(const int32_t *channel, char *path, int32_t *dir_record, int32_t *items_unit,
+                     int32_t *item_count, int32_t *lengths, int32_t *status, size_t path_len);
+QXF_API void tvxfti2_(const int32_t *channel, char *path, int32_t *dir_record,
+                      int32_t *items_unit, int32_t *item_count, int32_t *lengths, int32_t *status,
+                      size_t path_len);
+/* tvxexf2_(table name, tavo directory, owner prefix, out flag), wrapper
+ * tvxexf_ (142): tavexf2_ without history-qualified names: 0 not there (or
+ * no directory file), 1 there, 2 an external table whose real data file is
+ * there, -1 one whose real data file is missing. */
+QXF_API void tvxexf_(const char *name, const char *dir, const char *owner, int32_t *flag,
+                     size_t name_len, size_t dir_len, size_t owner_len);
+QXF_API void tvxexf2_(const char *name, const char *dir, const char *owner, int32_t *flag,
+                      size_t name_len, size_t dir_len, size_t owner_len);
+/* tvxgnrec2_(channel, out record count, out status), wrapper tvxgnrec_
+ * (152): the tvx record count, status 0; count 0 and status -1 for a
+ * pending data file or a channel outside 1..30 or free.
+ * tvxrset2_(channel, out record count): -1 for a channel outside 1..30 or
+ * free, else the record count of tavinf2_ KODE 6 (data file or scratch,
+ * the larger); its wrapper tvxrset_ (151) is internal. */
+QXF_API void tvxgnrec_(const int32_t *channel, int32_t *count, int32_t *status);
+QXF_API void tvxgnrec2_(const int32_t *channel, int32_t *count, int32_t *status);
+QXF_API void tvxrset2_(const int32_t *channel, int32_t *count);
+/* Storage routines: tvxbd0_ is tavbd0_ and tvxod0_ tavod0_; tvxbf0_ is
+ * tavbf0_ for kind 1 (data file) and any other kind (items file);
+ * tvxnp0_(tavo directory, in/out stored path (255)) resolves a stored
+ * external path: with the directory "TAVO" a leading "../" is dropped and
+ * any other path kept; otherwise "../" joins the rest to the directory's
+ * parent and any other path to the directory.  tvxbp0_(owner, number, out
+ * internal name (8)) is tavbp0_ in the long style.  tvxxn0_(from path, to
+ * path, out relative path): both lower-cased; when from's directory is the
+ * parent of to's directory, "../" + to's directory name + "/" + to's file
+ * name, else to. */
+QXF_API void tvxbd0_(const char *tavo_dir, const char *owner, char *path, size_t tavo_dir_len,
+                     size_t owner_len, size_t path_len);
+QXF_API void tvxod0_(const char *path, const int32_t *access, int32_t *unit, int32_t *status,
+                     size_t path_len);
+QXF_API void tvxbf0_(const char *internal, const char *tavo_dir, const int32_t *kind, char *path,
+                     size_t internal_len, size_t tavo_dir_len, size_t path_len);
+QXF_API void tvxnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_len);
+QXF_API void tvxbp0_(const char *owner, const int32_t *number, char *internal, size_t owner_len,
+                     size_t internal_len);
+QXF_API void tvxxn0_(const char *from, const char *to, char *relative, size_t from_len,
+                     size_t to_len, size_t relative_len);
+
+/* ---- the second access path: records, values and searches ------------------------ */
+/* tvxget2_(channel, record number, out buffer, out status), wrapper tvxget_
+ * (145): record n in native order, the scratch's entry first.  Status: -1
+ * a channel outside 1..30 or free, a pending data file, n below 1, or a
+ * record that cannot be read; -2 deleted under the scratch; -3 outside the
+ * selection set (the record is in the buffer all the same); 0.  No $RECNO,
+ * no related items. */
+QXF_API void tvxget_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tvxget2_(const int32_t *channel, const int32_t *record, void *buffer,
+                      int32_t *status);
+/* tvxput2_(channel, record number, buffer, status out), wrapper tvxput_
+ * (147): writes record n (scratch entry, or the data file in its byte order
+ * with the buffer unchanged); a pending data file is created first.  A
+ * record past the tvx record count raises it and joins the selection set.
+ * Status: -1 a channel outside 1..30 or free, or n below 1; -2 n within the
+ * tvx record count but outside the selection set (nothing written); the
+ * file layer's status (a read-only channel's data file refuses with -6);
+ * 0.  The first write of a channel opened with 2 or 12 deletes the index
+ * files of the changed items. */
+QXF_API void tvxput_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+QXF_API void tvxput2_(const int32_t *channel, const int32_t *record, void *buffer,
+                      int32_t *status);
+/* tvxdel2_(channel, record number, out status), wrapper tvxdel_ (140):
+ * marks record n deleted in the (owner's) scratch; the commit drops it.
+ * Status: -1 a channel outside 1..30 or free, a pending data file, no
+ * scratch or n below 1; -2 outside the selection set; 0. */
+QXF_API void tvxdel_(const int32_t *channel, const int32_t *record, int32_t *status);
+QXF_API void tvxdel2_(const int32_t *channel, const int32_t *record, int32_t *status);
+/* tvxibf_(channel, buffer, record length (not used), out status): tavibf_
+ * with the facts asked through tvxinf_ (slot 153). */
+QXF_API void tvxibf_(const int32_t *channel, void *buffer, const int32_t *record_len,
+                     int32_t *status);
+/* tvxdec_(record, record length, descriptor, out number, out text, out
+ * status): tavde2_ for items of the record only (start 1..record length):
+ * a D item of width up to 16 reads the first 8 characters of its bytes in
+ * a 16-character blank field, a point included (a number, status 0).
+ * Status 0; -1 a bad type or width, or an item outside the record (number
+ * 0); -2 a text that does not read as a number (number 0).  The text is
+ * set for C items only.
+ * tvxenc_(descriptor, number, text, record length, record, out status):
+ * tavenc_ for items of the record only, without the range test of a
+ * one-digit N item; 0 or -1 (the item unchanged). */
+QXF_API void tvxdec_(const void *record, const int32_t *record_length, const int32_t *descriptor,
+                     double *number, char *text, int32_t *status, size_t text_len);
+QXF_API void tvxenc_(const int32_t *descriptor, const double *number, const char *text,
+                     const int32_t *record_length, void *record, int32_t *status,
+                     size_t text_len);
+/* tvxcmp_: tavcmp_ (1 the key sorts before the value, 2 after, 3 equal). */
+QXF_API void tvxcmp_(const char *key_text, const double *key, const char *value_text,
+                     const double *value, const int32_t *descriptor, int32_t *result,
+                     size_t key_text_len, size_t value_text_len);
+/* tvxex22_(channel, name, out descriptor (5), out kind), wrapper tvxex2_
+ * (141): the item whose name or alternate name equals the name (upper-cased
+ * in a field of 42 characters, so a name of more than 16 never matches).
+ * Kind 1 a defined item, 2 a redefined one, 100 added when its index file
+ * is current; 0 not found with descriptor word 1 the number of item
+ * records, or -1 for a channel outside 1..30 or free or a blank name.
+ * tvxexi2_, wrapper tvxexi_ (143): the same with four descriptor words. */
+QXF_API void tvxex2_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                     size_t name_len);
+QXF_API void tvxex22_(const int32_t *channel, const char *name, int32_t *descriptor,
+                      int32_t *kind, size_t name_len);
+QXF_API void tvxexi_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
+                     size_t name_len);
+QXF_API void tvxexi2_(const int32_t *channel, const char *name, int32_t *descriptor,
+                      int32_t *kind, size_t name_len);
+/* tvxbin_(channel, key number, key text, descriptor, record count, out
+ * found, out record number, buffer): binary search of records 1..count of
+ * a table ordered on the item, read through tvxget_: narrows to the first
+ * record holding the key; deleted and unreadable records are passed over;
+ * an equal record outside the selection set gives way to the next equal
+ * one inside it.  Found -1 with its number and the record in the buffer;
+ * else found 0 and the number where the search ended (0 for a count below
+ * 1). */
+QXF_API void tvxbin_(const int32_t *channel, const double *key, const char *key_text,
+                     const int32_t *descriptor, const int32_t *count, int32_t *found,
+                     int32_t *record, void *buffer, size_t key_text_len);
+/* tvxlin_(channel, key number, key text, descriptor, record count, out
+ * found, in/out record number, buffer): circular search of records
+ * 1..count from the record number given (0: the path's own process-wide
+ * position; outside 1..count: 1), records that cannot be read passed over.
+ * Found -1, the number (which stays the position) and the record in the
+ * buffer; else found 0 and the start.  The next match after a found one:
+ * pass its number + 1.  The related-record cache, when it serves the table,
+ * holds the keys of the first records (a fresh slot is filled here; a
+ * record that cannot be read then switches the cache off). */
+QXF_API void tvxlin_(const int32_t *channel, const double *key, const char *key_text,
+                     const int32_t *descriptor, const int32_t *count, int32_t *found,
+                     int32_t *record, void *buffer, size_t key_text_len);
+
 /* ---- switches and the TQP environment ------------------------------------------ */
 QXF_API void tavscm_(const int32_t *flag);
 QXF_API void tavgcm_(int32_t *flag);
