@@ -221,4 +221,48 @@ int32_t cln_make_traps(const LineArray &pieces, int32_t left, int32_t right, dou
 // walk.  Consumes the runs.
 int32_t cln_sweep_pairs(double maxw, double minw, LineArray &runs, SweepState &state);
 
+
+// ---- chains, leftovers and the turned sweep ------------------------------------
+int32_t cln_trap_end_width(const ClnTrap *trap, int32_t which, double *width);
+int32_t cln_chain_tapers(const std::vector<int32_t> &chain, const TrapArray &traps,
+                         std::vector<double> &taper, int32_t nchains);
+int32_t cln_chain_crosses(double maxw, std::span<const double> chords,
+                          const std::vector<int32_t> &chain, const TrapArray &traps,
+                          std::vector<int32_t> &hit, int32_t nchains);
+int32_t cln_chain_traps(double maxw, std::span<const double> chords, const TrapArray &traps,
+                        double minlen, std::vector<int32_t> &chain);
+int32_t cln_mark_dropped(const LineArray &pieces, const TrapArray &traps,
+                         std::vector<int16_t> &left, std::vector<int16_t> &right);
+int32_t cln_split_partial(LineArray &pieces, const TrapArray &traps, std::vector<int16_t> &left,
+                          std::vector<int16_t> &right);
+int32_t cln_collect_leftovers(LineArray &leftovers, LineArray &pieces,
+                              const std::vector<int16_t> &left, const std::vector<int16_t> &right);
+// Joins the pieces that continue one another exactly; the pieces are consumed
+// and `joined` gets exactly one slot per joined line.
+int32_t cln_chain_leftovers(LineArray &pieces, LineArray &joined);
+int32_t cln_merge_traps(double maxw, std::vector<int32_t> &chain, TrapArray &traps,
+                        const LineArray &pieces, TrapArray &merged);
+// The whole sweep of one class: merged trapezoids replace `traps`, leftovers
+// are added to `leftovers`; 0, -1, or -2 on degenerate geometry.
+int32_t cln_sweep(double maxw, double minw, std::span<const double> chords, LineArray &runs,
+                  TrapArray &traps, LineArray &leftovers);
+void cln_rotate_lines(std::span<ClnLine *const> lines, int32_t s);
+void cln_rotate_segments(std::span<double> segments, int32_t s);
+void cln_rotate_traps(const TrapArray &traps, int32_t s);
+int32_t cln_sweep_rotated(double maxw, double minw, std::span<double> chords, LineArray &runs,
+                          TrapArray &traps, LineArray &leftovers);
+
+// ---- between the sweeps, and the tile's outputs ----------------------------------
+int32_t cln_resplit_leftovers(LineArray &flat, LineArray &left);
+// Short chords of the first sweep: (x0, y0, x1, y1) per trapezoid whose
+// midline's end-to-end distance is at most maxw.
+int32_t cln_short_chords(double maxw, const TrapArray &traps, std::vector<double> &chords);
+int32_t cln_concat_traps(TrapArray &a, TrapArray &b, TrapArray &merged);
+int32_t cln_collect_midlines(TrapArray &traps, LineArray &out);
+
+// The per-tile pipeline: the tile's lines (consumed) into its centerlines,
+// its unresolved region outlines and the auxiliary output.
+int32_t cln_process_tile(double maxw, double minw, LineArray &lines, LineArray &center,
+                         LineArray &aux, LineArray &regions);
+
 }  // namespace qxf::cln

@@ -234,6 +234,24 @@ int32_t cln_add_vertex(ClnLine *line, const double xy[2]) {
 }
 
 // ---- owners ---------------------------------------------------------------------
+//
+// The owners grow by the same steps but leave the new slots null and make a
+// record only when a slot is used: inside the generator most arrays hold a
+// handful of lines, and a step of 200 pre-made records per array would cost
+// more than the sweep itself.  Arrays handed to the host never show the
+// difference (their spare slots are null either way).
+
+namespace {
+template <class Rec>
+int32_t grow_empty_slots(Rec **&v, int32_t &cap, int32_t step) {
+  auto *grown = static_cast<Rec **>(heap_resize(v, sizeof(Rec *) * (cap + step)));
+  if (!grown) return -1;
+  std::fill(grown + cap, grown + cap + step, nullptr);
+  v = grown;
+  cap += step;
+  return 0;
+}
+}  // namespace
 
 LineArray::LineArray(LineArray &&o) noexcept : v(o.v), n(o.n), cap(o.cap) {
   o.v = nullptr, o.n = o.cap = 0;
@@ -248,13 +266,13 @@ LineArray &LineArray::operator=(LineArray &&o) noexcept {
 }
 
 ClnLine *LineArray::append() {
-  if (n >= cap && cln_grow_lines(&v, &cap, n) != 0 && cap <= n) return nullptr;
+  if (n >= cap && grow_empty_slots(v, cap, kLineStep) != 0) return nullptr;
   if (!v[n] && !(v[n] = new_line())) return nullptr;
   return v[n++];
 }
 
 int32_t LineArray::push(ClnLine *rec) {
-  if (n >= cap && cln_grow_lines(&v, &cap, n) != 0 && cap <= n) return -1;
+  if (n >= cap && grow_empty_slots(v, cap, kLineStep) != 0) return -1;
   free_line(v[n]);
   v[n++] = rec;
   return 0;
@@ -302,13 +320,13 @@ TrapArray &TrapArray::operator=(TrapArray &&o) noexcept {
 }
 
 ClnTrap *TrapArray::append() {
-  if (n >= cap && cln_grow_traps(&v, &cap, n) != 0 && cap <= n) return nullptr;
+  if (n >= cap && grow_empty_slots(v, cap, kTrapStep) != 0) return nullptr;
   if (!v[n] && !(v[n] = new_trap())) return nullptr;
   return v[n++];
 }
 
 int32_t TrapArray::push(ClnTrap *rec) {
-  if (n >= cap && cln_grow_traps(&v, &cap, n) != 0 && cap <= n) return -1;
+  if (n >= cap && grow_empty_slots(v, cap, kTrapStep) != 0) return -1;
   free_trap(v[n]);
   v[n++] = rec;
   return 0;

@@ -79,8 +79,10 @@ int32_t pairing_walk(double maxw, double minw, SweepState &st) {
 }  // namespace
 
 // Replaces the lines by their pieces that run monotonically in y; a piece
-// ends where a segment turns the other way or runs level.  Pieces of fewer
-// than two vertices (a repeated first vertex) are not kept.
+// ends where a segment turns the other way or runs level.  Pieces without
+// length (a single vertex, or a repeated vertex on its own) are not kept:
+// they span no slab, and a repeated vertex would otherwise end the whole
+// sweep as a level segment.
 int32_t cln_monotone_pieces(LineArray &lines) {
   LineArray pieces;
   for (int32_t i = 0; i < lines.n; ++i) {
@@ -89,7 +91,10 @@ int32_t cln_monotone_pieces(LineArray &lines) {
     int32_t first = 0;
     double dir = Y(l, 1) - Y(l, 0);
     auto finish = [&](int32_t last) {
-      if (last - first + 1 < 2) return 0;
+      bool length = false;
+      for (int32_t v = first + 1; v <= last && !length; ++v)
+        length = X(l, v) != X(l, first) || Y(l, v) != Y(l, first);
+      if (!length) return 0;
       ClnLine *p = copy_part(l, first, last - first + 1);
       if (!p) return -1;
       p->id_b = 0;

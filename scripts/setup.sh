@@ -22,6 +22,8 @@ command -v shpdump >/dev/null || need+=(shapelib)
 # bench-only: the generalisation benchmarks run CGAL's polyline simplification
 # and shape regularisation side by side
 [ -e /usr/include/CGAL/Polyline_simplification_2/simplify.h ] || need+=(libcgal-dev)
+# bench- and test-only: centerlines are compared with CGAL's straight skeleton
+[ -e /usr/include/CGAL/create_straight_skeleton_2.h ] || need+=(libcgal-dev)
 # bench-only: the index benchmarks run LMDB side by side
 [ -e /usr/include/lmdb.h ] || need+=(liblmdb-dev)
 if [ ${#need[@]} -gt 0 ]; then

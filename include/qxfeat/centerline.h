@@ -102,6 +102,39 @@ QXF_API int32_t WrNxtV(ClnLine *line, const double xy[2]);
  * (nothing changed).  Any n is accepted; n below 1 keeps nothing. */
 QXF_API int32_t cln_reduce(double *xy, int32_t *n, double tol);
 
+/* Centerlines between casing lines.
+ *   maxw:  maximum width between two casing lines, positive and finite;
+ *          every distance of the generator is a multiple of it.
+ *   minw:  minimum width between two casing lines.
+ *   lines, nlines: the casing lines (ids are not read).  A line of fewer
+ *          than 2 vertices is ignored but keeps its position.  Input lines
+ *          of more than 500 vertices are split at 500 vertices.  End vertices
+ *          where exactly three line ends meet are moved in place.
+ *   center, ncenter (out): the centerlines, a new array; id_a and id_b the
+ *          input positions of the right and the left casing line.
+ *   aux, naux (in/out): passed in empty (count 0); with more than one tile it
+ *          receives the closed 5-vertex outline of every tile, in tile order.
+ *   regions, nregions (out): the outlines of the junction regions left
+ *          unresolved, a new array.
+ * Inputs of more than 500 lines are cut into tiles; each tile's output is
+ * parked in private temporary files (created exclusively in the base
+ * library's scratch directory, removed before the call returns) and the
+ * pieces of one centerline meeting on a cut are joined again.  Progress
+ * lines go to standard output.
+ * Status, in the order of the checks: -2 maxw not positive and finite; -1 a
+ * record with n negative, n above its capacity or storage missing while n is
+ * above 0 (both before anything is touched); then 0 success, -1 memory
+ * exhausted or a stage failed, -2 a temporary file failed to open, write or
+ * read back.
+ * Ownership: on success the first nlines input records, their storage and
+ * the input array are released (records in slots after nlines are not); the outputs belong to the caller (only the first ncenter,
+ * naux, nregions slots are meaningful).  On failure the input stays the
+ * caller's, everything the call built is released and the outputs are left
+ * empty (null, count 0). */
+QXF_API int32_t centr_l(double maxw, double minw, ClnLine **lines, int32_t nlines,
+                        ClnLine ***center, int32_t *ncenter, ClnLine ***aux, int32_t *naux,
+                        ClnLine ***regions, int32_t *nregions);
+
 #ifdef __cplusplus
 }
 #endif

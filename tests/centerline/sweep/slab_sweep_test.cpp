@@ -2,6 +2,8 @@
 // order inside a slab, the pairing walk and the width tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/centerline/cln_support.hpp"
 
 namespace {
@@ -101,11 +103,22 @@ TEST_F(Sweep, LinesChangingDirectionBecomeSeparateMonotonePieces) {
   EXPECT_EQ(lines[2]->id_a, 7);
 }
 
-TEST_F(Sweep, ARepeatedVertexIsDegenerateGeometry) {
-  LineArray runs = array_of({line({{0, 50}, {0, 20}, {0, 20}, {0, 0}}, 0),
+TEST_F(Sweep, ALevelSegmentIsDegenerateGeometry) {
+  LineArray pieces = array_of({line({{0, 50}, {3, 50}, {3, 0}}, 0)});
+  const std::vector<double> levels{50, 0};
+  EXPECT_EQ(cln::cln_split_at_levels(pieces, levels), -2);
+}
+
+TEST_F(Sweep, ARepeatedVertexIsPassedOverAndTheCasingStillPairs) {
+  LineArray runs = array_of({line({{0, 50}, {0, 50}, {0, 20}, {0, 20}, {0, 0}}, 0),
                              line({{8, 50}, {8, 0}}, 1)});
   cln::SweepState st;
-  EXPECT_EQ(cln::cln_sweep_pairs(kMaxw, 1.0, runs, st), -2);
+  ASSERT_EQ(cln::cln_sweep_pairs(kMaxw, 1.0, runs, st), 0);
+  ASSERT_EQ(st.traps.n, 2);
+  std::vector<std::vector<Pt>> mids = {points(st.traps[0]->midline), points(st.traps[1]->midline)};
+  std::sort(mids.begin(), mids.end());
+  EXPECT_EQ(mids[0], (std::vector<Pt>{{4, 20}, {4, 0}}));
+  EXPECT_EQ(mids[1], (std::vector<Pt>{{4, 50}, {4, 20}}));
 }
 
 TEST_F(Sweep, TwoPiecesFromOnePointAreOrderedByWhereTheyHead) {
