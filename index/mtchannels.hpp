@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace qxf::mt {
 
@@ -38,6 +39,7 @@ struct Channel {
   std::array<std::int32_t, kMaxLevels> path{};  // node numbers visited from the root
   std::int32_t nodes = 0;                       // nodes in the file now (appends raise it)
   std::int32_t hops = 0;  // right-brother moves since the last seek or top (bounded by nodes)
+  std::string file;       // the file's path, as given at the open or create
 };
 
 // The channel table; channel n is element n - 1.

@@ -88,6 +88,7 @@ void mtcre_(const int32_t *descriptor, const char *path, int32_t *channel, int32
     c.root = 1;
     c.nodes = 0;
     c.root_buffer.fill(0);
+    c.file.assign(path, path_len);
     *channel = n;
     *status = 0;
     store(c, 1, c.root_buffer.data());
@@ -131,6 +132,7 @@ void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode, i
       *status = -2;
       return;
     }
+    c.file.assign(path, path_len);
     *channel = n;
     *status = 0;
   });

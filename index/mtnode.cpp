@@ -160,24 +160,27 @@ void write_back(Channel &c) {
   c.dirty = 0;
 }
 
-unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag) {
+unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
+                            std::string_view text) {
   if (r == c.root) return c.root_buffer.data();
   if (r == c.current) return c.node_buffer.data();
   write_back(c);
   c.current = 0;
-  if (load(c, r, c.node_buffer.data()) != 0) read_error(tag);
+  if (load(c, r, c.node_buffer.data()) != 0) read_error(tag, text);
   c.current = r;
   return c.node_buffer.data();
 }
 
-unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view tag) {
-  if (r == c.root) read_error(tag);
-  return make_current(c, r, tag);
+unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view tag,
+                                  std::string_view text) {
+  if (r == c.root) read_error(tag, text);
+  return make_current(c, r, tag, text);
 }
 
-unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag) {
-  if (++c.hops > c.nodes) read_error(tag);
-  return make_current_below(c, r, tag);
+unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
+                               std::string_view text) {
+  if (++c.hops > c.nodes) read_error(tag, text);
+  return make_current_below(c, r, tag, text);
 }
 
 const unsigned char *peek(Channel &c, std::int32_t r, unsigned char *scratch,
@@ -303,6 +306,16 @@ void append_entries(const Channel &c, unsigned char *dst, const unsigned char *s
   set_count(dst, dn + n);
 }
 
+void remove_front(const Channel &c, unsigned char *b, int k) {
+  const int n = count(b), w = width(c);
+  if (k <= 0) return;
+  if (k < n) {
+    std::memmove(b + 4 * 3, b + 4 * (3 + k), 4 * static_cast<std::size_t>(n - k));
+    std::memmove(key(c, b, 1), key(c, b, 1 + k), static_cast<std::size_t>(w) * (n - k));
+  }
+  set_count(b, std::max(n - k, 0));
+}
+
 int find_child(const unsigned char *b, int last, std::int32_t x) {
   for (int j = 0; j <= last; ++j)
     if (child(b, j) == x) return j;
@@ -379,14 +392,14 @@ void top(Channel &c, std::string_view tag) {
   }
 }
 
-Place entry_at_or_after(Channel &c, Place p, std::string_view tag) {
+Place entry_at_or_after(Channel &c, Place p, std::string_view tag, std::string_view text) {
   if (p.position < 1) p.position = 1;
   if (c.level <= 1) return p.position <= count(c.root_buffer.data()) ? p : Place{};
-  const unsigned char *b = make_current_below(c, p.node, tag);
+  const unsigned char *b = make_current_below(c, p.node, tag, text);
   while (p.position > count(b)) {
     const std::int32_t br = brother(b);
     if (br == 0) return {};
-    b = move_to_brother(c, br, tag);
+    b = move_to_brother(c, br, tag, text);
     p = {br, 1};
   }
   return p;

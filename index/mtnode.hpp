@@ -73,7 +73,8 @@ bool indexable(const std::int32_t *descriptor);
 void set_up(Channel &c, const std::int32_t *descriptor);
 
 // ---- messages -----------------------------------------------------------------
-[[noreturn]] void read_error(std::string_view tag, std::string_view text = "MTREE read error");
+constexpr std::string_view kReadError = "MTREE read error";
+[[noreturn]] void read_error(std::string_view tag, std::string_view text = kReadError);
 void nonfatal(std::string_view tag, std::string_view text);
 
 // ---- node transfer ------------------------------------------------------------
@@ -89,13 +90,16 @@ bool sound(const Channel &c, const unsigned char *b);
 
 // Makes node r current: the root buffer for the root, else the node buffer
 // (a dirty node written back first); fatal "MTREE read error" under tag.
-unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag);
+unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
+                            std::string_view text = kReadError);
 // As make_current for a node met below the root on a descent or along right
 // brothers: the root there is a damaged file (fatal read error).
-unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view tag);
+unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view tag,
+                                  std::string_view text = kReadError);
 // Moves to right brother r along a level: counted against the node count,
 // so a chain that loops is a read error.
-unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag);
+unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
+                               std::string_view text = kReadError);
 // The node of the level: the root buffer at level 1, else the node buffer.
 inline unsigned char *level_node(Channel &c) {
   return c.level <= 1 ? c.root_buffer.data() : c.node_buffer.data();
@@ -139,6 +143,9 @@ void remove_entry(const Channel &c, unsigned char *b, int p);
 void append_entries(const Channel &c, unsigned char *dst, const unsigned char *src, int from,
                     int count);
 
+// Removes entries 1..k of node b.
+void remove_front(const Channel &c, unsigned char *b, int k);
+
 // Where child x is listed in node b: j with child(b, j) == x among the
 // leftmost child and entries 1..last; -1 when it is not.
 int find_child(const unsigned char *b, int last, std::int32_t x);
@@ -160,7 +167,8 @@ struct Place {
 };
 // The first entry at or after (node, position) of the leaf level, following
 // right brothers and making each current; {0, 0} at the end of the index.
-Place entry_at_or_after(Channel &c, Place p, std::string_view tag);
+Place entry_at_or_after(Channel &c, Place p, std::string_view tag,
+                        std::string_view text = kReadError);
 
 // One entry delivered by a scan: its key bytes, its pointer (the record
 // number) and the node that held it.
@@ -168,6 +176,7 @@ struct Entry {
   std::array<unsigned char, kMaxKeyWidth> key{};
   std::int32_t pointer = 0;
   std::int32_t node = 0;
+  std::int32_t index = 0;  // its entry number in that node
 };
 // Delivers the entry at the position and advances along right brothers:
 // 0 delivered and more follow, -1 delivered and it was the last, -2 nothing

@@ -35,6 +35,7 @@ std::int32_t next_entry(Channel &c, Entry &e, std::string_view tag) {
   std::memcpy(e.key.data(), key(c, b, c.position), width(c));
   e.pointer = child(b, c.position);
   e.node = c.level == 1 ? c.root : c.current;
+  e.index = c.position;
   ++c.position;
   if (c.position <= count(b)) return 0;
   if (c.level == 1) return -1;

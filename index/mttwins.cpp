@@ -81,3 +81,26 @@ int32_t mtaddC(int32_t channel, double value, const char *text, int32_t record) 
 int32_t mtadd2C(int32_t channel, double value, const char *text, int32_t record) {
   return add(channel, value, text, record) == 0 ? 1 : 0;
 }
+
+int32_t mtdelC(int32_t channel, double value, const char *text, int32_t record) {
+  const Text t(text);
+  int32_t status = -1;
+  mtdel_(&channel, &value, t.data, &record, &status, t.size);
+  return status == 0 ? 1 : 0;
+}
+
+void mtremC(int32_t channel) { mtrem_(&channel); }
+
+int32_t mtmapC(int32_t channel, double value, const char *text, int32_t op, int32_t array) {
+  const Text t(text);
+  int32_t status = -1;
+  mtmap_(&channel, &value, t.data, &op, &array, &status, t.size);
+  return status;
+}
+
+int32_t mtcompressC(const char *path) {
+  const Text p(path);
+  int32_t status = -1;
+  mtcompress_(p.data, &status, p.size);
+  return status;
+}

@@ -162,6 +162,69 @@ QXF_API int32_t mtnextC(int32_t channel, double *value, char *text, int32_t *rec
 QXF_API int32_t mtaddC(int32_t channel, double value, const char *text, int32_t record);
 QXF_API int32_t mtadd2C(int32_t channel, double value, const char *text, int32_t record);
 
+/* mtdel_(channel, number, text, record, status out): removes the entry of
+ * this key (encoded as the item stores it) and record number, refilling or
+ * merging nodes that fall below the minimum fill and shrinking the root.
+ * Status 0 removed; -1 no such entry, a value the item cannot store, or the
+ * channel is outside 1..30, free or read-only (nothing changed).  A failure
+ * while refilling, merging or carrying keys up is fatal under "MTDEL",
+ * "MTUNDF", "MTCATN" or "MTUPDP". */
+QXF_API void mtdel_(const int32_t *channel, const double *number, const char *text,
+                    const int32_t *record, int32_t *status, size_t text_len);
+/* mtrem_ / mtremr_(channel): remove the entry at the position from the
+ * cached node below the root (marked changed) or from the root; the position
+ * becomes the smaller of itself and the new n.  A channel not open for
+ * update, no cached node (mtrem_) or a position outside 1..n: nothing. */
+QXF_API void mtrem_(const int32_t *channel);
+QXF_API void mtremr_(const int32_t *channel);
+/* mtundf_(channel, status out): refills the cached node from its right
+ * brother.  Status 0; -1 the two hold fewer than twice the minimum fill
+ * together, or the channel is not open for update, has no cached node below
+ * the root or that node has no right brother (nothing changed). */
+QXF_API void mtundf_(const int32_t *channel, int32_t *status);
+/* mtcatn_(channel): merges the cached node's right brother into it and
+ * removes the brother from the parent (the parent becomes current, or the
+ * node becomes the root).  Nothing for the cases mtundf_ refuses. */
+QXF_API void mtcatn_(const int32_t *channel);
+/* mtupdp_(channel): carries the cached node's last key up into the
+ * separators above it, when the position is on its last entry.  Nothing for
+ * a channel not open for update or without a cached node below the root. */
+QXF_API void mtupdp_(const int32_t *channel);
+
+/* mtmap_(channel, number, text, operator, bit array, status out): sets bit r
+ * of the caller's bit array for every entry (key, r) whose key stands in the
+ * relation to the value: operator 1 EQ, 2 NE, 3 GE, 4 LE, 5 GT, 6 LT.  The
+ * array is never cleared first; for NE the whole array is inverted at the
+ * end.  Status 0; -1 the channel is outside 1..30 or free, or the operator
+ * outside 1..6 (the array untouched). */
+QXF_API void mtmap_(const int32_t *channel, const double *number, const char *text,
+                    const int32_t *op, const int32_t *array, int32_t *status, size_t text_len);
+/* mtcheck_(channel, status out): walks every entry; each key that sorts
+ * before the one before it gives the warning "Ordering anomaly found in node
+ * %1% before entry %2%" (in a root leaf "Ordering anomaly found in root node
+ * before entry %1%").  Status 0 in order, -1 an anomaly (or a channel
+ * outside 1..30 or free).  The channel's position is put back. */
+QXF_API void mtcheck_(const int32_t *channel, int32_t *status);
+/* mtcompress_(path, status out): rewrites the closed file at path with only
+ * its live nodes, leaves first in chain order, each level above in chain
+ * order, the root last.  The new file is built under a fresh "CX" name
+ * beside the path and renamed over the old file only when complete; on any
+ * failure the old file stays as it was and the new one is removed.  Status
+ * 0 (also when nothing needs to change: the file stays as it is); -1 the
+ * file is open on an MTREE channel or cannot be opened as an MTREE; -2 no
+ * memory list; -3 no fresh name or the new file cannot be created; -5 the
+ * new file could not take the path's name.  A damaged tree is the fatal
+ * "MTREE read error" (tag "MTCOMPRESS"), the old file intact. */
+QXF_API void mtcompress_(const char *path, int32_t *status, size_t path_len);
+
+/* mtdelC: 1 removed, 0 not.  mtremC: mtrem_.  mtmapC, mtcompressC: the
+ * status. */
+QXF_API int32_t mtdelC(int32_t channel, double value, const char *text, int32_t record);
+QXF_API void mtremC(int32_t channel);
+QXF_API int32_t mtmapC(int32_t channel, double value, const char *text, int32_t op,
+                       int32_t array);
+QXF_API int32_t mtcompressC(const char *path);
+
 #ifdef __cplusplus
 }
 #endif
