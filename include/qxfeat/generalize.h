@@ -1,6 +1,7 @@
 /* Cartographic generalisation: the shared ring routines of the polygon join
  * and the building-outline simplifications, building rings and their
- * statistics, curved runs, squaring, corner replacement and edge shift.
+ * statistics, curved runs, squaring, corner replacement and edge shift, and
+ * the simplification of bends in lines with its two bend measures.
  *
  * Every routine here takes all its arguments by pointer and has no
  * value-argument twin.  Counts, indices, modes and tags are int32;
@@ -105,7 +106,7 @@ QXF_API void rdpoly_(const int32_t *mode, const double *tol, const int32_t *chan
  * kept where it meets the window box (4 doubles).  The offset points come
  * in runs: a point with tag k starts an offset edge of ring edge k -> k+1
  * that meets the window; a point with tag 0 only closes a run.  nout out:
- * items written (items 1..nout).  status is set to 0.  n below 3 writes
+ * items written (items 1..nout).  status is set to 0.  n below 2 writes
  * nothing. */
 QXF_API void blnkt1_(const int32_t *list, const int32_t *n, const double *d, const int32_t *out,
                      const double *window, int32_t *nout, int32_t *status);
@@ -202,6 +203,52 @@ QXF_API void otgshf_(double *xy, const int32_t *n, const int32_t *marks, const d
                      const double *py, const double *ang, double *slope, const int32_t *i1,
                      const int32_t *i2, const double *blanket, const double *cpoly,
                      const int32_t *ncons, int32_t *status);
+
+/* ---- bend simplification ----------------------------------------------------- */
+
+/* Simplifies the open line xy of n vertices in place by removing whole bends
+ * (stretches whose significant turns, above 0.1 degree, all go one way) that
+ * are small against tol: a bend's size index is its area, adjusted by its
+ * compactness, over the area of a half-disc of diameter tol; in passes 0..100
+ * the bends whose index is a local minimum below 0.5 (pass 0) or 1.0 (later
+ * passes) lose their interior vertices, the first and last bend of several
+ * counting five times.  A line of one bend below 1.0 becomes its two end
+ * points.  Then the bends beside bends turning more than 200 degrees are
+ * drawn apart where one runs into a zone tol/2 wide along the other, and
+ * sharp zigzags (both turns above 75 degrees, segment below 0.3 tol) at bend
+ * starts are smoothed.  The first and last vertex never move.
+ * nout out: the vertex count of the result, in xy(1..nout); vertices after
+ * nout are left unspecified.  n = 2, n < 2, a tol of 0 (or so small that the
+ * reference area vanishes) or NaN: the line is unchanged and nout = n.
+ * No status. */
+QXF_API void redbnd_(double *xy, const int32_t *n, const double *tol, int32_t *nout);
+
+/* Measures the bend of vertices i1..i2 of xy (4-byte float results):
+ * area    the signed area between the bend and its base (positive clockwise;
+ *         exactly 0 becomes 1e-6);
+ * length  along the line; base  the chord from vertex i1 to vertex i2;
+ * cmp     |area| against the area of a circle of the same perimeter
+ *         (length + base): 1 for a circle, about 0.7467 for a half-disc.
+ * i2 <= i1 gives area 1e-6 and length, base and cmp 0. */
+QXF_API void bndatt_(const int32_t *i1, const int32_t *i2, const double *xy, float *area,
+                     float *length, float *base, float *cmp);
+
+/* Tests the bend s2..e2 of the line xy (the tested bend) against the zone of
+ * half-width par(1) along the bend s1..e1 (the buffered bend), on its left
+ * when ts > 0 and its right otherwise, with mitred corners.  turn, length,
+ * direction: the line's turn at each vertex, segment lengths and segment
+ * directions (degrees), 4-byte float tables indexed from 1 (turn needs an
+ * entry for every vertex of the tested bend).  Out: a, b the first and last
+ * vertex of the intruding run, trimmed to vertices turning against the sense
+ * of ts (turn below 0 for ts >= 0, above 0 for ts < 0); a = -1 when there is
+ * none, and then b and the points are not written.  (px, py): where the line
+ * enters the zone before the run (stepping back by par(1)/2 from vertex a;
+ * vertex a itself when a = s2); (qx, qy): where it leaves it after the run.
+ * e1 <= s1 or e2 < s2 gives a = -1.  The line is not changed. */
+QXF_API void cnflic_(const float *ts, const float *turn, const int32_t *s1, const int32_t *e1,
+                     const int32_t *s2, const int32_t *e2, const double *xy,
+                     const float *length, const float *direction, const float *par,
+                     int32_t *a, int32_t *b, double *px, double *py, double *qx, double *qy);
 
 #ifdef __cplusplus
 }
