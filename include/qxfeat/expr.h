@@ -66,6 +66,44 @@ QXF_API void tavsel_(const int32_t *channel, const int32_t *record_number, const
 /* Value-argument twin: the status; code out 80 pairs, type out. */
 QXF_API int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_t *type);
 
+/* ==== the record sort ========================================================= */
+
+/* tavsrt_(input channel, output channel, record length, key names (count
+ * fields of the hidden length), descending flags (count int32; bit 0 set:
+ * descending), key count, selection set (bit-array handle, 0: every
+ * record), out status): orders the records by the keys, most significant
+ * first, and writes the k-th record in sorted order at the k-th smallest
+ * record number read, on the output channel (the input channel for a sort
+ * in place, else a table of the same record length).  Only the records of
+ * the selection set take part; a record deleted in the input's scratch is
+ * neither read nor written.  Records that compare equal keep their order.
+ * The record length is the input channel's (the argument is not used).
+ * Status, in the order of the checks: fatal "Too many sort items" (tag
+ * "TAVSRT") for more than ten keys; -1 "%1% not found." for a key that is
+ * not an item of the input, nothing written; -2 when the output's record
+ * length differs from the input's, nothing read; else 0.  A missing output
+ * position or a failed write is the fatal "Unable to write TAVO file" (tag
+ * "WRTSRT"); the records written before it stay written. */
+QXF_API void tavsrt_(const int32_t *in_channel, const int32_t *out_channel,
+                     const int32_t *record_length, const char *names, const int32_t *descending,
+                     const int32_t *key_count, const int32_t *selection, int32_t *status,
+                     size_t names_len);
+/* The callbacks of the sort, valid only while tavsrt_ runs.  rd1srt_
+ * (context, out record, out status): the next record read (status -1 at
+ * the end).  cp1srt_(record a, record b): 1 when a sorts before b, -1 when
+ * after, 0 when every key is equal.  wt1srt_(context, record): writes the
+ * record at the lowest record number read and not yet written. */
+QXF_API void rd1srt_(const int32_t *context, int32_t *record, int32_t *status);
+QXF_API int32_t cp1srt_(const int32_t *a, const int32_t *b);
+QXF_API void wt1srt_(const int32_t *context, int32_t *record);
+/* cmpitm_(text a, number a, text b, number b, item descriptor, out
+ * result): 1 when a is less than b, 2 when greater, 3 when equal; C items
+ * (type 2) by the collating comparison of the texts, every other type by
+ * the numbers. */
+QXF_API void cmpitm_(const char *text_a, const double *number_a, const char *text_b,
+                     const double *number_b, const int32_t *descriptor, int32_t *result,
+                     size_t text_a_len, size_t text_b_len);
+
 /* ==== the translator's, the evaluator's and the parser's steps ==============
  *
  * tavtrn_ and tavevl_ run these in order; a host may run them one at a time

@@ -4,11 +4,14 @@
 // work area of some 32,000 words and hand the sort the number of records
 // that fit in it; memory is no longer that constraint, so the whole input
 // is held in one vector of words and ordered in memory.  Ordering is a
-// bottom-up merge sort over pointers to the records: stable (equal records
-// keep the order of input, the tie rule the record sort leaves to us),
-// n log n comparisons, and safe with any comparison routine, since every
-// loop is bounded by its run (a routine that is not a consistent order
-// gives some order, never a read outside the records).
+// bottom-up merge sort: stable (equal records keep the order of input, the
+// tie rule the record sort leaves to us), n log n comparisons, and safe
+// with any comparison routine, since every loop is bounded by its run (a
+// routine that is not a consistent order gives some order, never a read
+// outside the records).  Short records are moved by the merges, so that
+// each merge reads and writes its records in sequence (a pointer merge
+// over a large input reaches every record at random and waits on memory);
+// long records are ordered through pointers to them, which moves less.
 //
 // State: none between calls; a callback that ends the operation with a
 // fatal error unwinds through here and everything is freed.  Limits: the
@@ -24,7 +27,8 @@
 
 namespace {
 
-constexpr std::size_t kRun = 16;  // records ordered by insertion before the merges
+constexpr std::size_t kRun = 16;        // records ordered by insertion before the merges
+constexpr std::size_t kMoveWords = 64;  // records up to this length are moved, not pointed to
 
 using RecordPtr = const int32_t *;
 
@@ -68,6 +72,46 @@ std::vector<RecordPtr> merge_order(std::size_t n, const int32_t *records, std::s
   return order;
 }
 
+// Orders the n records of `words` words in `records` by moving them;
+// returns the ordered records (records itself, or the work area).
+const int32_t *merge_records(std::vector<int32_t> &records, std::vector<int32_t> &work,
+                             std::size_t n, std::size_t words, qxb_sort_compare compare) {
+  int32_t *src = records.data();
+  std::vector<int32_t> held(words);
+  for (std::size_t lo = 0; lo < n; lo += kRun) {
+    const std::size_t hi = std::min(lo + kRun, n);
+    for (std::size_t i = lo + 1; i < hi; ++i) {
+      std::copy_n(src + i * words, words, held.data());
+      std::size_t j = i;
+      // As in merge_order: a record moves only before one it sorts
+      // strictly before.
+      for (; j > lo && compare(held.data(), src + (j - 1) * words) < 0; --j)
+        std::copy_n(src + (j - 1) * words, words, src + j * words);
+      std::copy_n(held.data(), words, src + j * words);
+    }
+  }
+  if (n <= kRun) return src;
+  work.resize(records.size());
+  int32_t *dst = work.data();
+  for (std::size_t width = kRun; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n);
+      const std::size_t hi = std::min(lo + 2 * width, n);
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) {
+        const int32_t *take =
+            compare(src + j * words, src + i * words) < 0 ? src + words * j++ : src + words * i++;
+        std::copy_n(take, words, dst + words * k++);
+      }
+      std::copy(src + i * words, src + mid * words, dst + k * words);
+      k += mid - i;
+      std::copy(src + j * words, src + hi * words, dst + k * words);
+    }
+    std::swap(src, dst);
+  }
+  return src;
+}
+
 }  // namespace
 
 extern "C" {
@@ -104,8 +148,13 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
 
   const std::size_t n = records.size() / words;
   std::vector<RecordPtr> order;
+  std::vector<int32_t> work;
+  const int32_t *moved = nullptr;
   try {
-    order = merge_order(n, records.data(), words, compare);
+    if (words <= kMoveWords)
+      moved = merge_records(records, work, n, words, compare);
+    else
+      order = merge_order(n, records.data(), words, compare);
   } catch (const std::bad_alloc &) {
     qxb::mem::fatal("SRTFIL", "Not enough memory to sort");
   }
@@ -113,7 +162,8 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
   // Each record goes out through a copy, so an output routine that changes
   // its buffer (converting byte order in place) cannot disturb the rest.
   for (std::size_t i = 0; i < n; ++i) {
-    std::copy(order[i], order[i] + words, buffer.begin());
+    const int32_t *record = moved != nullptr ? moved + i * words : order[i];
+    std::copy(record, record + words, buffer.begin());
     output(&context, buffer.data());
   }
 }
