@@ -7,7 +7,12 @@
 //           mtnextC; SELECT of the first row with k >= ?; MDB_SET_RANGE);
 //   Range:  100 range scans of 1% of the keys each from a random start;
 //   Insert: the whole index built by single insertions, random and
-//           ascending order (mtadd2C; INSERT; mdb_put).
+//           ascending order (mtadd2C; INSERT; mdb_put);
+//   Delete: 10% of the B4 entries deleted at random (mtdelC; DELETE by
+//           rowid; mdb_del), each side starting from a copy of its file;
+//   Map:    the records of the top 1% of the B4 keys marked (mtmapC GE
+//           into a bit array; an indexed count of k >= ?; a cursor walk).
+
 // Warm: the files are on tmpfs.  The ratio is peer time / ours.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
+#include "qxbase/bits.h"
 #include "qxfeat/index.h"
 
 #ifdef QX_BENCH_SQLITE
@@ -162,11 +168,12 @@ int64_t ours_ranges(int kind) {
 #ifdef QX_BENCH_SQLITE
 struct Sqlite {
   sqlite3 *db = nullptr;
+  explicit Sqlite(sqlite3 *open) : db(open) {}
   explicit Sqlite(const std::string &path) {
     fs::remove(path);
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE t(k, r INTEGER)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE t(r INTEGER PRIMARY KEY, k)", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE INDEX tk ON t(k)", nullptr, nullptr, nullptr);
   }
   ~Sqlite() { sqlite3_close(db); }
@@ -179,7 +186,7 @@ struct Sqlite {
   void fill(int kind, const std::vector<int32_t> &order) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?)", -1, &ins, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO t(k, r) VALUES(?,?)", -1, &ins, nullptr);
     for (int32_t i : order) {
       bind_key(ins, kind, i);
       sqlite3_bind_int(ins, 2, i + 1);
@@ -188,6 +195,27 @@ struct Sqlite {
     }
     sqlite3_finalize(ins);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  void delete_records(const std::vector<int32_t> &victims) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *del = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM t WHERE r = ?", -1, &del, nullptr);
+    for (int32_t i : victims) {
+      sqlite3_bind_int(del, 1, i + 1);
+      sqlite3_step(del);
+      sqlite3_reset(del);
+    }
+    sqlite3_finalize(del);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  int64_t count_from(int kind, int32_t start) {
+    sqlite3_stmt *q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE k >= ?1", -1, &q, nullptr);
+    bind_key(q, kind, start);
+    int64_t n = 0;
+    if (sqlite3_step(q) == SQLITE_ROW) n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return n;
   }
   int64_t query(int kind, const std::vector<int32_t> &starts, int limit) {
     sqlite3_stmt *q = nullptr;
@@ -237,8 +265,8 @@ std::string lmdb_key(int kind, int32_t i) {
 struct Lmdb {
   MDB_env *env = nullptr;
   MDB_dbi dbi = 0;
-  explicit Lmdb(const std::string &dir) {
-    fs::remove_all(dir);
+  explicit Lmdb(const std::string &dir, bool fresh = true) {
+    if (fresh) fs::remove_all(dir);
     fs::create_directories(dir);
     mdb_env_create(&env);
     mdb_env_set_mapsize(env, std::size_t(2) << 30);
@@ -257,6 +285,17 @@ struct Lmdb {
       const uint32_t rec = __builtin_bswap32(static_cast<uint32_t>(i + 1));
       MDB_val k{key.size(), key.data()}, v{4, const_cast<uint32_t *>(&rec)};
       mdb_put(txn, dbi, &k, &v, 0);
+    }
+    mdb_txn_commit(txn);
+  }
+  void delete_records(int kind, const std::vector<int32_t> &victims) {
+    MDB_txn *txn = nullptr;
+    mdb_txn_begin(env, nullptr, 0, &txn);
+    for (int32_t i : victims) {
+      std::string key = lmdb_key(kind, i);
+      const uint32_t rec = __builtin_bswap32(static_cast<uint32_t>(i + 1));
+      MDB_val k{key.size(), key.data()}, v{4, const_cast<uint32_t *>(&rec)};
+      mdb_del(txn, dbi, &k, &v);
     }
     mdb_txn_commit(txn);
   }
@@ -361,6 +400,90 @@ void Insert(benchmark::State &state) {
   }
 }
 
+// The victims of the deletion case: 10% of the records, in random order.
+std::vector<int32_t> victims() {
+  std::vector<int32_t> order(kKeys);
+  for (int32_t i = 0; i < kKeys; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(23));
+  order.resize(kKeys / 10);
+  return order;
+}
+
+void copy_file(const std::string &from, const std::string &to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+void Delete(benchmark::State &state) {
+  const int kind = kB4;
+  const Keys &k = keys(kind);
+  const auto gone = victims();
+  open_ours(kind);
+  const std::string work = our_file(kind, "delete");
+  auto ours = [&] {
+    copy_file(our_file(kind, "read"), work);
+    const auto d = descriptor(kind);
+    const int32_t ch = mtopenC(d.data(), work.c_str(), 2);
+    for (int32_t i : gone) mtdelC(ch, k.number[i], "", i + 1);
+    mtclsC(ch);
+  };
+  if (state.range(1) == kSqlite) {
+#ifdef QX_BENCH_SQLITE
+    sqlite_read(kind);
+    run(state, ours, [&] {
+      copy_file(our_file(kind, "sqlite"), our_file(kind, "sqlite_del"));
+      sqlite3 *db = nullptr;
+      sqlite3_open(our_file(kind, "sqlite_del").c_str(), &db);
+      sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+      Sqlite s{db};
+      s.delete_records(gone);
+    }, kKeys / 10, "10% random deletion");
+#endif
+  } else {
+#ifdef QX_BENCH_LMDB
+    lmdb_read(kind);
+    run(state, ours, [&] {
+      const std::string dir = our_file(kind, "lmdb_del");
+      fs::create_directories(dir);
+      copy_file(our_file(kind, "lmdb") + "/data.mdb", dir + "/data.mdb");
+      Lmdb(dir, false).delete_records(kind, gone);
+    }, kKeys / 10, "10% random deletion");
+#endif
+  }
+}
+
+// The start of the top 1% of the B4 keys.
+int32_t top_percent_start() {
+  std::vector<int32_t> order = insertion_order(kB4, true);
+  return order[kKeys - kKeys / 100];
+}
+
+void Map(benchmark::State &state) {
+  const int kind = kB4;
+  const Keys &k = keys(kind);
+  const int32_t start = top_percent_start();
+  const int32_t ch = open_ours(kind);
+  auto ours = [&] {
+    int32_t a = 0;
+    bitcre_(&a);
+    mtmapC(ch, k.number[start], "", 3, a);
+    const int32_t n = kKeys;
+    benchmark::DoNotOptimize(bitcnt_(&a, &n));
+    bitcls_(&a);
+  };
+  if (state.range(1) == kSqlite) {
+#ifdef QX_BENCH_SQLITE
+    run(state, ours, [&] { benchmark::DoNotOptimize(sqlite_read(kind).count_from(kind, start)); },
+        kKeys / 100, "1% range marked");
+#endif
+  } else {
+#ifdef QX_BENCH_LMDB
+    run(state, ours,
+        [&] { benchmark::DoNotOptimize(lmdb_read(kind).query(kind, {start}, kKeys)); },
+        kKeys / 100, "1% range marked");
+#endif
+  }
+}
+
 void Cases(benchmark::internal::Benchmark *b, bool insertion) {
   for (int kind : {kB4, kF8, kC16})
     for (int peer : {kSqlite, kLmdb}) {
@@ -375,5 +498,7 @@ void Cases(benchmark::internal::Benchmark *b, bool insertion) {
 BENCHMARK(Lookup)->Apply([](auto *b) { Cases(b, false); })->Iterations(5);
 BENCHMARK(Range)->Apply([](auto *b) { Cases(b, false); })->Iterations(5);
 BENCHMARK(Insert)->Apply([](auto *b) { Cases(b, true); })->Iterations(2);
+BENCHMARK(Delete)->Args({kB4, kSqlite})->Args({kB4, kLmdb})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Map)->Args({kB4, kSqlite})->Args({kB4, kLmdb})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

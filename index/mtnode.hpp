@@ -173,7 +173,7 @@ Place entry_at_or_after(Channel &c, Place p, std::string_view tag,
 // One entry delivered by a scan: its key bytes, its pointer (the record
 // number) and the node that held it.
 struct Entry {
-  std::array<unsigned char, kMaxKeyWidth> key{};
+  std::array<unsigned char, kMaxKeyWidth> key;  // the first width bytes are the key
   std::int32_t pointer = 0;
   std::int32_t node = 0;
   std::int32_t index = 0;  // its entry number in that node

@@ -14,6 +14,7 @@
 //
 // State: none of its own beyond one scratch node; the mapping and the check
 // move the channel's position (the check puts it back).
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -40,38 +41,48 @@ enum Operator : std::int32_t { kEQ = 1, kNE = 2, kGE = 3, kLE = 4, kGT = 5, kLT 
 constexpr std::size_t kNameField = 1024;  // the reserved "CX" name
 constexpr std::int32_t kOneWord = 1;      // items of the node-number map
 
-// Compares a key with the value: -1 key before, 0 equal, 1 key after.
-int key_against(const Channel &c, const Entry &e, const Value &v) {
-  if (c.key_kind == kKindText)
-    return chrcol_(reinterpret_cast<const char *>(e.key.data()), v.text, width(c), v.text_len);
-  const double k = key_number(c, e.key.data(), e.pointer, e.node, "MTMAP");
-  return k < v.number ? -1 : k > v.number ? 1 : 0;
-}
-
 void set_bit(std::int32_t r, std::int32_t array) {
   const std::int32_t one = 1;
   bitset_(&r, &one, &array);
 }
 
+// Whether an entry whose key compares with the value as `cmp` (-1 the key
+// before it, 0 equal, 1 after) is marked (1), passed over (0) or ends the
+// mapping (-1).
+int decide(std::int32_t op, int cmp) {
+  if (cmp < 0) return op == kLE || op == kLT ? 1 : -1;
+  if (cmp > 0) return op == kGE || op == kGT ? 1 : -1;
+  if (op == kLT) return -1;
+  return op == kGT ? 0 : 1;
+}
+
+// The mapping walks the leaves in place from the seek position (the first
+// entry for LE and LT) until the relation can no longer hold.
 void map(Channel &c, const Value &v, std::int32_t op, std::int32_t array) {
   if (op == kLE || op == kLT) top(c, "MTMAP");
   else seek(c, v, 1, "MTMAP");
-  for (std::int32_t st = 0; st == 0;) {
-    Entry e;
-    st = next_entry(c, e, "MTMAP");
-    if (e.pointer <= 0) break;
-    const int cmp = key_against(c, e, v);
-    if (cmp < 0) {
-      if (op != kLE && op != kLT) break;
-    } else if (cmp > 0) {
-      if (op != kGE && op != kGT) break;
-    } else if (op == kLT) {
-      break;
-    } else if (op == kGT) {
-      continue;
+  if (c.level < 1 || (c.level > 1 && c.current == 0)) return;
+  c.position = std::max(c.position, 1);
+  const unsigned char *b = level_node(c);
+  for (;;) {
+    const std::int32_t node = c.level == 1 ? c.root : c.current;
+    for (const int n = count(b); c.position <= n; ++c.position) {
+      const int d = decide(op, -compare(c, b, c.position, v, node, "MTMAP"));
+      if (d < 0) return;
+      if (d > 0) set_bit(child(b, c.position), array);
     }
-    set_bit(e.pointer, array);
+    if (c.level == 1 || brother(b) == 0) return;
+    b = move_to_brother(c, brother(b), "MTMAP");
+    c.position = 1;
   }
+}
+
+// Compares a key with the value: -1 key before, 0 equal, 1 key after.
+int key_against(const Channel &c, const Entry &e, const Value &v) {
+  if (c.key_kind == kKindText)
+    return chrcol_(reinterpret_cast<const char *>(e.key.data()), v.text, width(c), v.text_len);
+  const double k = key_number(c, e.key.data(), e.pointer, e.node, "MTCHECK");
+  return k < v.number ? -1 : k > v.number ? 1 : 0;
 }
 
 }  // namespace
