@@ -26,6 +26,9 @@ command -v shpdump >/dev/null || need+=(shapelib)
 [ -e /usr/include/CGAL/create_straight_skeleton_2.h ] || need+=(libcgal-dev)
 # bench-only: the index benchmarks run LMDB side by side
 [ -e /usr/include/lmdb.h ] || need+=(liblmdb-dev)
+# fuzz-only: the fuzz targets of tests/fuzz are built with clang and libFuzzer
+command -v clang++ >/dev/null || need+=(clang)
+dpkg -s libfuzzer-14-dev >/dev/null 2>&1 || need+=(libfuzzer-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"

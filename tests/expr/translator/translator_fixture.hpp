@@ -20,6 +20,7 @@
 #include "qxfeat/frame.h"
 #include "qxfeat/tabledb.h"
 #include "support/qxtest.hpp"
+#include "support/roads_items.hpp"
 
 namespace trn_test {
 
@@ -32,19 +33,8 @@ struct Translation {
 };
 
 // The items of ROADS: name, type code, width, decimals.
-struct ItemSpec {
-  const char *name;
-  int32_t type;
-  int32_t width;
-  int32_t decimals;
-};
-inline constexpr std::array<ItemSpec, 7> kItems{{{"AREA", 6, 8, -1},
-                                                 {"NAME", 2, 10, -1},
-                                                 {"CODE", 3, 4, -1},
-                                                 {"PRICE", 4, 8, 2},
-                                                 {"COUNT", 5, 4, -1},
-                                                 {"DAY", 1, 8, -1},
-                                                 {"LAST", 1, 8, -1}}};
+using qxtest::ItemSpec;
+inline constexpr const auto &kItems = qxtest::kRoadsItems;
 
 class TranslatorTest : public qxtest::Test {
  protected:

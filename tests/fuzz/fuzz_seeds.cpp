@@ -1,0 +1,260 @@
+// The seed writer of the fuzz targets: every seed is made by the library's
+// own writers (feature-class files, dBASE files, shapefiles, TAVO tables,
+// encoded item values), so that the fuzzers start from well-formed inputs
+// of every kind they read.  Usage: fuzz_seeds <corpus folder>; it writes
+// <corpus folder>/<target>/seed-<n> for each target.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exchange/dbf_writer.hpp"
+#include "fuzz_tables.hpp"
+#include "qxfeat/exchange.h"
+#include "qxfeat/featurefiles.h"
+#include "qxfeat/palrec.h"
+
+namespace {
+
+using qxfuzz::fs::path;
+
+std::string root;
+
+void seed(const std::string &target, const std::string &bytes) {
+  static std::vector<std::pair<std::string, int>> counts;
+  int n = 0;
+  for (auto &c : counts)
+    if (c.first == target) n = ++c.second;
+  if (n == 0) counts.emplace_back(target, n = 1);
+  const std::string dir = root + "/" + target;
+  qxfuzz::fs::create_directories(dir);
+  qxfuzz::write_file(dir + "/seed-" + std::to_string(n), bytes);
+}
+
+std::string tmp(const std::string &name) {
+  return qxfuzz::workdir() + "/" + name;
+}
+
+void put_double(std::vector<int32_t> &w, std::size_t at, double v) {
+  std::memcpy(&w[at], &v, sizeof v);
+}
+
+// ---- feature-class files -----------------------------------------------------
+
+using Create = void (*)(int32_t *, const char *, const int32_t *, const int32_t *, int32_t *,
+                        size_t);
+using Write = void (*)(const int32_t *, int32_t *, void *);
+using Close = void (*)(const int32_t *);
+
+void feature_file(char family, Create create, Write write, Close close, int32_t kfile,
+                  const std::vector<std::vector<int32_t>> &records) {
+  const std::string p = tmp(std::string("ff") + family + std::to_string(kfile));
+  int32_t h = 0, st = 0;
+  const int32_t keep = 1;
+  create(&h, p.data(), &keep, &kfile, &st, p.size());
+  if (st != 0) return;
+  for (auto r : records) {
+    int32_t recno = 0;
+    write(&h, &recno, r.data());
+  }
+  close(&h);
+  seed("feature_files", std::string(1, family) + qxfuzz::read_file(p));
+}
+
+void ann_create(int32_t *h, const char *p, const int32_t *keep, const int32_t *kfile,
+                int32_t *st, size_t len) {
+  anncre_(h, p, "", keep, kfile, st, len, 0);
+}
+void lab_write(const int32_t *h, int32_t *recno, void *rec) {
+  labwt_(h, recno, rec);
+}
+void lnk_write(const int32_t *h, int32_t *recno, void *rec) {
+  lnkwt_(h, recno, static_cast<double *>(rec));
+}
+
+void feature_files() {
+  std::vector<int32_t> arc(6 + 4 * 3, 0);
+  arc[0] = 7;
+  arc[5] = 3;
+  for (int i = 0; i < 3; ++i) {
+    put_double(arc, 6 + 4 * i, 10.0 * i);
+    put_double(arc, 8 + 4 * i, 5.0 - i);
+  }
+  std::vector<int32_t> lab(14, 0);
+  lab[0] = 3;
+  put_double(lab, 2, 1.5);
+  put_double(lab, 4, 2.5);
+  put_double(lab, 6, 1.0);
+  std::vector<int32_t> cnt(4 + 1 + 2, 0);
+  put_double(cnt, 0, 4.0);
+  put_double(cnt, 2, 6.0);
+  cnt[4] = 2;
+  cnt[5] = 1;
+  cnt[6] = 2;
+  std::vector<int32_t> lnk(8, 0);
+  for (int i = 0; i < 4; ++i) put_double(lnk, 2 * i, i + 0.25);
+  std::vector<int32_t> pal(sizeof(qxf_pal_record) / 4, 0);
+  put_double(pal, 0, 0.0);
+  put_double(pal, 2, 0.0);
+  put_double(pal, 4, 10.0);
+  put_double(pal, 6, 10.0);
+  pal[8] = 3;
+  pal[9] = 1;
+  pal[12] = -2;
+  pal[15] = 3;
+  const std::vector<int32_t> ann(8192, 0);
+  // Family bytes as the target picks them: 0 ARC, 1 PAL, 2 ANN, 3 LAB, 4 CNT, 5 LNK.
+  for (int32_t kfile : {3, 4}) {
+    feature_file(0, arccre_, arcwt_, arccls_, kfile, {arc, arc});
+    feature_file(1, palcre_, palwt_, palcls_, kfile, {pal});
+    feature_file(2, ann_create, annwt_, anncls_, kfile, {ann});
+    feature_file(3, labcre_, lab_write, labcls_, kfile, {lab, lab});
+    feature_file(4, cntcre_, cntwt_, cntcls_, kfile, {cnt});
+    feature_file(5, lnkcre_, lnk_write, lnkcls_, kfile, {lnk, lnk});
+  }
+}
+
+// ---- dBASE files -------------------------------------------------------------
+
+void dbase() {
+  const std::string p = tmp("seed.dbf");
+  int32_t st = 0, records = 2, length = 27, fields = 3;
+  dbsirc_(p.data(), &records, &length, &fields, &st, p.size());
+  if (st != 0) return;
+  const struct {
+    const char *name;
+    int32_t type, decimals, width;
+  } defs[] = {{"NAME", 2, 0, 10}, {"VALUE", 4, 2, 8}, {"WHEN", 1, 0, 8}};
+  for (const auto &d : defs) {
+    char final_name[10];
+    const int32_t minus = -1;
+    dbsirm_(d.name, &d.type, &d.decimals, &d.width, "", " ", &minus, &minus, final_name, &st,
+            std::strlen(d.name), 0, 1, sizeof final_name);
+  }
+  dbsirt_();
+  for (int r = 0; r < 2; ++r) {
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t desc[5] = {k + 1, 0, defs[k].type, defs[k].type == 4 ? 2 : -1, 0};
+      const double v = defs[k].type == 1 ? 20260102.0 : 1.5 * (r + 1);
+      std::string text = "row " + std::to_string(r);
+      text.resize(qxfuzz::kValueChars, ' ');
+      dbsire_(&k, desc, &v, text.data(), &st, text.size());
+    }
+    dbsirw_(&st);
+  }
+  dbsird_();
+  const std::string dbf = qxfuzz::read_file(p);
+  const std::string cpg = qxfuzz::read_file(tmp("seed.cpg"));
+  for (char route : {0, 1}) {
+    seed("dbase", std::string(1, route) + qxfuzz::join({cpg, dbf}));
+    seed("dbase", std::string(1, route) + qxfuzz::join({"", dbf}));
+  }
+}
+
+// ---- shapefiles ----------------------------------------------------------------
+
+void shapefile(int32_t type, const std::vector<std::vector<std::vector<int32_t>>> &shapes) {
+  const std::string base = tmp("seed" + std::to_string(type));
+  const std::string p = base + ".shp";
+  int32_t unit = 0, st = 0;
+  const int32_t none = 0;
+  shpcre_(&unit, p.data(), &type, &none, &none, &none, &st, p.size());
+  if (st != 0) return;
+  for (const auto &shape : shapes) {
+    int32_t part = 0;
+    for (auto rec : shape) {
+      ++part;
+      shpputgeo_(&unit, &type, &part, rec.data(), &st);
+    }
+    shpwrtgeo_(&unit, &st);
+  }
+  shpcls_(&unit);
+  seed("shapefile", qxfuzz::join({qxfuzz::read_file(base + ".shx"), qxfuzz::read_file(p)}));
+}
+
+std::vector<int32_t> lab_at(double x, double y) {
+  std::vector<int32_t> w(14, 0);
+  put_double(w, 2, x);
+  put_double(w, 4, y);
+  return w;
+}
+
+std::vector<int32_t> arc_of(const std::vector<std::pair<double, double>> &pts) {
+  std::vector<int32_t> w(6 + 4 * pts.size(), 0);
+  w[5] = static_cast<int32_t>(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    put_double(w, 6 + 4 * i, pts[i].first);
+    put_double(w, 8 + 4 * i, pts[i].second);
+  }
+  return w;
+}
+
+void shapefiles() {
+  shapefile(1, {{lab_at(1, 2)}, {lab_at(3, 4)}});
+  shapefile(8, {{lab_at(1, 2), lab_at(5, 6), lab_at(7, 8)}});
+  shapefile(3, {{arc_of({{0, 0}, {1, 1}, {2, 0}})}, {arc_of({{5, 5}, {6, 6}}), arc_of({{7, 7}, {8, 9}})}});
+  std::vector<std::pair<double, double>> ring{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+  std::vector<std::pair<double, double>> long_line;
+  for (int i = 0; i < 1200; ++i) long_line.emplace_back(i, i % 7);
+  shapefile(5, {{arc_of(ring)}});
+  shapefile(3, {{arc_of(long_line)}});  // pieces of at most 500 points
+}
+
+// ---- TAVO tables, expressions and item values -----------------------------------
+
+void tables() {
+  for (int records : {0, 1, 4}) {
+    const std::string tavo = tmp("tavo" + std::to_string(records));
+    if (!qxfuzz::make_table(tavo, records)) continue;
+    const qxfuzz::TableFiles f = qxfuzz::table_files(tavo);
+    const std::string data = qxfuzz::read_file(f.data);
+    seed("tavo", qxfuzz::join({qxfuzz::read_file(f.dir), qxfuzz::read_file(f.items), data}));
+    if (records != 1) continue;
+
+    // Expressions over a record the encoder wrote.
+    const char *texts[] = {"AREA GT 1000 AND NAME CN 'ROAD '",
+                           "CODE * 2 + PRICE",
+                           "DAY - LAST",
+                           "NAME IN {'A'->'M' 'ROAD 1'}",
+                           "CODE IN {1 5->7} OR NOT COUNT LT 0",
+                           "WD NAME + LN 2.5",
+                           "$RECNO GT 0",
+                           "NAME LK 'R*'",
+                           "( AREA - 1 ) / 2 ** 3",
+                           "02/29/2000 + 1",
+                           "'A ' CN 'A'",
+                           "^ROADS",
+                           "RIVER"};
+    for (const char *t : texts) {
+      for (char mode : {0, 1}) seed("expr", std::string(1, mode) + qxfuzz::join({t, data}));
+    }
+
+    // Item values: the descriptors of the table's items over its record.
+    const int32_t channel = qxfuzz::open_table(tavo);
+    if (channel == 0) continue;
+    for (const qxfuzz::ItemSpec &it : qxfuzz::kItems) {
+      const auto d = qxfuzz::descriptor(channel, it.name);
+      seed("values", std::string(reinterpret_cast<const char *>(d.data()), sizeof d) + data);
+    }
+    tavcls_(&channel);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
+    return 2;
+  }
+  root = argv[1];
+  qxfuzz::start();
+  feature_files();
+  dbase();
+  shapefiles();
+  tables();
+  featendC();
+  return 0;
+}
