@@ -229,20 +229,25 @@ void delete_from_data_file(std::int32_t ch, Channel &c, std::int32_t n, std::int
 // relates are left as they were.
 void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record, void *buffer,
               int32_t *status) {
-  qxf::entry([&] { *status = read_table_record(*channel, *record, buffer, true, !qxb::is_true(*flag), kEnginePath); });
+  qxf::entry([&] {
+    *status =
+        read_table_record(*channel, *record, buffer, true, !qxb::is_true(*flag), kEnginePath);
+  });
 }
 
 // tavget2_(channel, record number, out buffer, out status): tavget3_ with
 // flag 0.
 void tavget2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
-  qxf::entry([&] { *status = read_table_record(*channel, *record, buffer, true, true, kEnginePath); });
+  qxf::entry(
+      [&] { *status = read_table_record(*channel, *record, buffer, true, true, kEnginePath); });
 }
 
 // tavgns2_(channel, record number, out buffer, out status): as tavget2_,
 // but a data-file record comes back in the file's byte order (a scratch
 // entry as stored).
 void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
-  qxf::entry([&] { *status = read_table_record(*channel, *record, buffer, false, true, kEnginePath); });
+  qxf::entry(
+      [&] { *status = read_table_record(*channel, *record, buffer, false, true, kEnginePath); });
 }
 
 // tavput2_(channel, record number, buffer, out status): writes record n,

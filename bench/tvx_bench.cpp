@@ -1,0 +1,277 @@
+// The second access path beside the engine's own: 100,000 records of 64
+// bytes (a B, an F and a C item) written with tvxput_ and read with tvxget_,
+// without and with a TQX scratch (the writes then committed once), next to
+// the same loops through tavput_ and tavget_; and 100,000 lookups of random
+// keys with tvxbin_ on a table ordered on its key, next to SQLite's SELECT
+// through an index on the key.  Each side encodes and decodes every item
+// inside the timed loop.  Compare TvxWrite with TavWrite, TvxRead with
+// TavRead (the aim is within 1.2x), and TvxBinaryLookup with
+// SqliteIndexedLookup.  Warm: the files are in the page cache; SQLite runs
+// with synchronous=OFF, as neither side syncs.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qxbase/field.hpp"
+#include "qxbase/ifile.h"
+#include "qxfeat/frame.h"
+#include "qxfeat/tabledb.h"
+
+#ifdef QX_BENCH_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kRecords = 100'000;
+constexpr int32_t kRecordLen = 64;
+constexpr int32_t kNameLen = kRecordLen - 12;  // K (4) and V (8) take the rest
+
+template <std::size_t N>
+struct Field {
+  char data[N];
+  explicit Field(std::string_view s = {}) { qxb::put_field(data, N, s); }
+};
+
+struct Workspace {
+  std::string tavo;
+  Workspace() {
+    featinitC();
+    tavo = (fs::temp_directory_path() / ("qxtvxbench." + std::to_string(::getpid()))).string();
+    fs::remove_all(tavo);
+    fs::create_directories(tavo);
+    const std::string dir = tavo + "/vekdr9";
+    int32_t unit = 0, st = 0, len = 380;
+    icreat_(&unit, dir.data(), &len, &st, dir.size());
+    iclose_(&unit);
+  }
+  ~Workspace() {
+    featendC();
+    fs::remove_all(tavo);
+  }
+};
+
+Workspace &workspace() {
+  static Workspace w;
+  return w;
+}
+
+using Desc = std::array<int32_t, 5>;
+constexpr Desc kK{1, 4, 5, -1, 10};
+constexpr Desc kV{5, 8, 6, 3, 18};
+constexpr Desc kName{13, kNameLen, 2, -1, kNameLen};
+
+void add_item(int32_t ch, const char *name, const Desc &d) {
+  Field<16> n(name), a, f;
+  const int16_t c1 = 4, c2 = 0, c3 = -1, c4 = -1, c5 = -1, c6 = -1;
+  int32_t mode = 0, start = 0, st = 0, type = d[2], width = d[1], outw = d[4], dec = d[3];
+  tavadi_(&ch, &mode, n.data, a.data, f.data, &type, &width, &outw, &dec, &c1, &c2, &c3, &c4, &c5,
+          &c6, &start, &st, 16, 16, 16);
+}
+
+// A table of kRecords rows with keys 1, 3, 5, ... (ordered on K), closed.
+void make_table(const std::string &name) {
+  Field<32> n(name);
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t templ = 0, ch = 0, st = 0;
+  tavdef_(n.data, d.data, o.data, &templ, &ch, &st, 32, 255, 8);
+  add_item(ch, "K", kK);
+  add_item(ch, "V", kV);
+  add_item(ch, "NAME", kName);
+  tavcls_(&ch);
+}
+
+void erase_table(const std::string &name) {
+  Field<32> n(name);
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t flag = 1, st = 0;
+  tavers_(n.data, d.data, o.data, &flag, &st, 32, 255, 8);
+}
+
+using Open = void (*)(const char *, const char *, const char *, const int32_t *, int32_t *,
+                      int32_t *, int32_t *, int32_t *, size_t, size_t, size_t);
+using Transfer = void (*)(const int32_t *, const int32_t *, void *, int32_t *);
+using Close = void (*)(const int32_t *);
+using Commit = void (*)(const int32_t *, int32_t *);
+using Codec = void (*)(const int32_t *, const double *, const char *, const int32_t *, void *,
+                       int32_t *, size_t);
+using Decoder = void (*)(const void *, const int32_t *, const int32_t *, double *, char *,
+                         int32_t *, size_t);
+
+// One path's routines.
+struct Path {
+  Open open;
+  Transfer get, put;
+  Close close;
+  Commit commit;
+  Codec encode;
+  Decoder decode;
+};
+const Path kTvx{&tvxopn_, &tvxget_, &tvxput_, &tvxcls_, &tvxcmt_, &tvxenc_, &tvxdec_};
+const Path kTav{&tavopn_, &tavget_, &tavput_, &tavcls_, &tavcmt_, &tavenc_, &tavdec_};
+
+int32_t open_table(const Path &p, const std::string &name, int32_t mode) {
+  Field<35> n(name);
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t ch = 0, count = 0, reclen = 0, st = 0;
+  p.open(n.data, d.data, o.data, &mode, &ch, &count, &reclen, &st, 32, 255, 8);
+  return st == 0 ? ch : 0;
+}
+
+void put_all(const Path &p, int32_t ch) {
+  std::array<char, kRecordLen> buf{};
+  Field<kNameLen> name("NAME");
+  const int32_t len = kRecordLen;
+  for (int32_t n = 1; n <= kRecords; ++n) {
+    int32_t st = 0;
+    const double k = 2.0 * n - 1, v = n * 0.25;
+    p.encode(kK.data(), &k, name.data, &len, buf.data(), &st, kNameLen);
+    p.encode(kV.data(), &v, name.data, &len, buf.data(), &st, kNameLen);
+    p.encode(kName.data(), &k, name.data, &len, buf.data(), &st, kNameLen);
+    p.put(&ch, &n, buf.data(), &st);
+  }
+}
+
+const std::string &read_table() {
+  static const std::string name = [] {
+    make_table("READ");
+    const int32_t ch = open_table(kTav, "READ", 2);
+    put_all(kTav, ch);
+    tavcls_(&ch);
+    return std::string("READ");
+  }();
+  return name;
+}
+
+void write(benchmark::State &state, const Path &p) {
+  const int32_t mode = static_cast<int32_t>(state.range(0));
+  int iteration = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string name = "W" + std::to_string(++iteration);
+    make_table(name);
+    state.ResumeTiming();
+    const int32_t ch = open_table(p, name, mode);
+    put_all(p, ch);
+    int32_t count = 0;
+    if (mode > 10) p.commit(&ch, &count);
+    p.close(&ch);
+    state.PauseTiming();
+    erase_table(name);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void read(benchmark::State &state, const Path &p) {
+  const int32_t mode = static_cast<int32_t>(state.range(0));
+  const std::string &name = read_table();
+  std::array<char, 4096> buf{};
+  std::array<char, 320> text;
+  const int32_t len = kRecordLen;
+  for (auto _ : state) {
+    const int32_t ch = open_table(p, name, mode);
+    double sum = 0;
+    for (int32_t n = 1; n <= kRecords; ++n) {
+      int32_t st = 0;
+      double k = 0, v = 0, none = 0;
+      p.get(&ch, &n, buf.data(), &st);
+      p.decode(buf.data(), &len, kK.data(), &k, text.data(), &st, text.size());
+      p.decode(buf.data(), &len, kV.data(), &v, text.data(), &st, text.size());
+      p.decode(buf.data(), &len, kName.data(), &none, text.data(), &st, text.size());
+      sum += k + v + text[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    p.close(&ch);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void TvxWrite(benchmark::State &state) { write(state, kTvx); }
+void TavWrite(benchmark::State &state) { write(state, kTav); }
+void TvxRead(benchmark::State &state) { read(state, kTvx); }
+void TavRead(benchmark::State &state) { read(state, kTav); }
+
+// Random keys, half of them present (odd) and half absent (even).
+std::vector<double> lookup_keys() {
+  std::mt19937 rng(7);
+  std::vector<double> keys(kRecords);
+  for (double &k : keys) k = double(rng() % (2 * kRecords)) + 1;
+  return keys;
+}
+
+void TvxBinaryLookup(benchmark::State &state) {
+  const std::string &name = read_table();
+  const std::vector<double> keys = lookup_keys();
+  std::array<char, 4096> buf{};
+  Field<320> text;
+  const int32_t count = kRecords;
+  for (auto _ : state) {
+    const int32_t ch = open_table(kTvx, name, 1);
+    int64_t hits = 0;
+    for (double key : keys) {
+      int32_t found = 0, record = 0;
+      tvxbin_(&ch, &key, text.data, kK.data(), &count, &found, &record, buf.data(), 320);
+      hits += found != 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    tvxcls_(&ch);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(TvxWrite)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(TavWrite)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(TvxRead)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(TavRead)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(TvxBinaryLookup)->Unit(benchmark::kMillisecond);
+
+#ifdef QX_BENCH_SQLITE
+void SqliteIndexedLookup(benchmark::State &state) {
+  const std::string path = workspace().tavo + "/lookup.sqlite";
+  sqlite3 *db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE t(k INTEGER, v REAL, name TEXT)", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,'NAME')", -1, &ins, nullptr);
+  for (int32_t n = 1; n <= kRecords; ++n) {
+    sqlite3_bind_int(ins, 1, 2 * n - 1);
+    sqlite3_bind_double(ins, 2, n * 0.25);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE INDEX tk ON t(k)", nullptr, nullptr, nullptr);
+  const std::vector<double> keys = lookup_keys();
+  sqlite3_stmt *sel = nullptr;
+  sqlite3_prepare_v2(db, "SELECT k, v, name FROM t WHERE k = ? LIMIT 1", -1, &sel, nullptr);
+  for (auto _ : state) {
+    int64_t hits = 0;
+    for (double key : keys) {
+      sqlite3_bind_int(sel, 1, static_cast<int>(key));
+      if (sqlite3_step(sel) == SQLITE_ROW) ++hits;
+      sqlite3_reset(sel);
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  sqlite3_finalize(sel);
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(SqliteIndexedLookup)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
