@@ -367,6 +367,7 @@ ClnNode *NodeArray::append() {
     v = a, cap = c;
     if (status != 0 && cap <= n) return nullptr;
   }
+  if (!v[n] && !(v[n] = new_node())) return nullptr;
   return v[n++];
 }
 

@@ -14,7 +14,7 @@
 // output.
 #include <cstdio>
 
-#include "centerline/cln.hpp"
+#include "centerline/regions.hpp"
 
 namespace qxf::cln {
 
@@ -105,17 +105,24 @@ int32_t cln_process_tile(double maxw, double minw, LineArray &lines, LineArray &
     return s;
   std::printf(" Resolving intersections ...\n");
   chords = {};
-  // Junction regions are not built yet: the leftovers are released and the
-  // trapezoids of both sweeps go straight to the midline collection.
-  left1.clear();
-  left2.clear();
   TrapArray traps;
-  if (cln_concat_traps(traps1, traps2, traps) < 0) return -1;
+  LineArray rings;
+  NodeArray nodes;
+  if (cln_build_regions(traps1, traps2, left2, left1, traps, rings, nodes) < 0) return -1;
+  if (const int32_t s = cln_clean_regions(traps, nodes, rings); s < 0) return s;
+  if (cln_extend_to_ring(rings, nodes, traps, maxw) != 0) return -1;
+  if (cln_remove_steps(maxw, nodes, rings, traps) != 0) return -1;
+  if (cln_join_through(traps, nodes) < 0) return -1;
   if (cln_collect_midlines(traps, center) < 0) return -1;
   if (cln_weed_lines(center.lines(), maxw) != 0) return -1;
+  cln_keep_connectors(aux);
+  cln_drop_resolved_rings(nodes, rings);
+  nodes.clear();
   if (const int32_t s = cln_split_long(center, kLongLine); s < 0) return s;
   if (const int32_t s = cln_split_long(aux, kLongLine); s < 0) return s;
-  (void)regions;
+  if (cln_weed_lines(rings.lines(), maxw) != 0) return -1;
+  if (const int32_t s = cln_split_long(rings, kLongLine); s < 0) return s;
+  regions = std::move(rings);
   return 0;
 }
 

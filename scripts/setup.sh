@@ -6,6 +6,8 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 command -v nm >/dev/null || need+=(binutils)
+# test-only: the install test builds a host with pkg-config
+command -v pkg-config >/dev/null || need+=(pkgconf)
 # test-only: geometry results are compared with GEOS
 command -v geos-config >/dev/null || need+=(libgeos-dev)
 # test-only: dBASE files are checked against independent readers and writers
