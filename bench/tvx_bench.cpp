@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -52,15 +53,20 @@ struct Workspace {
     icreat_(&unit, dir.data(), &len, &st, dir.size());
     iclose_(&unit);
   }
-  ~Workspace() {
-    featendC();
-    fs::remove_all(tavo);
-  }
 };
 
+// The workspace lives until the process ends; only its directory is
+// removed then, since the base library's own state may already be gone.
 Workspace &workspace() {
-  static Workspace w;
-  return w;
+  static Workspace *w = [] {
+    auto *made = new Workspace;
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(workspace().tavo, ec);
+    });
+    return made;
+  }();
+  return *w;
 }
 
 using Desc = std::array<int32_t, 5>;
