@@ -6,4 +6,3 @@
 
 #define QXF_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-QXF_PENDING void ticbd_(void) {}

@@ -383,6 +383,121 @@ QXF_API int32_t pffcpyC(const char *from, const char *to);
 QXF_API int32_t palcpy2C(const char *from, const char *from_subclass, const char *to,
                          const char *to_subclass);
 
+/* Polygon topology level: 2 a PAL file and a polygon attribute table; 1 a
+ * PAL file alone, a PFF file, or without either a polygon attribute table
+ * whose record 1 has non-zero AREA and PERIMETER; 0 none of these.  Reports
+ * nothing. */
+QXF_API void polprl_(const char *cover, int32_t *level, size_t cover_len);
+
+/* ==== TIC files ================================================================= */
+
+/* The tics of a coverage are the records of its TIC table, an external
+ * table on the coverage's TIC file (code 3, 1003 double precision; the
+ * alternate copy the table "<COVER>.TIC_TMP" on 10003 or 11003).  Its first
+ * items are IDTIC (B 4), XTIC and YTIC (F 4 single, F 8 double); further
+ * items of a template follow, their bytes the tic's attribute bytes (L =
+ * record length - (YTIC start + YTIC width) + 1 of them).
+ * TIC record in memory: x (double, offset 0), y (double, 8), id (int32, 16).
+ * Handles 201..260; all busy: the fatal "No free handles." under TICOPN or
+ * TICCRE.  A handle outside 201..260 or not open: status -3 and no table
+ * touched, ticrec_ 0, ticcls_ and ticrew_ nothing.  ticcls_ (slot 130),
+ * ticopn_ (131), ticrew_ (132) and ticrd_ (133) are the wrappers. */
+
+/* Marks every TIC handle free (start-up). */
+QXF_API void ticbd_(void);
+/* Opens the TIC table (KFILE 2: the alternate copy) with IOTYPE as the open
+ * mode.  *handle is the handle taken.  Status: the table open's (the handle
+ * then free); 0.  A table without IDTIC, XTIC or YTIC is closed and then the
+ * fatal "%1% is a Badly Formed Tic file." (TICOPN, the table name). */
+QXF_API void ticopn_(int32_t *handle, const char *cover, const int32_t *iotype,
+                     const int32_t *kfile, int32_t *status, size_t cover_len);
+QXF_API void ticopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
+                      const int32_t *kfile, int32_t *status, size_t cover_len);
+/* Creates an empty TIC file and table of the precision (1 or 2) and opens
+ * them.  KFILE 1: both TIC files and the TIC table of the coverage go first,
+ * so only the requested precision's file remains; KFILE 2: the alternate
+ * copy; any other KFILE: the coverage's own, nothing removed.  The template
+ * (a TIC handle, or 0) gives its further items.  Status: the failing
+ * create's, definition's, rename's or tavxtn_'s (the handle then free and
+ * an alternate table made half erased again); 0. */
+QXF_API void ticcre_(int32_t *handle, const char *cover, const int32_t *precision,
+                     const int32_t *kfile, const int32_t *templ, int32_t *status,
+                     size_t cover_len);
+/* Closes the table (its scratch committed) and frees the handle. */
+QXF_API void ticcls_(const int32_t *handle);
+QXF_API void ticcls2_(const int32_t *handle);
+/* Next record number := 1. */
+QXF_API void ticrew_(const int32_t *handle);
+QXF_API void ticrew2_(const int32_t *handle);
+/* Reads the next tic (ticrd_) or tic n (ticrdr_); id is IDTIC truncated
+ * toward zero.  Status: tavget_'s (nothing changed; the end of the table
+ * included), else the last decode's.  The next record number follows a read
+ * that succeeded. */
+QXF_API void ticrd_(const int32_t *handle, int32_t *recno, void *tic, int32_t *status);
+QXF_API void ticrd2_(const int32_t *handle, int32_t *recno, void *tic, int32_t *status);
+QXF_API void ticrdr_(const int32_t *handle, const int32_t *recno, void *tic, int32_t *status);
+/* Writes the tic at the next record number (ticwt_, *recno receives it) or
+ * as record n (ticwtr_): an existing record keeps its other bytes, a new
+ * one starts from the items' empty values.  Status: the failing read's or
+ * tavput_'s; 0.  The record count rises only with a write that succeeded. */
+QXF_API void ticwt_(const int32_t *handle, int32_t *recno, const void *tic, int32_t *status);
+QXF_API void ticwtr_(const int32_t *handle, const int32_t *recno, const void *tic,
+                     int32_t *status);
+/* The attribute bytes (L of them) of record n into bytes; status tavget_'s. */
+QXF_API void ticgeta_(const int32_t *handle, const int32_t *recno, void *bytes, int32_t *status);
+/* Stores attribute bytes into record n (IDTIC, XTIC, YTIC kept), or with
+ * n = count + 1 a whole new record of bytes.  Status -1 for n above
+ * count + 1; 0 without writing when the table has no further items; else
+ * the read's or write's. */
+QXF_API void ticputa_(const int32_t *handle, const int32_t *recno, const void *bytes,
+                      int32_t *status);
+/* The table channel's record count (0 for a handle not open). */
+QXF_API void ticrec_(const int32_t *handle, int32_t *count);
+/* A fact of an open handle: 1 table channel, 2 precision (2 double, 1
+ * single), 3 record length, 4 record count.  Fatal (TICVAL): "Bad channel
+ * number (%1%)." outside 201..260, "Channel %1% is not open!", "(%1%) is
+ * not a legal kind value.". */
+QXF_API int32_t ticval_(const int32_t *handle, const int32_t *kind);
+/* The box of all tics, from (9.99e25, 9.99e25, -9.99e25, -9.99e25) (the
+ * 4-byte float); status -1 and that box when there is no tic; 0.  The
+ * handle is rewound. */
+QXF_API void ticmnx_(const int32_t *handle, double *box, int32_t *status);
+/* -1 when the coverage has a TIC file (code 3 or 1003), else 0. */
+QXF_API void ticexi_(const char *cover, int32_t *exists, size_t cover_len);
+/* Erases the TIC table (KFILE 2 the alternate) with its data file; tavers_'s
+ * status. */
+QXF_API void ticdel_(const char *cover, const int32_t *kfile, int32_t *status, size_t cover_len);
+/* KOPT 1: the alternate copy (file and table) becomes the coverage's; any
+ * other KOPT the reverse (the double-precision files when the single ones
+ * are missing).  Status of the failing rename or path record, the file then
+ * moved back; 0. */
+QXF_API void ticren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
+/* Copies the tics with their attribute bytes into a new TIC table of the
+ * target coverage, in its precision, with the source's further items.
+ * Status -1 source not opened; -2 target not created; -3 a tic not read or
+ * written (both closed); 0.  A target without a TIC file: the fatal
+ * "Output TIC file does not exist (TICCPY)" (the source closed first). */
+QXF_API void ticcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+
+/* Value-argument twins: the handle or the negative status for open and
+ * create, 1 or 0 for ticexiC (an empty cover is passed on), 0 for ticrewC,
+ * the count for ticrecC, else the status. */
+QXF_API int32_t ticclsC(int32_t handle);
+QXF_API int32_t ticrewC(int32_t handle);
+QXF_API int32_t ticexiC(const char *cover);
+QXF_API int32_t ticopnC(const char *cover, int32_t iotype, int32_t kfile);
+QXF_API int32_t ticcreC(const char *cover, int32_t precision, int32_t kfile, int32_t templ);
+QXF_API int32_t ticrdC(int32_t handle, int32_t *recno, void *tic);
+QXF_API int32_t ticrdrC(int32_t handle, int32_t recno, void *tic);
+QXF_API int32_t ticwtC(int32_t handle, int32_t *recno, const void *tic);
+QXF_API int32_t ticwtrC(int32_t handle, int32_t recno, const void *tic);
+QXF_API int32_t ticrecC(int32_t handle);
+QXF_API int32_t ticmnxC(int32_t handle, double *box);
+QXF_API int32_t ticdelC(const char *cover, int32_t kfile);
+QXF_API int32_t ticrenC(const char *cover, int32_t kopt);
+QXF_API int32_t ticcpyC(const char *from, const char *to);
+
 /* ==== region subclass cross-reference files and GRP subclass files ========== */
 
 /* ---- RXP, RXL and LXP files ------------------------------------------------
