@@ -15,6 +15,7 @@
 // State: the once flag of tvxint_.  Fixed limits: the engine's (30
 // channels; a full table is fatal here, "FILE TABLE FULL" under "TVXOPN").
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +51,8 @@ constexpr std::int32_t kScratchModes = 10;    // open modes above this have a sc
 constexpr std::int32_t kSelectionState = 4;   // valsel_: the selection state asked for
 constexpr std::int32_t kRecordCountKode = 6;  // tavinf2_: the record count
 constexpr std::string_view kParent = "../";   // stored external paths in a sibling directory
+constexpr std::int32_t kLargestThreeDigits = 999;  // long-style internal names: three digits
+constexpr std::size_t kNumberDigits = 3;
 
 // Open statuses, in the order of the checks.
 constexpr std::int32_t kNotInDirectory = -1;
@@ -330,11 +333,18 @@ void tvxnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_
   });
 }
 
+// tvxbp0_: tavbp0_ in the long style; a number above 999, which has no
+// three digits, gets "***" in their place.
 void tvxbp0_(const char *owner, const int32_t *number, char *internal, size_t owner_len,
              size_t internal_len) {
   qxf::entry([&] {
     const std::int32_t long_style = 0;
-    tavbp0_(owner, &long_style, number, internal, owner_len, internal_len);
+    const std::int32_t zero = 0;
+    const bool too_big = *number > kLargestThreeDigits;
+    tavbp0_(owner, &long_style, too_big ? &zero : number, internal, owner_len, internal_len);
+    const std::string_view made = qxb::trim_field(internal, internal_len);
+    if (too_big && made.size() >= kNumberDigits)
+      std::memcpy(internal + made.size() - kNumberDigits, "***", kNumberDigits);
   });
 }
 
