@@ -1,13 +1,19 @@
-// Bend simplification of curvy lines of 1,000 to 100,000 vertices, side by
-// side with GEOS's topology-preserving simplifier and CGAL's polyline
-// simplification, each set to about the vertex reduction that redbnd_
-// reaches on the same line (the methods differ; the rates are compared).
-// Everything runs in memory; the ratio is peer time / ours.
+// The generalisation routines side by side with GEOS and CGAL, in memory;
+// the ratio is peer time / ours.  The methods differ, so only the rates are
+// compared:
+// - bend simplification of curvy lines of 1,000 to 100,000 vertices beside
+//   GEOS's topology-preserving simplifier and CGAL's polyline
+//   simplification, each set to about the vertex reduction that redbnd_
+//   reaches on the same line;
+// - the first building-outline simplification of 10,000 and 100,000
+//   rectilinear buildings with steps and notches beside GEOS's
+//   Douglas-Peucker simplifier and CGAL's closed-contour regularisation.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polyline_simplification_2/simplify.h>
+#include <CGAL/Shape_regularization/regularize_contours.h>
 
 #include <cmath>
 #include <cstdint>
@@ -115,5 +121,113 @@ void BM_Bends_CGAL(benchmark::State &state) {
 
 BENCHMARK(BM_Bends_GEOS)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bends_CGAL)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- building outlines ------------------------------------------------------
+
+namespace {
+
+namespace SR = CGAL::Shape_regularization;
+
+// Rectilinear buildings: a rectangle of 20..60 units whose bottom and top
+// sides carry notches and steps of one unit (the tolerance).
+std::vector<std::vector<double>> buildings(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> side(20, 60), cut(2, 8), depth(0, 1);
+  std::vector<std::vector<double>> out;
+  for (int b = 0; b < count; ++b) {
+    const double w = side(rng), h = side(rng);
+    std::vector<double> xy = {0, 0};
+    double x = 0;
+    while (x + 12 < w) {  // notches along the bottom
+      x += cut(rng);
+      const double d = depth(rng) ? 1.0 : -1.0;
+      xy.insert(xy.end(), {x, 0, x, d, x + 1, d, x + 1, 0});
+      x += 1;
+    }
+    xy.insert(xy.end(), {w, 0, w, h / 2, w + 1, h / 2, w + 1, h});  // a step on the right
+    x = w + 1;
+    while (x - 12 > 0) {  // notches along the top
+      x -= cut(rng);
+      xy.insert(xy.end(), {x, h, x, h + 1, x - 1, h + 1, x - 1, h});
+      x -= 1;
+    }
+    xy.insert(xy.end(), {0, h, 0, 0});
+    out.push_back(std::move(xy));
+  }
+  return out;
+}
+
+int64_t simplify_all(const std::vector<std::vector<double>> &rings) {
+  int64_t kept = 0;
+  const double tol = 1.0;
+  const int32_t s = 10;
+  for (const auto &r : rings) {
+    std::vector<double> xy = r;
+    int32_t n = static_cast<int32_t>(xy.size() / 2), nout = 0, st = 0;
+    redbld_(xy.data(), &n, &tol, &nout, &s, &st);
+    kept += nout;
+  }
+  return kept;
+}
+
+void BM_Buildings_GEOS(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto rings = buildings(count, 5);
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::vector<GEOSGeometry *> polys;
+  for (const auto &r : rings) {
+    GEOSGeometry *line = to_geos(h, r);
+    GEOSGeometry *shell = GEOSGeom_createLinearRing_r(
+        h, GEOSCoordSeq_clone_r(h, GEOSGeom_getCoordSeq_r(h, line)));
+    GEOSGeom_destroy_r(h, line);
+    polys.push_back(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
+  }
+  int64_t ours_kept = 0, peer_kept = 0;
+  qxbench::side_by_side(
+      state, [&] { ours_kept = simplify_all(rings); },
+      [&] {
+        peer_kept = 0;
+        for (GEOSGeometry *p : polys) {
+          GEOSGeometry *s = GEOSSimplify_r(h, p, 1.0);
+          peer_kept += GEOSGetNumCoordinates_r(h, s);
+          GEOSGeom_destroy_r(h, s);
+        }
+      },
+      count, "redbld_ vs GEOS Douglas-Peucker on the same buildings, in memory");
+  state.counters["ours_kept"] = static_cast<double>(ours_kept);
+  state.counters["peer_kept"] = static_cast<double>(peer_kept);
+  for (GEOSGeometry *p : polys) GEOSGeom_destroy_r(h, p);
+  GEOS_finish_r(h);
+}
+
+void BM_Buildings_CGAL(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto rings = buildings(count, 5);
+  std::vector<std::vector<Kernel::Point_2>> contours;
+  for (const auto &r : rings) {
+    std::vector<Kernel::Point_2> c;
+    for (std::size_t i = 0; i + 3 < r.size(); i += 2) c.emplace_back(r[i], r[i + 1]);
+    contours.push_back(std::move(c));  // closed implicitly
+  }
+  int64_t ours_kept = 0, peer_kept = 0;
+  qxbench::side_by_side(
+      state, [&] { ours_kept = simplify_all(rings); },
+      [&] {
+        peer_kept = 0;
+        for (const auto &c : contours) {
+          std::vector<Kernel::Point_2> out;
+          SR::Contours::regularize_closed_contour(c, std::back_inserter(out));
+          peer_kept += static_cast<int64_t>(out.size());
+        }
+      },
+      count, "redbld_ vs CGAL closed-contour regularisation on the same buildings, in memory");
+  state.counters["ours_kept"] = static_cast<double>(ours_kept);
+  state.counters["peer_kept"] = static_cast<double>(peer_kept);
+}
+
+BENCHMARK(BM_Buildings_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Buildings_CGAL)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

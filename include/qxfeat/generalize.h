@@ -1,7 +1,8 @@
 /* Cartographic generalisation: the shared ring routines of the polygon join
  * and the building-outline simplifications, building rings and their
- * statistics, curved runs, squaring, corner replacement and edge shift, and
- * the simplification of bends in lines with its two bend measures.
+ * statistics, curved runs, squaring, corner replacement and edge shift, the
+ * simplification of bends in lines with its two bend measures, and the first
+ * building-outline simplification.
  *
  * Every routine here takes all its arguments by pointer and has no
  * value-argument twin.  Counts, indices, modes and tags are int32;
@@ -249,6 +250,47 @@ QXF_API void cnflic_(const float *ts, const float *turn, const int32_t *s1, cons
                      const int32_t *s2, const int32_t *e2, const double *xy,
                      const float *length, const float *direction, const float *par,
                      int32_t *a, int32_t *b, double *px, double *py, double *qx, double *qy);
+
+/* ---- building-outline simplification, first form ----------------------------- */
+
+/* Simplifies the closed outline xy of n points (point n = point 1) of one
+ * building in place: steps, notches and bumps of about tol are removed (all
+ * rules count whole edge units, see bldseg_), the sides are rebuilt as runs
+ * meeting at corners, the ring is restarted on its longest edge with its
+ * seam point in that edge's middle (a building ring), squared to its main
+ * orientation and its cut corners and small steps corrected.  s: the
+ * reference size in edge units against which long edges are classified.
+ * nout out: the points of the result, written to xy(1..nout); n out: the
+ * same count.  status: 0, or -2 when n exceeds 5,000 (ring untouched).
+ * Unchanged with status 0 and nout = n: n = 5 (four corners), n < 5, a tol
+ * that is not positive and finite, a ring that falls below four points, and
+ * a result with more points than n (xy holds only n points). */
+QXF_API void redbld_(double *xy, int32_t *n, const double *tol, int32_t *nout, const int32_t *s,
+                     int32_t *status);
+
+/* The edge statistics of the closed ring xy of n points, for edges 1..n-1:
+ *   q     (n + 1 int32, q(0) first) edge units: (dx + dy) / tol to the
+ *         nearest integer, halves away from zero (an edge of direction
+ *         (1, -1) has 0); q(0) = q(n-1), q(n) = q(1);
+ *   len   (n) edge lengths, len(n) = len(1);
+ *   dir   (n) edge directions in degrees, dir(n) = dir(1);
+ *   turn  (n) dir(i) - dir(i-1) folded into [-180, 180] for i = 2..n-1,
+ *         turn(1) = turn(n) = 0;
+ *   flag  (n) keep flags, all 1.
+ * n below 2 writes nothing. */
+QXF_API void bldseg_(const double *xy, const int32_t *n, const double *tol, int32_t *q,
+                     double *len, double *dir, double *turn, int32_t *flag);
+
+/* Squares the edges i = 2..n-2 of the ring xy whose turns at both ends
+ * exceed 45 degrees to theta + 90 k (the nearest k), turning each about its
+ * midpoint when its ends move by less than the 4-byte 0.1 lim; the two end
+ * points move to the turned line's intersections with the neighbouring
+ * edges' lines, each only when it lies inside the 5-point ring blanket.
+ * len, dir, turn: statistics of the ring (n entries each, as bldseg_ gives
+ * them), not refreshed during the sweep.  The third argument is not read. */
+QXF_API void bldsqr_(double *xy, const int32_t *n, const void *a3, const double *lim,
+                     const double *theta, const double *blanket, const double *len,
+                     const double *dir, const double *turn);
 
 #ifdef __cplusplus
 }
