@@ -61,15 +61,25 @@ void convert_rest(const Channel &c, unsigned char *b, std::int32_t n, std::int32
   }
 }
 
-void to_file(const Channel &c, unsigned char *b, std::int32_t n, std::int32_t ch) {
+bool in_file(const Channel &c, std::int32_t r) { return r >= 1 && r <= c.nodes; }
+
+}  // namespace
+
+void node_to_file(const Channel &c, unsigned char *b, std::int32_t n, std::int32_t ch) {
   convert_rest(c, b, n, ch, true);
   const std::int32_t two = 2;
   swi4fn_(b, &two, &kPlainChannel, &ch);
 }
 
-bool in_file(const Channel &c, std::int32_t r) { return r >= 1 && r <= c.nodes; }
-
-}  // namespace
+std::int32_t node_from_file(const Channel &c, unsigned char *b, std::int32_t ch) {
+  const std::int32_t two = 2;
+  swi4tn_(b, &two, &kPlainChannel, &ch);
+  // The native n decides how much more is converted: check it first.
+  const std::int32_t n = count(b);
+  if (n < 0 || n > c.max) return kBadNode;
+  convert_rest(c, b, n, ch, false);
+  return 0;
+}
 
 std::int32_t capacity(std::int32_t w) {
   std::int32_t m = kCapacityWords / ((w + 3) / 4 + 1) - 1;
@@ -132,20 +142,14 @@ std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf) {
   std::int32_t st = 0;
   memget_(&c.handle, &r, buf, &st);
   if (st != 0) return st;
-  const std::int32_t ch = file_channel(c);
-  const std::int32_t two = 2;
-  swi4tn_(buf, &two, &kPlainChannel, &ch);
-  // The native n decides how much more is converted: check it first.
-  const std::int32_t n = count(buf);
-  if (n < 0 || n > c.max) return kBadNode;
-  convert_rest(c, buf, n, ch, false);
+  if (node_from_file(c, buf, file_channel(c)) != 0) return kBadNode;
   return sound(c, buf) ? 0 : kBadNode;
 }
 
 void store(Channel &c, std::int32_t r, unsigned char *buf) {
   const std::int32_t n = std::clamp(count(buf), 0, c.max + 1);
   const std::int32_t ch = file_channel(c);
-  to_file(c, buf, n, ch);
+  node_to_file(c, buf, n, ch);
   memput_(&c.handle, &r, buf);
   // Back to native: words 0 and 1 first, then the rest by the same n.
   const std::int32_t two = 2;

@@ -85,6 +85,11 @@ std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf);
 // Writes buf as node r in the file's order (buf is native again
 // afterwards); r one past the last node appends it.
 void store(Channel &c, std::int32_t r, unsigned char *buf);
+// The byte-order conversion of a node of n entries for the file channel ch
+// (a plain or memory channel): to the file's order, and from it (kBadNode,
+// after words 0 and 1, when n lies outside 0..max).
+void node_to_file(const Channel &c, unsigned char *b, std::int32_t n, std::int32_t ch);
+std::int32_t node_from_file(const Channel &c, unsigned char *b, std::int32_t ch);
 // The checks of a node read from the file.
 bool sound(const Channel &c, const unsigned char *b);
 

@@ -225,6 +225,80 @@ QXF_API int32_t mtmapC(int32_t channel, double value, const char *text, int32_t 
                        int32_t array);
 QXF_API int32_t mtcompressC(const char *path);
 
+/* ---- bulk index build ----------------------------------------------------------------
+ * The MTREE of one item made in one pass: (record number, key) pairs sorted
+ * by the base library's sort, leaves filled completely (so the first
+ * insertion into a built leaf splits it), upper levels built from the level
+ * below, the root written last.  Equal keys come out in record-number order.
+ * A build writes into a file reserved beside the path and renames it over
+ * the path only when complete: after a failure (status -1) neither that file
+ * nor any file at the path is left.  A build that indexes no record leaves
+ * no file at the path (status 0).  One build at a time.
+ *
+ * A sort record is ceil(w / 4) + 1 int32 words: word 1 the record number,
+ * bytes 5 to 4 + w the item's bytes as a record holds them in memory (binary
+ * items in native order). */
+typedef void (*qxf_sort_reader)(const int32_t *context, int32_t *record, int32_t *status);
+
+/* tvxitm_(index path, table channel, item descriptor[4], status out): builds
+ * the index of the item of the open table.  Records deleted in the channel's
+ * scratch are passed over.  Status 0 built, or no file when the table has no
+ * record to index; -1 (no file) the descriptor cannot be indexed or lies
+ * outside a 4096-byte record, the file could not be made, a record read
+ * other than a scratch deletion failed, a block transfer failed, a key did
+ * not decode (non-fatal "Error decoding TAVO item", once), the tree would
+ * need a ninth level (non-fatal "Too many MTREE levels"), or a build is
+ * already running. */
+QXF_API void tvxitm_(const char *path, const int32_t *channel, const int32_t *descriptor,
+                     int32_t *status, size_t path_len);
+/* tvxspe_(index path, item descriptor[4], record count, reader, status out):
+ * the same build from the caller's reader, which fills a sort record and
+ * sets status 0, or -1 when it has no record left.  The count is not relied
+ * on: the right brothers follow the records the reader delivered.  Status 0
+ * (also after "Error decoding TAVO item"); -1 as tvxitm_ for the file, the
+ * transfers and the levels, or a null reader. */
+QXF_API void tvxspe_(const char *path, const int32_t *descriptor, const int32_t *count,
+                     qxf_sort_reader reader, int32_t *status, size_t path_len);
+/* tvxit_(table path, item name): builds the item's index file under its
+ * standard name (tavxnm_), reporting by message: "File %1% not found",
+ * "Error opening file %1%", "File %1% contains no records" (a notice, no
+ * file), "Item %1% not found", "Error building index" (tag "TVXIT"). */
+QXF_API void tvxit_(const char *table_path, const char *item, size_t table_path_len,
+                    size_t item_len);
+/* tvxit2_(table name, tavo directory, owner, item name, status out): the
+ * same by status: 0; -1 "File %1% not found"; the open's status with "Error
+ * opening file %1%"; -2 "Item %1% not found"; -3 "Error building index".  An
+ * empty table gives 0 and no file. */
+QXF_API void tvxit2_(const char *table, const char *dir, const char *owner, const char *item,
+                     int32_t *status, size_t table_len, size_t dir_len, size_t owner_len,
+                     size_t item_len);
+/* The sort's callbacks of the running build: rixsrt_ (context, sort record
+ * out, status out) the table input; cixsrt_ (a, b) -1 when a sorts first, 1
+ * after, 0 only for the same record number (keys by item kind, then record
+ * number); wixsrt_ (context, sort record) the output into the leaves.
+ * Outside a build the input delivers nothing and the output does nothing.
+ * tvxsrt_(record words) and snxsrt_(record words, reader) run the sort of
+ * the running build over its sort area. */
+QXF_API void rixsrt_(const int32_t *context, int32_t *record, int32_t *status);
+QXF_API int32_t cixsrt_(const int32_t *a, const int32_t *b);
+QXF_API void wixsrt_(const int32_t *context, int32_t *record);
+QXF_API void tvxsrt_(const int32_t *record_words);
+QXF_API void snxsrt_(const int32_t *record_words, qxf_sort_reader reader);
+/* tvxwrt_ / tvxrd_(plain file channel, position in 16-bit units from 1,
+ * block of 2048 bytes, status out): one node by block transfer, in the file's
+ * order on disk (converted for the item of the last build, the block native
+ * again after a write).  Status: the transfer's (0; -1 a read past the end;
+ * -2 a failed write; -3 a bad channel or position); tvxrd_ -4 for a count
+ * outside 0..max. */
+QXF_API void tvxwrt_(const int32_t *file, const int32_t *position, void *block, int32_t *status);
+QXF_API void tvxrd_(const int32_t *file, const int32_t *position, void *block, int32_t *status);
+/* Value-argument entries: the status. */
+QXF_API int32_t tvxitmC(const char *path, int32_t channel, const int32_t *descriptor);
+QXF_API int32_t tvxspeC(const char *path, const int32_t *descriptor, int32_t count,
+                        qxf_sort_reader reader);
+QXF_API int32_t tvxit2C(const char *table, const char *dir, const char *owner,
+                        const char *item);
+
 #ifdef __cplusplus
 }
 #endif
