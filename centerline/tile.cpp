@@ -14,7 +14,7 @@
 // output.
 #include <cstdio>
 
-#include "centerline/regions.hpp"
+#include "centerline/junctions.hpp"
 
 namespace qxf::cln {
 
@@ -111,6 +111,7 @@ int32_t cln_process_tile(double maxw, double minw, LineArray &lines, LineArray &
   if (cln_build_regions(traps1, traps2, left2, left1, traps, rings, nodes) < 0) return -1;
   if (const int32_t s = cln_clean_regions(traps, nodes, rings); s < 0) return s;
   if (cln_extend_to_ring(rings, nodes, traps, maxw) != 0) return -1;
+  if (cln_resolve_junctions(nodes, traps, maxw, rings, aux) < 0) return -1;
   if (cln_remove_steps(maxw, nodes, rings, traps) != 0) return -1;
   if (cln_join_through(traps, nodes) < 0) return -1;
   if (cln_collect_midlines(traps, center) < 0) return -1;
