@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
 #include "qxfeat/expr.h"
@@ -170,17 +171,23 @@ SqliteSide &sqlite() {
   return s;
 }
 
+// The records the expression selects, evaluated one by one.
+std::int64_t scan(TavoSide &t) {
+  std::int64_t selected = 0;
+  for (int r = 0; r < kRecords; ++r) {
+    double value = 0.0;
+    int32_t status = 0;
+    tavevl_(t.code.data(), t.records.data() + static_cast<std::size_t>(r) * t.reclen, &t.reclen, &value,
+            &status);
+    selected += value == 1.0;
+  }
+  return selected;
+}
+
 void BM_TavevlScan(benchmark::State &state) {
   TavoSide &t = tavo();
   for (auto _ : state) {
-    std::int64_t selected = 0;
-    for (int r = 0; r < kRecords; ++r) {
-      double value = 0.0;
-      int32_t status = 0;
-      tavevl_(t.code.data(), t.records.data() + static_cast<std::size_t>(r) * t.reclen, &t.reclen,
-              &value, &status);
-      selected += value == 1.0;
-    }
+    const std::int64_t selected = scan(t);
     if (selected != t.expected) state.SkipWithError("wrong selection count");
     benchmark::DoNotOptimize(selected);
   }
@@ -201,5 +208,24 @@ void BM_SqliteScan(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);
+
+// Both scans side by side, alternating which runs first: ratio = SQLite's
+// time / ours.  Warm: both sides' rows are in memory.
+void BM_ScanAgainstSqlite(benchmark::State &state) {
+  TavoSide &t = tavo();
+  SqliteSide &s = sqlite();
+  bool wrong = false;
+  qxbench::side_by_side(
+      state,
+      [&] { wrong |= scan(t) != t.expected; },
+      [&] {
+        sqlite3_reset(s.scan);
+        sqlite3_step(s.scan);
+        wrong |= sqlite3_column_int64(s.scan, 0) != t.expected;
+      },
+      kRecords, "5-term expression over in-memory records against SQLite's WHERE scan, warm");
+  if (wrong) state.SkipWithError("wrong selection count");
+}
+BENCHMARK(BM_ScanAgainstSqlite)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

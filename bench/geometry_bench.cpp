@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "qxfeat/geometry.h"
 
 #ifdef QX_BENCH_GEOS
@@ -217,6 +218,117 @@ void BM_OffsetLine_GEOS(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_OffsetLine_GEOS)->RangeMultiplier(10)->Range(10, 100000);
+
+// ---- side by side ----------------------------------------------------------
+//
+// Warm (the line and the queries in memory); ratio = GEOS time / ours.
+
+constexpr int kQueries = 256;
+
+double pldist_queries(const std::vector<double> &xy, const std::vector<double> &q) {
+  const auto n = static_cast<int32_t>(xy.size() / 2);
+  double sum = 0;
+  for (int i = 0; i < kQueries; ++i) {
+    int32_t seg;
+    double xn, yn;
+    sum += pldist_(&q[2 * i], &q[2 * i + 1], &n, xy.data(), &seg, &xn, &yn);
+  }
+  return sum;
+}
+
+// pldist_ against GEOS on the same line and points.  Unprepared (second
+// argument 0): GEOSDistance, one query one call, as the host makes it.
+// Prepared (1): GEOSPreparedDistance with the line prepared once outside
+// the timing, as a GEOS user repeating queries on one line would.  pldist_
+// has no such form: the host passes the vertex array itself on every call
+// and may change it in place between calls, so the library cannot keep an
+// index of a line from one call to the next without trusting the array's
+// address; each call is a scan of the line.  The prepared rows show what
+// that costs.
+void BM_PointLineDistanceAgainstGEOS(benchmark::State &state) {
+  const Geos g;
+  const int n = static_cast<int>(state.range(0));
+  const bool prepare = state.range(1) != 0;
+  const std::vector<double> xy = gentle_line(n, 1);
+  const std::vector<double> q = queries(xy, kQueries, 2);
+  GEOSGeometry *line = g.line(xy);
+  const GEOSPreparedGeometry *prepared = prepare ? GEOSPrepare_r(g.ctx, line) : nullptr;
+  std::vector<GEOSGeometry *> pts;
+  for (int i = 0; i < kQueries; ++i) pts.push_back(GEOSGeom_createPointFromXY_r(g.ctx, q[2 * i], q[2 * i + 1]));
+  auto distance = [&](const GEOSGeometry *p) {
+    double d = 0;
+    if (prepared != nullptr)
+      GEOSPreparedDistance_r(g.ctx, prepared, p, &d);
+    else
+      GEOSDistance_r(g.ctx, line, p, &d);
+    return d;
+  };
+  distance(pts[0]);  // a prepared line builds its index here, outside the timing
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(pldist_queries(xy, q)); },
+      [&] {
+        double sum = 0;
+        for (GEOSGeometry *p : pts) sum += distance(p);
+        benchmark::DoNotOptimize(sum);
+      },
+      kQueries,
+      prepare ? "256 point-to-line distances against GEOS prepared once, warm"
+              : "256 point-to-line distances against unprepared GEOS, warm");
+  for (GEOSGeometry *p : pts) GEOSGeom_destroy_r(g.ctx, p);
+  if (prepared != nullptr) GEOSPreparedGeom_destroy_r(g.ctx, prepared);
+  GEOSGeom_destroy_r(g.ctx, line);
+}
+BENCHMARK(BM_PointLineDistanceAgainstGEOS)
+    ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"n", "prepared"})
+    ->UseManualTime()
+    ->Iterations(9);
+
+// offgen_ against GEOSOffsetCurve.  Before timing, the two outputs are
+// compared: the Hausdorff distance between our offset line and GEOS's (on
+// the side ours lies) is reported and must stay below a tenth of the
+// offset distance, so that the row times the same result.
+void BM_OffsetLineAgainstGEOS(benchmark::State &state) {
+  const Geos g;
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  std::vector<double> xy = gentle_line(n, 5);
+  std::vector<double> out(8 * static_cast<size_t>(n));
+  std::vector<int32_t> map(n);
+  const double angle = -1, dist = 0.5, tol = 0.01;
+  GEOSGeometry *line = g.line(xy);
+  auto ours = [&] {
+    int32_t nn = n, nout = 0;
+    offgen_(&nn, xy.data(), &angle, &dist, &tol, out.data(), &nout, map.data());
+    return nout;
+  };
+  const int32_t nout = ours();
+  const std::vector<double> mine(out.begin(), out.begin() + 2 * nout);
+  GEOSGeometry *our_line = g.line(mine);
+  double gap = 1e300;
+  for (const double side : {dist, -dist}) {
+    GEOSGeometry *o = GEOSOffsetCurve_r(g.ctx, line, side, 8, GEOSBUF_JOIN_MITRE, 10.0);
+    double h = 1e300;
+    if (o != nullptr && GEOSHausdorffDistance_r(g.ctx, our_line, o, &h) == 1) gap = std::min(gap, h);
+    GEOSGeom_destroy_r(g.ctx, o);
+  }
+  GEOSGeom_destroy_r(g.ctx, our_line);
+  state.counters["hausdorff"] = gap;
+  if (!(gap < 0.1 * dist)) {
+    state.SkipWithError("the offset lines differ from GEOS's");
+    GEOSGeom_destroy_r(g.ctx, line);
+    return;
+  }
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(ours()); },
+      [&] {
+        GEOSGeometry *o = GEOSOffsetCurve_r(g.ctx, line, dist, 8, GEOSBUF_JOIN_MITRE, 10.0);
+        benchmark::DoNotOptimize(o);
+        GEOSGeom_destroy_r(g.ctx, o);
+      },
+      n, "offset line against GEOSOffsetCurve (mitre), outputs compared first, warm");
+  GEOSGeom_destroy_r(g.ctx, line);
+}
+BENCHMARK(BM_OffsetLineAgainstGEOS)->RangeMultiplier(10)->Range(10, 100000)->UseManualTime()->Iterations(9);
 
 #endif
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "qxfeat/geometry.h"
 
 namespace {
@@ -57,18 +58,28 @@ void BM_Weed_GEOS(benchmark::State &state) {
   GEOS_finish_r(h);
 }
 
+// A random walk of n vertices, the middle half of its length as the box,
+// and room for boxclp_'s output.
+struct ClipCase {
+  int n;
+  std::vector<double> xy;
+  double box[4];
+  int32_t maxpieces, maxpts, npieces = 0, status = 0;
+  std::vector<int32_t> pieces;
+  std::vector<double> out;
+  explicit ClipCase(int count)
+      : n(count), xy(random_walk(count, 11)), box{count * 0.25, -20.0, count * 0.75, 20.0}, maxpieces(count),
+        maxpts(2 * count + 2), pieces(2 * std::size_t(count)), out(2 * std::size_t(2 * count + 2)) {}
+  void clip() {
+    boxclp_(&n, xy.data(), box, &maxpieces, &maxpts, &npieces, pieces.data(), out.data(), &status);
+  }
+};
+
 void BM_Clip(benchmark::State &state) {
-  const int n = static_cast<int>(state.range(0));
-  const auto xy = random_walk(n, 11);
-  const double box[4] = {n * 0.25, -20.0, n * 0.75, 20.0};
-  const int32_t maxpieces = n, maxpts = 2 * n + 2;
-  std::vector<int32_t> pieces(2 * static_cast<std::size_t>(maxpieces));
-  std::vector<double> out(2 * static_cast<std::size_t>(maxpts));
+  ClipCase c(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    int32_t npieces = 0, status = 0;
-    boxclp_(&n, xy.data(), box, &maxpieces, &maxpts, &npieces, pieces.data(), out.data(),
-            &status);
-    benchmark::DoNotOptimize(npieces);
+    c.clip();
+    benchmark::DoNotOptimize(c.npieces);
   }
 }
 
@@ -85,6 +96,34 @@ void BM_Clip_GEOS(benchmark::State &state) {
   GEOSGeom_destroy_r(h, line);
   GEOS_finish_r(h);
 }
+
+// boxclp_ against GEOSClipByRect side by side, alternating which runs
+// first, warm: ratio = GEOS time / ours.  Before timing, the clipped vertex
+// counts of both are compared.
+void BM_ClipAgainstGEOS(benchmark::State &state) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  ClipCase c(static_cast<int>(state.range(0)));
+  const double *box = c.box;
+  GEOSGeometry *line = to_geos(h, c.xy);
+  c.clip();
+  int32_t our_points = 0;
+  for (int32_t k = 0; k < c.npieces; ++k) our_points += c.pieces[2 * std::size_t(k) + 1];
+  GEOSGeometry *clipped = GEOSClipByRect_r(h, line, box[0], box[1], box[2], box[3]);
+  state.counters["points"] = our_points;
+  state.counters["geos_points"] = GEOSGetNumCoordinates_r(h, clipped);
+  GEOSGeom_destroy_r(h, clipped);
+  qxbench::side_by_side(
+      state, [&] { c.clip(), benchmark::DoNotOptimize(c.npieces); },
+      [&] {
+        GEOSGeometry *g = GEOSClipByRect_r(h, line, box[0], box[1], box[2], box[3]);
+        benchmark::DoNotOptimize(g);
+        GEOSGeom_destroy_r(h, g);
+      },
+      c.n, "box clip of a line against GEOSClipByRect, warm");
+  GEOSGeom_destroy_r(h, line);
+  GEOS_finish_r(h);
+}
+BENCHMARK(BM_ClipAgainstGEOS)->RangeMultiplier(10)->Range(10, 100000)->UseManualTime()->Iterations(9);
 
 BENCHMARK(BM_Weed)->RangeMultiplier(10)->Range(10, 100000);
 BENCHMARK(BM_Weed_GEOS)->RangeMultiplier(10)->Range(10, 100000);

@@ -1,6 +1,9 @@
 // Polygon (PAL) records written and read, short ones (5-50 triples) and long
-// ones (100,000 triples moved in blocks of 10,000), beside a baseline that
-// moves the same bytes with plain buffered stdio.
+// ones (100,000 triples moved in blocks of 10,000), in single and double
+// precision on tmpfs and on the disk file system, beside plain buffered
+// stdio moving the same bytes the same way (a new file renamed over the old
+// one, a 1 MiB buffer).  Warm: the files are read from the page cache.
+// ratio = stdio time / our time.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,20 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "qxfeat/frame.h"
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/palrec.h"
 
 namespace {
-
-std::string bench_dir() {
-  static const std::string d = [] {
-    auto p = std::filesystem::temp_directory_path() / "qxfeat_pal_bench";
-    std::filesystem::create_directories(p);
-    return p.string();
-  }();
-  return d;
-}
 
 std::string padded(const std::string &s) { return s + std::string(255 - s.size(), ' '); }
 
@@ -54,11 +49,11 @@ void fill_block(qxf_pal_record &rec, int32_t first, int32_t count) {
 }
 
 void write_polygons(const std::string &path, const std::vector<int32_t> &counts,
-                    qxf_pal_record &rec) {
+                    qxf_pal_record &rec, bool dbl) {
   const std::string f = padded(path);
-  int32_t h = 0, st = 0, keep = 1, kfile = 3;
+  int32_t h = 0, st = 0, keep = 1, kfile = dbl ? 4 : 3;
   palcre_(&h, f.data(), &keep, &kfile, &st, f.size());
-  if (st != 0) return;
+  if (st != 0) std::abort();
   for (const int32_t n : counts) {
     rec.box[0] = rec.box[1] = 0;
     rec.box[2] = rec.box[3] = 1;
@@ -74,87 +69,102 @@ void write_polygons(const std::string &path, const std::vector<int32_t> &counts,
   palcls_(&h);
 }
 
+// The same bytes as a plain record: the box in the file's precision, the
+// count, 3n words.
+void write_plain(const std::string &path, const std::vector<int32_t> &counts, bool dbl) {
+  std::vector<int32_t> words;
+  const std::size_t head = dbl ? 9 : 5;
+  auto f = qxbench::PlainFile::create(path);
+  for (const int32_t n : counts) {
+    words.assign(head + 3 * static_cast<std::size_t>(n), 1);
+    words[head - 1] = n;
+    f.write(words.data(), 4 * words.size());
+  }
+}
+
+int64_t read_polygons(const std::string &path, qxf_pal_record &rec) {
+  const std::string f = padded(path);
+  int32_t h = 0, st = 0, io = 1, kfile = 3;
+  palopn_(&h, f.data(), &io, &kfile, &st, f.size());
+  if (st != 0) std::abort();
+  int64_t triples = 0;
+  for (;;) {
+    int32_t recno = 0;
+    palrd_(&h, &recno, &rec, &st);
+    if (st != 0) break;
+    const int32_t n = rec.count;
+    for (int32_t first = QXF_PAL_BLOCK_TRIPLES + 1; first <= n; first += QXF_PAL_BLOCK_TRIPLES)
+      palrdm_(&h, &first, &rec, &st);
+    triples += n;
+  }
+  palcls_(&h);
+  return triples;
+}
+
+int64_t read_plain(const std::string &path, bool dbl) {
+  static std::vector<int32_t> buf(3 * 100000 + 9);
+  const std::size_t head = dbl ? 9 : 5;
+  auto f = qxbench::PlainFile::open(path);
+  int64_t triples = 0;
+  while (f.read(buf.data(), 4 * head) == 4 * head) {
+    const int32_t n = buf[head - 1];
+    const std::size_t body = 12 * static_cast<std::size_t>(n);
+    if (f.read(buf.data() + head, body) != body) break;
+    triples += n;
+  }
+  return triples;
+}
+
+struct Case {
+  int64_t shape;
+  int place;
+  bool dbl;
+  std::string path(const char *what) const {
+    return qxbench::bench_dir(place) + "/pal_" + what + (dbl ? "_d" : "_s");
+  }
+  std::string label(const char *what) const {
+    return std::string(what) + (shape == 0 ? " short, " : " long, ") + qxbench::place_name(place) +
+           (dbl ? ", double" : ", single") + ", warm";
+  }
+};
+
+Case case_of(const benchmark::State &state) {
+  return {state.range(0), int(state.range(1)), state.range(2) != 0};
+}
+
 void BM_PalWrite(benchmark::State &state) {
-  const auto counts = triple_counts(shape_of(state.range(0)));
+  const Case c = case_of(state);
+  const auto counts = triple_counts(shape_of(c.shape));
   static qxf_pal_record rec;
   featinitC();
-  for (auto _ : state) write_polygons(bench_dir() + "/write", counts, rec);
+  qxbench::side_by_side(
+      state, [&] { write_polygons(c.path("ours"), counts, rec, c.dbl); },
+      [&] { write_plain(c.path("plain"), counts, c.dbl); }, int64_t(counts.size()), c.label("PAL write"));
   featendC();
 }
 
 void BM_PalRead(benchmark::State &state) {
-  const auto counts = triple_counts(shape_of(state.range(0)));
+  const Case c = case_of(state);
+  const auto counts = triple_counts(shape_of(c.shape));
   static qxf_pal_record rec;
   featinitC();
-  write_polygons(bench_dir() + "/read", counts, rec);
-  const std::string f = padded(bench_dir() + "/read");
-  for (auto _ : state) {
-    int32_t h = 0, st = 0, io = 1, kfile = 3;
-    palopn_(&h, f.data(), &io, &kfile, &st, f.size());
-    int64_t triples = 0;
-    for (;;) {
-      int32_t recno = 0;
-      palrd_(&h, &recno, &rec, &st);
-      if (st != 0) break;
-      const int32_t n = rec.count;
-      for (int32_t first = QXF_PAL_BLOCK_TRIPLES + 1; first <= n; first += QXF_PAL_BLOCK_TRIPLES)
-        palrdm_(&h, &first, &rec, &st);
-      triples += n;
-    }
-    palcls_(&h);
-    benchmark::DoNotOptimize(triples);
-  }
+  write_polygons(c.path("ours"), counts, rec, c.dbl);
+  write_plain(c.path("plain"), counts, c.dbl);
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(read_polygons(c.path("ours"), rec)); },
+      [&] { benchmark::DoNotOptimize(read_plain(c.path("plain"), c.dbl)); }, int64_t(counts.size()),
+      c.label("PAL read"));
   featendC();
 }
 
-// The same bytes as a single-precision record: 4 floats, the count, 3n words.
-void BM_PalWrite_Baseline(benchmark::State &state) {
-  const auto counts = triple_counts(shape_of(state.range(0)));
-  std::vector<int32_t> words;
-  const std::string path = bench_dir() + "/baseline";
-  for (auto _ : state) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    for (const int32_t n : counts) {
-      words.assign(5 + 3 * static_cast<std::size_t>(n), 1);
-      words[4] = n;
-      std::fwrite(words.data(), 4, words.size(), f);
-    }
-    std::fclose(f);
-  }
+void cases(benchmark::internal::Benchmark *b) {
+  for (int shape : {0, 1})
+    for (int place : {qxbench::kTmpfs, qxbench::kDisk})
+      for (int dbl : {0, 1}) b->Args({shape, place, dbl});
+  b->ArgNames({"long", "disk", "double"})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
-void BM_PalRead_Baseline(benchmark::State &state) {
-  const auto counts = triple_counts(shape_of(state.range(0)));
-  const std::string path = bench_dir() + "/baseline_read";
-  {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    std::vector<int32_t> words;
-    for (const int32_t n : counts) {
-      words.assign(5 + 3 * static_cast<std::size_t>(n), 1);
-      words[4] = n;
-      std::fwrite(words.data(), 4, words.size(), f);
-    }
-    std::fclose(f);
-  }
-  std::vector<int32_t> buf(3 * 100000 + 5);
-  for (auto _ : state) {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    int64_t triples = 0;
-    while (std::fread(buf.data(), 4, 5, f) == 5) {
-      const int32_t n = buf[4];
-      if (std::fread(buf.data() + 5, 4, 3 * static_cast<std::size_t>(n), f) !=
-          3 * static_cast<std::size_t>(n))
-        break;
-      triples += n;
-    }
-    std::fclose(f);
-    benchmark::DoNotOptimize(triples);
-  }
-}
-
-BENCHMARK(BM_PalWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PalWrite_Baseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PalRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PalRead_Baseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PalWrite)->Apply(cases);
+BENCHMARK(BM_PalRead)->Apply(cases);
 
 }  // namespace

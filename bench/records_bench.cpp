@@ -2,7 +2,11 @@
 // of 512 bytes with a B, an F, an N and a C item, without and with a TQP
 // scratch (the writes then committed once), beside SQLite doing
 // one-transaction inserts of the same rows and a full scan reading every
-// column.
+// column.  Each side converts every value inside the timed loop: the TAVO
+// side encodes every item before a put and decodes every item after a get,
+// as SQLite binds and reads every column.  Warm: the files are in the page
+// cache.  Compare TavoWrite with SqliteInsert and TavoRead with SqliteScan
+// (the time per record of each row).
 //
 // Neither side waits for the disk: the TAVO files are written through the
 // base library's buffers without a sync, so SQLite runs with
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
 #include "qxfeat/frame.h"
@@ -134,39 +139,45 @@ std::array<int32_t, 5> descriptor(int32_t ch, const char *item) {
   return d;
 }
 
-// The rows encoded as TAVO records, once per record length.
-const std::vector<char> &encoded(int32_t record_len) {
-  static std::map<int32_t, std::vector<char>> cache;
+// The item descriptors of a record length (K, V, AMOUNT, NAME).
+struct Descriptors {
+  std::array<int32_t, 5> k, v, amount, name;
+};
+
+const Descriptors &descriptors(int32_t record_len) {
+  static std::map<int32_t, Descriptors> cache;
   auto it = cache.find(record_len);
   if (it != cache.end()) return it->second;
-  const std::string layout = "LAYOUT" + std::to_string(record_len);
+  const std::string layout = "DESC" + std::to_string(record_len);
   const int32_t ch = define_table(layout, record_len);
-  const auto dk = descriptor(ch, "K"), dv = descriptor(ch, "V"), da = descriptor(ch, "AMOUNT"),
-             dn = descriptor(ch, "NAME");
+  const Descriptors d{descriptor(ch, "K"), descriptor(ch, "V"), descriptor(ch, "AMOUNT"), descriptor(ch, "NAME")};
   tavcls_(&ch);
   erase_table(layout);
-  const std::vector<Row> rows = make_rows(record_len);
-  std::vector<char> out(static_cast<std::size_t>(kRecords) * record_len);
-  std::array<char, 320> text;
-  for (int32_t i = 0; i < kRecords; ++i) {
-    char *rec = out.data() + static_cast<std::size_t>(i) * record_len;
-    int32_t st = 0;
-    const double k = rows[i].k;
-    qxb::put_field(text.data(), text.size(), rows[i].name);
-    tavenc_(dk.data(), &k, text.data(), &record_len, rec, &st, text.size());
-    tavenc_(dv.data(), &rows[i].v, text.data(), &record_len, rec, &st, text.size());
-    tavenc_(da.data(), &rows[i].amount, text.data(), &record_len, rec, &st, text.size());
-    tavenc_(dn.data(), &k, text.data(), &record_len, rec, &st, text.size());
-  }
-  return cache.emplace(record_len, std::move(out)).first->second;
+  return cache.emplace(record_len, d).first->second;
 }
 
+const std::vector<Row> &rows_of(int32_t record_len) {
+  static std::map<int32_t, std::vector<Row>> cache;
+  auto it = cache.find(record_len);
+  if (it == cache.end()) it = cache.emplace(record_len, make_rows(record_len)).first;
+  return it->second;
+}
+
+// Encodes every item of each row into the record and puts it, as SQLite
+// binds every column of each row.
 void put_all(int32_t ch, int32_t record_len) {
-  const std::vector<char> &recs = encoded(record_len);
+  const Descriptors &d = descriptors(record_len);
+  const std::vector<Row> &rows = rows_of(record_len);
   std::array<char, 4096> buf;
+  std::array<char, 512> text;
   for (int32_t n = 1; n <= kRecords; ++n) {
-    std::memcpy(buf.data(), recs.data() + static_cast<std::size_t>(n - 1) * record_len, record_len);
+    const Row &r = rows[static_cast<std::size_t>(n - 1)];
     int32_t st = 0;
+    const double k = r.k;
+    tavenc_(d.k.data(), &k, text.data(), &record_len, buf.data(), &st, text.size());
+    tavenc_(d.v.data(), &r.v, text.data(), &record_len, buf.data(), &st, text.size());
+    tavenc_(d.amount.data(), &r.amount, text.data(), &record_len, buf.data(), &st, text.size());
+    tavenc_(d.name.data(), &k, r.name.data(), &record_len, buf.data(), &st, r.name.size());
     tavput_(&ch, &n, buf.data(), &st);
   }
 }
@@ -185,7 +196,8 @@ const std::string &read_table(int32_t record_len) {
 
 void TavoWrite(benchmark::State &state) {
   const int32_t len = static_cast<int32_t>(state.range(0));
-  encoded(len);
+  descriptors(len);
+  rows_of(len);
   int iteration = 0;
   for (auto _ : state) {
     const std::string name = "W" + std::to_string(++iteration);
@@ -201,7 +213,8 @@ void TavoWrite(benchmark::State &state) {
 
 void TavoWriteScratchCommit(benchmark::State &state) {
   const int32_t len = static_cast<int32_t>(state.range(0));
-  encoded(len);
+  descriptors(len);
+  rows_of(len);
   int iteration = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -222,21 +235,32 @@ void TavoWriteScratchCommit(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// Opens the table, gets each record and decodes every item, as SQLite's
+// scan reads every column; a sum of the values.
+double get_and_decode_all(const std::string &name, int32_t mode, int32_t len) {
+  const Descriptors &d = descriptors(len);
+  std::array<char, 4096> buf;
+  std::array<char, 512> text;
+  const int32_t ch = open_table(name, mode);
+  double sum = 0;
+  for (int32_t n = 1; n <= kRecords; ++n) {
+    int32_t st = 0;
+    double k = 0, v = 0, amount = 0, none = 0;
+    tavget_(&ch, &n, buf.data(), &st);
+    tavdec_(buf.data(), &len, d.k.data(), &k, text.data(), &st, text.size());
+    tavdec_(buf.data(), &len, d.v.data(), &v, text.data(), &st, text.size());
+    tavdec_(buf.data(), &len, d.amount.data(), &amount, text.data(), &st, text.size());
+    tavdec_(buf.data(), &len, d.name.data(), &none, text.data(), &st, text.size());
+    sum += k + v + amount + text[0];
+  }
+  tavcls_(&ch);
+  return sum;
+}
+
 void read_all(benchmark::State &state, int32_t mode) {
   const int32_t len = static_cast<int32_t>(state.range(0));
   const std::string &name = read_table(len);
-  std::array<char, 4096> buf;
-  for (auto _ : state) {
-    const int32_t ch = open_table(name, mode);
-    int64_t sum = 0;
-    for (int32_t n = 1; n <= kRecords; ++n) {
-      int32_t st = 0;
-      tavget_(&ch, &n, buf.data(), &st);
-      sum += st + buf[0];
-    }
-    benchmark::DoNotOptimize(sum);
-    tavcls_(&ch);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(get_and_decode_all(name, mode, len));
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -262,15 +286,12 @@ sqlite3 *open_db(const std::string &path) {
 }
 
 void insert_all(sqlite3 *db, int32_t record_len) {
-  static std::map<int32_t, std::vector<Row>> cache;
-  auto it = cache.find(record_len);
-  if (it == cache.end()) it = cache.emplace(record_len, make_rows(record_len)).first;
   sqlite3_exec(db, "CREATE TABLE t(k INTEGER, v REAL, amount REAL, name TEXT)", nullptr, nullptr,
                nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt *ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?)", -1, &ins, nullptr);
-  for (const Row &r : it->second) {
+  for (const Row &r : rows_of(record_len)) {
     sqlite3_bind_int(ins, 1, r.k);
     sqlite3_bind_double(ins, 2, r.v);
     sqlite3_bind_double(ins, 3, r.amount);
@@ -288,7 +309,7 @@ std::string db_path(const std::string &name) {
 
 void SqliteInsert(benchmark::State &state) {
   const int32_t len = static_cast<int32_t>(state.range(0));
-  make_rows(len);
+  rows_of(len);
   for (auto _ : state) {
     const std::string path = db_path("insert");
     sqlite3 *db = open_db(path);
@@ -330,6 +351,61 @@ void SqliteScan(benchmark::State &state) {
 
 BENCHMARK(SqliteInsert)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteScan)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
+// The same work side by side, alternating which runs first: ratio =
+// SQLite's time / ours.
+void WriteAgainstSqlite(benchmark::State &state) {
+  const int32_t len = static_cast<int32_t>(state.range(0));
+  descriptors(len);
+  rows_of(len);
+  const std::string path = db_path("insert_side");
+  qxbench::side_by_side(
+      state,
+      [&] {
+        const int32_t ch = define_table("WSIDE", len);
+        put_all(ch, len);
+        tavcls_(&ch);
+        erase_table("WSIDE");
+      },
+      [&] {
+        sqlite3 *db = open_db(path);
+        insert_all(db, len);
+        sqlite3_close(db);
+        std::remove(path.c_str());
+      },
+      kRecords, "write with every item encoded against SQLite inserts, warm");
+}
+
+void ReadAgainstSqlite(benchmark::State &state) {
+  const int32_t len = static_cast<int32_t>(state.range(0));
+  const std::string &name = read_table(len);
+  const std::string path = db_path("scan_side" + std::to_string(len));
+  std::remove(path.c_str());
+  {
+    sqlite3 *db = open_db(path);
+    insert_all(db, len);
+    sqlite3_close(db);
+  }
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(get_and_decode_all(name, 1, len)); },
+      [&] {
+        sqlite3 *db = open_db(path);
+        sqlite3_stmt *sel = nullptr;
+        sqlite3_prepare_v2(db, "SELECT k, v, amount, name FROM t", -1, &sel, nullptr);
+        double sum = 0;
+        while (sqlite3_step(sel) == SQLITE_ROW) {
+          sum += sqlite3_column_int(sel, 0) + sqlite3_column_double(sel, 1) + sqlite3_column_double(sel, 2);
+          sum += sqlite3_column_text(sel, 3)[0];
+        }
+        benchmark::DoNotOptimize(sum);
+        sqlite3_finalize(sel);
+        sqlite3_close(db);
+      },
+      kRecords, "read with every item decoded against an SQLite scan of every column, warm");
+}
+
+BENCHMARK(WriteAgainstSqlite)->Arg(64)->Arg(512)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAgainstSqlite)->Arg(64)->Arg(512)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 #endif
 

@@ -1,10 +1,11 @@
 // Writing and reading polygon shapefiles: polygons of 50 to 5,000 vertices
 // put as chains of ARC records and read back piece by piece, side by side
-// with shapelib's SHPWriteObject / SHPReadObject on the same polygons in
-// the same run.  The polygon count is QX_SHAPE_BENCH_POLYGONS (100,000 when
-// unset; the files then take about 4 GB each); the files lie in a
-// temporary directory removed at exit.  Compare the vertices per second of
-// the Qx and Shapelib rows.
+// with shapelib's SHPWriteObject / SHPReadObject on the same polygons,
+// alternating which side runs first, on tmpfs and on the disk file system.
+// The polygon count is QX_SHAPE_BENCH_POLYGONS (10,000 when unset: about
+// 400 MB a file, so that both sides' files stay in the page cache); the
+// files lie in temporary directories removed at exit.  Warm: each file is
+// read after it was written.  ratio = shapelib time / ours.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "qxfeat/exchange.h"
 
 #ifdef QX_BENCH_SHAPELIB
@@ -32,7 +34,7 @@ constexpr int kArcPoints = 500;  // vertices of one ARC record
 int polygon_count() {
   const char *v = std::getenv("QX_SHAPE_BENCH_POLYGONS");
   const int n = v ? std::atoi(v) : 0;
-  return n > 0 ? n : 100000;
+  return n > 0 ? n : 10000;
 }
 
 // The vertex counts, the same for both sides.
@@ -82,33 +84,17 @@ struct Ring {
   }
 };
 
-const std::string &work_dir() {
-  static const std::string dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "qxshpbench.XXXXXX").string();
-    if (::mkdtemp(t.data()) == nullptr) std::abort();
-    return t;
-  }();
-  return dir;
+std::string qx_path(int place) {
+  return qxbench::bench_dir(place) + "/qx.shp";
+}
+std::string sl_path(int place) {
+  return qxbench::bench_dir(place) + "/sl.shp";
 }
 
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ec;
-    std::filesystem::remove_all(work_dir(), ec);
-  }
-} cleanup;
-
-std::string qx_path() {
-  return work_dir() + "/qx.shp";
-}
-std::string sl_path() {
-  return work_dir() + "/sl.shp";
-}
-
-void qx_write() {
-  std::filesystem::remove(qx_path());
-  std::filesystem::remove(work_dir() + "/qx.shx");
-  const std::string path = qx_path();
+void qx_write(int place) {
+  const std::string path = qx_path(place);
+  std::filesystem::remove(path);
+  std::filesystem::remove(qxbench::bench_dir(place) + "/qx.shx");
   int32_t unit = 0, st = 0, type = 5, unused = 0;
   shpcre_(&unit, path.data(), &type, &unused, &unused, &unused, &st, path.size());
   if (st != 0) std::abort();
@@ -132,8 +118,8 @@ void qx_write() {
   shpcls_(&unit);
 }
 
-int64_t qx_read() {
-  const std::string path = qx_path();
+int64_t qx_read(int place) {
+  const std::string path = qx_path(place);
   int32_t unit = 0, st = 0, mode = 1, type = 0, fields = 0;
   double extent[4];
   std::vector<char> names(255 * 16);
@@ -165,8 +151,8 @@ int64_t qx_read() {
 }
 
 #ifdef QX_BENCH_SHAPELIB
-void sl_write() {
-  SHPHandle h = SHPCreate(sl_path().c_str(), SHPT_POLYGON);
+void sl_write(int place) {
+  SHPHandle h = SHPCreate(sl_path(place).c_str(), SHPT_POLYGON);
   if (h == nullptr) std::abort();
   Ring r;
   const auto &counts = vertex_counts();
@@ -180,8 +166,8 @@ void sl_write() {
   SHPClose(h);
 }
 
-int64_t sl_read() {
-  SHPHandle h = SHPOpen(sl_path().c_str(), "rb");
+int64_t sl_read(int place) {
+  SHPHandle h = SHPOpen(sl_path(place).c_str(), "rb");
   if (h == nullptr) std::abort();
   int n = 0, type = 0;
   SHPGetInfo(h, &n, &type, nullptr, nullptr);
@@ -205,33 +191,42 @@ void report(benchmark::State &state, int64_t vertices) {
 }
 
 void BM_QxWritePolygons(benchmark::State &state) {
-  for (auto _ : state) qx_write();
+  for (auto _ : state) qx_write(qxbench::kTmpfs);
   report(state, total_vertices());
 }
 BENCHMARK(BM_QxWritePolygons)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QxReadPolygons(benchmark::State &state) {
-  if (!std::filesystem::exists(qx_path())) qx_write();
+  qx_write(qxbench::kTmpfs);
   int64_t v = 0;
-  for (auto _ : state) v = qx_read();
+  for (auto _ : state) v = qx_read(qxbench::kTmpfs);
   report(state, v);
 }
 BENCHMARK(BM_QxReadPolygons)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef QX_BENCH_SHAPELIB
-void BM_ShapelibWritePolygons(benchmark::State &state) {
-  for (auto _ : state) sl_write();
-  report(state, total_vertices());
+void BM_WriteAgainstShapelib(benchmark::State &state) {
+  const int place = int(state.range(0));
+  vertex_counts();
+  qxbench::side_by_side(
+      state, [&] { qx_write(place); }, [&] { sl_write(place); }, int64_t(vertex_counts().size()),
+      std::string("polygon shapefile write against shapelib, ") + qxbench::place_name(place) + ", warm");
 }
-BENCHMARK(BM_ShapelibWritePolygons)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteAgainstShapelib)->Apply(qxbench::on_both_places)->Iterations(4);
 
-void BM_ShapelibReadPolygons(benchmark::State &state) {
-  if (!std::filesystem::exists(sl_path())) sl_write();
-  int64_t v = 0;
-  for (auto _ : state) v = sl_read();
-  report(state, v);
+void BM_ReadAgainstShapelib(benchmark::State &state) {
+  const int place = int(state.range(0));
+  qx_write(place);
+  sl_write(place);
+  int64_t ours = 0, theirs = 0;
+  qxbench::side_by_side(
+      state, [&] { ours = qx_read(place); }, [&] { theirs = sl_read(place); }, int64_t(vertex_counts().size()),
+      std::string("polygon shapefile read against shapelib, ") + qxbench::place_name(place) + ", warm");
+  // Our pieces share their end vertices, one more per extra piece: compare
+  // the polygon totals loosely, as a guard that both read everything.
+  if (ours < theirs) state.SkipWithError("fewer vertices read than shapelib");
 }
-BENCHMARK(BM_ShapelibReadPolygons)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAgainstShapelib)->Apply(qxbench::on_both_places)->Iterations(4);
 #endif
 
 }  // namespace

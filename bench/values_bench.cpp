@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "qxfeat/tabledb.h"
 
 namespace {
@@ -139,8 +140,77 @@ void BM_FromChars(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// N items against the standard library side by side, alternating which runs
+// first, 1,000,000 values a run: ratio = to_chars (from_chars) time / ours.
+// Warm: the values sit in memory.
+constexpr int kSideValues = 1'000'000;
+
+void BM_EncodeNumAgainstToChars(benchmark::State &state) {
+  const auto values = pool(kNum.low, kNum.high, false);
+  std::array<char, 64> record{};
+  std::array<char, 320> text{};
+  const int32_t reclen = record.size();
+  char buf[64];
+  qxbench::side_by_side(
+      state,
+      [&] {
+        for (int i = 0; i < kSideValues; ++i) {
+          int32_t status;
+          tavenc_(kNum.d, &values[std::size_t(i) & (kPool - 1)], text.data(), &reclen, record.data(), &status,
+                  text.size());
+          benchmark::DoNotOptimize(status);
+          benchmark::ClobberMemory();
+        }
+      },
+      [&] {
+        for (int i = 0; i < kSideValues; ++i) {
+          auto r = std::to_chars(buf, buf + sizeof buf, values[std::size_t(i) & (kPool - 1)],
+                                 std::chars_format::fixed, 3);
+          benchmark::DoNotOptimize(r.ptr);
+          benchmark::ClobberMemory();
+        }
+      },
+      kSideValues, "N item encode against to_chars fixed 3, warm");
+}
+
+void BM_DecodeNumAgainstFromChars(benchmark::State &state) {
+  const auto values = pool(kNum.low, kNum.high, false);
+  std::vector<std::array<char, 16>> records(kPool), texts(kPool);
+  std::vector<std::size_t> lengths(kPool);
+  std::array<char, 320> text{};
+  int32_t reclen = 16;
+  for (std::size_t k = 0; k < kPool; ++k) {
+    int32_t status;
+    tavenc_(kNum.d, &values[k], text.data(), &reclen, records[k].data(), &status, text.size());
+    auto r = std::to_chars(texts[k].data(), texts[k].data() + 16, values[k], std::chars_format::fixed, 3);
+    lengths[k] = static_cast<std::size_t>(r.ptr - texts[k].data());
+  }
+  qxbench::side_by_side(
+      state,
+      [&] {
+        for (int i = 0; i < kSideValues; ++i) {
+          double number;
+          int32_t status;
+          tavdec_(records[std::size_t(i) & (kPool - 1)].data(), &reclen, kNum.d, &number, text.data(), &status,
+                  text.size());
+          benchmark::DoNotOptimize(number);
+        }
+      },
+      [&] {
+        for (int i = 0; i < kSideValues; ++i) {
+          const std::size_t k = std::size_t(i) & (kPool - 1);
+          double v;
+          std::from_chars(texts[k].data(), texts[k].data() + lengths[k], v);
+          benchmark::DoNotOptimize(v);
+        }
+      },
+      kSideValues, "N item decode against from_chars, warm");
+}
+
 }  // namespace
 
+BENCHMARK(BM_EncodeNumAgainstToChars)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeNumAgainstFromChars)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeDate)->Iterations(kValues);
 BENCHMARK(BM_EncodeInt)->Iterations(kValues);
 BENCHMARK(BM_EncodeNum)->Iterations(kValues);
