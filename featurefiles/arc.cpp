@@ -68,32 +68,31 @@ struct ArcLayout {
     if (length < kHeaderWords) return kBadRecord;
     char *coords = static_cast<char *>(record) + kHeaderBytes;
     if (slot.is_double()) {
+      // The coordinates go straight into the caller's record.
       int32_t header[kHeaderWords];
       if (int32_t st = read_words(ch, 1, kHeaderWords, header)) return st;
-      int_to_native(header, kHeaderWords, ch);
+      int_to_native(header, kHeaderWords, slot);
       const int32_t n = header[5];
       if (stored_words(n, true) != length) return kBadRecord;
       if (n > 0) {
         if (int32_t st = read_words(ch, kHeaderWords + 1, 4 * n, coords)) return st;
-        double_to_native(coords, 2 * n, ch);
+        double_to_native(coords, 2 * n, slot);
       }
       std::memcpy(record, header, kHeaderBytes);
       return 0;
     }
     auto *work = static_cast<int32_t *>(slot.work.words(static_cast<std::size_t>(length)));
     if (int32_t st = read_words(ch, 1, length, work)) return st;
-    int_to_native(work, kHeaderWords, ch);
+    int_to_native(work, kHeaderWords, slot);
     const int32_t n = work[5];
     if (stored_words(n, false) != length) return kBadRecord;
-    float_to_native(work + kHeaderWords, 2 * n, ch);
-    move_words(work, record, kHeaderWords);
-    widen(work + kHeaderWords, coords, 2 * n);
+    std::memcpy(record, work, kHeaderBytes);
+    widen_to_native(work + kHeaderWords, coords, 2 * n, slot);
     return 0;
   }
 
   template <class Put>
   static void write(Slot &slot, void *record, Put put) {
-    const int32_t ch = slot.channel;
     const int32_t n = vertices(record);
     const int64_t words = stored_words(n, slot.is_double());
     // A negative count writes no coordinates and a length qxbase refuses.
@@ -102,25 +101,25 @@ struct ArcLayout {
     char *coords = static_cast<char *>(record) + kHeaderBytes;
     if (slot.is_double()) {
       // In place and back, also when the write ends the call.
-      double_to_file(coords, values, ch);
-      int_to_file(record, kHeaderWords, ch);
+      double_to_file(coords, values, slot);
+      int_to_file(record, kHeaderWords, slot);
       struct Restore {
         void *record;
         char *coords;
-        int32_t values, ch;
+        int32_t values;
+        const Slot &slot;
         ~Restore() {
-          int_to_native(record, kHeaderWords, ch);
-          double_to_native(coords, values, ch);
+          int_to_native(record, kHeaderWords, slot);
+          double_to_native(coords, values, slot);
         }
-      } restore{record, coords, values, ch};
+      } restore{record, coords, values, slot};
       put(record, length);
       return;
     }
     auto *work = static_cast<int32_t *>(slot.work.words(kHeaderWords + std::size_t(values)));
-    move_words(record, work, kHeaderWords);
-    narrow(coords, work + kHeaderWords, values);
-    int_to_file(work, kHeaderWords, ch);
-    float_to_file(work + kHeaderWords, values, ch);
+    std::memcpy(work, record, kHeaderBytes);
+    int_to_file(work, kHeaderWords, slot);
+    narrow_to_file(coords, work + kHeaderWords, values, slot);
     put(work, length);
   }
 

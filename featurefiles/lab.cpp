@@ -66,37 +66,34 @@ struct LabLayout {
     if (slot.is_double()) {
       if (length != kDoubleWords) return kBadRecord;
       if (int32_t st = read_words(ch, 1, kDoubleWords, record)) return st;
-      int_to_native(record, kIntegers, ch);
-      double_to_native(static_cast<char *>(record) + kIntegers * 4, kFloats, ch);
+      int_to_native(record, kIntegers, slot);
+      double_to_native(static_cast<char *>(record) + kIntegers * 4, kFloats, slot);
       return 0;
     }
     if (length != kSingleWords) return kBadRecord;
     auto *work = static_cast<int32_t *>(slot.work.words(kSingleWords));
     if (int32_t st = read_words(ch, 1, kSingleWords, work)) return st;
-    int_to_native(work, kIntegers, ch);
-    move_words(work, record, kIntegers);
-    float_to_native(work + kIntegers, kFloats, ch);
-    widen(work + kIntegers, static_cast<char *>(record) + kIntegers * 4, kFloats);
+    int_to_native(work, kIntegers, slot);
+    std::memcpy(record, work, kIntegers * 4);
+    widen_to_native(work + kIntegers, static_cast<char *>(record) + kIntegers * 4, kFloats, slot);
     return 0;
   }
 
   template <class Put>
   static void write(Slot &slot, const void *record, Put put) {
-    const int32_t ch = slot.channel;
     // The fixed copy (14 words), then room for its narrowed form (8 words).
     auto *fixed = static_cast<int32_t *>(slot.work.words(kDoubleWords + kSingleWords));
     fix(record, fixed);
     if (slot.is_double()) {
-      int_to_file(fixed, kIntegers, ch);
-      double_to_file(fixed + kIntegers, kFloats, ch);
+      int_to_file(fixed, kIntegers, slot);
+      double_to_file(fixed + kIntegers, kFloats, slot);
       put(fixed, kDoubleWords);
       return;
     }
     int32_t *narrowed = fixed + kDoubleWords;
-    move_words(fixed, narrowed, kIntegers);
-    narrow(fixed + kIntegers, narrowed + kIntegers, kFloats);
-    int_to_file(narrowed, kIntegers, ch);
-    float_to_file(narrowed + kIntegers, kFloats, ch);
+    std::memcpy(narrowed, fixed, kIntegers * 4);
+    int_to_file(narrowed, kIntegers, slot);
+    narrow_to_file(fixed + kIntegers, narrowed + kIntegers, kFloats, slot);
     put(narrowed, kSingleWords);
   }
 };

@@ -189,6 +189,18 @@ Slot *HandleTable::find_open(const int32_t *handle, int32_t *status) {
 
 // ---- file-level routines ---------------------------------------------------------
 
+namespace {
+
+// Whether the words of an open channel are in the other byte order: the
+// channel's own conversion of a known word, asked once per open file.
+bool channel_swaps(int32_t channel) {
+  int32_t probe = 1;
+  int_to_native(&probe, 1, channel);
+  return probe != 1;
+}
+
+}  // namespace
+
 int32_t open_path(HandleTable &table, const char *tag, int32_t *handle, const Path &path,
                   Name cover, const int32_t *iotype, bool by_path, int32_t *status) {
   const int32_t h = table.allocate(tag);
@@ -205,6 +217,7 @@ int32_t open_path(HandleTable &table, const char *tag, int32_t *handle, const Pa
     return 0;
   }
   vtype_(&slot.channel, &slot.vfile_type);
+  slot.swap = channel_swaps(slot.channel);
   if (slot.vfile_type == kVfileTypeSingle) {
     slot.precision = kFlagSingle;
   } else if (by_path) {
@@ -230,6 +243,7 @@ void create_path(HandleTable &table, const char *tag, int32_t *handle, const Pat
     return;
   }
   slot.precision = stored_type < 0 ? kFlagDouble : kFlagSingle;
+  slot.swap = channel_swaps(slot.channel);
   vtype_(&slot.channel, &slot.vfile_type);
   *status = 0;
 }
@@ -391,6 +405,97 @@ void narrow(const void *doubles, void *floats, int32_t count) {
 }
 void move_words(const void *from, void *to, int32_t count) {
   movei_(from, to, &count);
+}
+
+// The conversion loops below are vector code: the build's -O2 leaves
+// loops scalar in g++, so they ask for vectorisation themselves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QXF_VECTOR_LOOP __attribute__((optimize("tree-vectorize")))
+#else
+#define QXF_VECTOR_LOOP
+#endif
+
+namespace {
+
+// Byte-reversed copies of 4- and 8-byte values, written as plain loops over
+// fixed widths so that the compiler turns them into vector code.
+inline uint32_t reversed(uint32_t v) { return __builtin_bswap32(v); }
+inline uint64_t reversed(uint64_t v) { return __builtin_bswap64(v); }
+
+template <class Word>
+QXF_VECTOR_LOOP void reverse_words(void *values, int32_t count) {
+  auto *p = static_cast<unsigned char *>(values);
+  for (std::size_t i = 0, n = count > 0 ? std::size_t(count) : 0; i < n; ++i) {
+    Word w;
+    std::memcpy(&w, p + std::size_t(i) * sizeof w, sizeof w);
+    w = reversed(w);
+    std::memcpy(p + std::size_t(i) * sizeof w, &w, sizeof w);
+  }
+}
+
+}  // namespace
+
+void int_to_native(void *words, int32_t count, const Slot &slot) {
+  if (slot.swap) reverse_words<uint32_t>(words, count);
+}
+void int_to_file(void *words, int32_t count, const Slot &slot) {
+  if (slot.swap) reverse_words<uint32_t>(words, count);
+}
+void double_to_native(void *values, int32_t count, const Slot &slot) {
+  if (slot.swap) reverse_words<uint64_t>(values, count);
+}
+void double_to_file(void *values, int32_t count, const Slot &slot) {
+  if (slot.swap) reverse_words<uint64_t>(values, count);
+}
+
+namespace {
+
+template <bool Swap>
+QXF_VECTOR_LOOP void widen_pass(const unsigned char *__restrict in, unsigned char *__restrict out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, in + i * 4, 4);
+    if constexpr (Swap) bits = reversed(bits);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    const double d = f;
+    std::memcpy(out + i * 8, &d, 8);
+  }
+}
+
+template <bool Swap>
+QXF_VECTOR_LOOP void narrow_pass(const unsigned char *__restrict in, unsigned char *__restrict out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    double d;
+    std::memcpy(&d, in + i * 8, 8);
+    const auto f = static_cast<float>(d);
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    if constexpr (Swap) bits = reversed(bits);
+    std::memcpy(out + i * 4, &bits, 4);
+  }
+}
+
+}  // namespace
+
+void widen_to_native(const void *file_floats, void *doubles, int32_t count, const Slot &slot) {
+  if (count <= 0) return;
+  const auto *in = static_cast<const unsigned char *>(file_floats);
+  auto *out = static_cast<unsigned char *>(doubles);
+  if (slot.swap)
+    widen_pass<true>(in, out, std::size_t(count));
+  else
+    widen_pass<false>(in, out, std::size_t(count));
+}
+
+void narrow_to_file(const void *doubles, void *file_floats, int32_t count, const Slot &slot) {
+  if (count <= 0) return;
+  const auto *in = static_cast<const unsigned char *>(doubles);
+  auto *out = static_cast<unsigned char *>(file_floats);
+  if (slot.swap)
+    narrow_pass<true>(in, out, std::size_t(count));
+  else
+    narrow_pass<false>(in, out, std::size_t(count));
 }
 
 // ---- copy ---------------------------------------------------------------------------

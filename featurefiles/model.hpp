@@ -256,6 +256,7 @@ struct Slot {
   int32_t channel = kNoChannel;     // qxbase channel; -1 while the slot is free
   int32_t vfile_type = 0;           // what vtype_ reported for the open file
   int32_t precision = kFlagSingle;  // -1 double, 0 single; set by open and create
+  bool swap = false;                // the file's words are in the other byte order; set by open and create
   WorkRecord work;                  // the handle's own record buffer
 
   bool open() const { return channel != kNoChannel; }
@@ -415,6 +416,19 @@ void double_to_file(void *values, int32_t count, int32_t channel);
 void widen(const void *floats, void *doubles, int32_t count);
 void narrow(const void *doubles, void *floats, int32_t count);
 void move_words(const void *from, void *to, int32_t count);
+
+// The same conversions for an open handle, whose byte order was looked up
+// once at its open (Slot::swap): nothing to do for a file in native order,
+// and one pass over the values otherwise.  The widening and narrowing
+// forms convert and change the width in the same pass, from the file's
+// words to the caller's values and back; source and destination do not
+// overlap.
+void int_to_native(void *words, int32_t count, const Slot &slot);
+void int_to_file(void *words, int32_t count, const Slot &slot);
+void double_to_native(void *values, int32_t count, const Slot &slot);
+void double_to_file(void *values, int32_t count, const Slot &slot);
+void widen_to_native(const void *file_floats, void *doubles, int32_t count, const Slot &slot);
+void narrow_to_file(const void *doubles, void *file_floats, int32_t count, const Slot &slot);
 
 // ---- copying a coverage's file -----------------------------------------------
 

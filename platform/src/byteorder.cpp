@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
@@ -25,6 +27,14 @@
 #include "qxbase/field.hpp"
 #include "qxbase/testing_files.hpp"
 #include "vfile.hpp"
+
+// The conversion and swap loops of this file are vector code: the build's
+// -O2 leaves loops scalar in g++, so they ask for vectorisation themselves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QXB_VECTOR_LOOP __attribute__((optimize("tree-vectorize")))
+#else
+#define QXB_VECTOR_LOOP
+#endif
 
 namespace qxb::byteorder {
 namespace {
@@ -77,9 +87,35 @@ bool needs_swap(int32_t order) {
   return (order == kBig) != kNativeBig;
 }
 
+namespace {
+
+// Reverses the bytes of count values of one fixed width in one plain loop,
+// which the compiler turns into vector code.
+template <class Word, Word (*Reverse)(Word)>
+QXB_VECTOR_LOOP void reverse_each(unsigned char *p, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    Word w;
+    std::memcpy(&w, p + i * sizeof w, sizeof w);
+    w = Reverse(w);
+    std::memcpy(p + i * sizeof w, &w, sizeof w);
+  }
+}
+
+uint16_t reverse16(uint16_t v) { return __builtin_bswap16(v); }
+uint32_t reverse32(uint32_t v) { return __builtin_bswap32(v); }
+uint64_t reverse64(uint64_t v) { return __builtin_bswap64(v); }
+
+}  // namespace
+
 void swap_items(void *buffer, std::size_t count, std::size_t width) {
   auto *p = static_cast<unsigned char *>(buffer);
-  for (std::size_t i = 0; i < count; ++i, p += width) std::reverse(p, p + width);
+  switch (width) {
+    case 2: return reverse_each<uint16_t, reverse16>(p, count);
+    case 4: return reverse_each<uint32_t, reverse32>(p, count);
+    case 8: return reverse_each<uint64_t, reverse64>(p, count);
+    default:
+      for (std::size_t i = 0; i < count; ++i, p += width) std::reverse(p, p + width);
+  }
 }
 
 namespace {
@@ -268,9 +304,33 @@ void movei_(const void *source, void *destination, const int32_t *count) {
   std::memmove(destination, source, static_cast<std::size_t>(*count) * 4);
 }
 
+namespace {
+
+// Whether n values of `from_width` bytes at `from` and n of `to_width` at
+// `to` share no byte: the conversions then run as one plain forward loop
+// that the compiler turns into vector code.
+bool apart(const void *from, std::size_t from_width, const void *to, std::size_t to_width, std::size_t n) {
+  const auto a = reinterpret_cast<std::uintptr_t>(from), b = reinterpret_cast<std::uintptr_t>(to);
+  return a + n * from_width <= b || b + n * to_width <= a;
+}
+
+QXB_VECTOR_LOOP void narrow_apart(const double *__restrict source, float *__restrict destination, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) destination[i] = static_cast<float>(source[i]);
+}
+
+QXB_VECTOR_LOOP void widen_apart(const float *__restrict source, double *__restrict destination, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) destination[i] = source[i];
+}
+
+}  // namespace
+
 void mover_(const double *source, float *destination, const int32_t *count) {
   if (source == nullptr || destination == nullptr || count == nullptr || *count < 1) return;
   const auto n = static_cast<std::size_t>(*count);
+  if (apart(source, sizeof(double), destination, sizeof(float), n)) {
+    narrow_apart(source, destination, n);
+    return;
+  }
   // Forward is safe when the narrower destination starts at or before the
   // source; otherwise go through a copy.
   if (static_cast<const void *>(destination) <= static_cast<const void *>(source) ||
@@ -290,6 +350,10 @@ void mover_(const double *source, float *destination, const int32_t *count) {
 void moved_(const float *source, double *destination, const int32_t *count) {
   if (source == nullptr || destination == nullptr || count == nullptr || *count < 1) return;
   const auto n = static_cast<std::size_t>(*count);
+  if (apart(source, sizeof(float), destination, sizeof(double), n)) {
+    widen_apart(source, destination, n);
+    return;
+  }
   // Backward is safe when the wider destination starts at or after the
   // source; otherwise go through a copy.
   if (static_cast<const void *>(destination) >= static_cast<const void *>(source) ||

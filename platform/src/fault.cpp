@@ -32,7 +32,9 @@ std::vector<std::string> &busy_paths() {
 
 }  // namespace
 
-std::optional<int32_t> check(std::string_view routine, std::string_view path) {
+bool g_armed = false;
+
+std::optional<int32_t> check_armed(std::string_view routine, std::string_view path) {
   auto &rs = rules();
   if (rs.empty()) return std::nullopt;
   std::optional<int32_t> result;
@@ -54,6 +56,7 @@ bool busy(std::string_view path) {
 void reset() {
   rules().clear();
   busy_paths().clear();
+  g_armed = false;
 }
 
 }  // namespace qxb::fault
@@ -64,6 +67,7 @@ void fail_call(std::string_view routine, int nth, int32_t status, int times,
                std::string_view path_part) {
   fault::rules().push_back(
       {std::string(routine), std::string(path_part), nth < 1 ? 1 : nth, times < 1 ? 1 : times, status});
+  fault::g_armed = true;
 }
 
 void clear_faults() { fault::reset(); }

@@ -258,7 +258,8 @@ class LogStore final : public RecordStore {
     const Index::Slot *s = index_.find(n);
     if (s == nullptr || log_.broken) return false;
     if (count <= 0) return true;
-    return log_.read(s->frame + kFrameBytes + first * 4, count * 4, static_cast<char *>(out));
+    const int64_t words_at = s->frame + kFrameBytes;
+    return log_.read(words_at + first * 4, count * 4, static_cast<char *>(out), words_at + int64_t(s->len) * 4);
   }
 
   bool put(int32_t n, int32_t len, const void *words) override {

@@ -7,6 +7,10 @@
 
 namespace qxb::recordstore {
 
+namespace {
+constexpr int64_t kOnwardGap = 64;  // bytes between records that still count as reading on
+}  // namespace
+
 bool StoreFile::append(const char *head, int64_t head_bytes, const char *words, int64_t body) {
   const int64_t total = head_bytes + body;
   if (append_.size() + static_cast<std::size_t>(total) > kBufferBytes && !flush_append()) {
@@ -57,11 +61,11 @@ char *StoreFile::buffered(int64_t pos, int64_t n) {
   return append_.data() + at;
 }
 
-bool StoreFile::read(int64_t pos, int64_t n, char *out) {
+bool StoreFile::read(int64_t pos, int64_t n, char *out, int64_t span_end) {
   // The part already in the file.
   if (pos < disk_end) {
     const int64_t part = std::min(n, disk_end - pos);
-    if (!read_disk(pos, part, out)) return false;
+    if (!read_disk(pos, part, out, span_end)) return false;
     pos += part;
     out += part;
     n -= part;
@@ -74,21 +78,25 @@ bool StoreFile::read(int64_t pos, int64_t n, char *out) {
   return true;
 }
 
-bool StoreFile::read_disk(int64_t pos, int64_t n, char *out) {
-  if (pos >= window_at_ && pos + n <= window_at_ + int64_t(window_.size())) {
+bool StoreFile::read_disk(int64_t pos, int64_t n, char *out, int64_t span_end) {
+  const auto have = int64_t(window_.size);
+  if (pos >= window_at_ && pos + n <= window_at_ + have) {
     std::memcpy(out, window_.data() + (pos - window_at_), static_cast<std::size_t>(n));
     return true;
   }
   if (n >= direct_read_) return fileio::pread_all(fd.get(), out, static_cast<std::size_t>(n), pos);
-  // A read that goes on where the window ends doubles the next load, up to
-  // the buffer size; any other starts small again, so that reads by number
-  // do not each pull in a whole buffer.
-  const bool onward = !window_.empty() && pos >= window_at_ && pos <= window_at_ + int64_t(window_.size());
+  // A read that goes on where the window ends (past at most the
+  // bookkeeping of the next record) doubles the next load, up to the buffer
+  // size; any other starts small again (with the rest of its record when
+  // the store names it), so that reads by number do not each pull in a
+  // whole buffer.
+  const bool onward = have != 0 && pos >= window_at_ && pos <= window_at_ + have + kOnwardGap;
   window_load_ = onward ? std::min(window_load_ * 2, int64_t(kBufferBytes)) : first_load_;
-  const int64_t len = std::min<int64_t>(std::max(window_load_, n), disk_end - pos);
+  const int64_t want = !onward && span_end > pos ? std::min(span_end - pos, int64_t(kBufferBytes)) : window_load_;
+  const int64_t len = std::min<int64_t>(std::max(want, n), disk_end - pos);
   window_.resize(static_cast<std::size_t>(len));
-  if (!fileio::pread_all(fd.get(), window_.data(), window_.size(), pos)) {
-    window_.clear();
+  if (!fileio::pread_all(fd.get(), window_.data(), window_.size, pos)) {
+    window_.size = 0;
     return false;
   }
   window_at_ = pos;
@@ -105,7 +113,7 @@ bool StoreFile::write(int64_t pos, int64_t n, const char *in) {
     }
     // Keep the read window in step.
     const int64_t lo = std::max(pos, window_at_);
-    const int64_t hi = std::min(pos + part, window_at_ + int64_t(window_.size()));
+    const int64_t hi = std::min(pos + part, window_at_ + int64_t(window_.size));
     if (lo < hi)
       std::memcpy(window_.data() + (lo - window_at_), in + (lo - pos), static_cast<std::size_t>(hi - lo));
     pos += part;
@@ -129,7 +137,7 @@ bool StoreFile::drop_tail(int64_t at) {
       return false;
     }
     disk_end = at;
-    if (window_at_ + int64_t(window_.size()) > at) window_.clear();
+    if (window_at_ + int64_t(window_.size) > at) window_.size = 0;
   }
   end = at;
   return true;

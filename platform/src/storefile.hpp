@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fileio.hpp"
@@ -38,8 +39,11 @@ struct StoreFile {
   bool flush_append();
 
   // Reads n bytes at pos, from the file or the append buffer; false on a
-  // failed read or bytes past the end.
-  bool read(int64_t pos, int64_t n, char *out);
+  // failed read or bytes past the end.  `span_end`, when not 0, is where
+  // the record being read ends: a read that starts a new window loads the
+  // record to its end and no more, so that reads by number pull in only
+  // their own record.
+  bool read(int64_t pos, int64_t n, char *out, int64_t span_end = 0);
 
   // Overwrites n bytes at pos, in the file or the append buffer; false on
   // bytes past the end, and with broken set on a failed write.
@@ -52,7 +56,7 @@ struct StoreFile {
   // Forgets the read window when it starts below `at` (a header rewritten
   // by the store itself).
   void forget_window_below(int64_t at) {
-    if (window_at_ < at && !window_.empty()) window_.clear();
+    if (window_at_ < at && window_.size != 0) window_.size = 0;
   }
 
   fileio::Fd fd;
@@ -61,13 +65,28 @@ struct StoreFile {
   bool broken = false;  // a write failed: nothing more is written
 
  private:
-  bool read_disk(int64_t pos, int64_t n, char *out);
+  bool read_disk(int64_t pos, int64_t n, char *out, int64_t span_end);
   // The buffered bytes [pos, pos + n), pos at or past disk_end; null when
   // they are not all in the append buffer.
   char *buffered(int64_t pos, int64_t n);
 
   std::vector<char> append_;  // bytes from disk_end to end
-  std::vector<char> window_;  // bytes [window_at_, window_at_ + size) of the file
+  // Bytes of the file read ahead, grown without being cleared: every load
+  // overwrites what it holds.
+  struct Window {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+    char *data() { return bytes.get(); }
+    void resize(std::size_t n) {
+      if (n > capacity) {
+        bytes.reset(new char[n]);
+        capacity = n;
+      }
+      size = n;
+    }
+  };
+  Window window_;             // bytes [window_at_, window_at_ + size) of the file
   int64_t window_at_ = 0;
   int64_t window_load_;       // bytes of the next window load
   int64_t first_load_;

@@ -83,12 +83,33 @@ bool key_of(const std::string &real, FileKey &key) {
   return true;
 }
 
-Channel *find(const int32_t *channel) { return fileio::find_channel(channels(), channel); }
+// The channel found last: the record routines of one channel follow each
+// other, so most lookups are this one.  Entries of the map stay where they
+// are until erased; close_channel forgets it.
+struct LastFound {
+  int32_t number = 0;
+  Channel *entry = nullptr;
+};
+LastFound g_last;
+
+Channel *find(const int32_t *channel) {
+  if (channel != nullptr && g_last.entry != nullptr && *channel == g_last.number) return g_last.entry;
+  Channel *c = fileio::find_channel(channels(), channel);
+  if (c != nullptr) g_last = {*channel, c};
+  return c;
+}
 
 // The channel's path for fault matching ("" for an unknown channel).
 std::string_view path_of(const int32_t *channel) {
   const Channel *c = find(channel);
   return c ? std::string_view(c->path) : std::string_view();
+}
+
+// An injected failure of a channel routine; the channel's path is looked up
+// only while a test has armed one.
+std::optional<int32_t> injected(std::string_view routine, const int32_t *channel) {
+  if (!fault::g_armed) return std::nullopt;
+  return fault::check(routine, path_of(channel));
 }
 
 // Resolves an existing regular file: 0, kMissing, kAmbiguous.
@@ -118,6 +139,7 @@ bool close_channel(int32_t channel) {
   auto it = m.find(channel);
   if (it == m.end()) return true;
   std::shared_ptr<RecordStore> store = std::move(it->second.store);
+  if (g_last.entry == &it->second) g_last = {};
   m.erase(it);
   openfiles::note_close(openfiles::Kind::variable, channel);
   return store.use_count() > 1 || store->close();
@@ -352,7 +374,7 @@ void vclose_(const int32_t *channel) {
 // no record left; -4 a failed read.  On non-zero status the outputs are
 // untouched.  The buffer must hold the record.
 void vread_(const int32_t *channel, int32_t *record, void *buffer, int32_t *length, int32_t *status) {
-  if (auto f = fault::check("vread_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vread_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr) return set(status, kBad);
   const int32_t n = c->store->next_present(c->position);
@@ -372,7 +394,7 @@ void vread_(const int32_t *channel, int32_t *record, void *buffer, int32_t *leng
 // becomes the read position.
 void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *length,
              int32_t *status) {
-  if (auto f = fault::check("vreadr_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vreadr_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
   const int32_t n = *record;
@@ -392,7 +414,7 @@ void vwrite_(const int32_t *channel, int32_t *record, const void *buffer, const 
   Channel *c = find(channel);
   const int32_t n = c ? next_number(*c->store) : 0;
   const int32_t len = length ? *length : -1;
-  if (fault::check("vwrite_", path_of(channel)) || c == nullptr || !c->writable ||
+  if (injected("vwrite_", channel) || c == nullptr || !c->writable ||
       n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
       !c->store->put(n, len, buffer))
     write_failed(n, c ? c->path : std::string());
@@ -407,7 +429,7 @@ void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer, 
   Channel *c = find(channel);
   const int32_t n = record ? *record : 0;
   const int32_t len = length ? *length : -1;
-  if (fault::check("vwritr_", path_of(channel)) || c == nullptr || !c->writable ||
+  if (injected("vwritr_", channel) || c == nullptr || !c->writable ||
       n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
       !c->store->put(n, len, buffer))
     write_failed(n, c ? c->path : std::string());
@@ -418,7 +440,7 @@ void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer, 
 // injected failure; -3 unknown channel or n below 1; -6 read-only channel;
 // -1 n past the highest record; -2 no entry for n; -4 a failed write.
 void vdelr_(const int32_t *channel, const int32_t *record, int32_t *status) {
-  if (auto f = fault::check("vdelr_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vdelr_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
   if (!c->writable) return set(status, kReadOnly);
@@ -490,7 +512,7 @@ void vheadr_(const int32_t *channel, void *buffer, const int32_t *words) {
 void vheadw_(const int32_t *channel, const void *buffer, const int32_t *words) {
   Channel *c = find(channel);
   const int32_t n = words ? *words : -1;
-  if (fault::check("vheadw_", path_of(channel)) || c == nullptr || !c->writable || n < 0 ||
+  if (injected("vheadw_", channel) || c == nullptr || !c->writable || n < 0 ||
       (n > 0 && buffer == nullptr) || !c->store->write_user_header(buffer, n)) {
     const int32_t flag = 0;
     const std::string path = c ? c->path : std::string();
@@ -503,7 +525,7 @@ void vheadw_(const int32_t *channel, const void *buffer, const int32_t *words) {
 // the next present record in sequence (it becomes the read position).
 // Status: an injected failure; -3 unknown channel; -1 no record left.
 void vrd3_(const int32_t *channel, int32_t *record, int32_t *length, int32_t *status) {
-  if (auto f = fault::check("vrd3_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vrd3_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr) return set(status, kBad);
   const int32_t n = c->store->next_present(c->position);
@@ -518,7 +540,7 @@ void vrd3_(const int32_t *channel, int32_t *record, int32_t *length, int32_t *st
 // record n.  Status: an injected failure; -3 unknown channel or n below 1;
 // -1 n past the highest record; -2 no entry for n.
 void vrdr3_(const int32_t *channel, const int32_t *record, int32_t *length, int32_t *status) {
-  if (auto f = fault::check("vrdr3_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vrdr3_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
   const int32_t len = c->store->length(*record);
@@ -535,7 +557,7 @@ void vrdr3_(const int32_t *channel, const int32_t *record, int32_t *length, int3
 // failed read.
 void vrdr4_(const int32_t *channel, const int32_t *first, const int32_t *count, void *buffer,
             int32_t *status) {
-  if (auto f = fault::check("vrdr4_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vrdr4_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || first == nullptr || count == nullptr || *count < 0) return set(status, kBad);
   const int32_t len = c->reading > 0 ? c->store->length(c->reading) : -1;
@@ -565,7 +587,7 @@ int32_t start_write(Channel *c, int32_t n, const int32_t *length) {
 // unknown channel; -6 read-only channel; -7 a negative length or one the
 // fixed length forbids; -4 a failed write.
 void vwrt3_(const int32_t *channel, int32_t *record, const int32_t *length, int32_t *status) {
-  if (auto f = fault::check("vwrt3_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vwrt3_", channel)) return set(status, *f);
   Channel *c = find(channel);
   const int32_t n = c ? next_number(*c->store) : 0;
   if (n < 1) return set(status, kBad);
@@ -579,7 +601,7 @@ void vwrt3_(const int32_t *channel, int32_t *record, const int32_t *length, int3
 // record of that number, and starts writing it.  Status as vwrt3_, -3 also
 // for n below 1.
 void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_t *length, int32_t *status) {
-  if (auto f = fault::check("vwrtr3_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vwrtr3_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
   set(status, start_write(c, *record, length));
@@ -591,7 +613,7 @@ void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_t *lengt
 // started (or it has been deleted since); -7 the length is not that
 // record's.
 void vwrtm3_(const int32_t *channel, const int32_t *length, int32_t *status) {
-  if (auto f = fault::check("vwrtm3_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vwrtm3_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr) return set(status, kBad);
   if (!c->writable) return set(status, kReadOnly);
@@ -607,7 +629,7 @@ void vwrtm3_(const int32_t *channel, const int32_t *length, int32_t *status) {
 // record started; -5 words outside the record; -4 a failed write.
 void vwrtr4_(const int32_t *channel, const int32_t *first, const int32_t *count, const void *buffer,
              int32_t *status) {
-  if (auto f = fault::check("vwrtr4_", path_of(channel))) return set(status, *f);
+  if (auto f = injected("vwrtr4_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || first == nullptr || count == nullptr || *count < 0) return set(status, kBad);
   if (!c->writable) return set(status, kReadOnly);
