@@ -11,8 +11,10 @@
 // one-element code copies into a free STRCON slot (not marked in use: the
 // caller reads it at once).
 //
-// Items are read from the record through tavde2_ (record items, pseudo-items
-// and related items alike); the evaluator allocates nothing.  It becomes the
+// B, F, I and N items of the record are read in place, and C items are
+// compared where they stand; every other item (dates, pseudo-items, related
+// items, texts that need the general number reading) is read through
+// tavde2_, which gives the same values.  The evaluator allocates nothing.  It becomes the
 // evaluator of equation items (taveiv_) with the first translation, which
 // is how every equation slot gets its code.
 #include "expr/evaluate.hpp"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "expr/postfix.hpp"
 #include "frame/entry.hpp"
@@ -34,6 +37,7 @@
 #include "qxfeat/tabledb.h"
 #include "qxfeat/expr.h"
 #include "tabledb/caldates.hpp"
+#include "tabledb/format.hpp"
 #include "tabledb/values.hpp"
 
 namespace qxf::trn {
@@ -58,8 +62,61 @@ constexpr std::int32_t kBadItem = -1;         // tavde2_: invalid item type or w
 // One item of the record; status as tavde2_ gives it, -1 fatal here.  The
 // text field is as wide as the item (a C item fills it whole, blank-padded;
 // other items leave it alone), so no more than the item's bytes are moved.
+// The bytes of an item that lies wholly inside the record (not a related,
+// pseudo- or equation item); empty otherwise.
+std::string_view record_bytes(const ItemRef &ref, const void *record, std::int32_t reclen) {
+  if (ref.start < 1 || ref.start > kPseudoBase || ref.width < 1 ||
+      std::int64_t(ref.start) - 1 + ref.width > std::int64_t(reclen))
+    return {};
+  return {static_cast<const char *>(record) + ref.start - 1, static_cast<std::size_t>(ref.width)};
+}
+
+// The number of a B, F, I or N item of the record, read in place as tavde2_
+// reads it; false for any other item, or a text that needs the general
+// reading, which tavde2_ then gives with its status.
+bool number_in_place(const ItemRef &ref, const void *record, std::int32_t reclen, double &number) {
+  constexpr std::int32_t kItemInteger = 3, kItemNumeric = 4, kItemBinary = 5, kItemFloat = 6;
+  constexpr std::int32_t kLongestNumberText = 16;
+  const std::string_view bytes = record_bytes(ref, record, reclen);
+  if (bytes.empty()) return false;
+  switch (ref.type) {
+    case kItemBinary:
+      if (ref.width == 4) {
+        std::int32_t v;
+        std::memcpy(&v, bytes.data(), sizeof v);
+        number = v;
+        return true;
+      }
+      if (ref.width == 2) {
+        std::int16_t v;
+        std::memcpy(&v, bytes.data(), sizeof v);
+        number = v;
+        return true;
+      }
+      return false;
+    case kItemFloat:
+      if (ref.width == 8) {
+        std::memcpy(&number, bytes.data(), sizeof number);
+        return true;
+      }
+      if (ref.width == 4) {
+        float v;
+        std::memcpy(&v, bytes.data(), sizeof v);
+        number = v;
+        return true;
+      }
+      return false;
+    case kItemInteger:
+    case kItemNumeric:
+      return ref.width <= kLongestNumberText && qxf::fmt::read_plain_fixed(bytes, number);
+    default:
+      return false;
+  }
+}
+
 std::int32_t decode(const ItemRef &ref, const void *record, std::int32_t reclen, double &number,
                     char *text, std::size_t text_len) {
+  if (number_in_place(ref, record, reclen, number)) return 0;
   std::int32_t st = 0;
   number = 0.0;
   tavde2_(record, &reclen, &ref.start, &number, text, &st, text_len);
@@ -241,6 +298,13 @@ std::int32_t Evaluator::fetch_text(Pair p, TextOperand &t, char *buffer) {
     case kItem: {
       if (p.value < 1 || p.value > kItemEntries) return -2;
       const ItemRef &ref = s_.items[p.value - 1];
+      if (ref.type == kItemCharacter && ref.width <= kStringWidth) {
+        // A C item of the record is its own bytes: no copy.
+        if (const std::string_view bytes = record_bytes(ref, record_, reclen_); !bytes.empty()) {
+          t.text = bytes;
+          return 0;
+        }
+      }
       double number = 0.0;
       const auto width =
           static_cast<std::size_t>(std::clamp<std::int32_t>(ref.width, 0, kStringWidth));
@@ -528,10 +592,265 @@ std::int32_t Evaluator::run(const Pair *code, double &value) {
   return produced ? 0 : -1;
 }
 
+// ---- the typed form -----------------------------------------------------------
+//
+// Most selections compare items of the record with constants (or with each
+// other) and join the comparisons with AND, OR, XOR and NOT.  Such a code is
+// translated once into a tree whose item offsets, widths and readers are
+// resolved, and kept in a small cache keyed by the code itself; each
+// record then costs the item reads and the comparisons alone.  Any other
+// code runs on the stack machine above.
+//
+// The tree gives what the stack machine gives, status included:
+// - It reads only B, F, I, N and C items lying wholly inside the record
+//   (checked once per call against the record length), compares only with
+//   EQ, NE, GE, LE, GT and LT, numbers with numbers and texts with texts,
+//   and makes no message.
+// - An I or N item whose text needs the general reading (or may be
+//   unreadable) ends the tree's work: the record is evaluated again by the
+//   stack machine, which gives the value or the status.
+// - AND and OR skip their right side once the left decides, but only when
+//   the right side holds no I or N item: a part that cannot fail changes
+//   neither the value nor the status by being skipped.
+// - Constants are read from their slots at each evaluation, as the stack
+//   machine reads them; an item entry that differs from the one the tree
+//   was made with makes a new tree.
+
+struct TypedOperand {
+  enum Kind : std::uint8_t { kNumberItem, kTextItem, kNumberConstant, kTextConstant } kind;
+  std::int32_t slot;  // ITMTAB entry, numeric-constant or STRCON slot, from 0
+  ItemRef ref;        // items: the entry the reader was resolved from
+};
+
+struct TypedNode {
+  enum Kind : std::uint8_t { kCompare, kAnd, kOr, kXor, kNot } kind;
+  bool text = false;      // a comparison of texts
+  bool can_fail = false;  // holds an I or N item
+  std::int32_t op = 0;    // a comparison's relational code
+  TypedOperand left{}, right{};
+  int a = -1, b = -1;     // operand nodes of a logical operator (NOT: b)
+};
+
+struct TypedCode {
+  std::array<Pair, kCodePairs> code{};  // the code it was made from, through its end pair
+  int pairs = 0;
+  bool usable = false;  // false: the code runs on the stack machine
+  std::vector<TypedNode> nodes;
+  std::vector<TypedOperand> items;  // every item operand, to revalidate
+  std::int64_t record_end = 0;      // bytes of the record the items need
+};
+
+constexpr std::size_t kTypedCodes = 8;  // codes kept; a host alternates few selections
+
+bool is_number_item(const ItemRef &r) {
+  constexpr std::int32_t kItemInteger = 3, kItemNumeric = 4, kItemBinary = 5, kItemFloat = 6;
+  switch (r.type) {
+    case kItemBinary:
+      return r.width == 2 || r.width == 4;
+    case kItemFloat:
+      return r.width == 4 || r.width == 8;
+    case kItemInteger:
+    case kItemNumeric:
+      return r.width >= 1 && r.width <= 16;
+    default:
+      return false;
+  }
+}
+
+bool in_record_range(const ItemRef &r) { return r.start >= 1 && r.start <= kPseudoBase && r.width >= 1; }
+
+// Translates a postfix code into a tree; usable stays false for a code of
+// any other shape.
+void make_typed(const State &s, const Pair *code, TypedCode &t) {
+  t.usable = false;
+  t.nodes.clear();
+  t.items.clear();
+  t.record_end = 0;
+  struct Entry {
+    bool node;
+    int index;  // node index, or the code position of an operand
+  };
+  std::array<Entry, kCodePairs> stack;
+  std::array<TypedOperand, kCodePairs> operands;
+  int top = 0;
+  auto operand = [&](Pair p, TypedOperand &o) {
+    switch (p.kind) {
+      case kNumber: {
+        const std::int32_t slot = p.value < 0 ? -p.value : p.value;
+        if (slot < 1 || slot > kNumbers) return false;
+        o = {TypedOperand::kNumberConstant, slot - 1, {}};
+        return true;
+      }
+      case kString:
+        if (p.value < 1 || p.value > kStrings) return false;
+        o = {TypedOperand::kTextConstant, p.value - 1, {}};
+        return true;
+      case kItem: {
+        if (p.value < 1 || p.value > kItemEntries) return false;
+        const ItemRef &r = s.items[p.value - 1];
+        if (!in_record_range(r)) return false;
+        if (r.type == kItemCharacter && r.width <= kStringWidth)
+          o = {TypedOperand::kTextItem, p.value - 1, r};
+        else if (is_number_item(r))
+          o = {TypedOperand::kNumberItem, p.value - 1, r};
+        else
+          return false;
+        t.items.push_back(o);
+        t.record_end = std::max<std::int64_t>(t.record_end, std::int64_t(r.start) - 1 + r.width);
+        return true;
+      }
+      default:
+        return false;
+    }
+  };
+  auto fails = [](const TypedOperand &o) {
+    return o.kind == TypedOperand::kNumberItem && (o.ref.type == 3 || o.ref.type == 4);
+  };
+  for (int i = 0; i < kCodePairs && code[i].kind != kEnd; ++i) {
+    const Pair p = code[i];
+    if (p.kind >= kNumber && p.kind <= kLogicalConstant) {
+      if (!operand(p, operands[top])) return;
+      stack[top] = {false, top};
+      ++top;
+      continue;
+    }
+    TypedNode n;
+    if (p.kind == kRelational) {
+      if (top < 2 || stack[top - 1].node || stack[top - 2].node) return;
+      if (p.value < kEq || p.value > kLt) return;
+      n.kind = TypedNode::kCompare;
+      n.op = p.value;
+      n.left = operands[stack[top - 2].index];
+      n.right = operands[stack[top - 1].index];
+      const auto is_text = [](const TypedOperand &o) {
+        return o.kind == TypedOperand::kTextItem || o.kind == TypedOperand::kTextConstant;
+      };
+      n.text = is_text(n.right);
+      if (is_text(n.left) != n.text) return;
+      n.can_fail = fails(n.left) || fails(n.right);
+      top -= 2;
+    } else if (p.kind == kLogical && p.value >= kAnd && p.value <= kXor) {
+      if (top < 2 || !stack[top - 1].node || !stack[top - 2].node) return;
+      n.kind = p.value == kAnd ? TypedNode::kAnd : p.value == kOr ? TypedNode::kOr : TypedNode::kXor;
+      n.a = stack[top - 2].index;
+      n.b = stack[top - 1].index;
+      n.can_fail = t.nodes[std::size_t(n.a)].can_fail || t.nodes[std::size_t(n.b)].can_fail;
+      top -= 2;
+    } else if (p.kind == kLogical && p.value == kNot) {
+      if (top < 1 || !stack[top - 1].node) return;
+      n.kind = TypedNode::kNot;
+      n.b = stack[top - 1].index;
+      n.can_fail = t.nodes[std::size_t(n.b)].can_fail;
+      top -= 1;
+    } else {
+      return;
+    }
+    t.nodes.push_back(n);
+    stack[top++] = {true, static_cast<int>(t.nodes.size()) - 1};
+  }
+  t.usable = top == 1 && stack[0].node;
+}
+
+// The cached tree of a code: found by the code's pairs, remade when an item
+// entry it read has changed.
+const TypedCode &typed_code(const State &s, const Pair *code) {
+  static std::array<TypedCode, kTypedCodes> cache;
+  static std::size_t next = 0;
+  int pairs = 0;
+  while (pairs < kCodePairs && code[pairs].kind != kEnd) ++pairs;
+  pairs = std::min(pairs + 1, kCodePairs);  // with its end pair
+  const std::size_t bytes = static_cast<std::size_t>(pairs) * sizeof(Pair);
+  for (TypedCode &t : cache) {
+    if (t.pairs != pairs || std::memcmp(t.code.data(), code, bytes) != 0) continue;
+    bool same = true;
+    for (const TypedOperand &o : t.items) same = same && s.items[std::size_t(o.slot)] == o.ref;
+    if (!same) make_typed(s, code, t);
+    return t;
+  }
+  TypedCode &t = cache[next];
+  next = (next + 1) % kTypedCodes;
+  std::memcpy(t.code.data(), code, bytes);
+  t.pairs = pairs;
+  make_typed(s, code, t);
+  return t;
+}
+
+class TypedEvaluator {
+ public:
+  TypedEvaluator(const State &s, const TypedCode &t, const void *record, std::int32_t reclen)
+      : s_(s), t_(t), record_(static_cast<const char *>(record)), reclen_(reclen) {}
+
+  // The tree's value; false when a text needs the general reading.
+  bool run(bool &result) { return node(t_.nodes.size() - 1, result); }
+
+ private:
+  bool number(const TypedOperand &o, double &v) const {
+    if (o.kind == TypedOperand::kNumberConstant) {
+      v = s_.numbers[std::size_t(o.slot)].value;
+      return true;
+    }
+    return number_in_place(o.ref, record_, reclen_, v);
+  }
+  std::string_view text(const TypedOperand &o) const {
+    if (o.kind == TypedOperand::kTextConstant) return s_.strings[std::size_t(o.slot)].view();
+    return {record_ + o.ref.start - 1, static_cast<std::size_t>(o.ref.width)};
+  }
+  bool node(std::size_t i, bool &result) {
+    const TypedNode &n = t_.nodes[i];
+    switch (n.kind) {
+      case TypedNode::kCompare: {
+        if (n.text) {
+          result = holds(n.op, compare_padded(text(n.left), text(n.right)));
+          return true;
+        }
+        double l = 0.0, r = 0.0;
+        if (!number(n.left, l) || !number(n.right, r)) return false;
+        result = relate_numbers(n.op, l, r);
+        return true;
+      }
+      case TypedNode::kNot:
+        if (!node(std::size_t(n.b), result)) return false;
+        result = !result;
+        return true;
+      default: {
+        bool l = false, r = false;
+        if (!node(std::size_t(n.a), l)) return false;
+        const TypedNode &right = t_.nodes[std::size_t(n.b)];
+        if (!right.can_fail && ((n.kind == TypedNode::kAnd && !l) || (n.kind == TypedNode::kOr && l))) {
+          result = l;
+          return true;
+        }
+        if (!node(std::size_t(n.b), r)) return false;
+        result = n.kind == TypedNode::kAnd ? (l && r) : n.kind == TypedNode::kOr ? (l || r) : l != r;
+        return true;
+      }
+    }
+  }
+
+  const State &s_;
+  const TypedCode &t_;
+  const char *record_;
+  std::int32_t reclen_;
+};
+
 }  // namespace
 
 std::int32_t evaluate(const Pair *code, const void *record, std::int32_t record_length,
                       double &value) {
+  const State &s = state();
+  const TypedCode &t = typed_code(s, code);
+  if (t.usable && t.record_end <= record_length) {
+    bool result = false;
+    if (TypedEvaluator(s, t, record, record_length).run(result)) {
+      value = truth(result);
+      return 0;
+    }
+  }
+  return evaluate_on_stack(code, record, record_length, value);
+}
+
+std::int32_t evaluate_on_stack(const Pair *code, const void *record, std::int32_t record_length,
+                               double &value) {
   Evaluator e(record, record_length);
   return e.run(code, value);
 }

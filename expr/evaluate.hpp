@@ -12,8 +12,15 @@ namespace qxf::trn {
 // Evaluates code against the record (record_length bytes) into value.
 // Returns 0, or -1 (arithmetic failure after its message, or an item that
 // cannot be read).  An item of invalid type or width is fatal.
+// A code of comparisons joined by logical operators runs as a tree
+// translated once and cached (evaluate.cpp); any other on the stack
+// machine.  Both give the same value and status.
 std::int32_t evaluate(const Pair *code, const void *record, std::int32_t record_length,
                       double &value);
+// The same evaluation always on the stack machine (the reference the tree
+// is checked against).
+std::int32_t evaluate_on_stack(const Pair *code, const void *record, std::int32_t record_length,
+                               double &value);
 
 // Makes tavevl_ the evaluator of equation items (taveiv_); done once, by the
 // first translation: an equation slot only ever holds a translated code.

@@ -189,7 +189,53 @@ bool edit_i(std::int64_t value, int width, char *out) {
   return true;
 }
 
+namespace {
+
+// 10^0 .. 10^22: every one exact in a double.
+constexpr std::array<double, 23> kExactTens = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactDigits = 15;  // at most this many digits make an integer below 2^53
+
+}  // namespace
+
+// One pass over the field.  With at most 15 digits the digits are an exact
+// integer and the value is that integer divided by an exact power of ten:
+// one correctly rounded division, the very double that from_chars gives
+// for the same text.
+bool read_plain_fixed(std::string_view field, double &out) {
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool negative = false, seen_sign_or_digit = false, point = false;
+  for (const char c : field) {
+    if (c == ' ') continue;
+    if (c >= '0' && c <= '9') {
+      if (++count > kExactDigits) return false;
+      digits = digits * 10 + static_cast<unsigned>(c - '0');
+      decimals += point;
+      seen_sign_or_digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+      seen_sign_or_digit = true;
+    } else if ((c == '-' || c == '+') && !seen_sign_or_digit) {
+      negative = c == '-';
+      seen_sign_or_digit = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) {
+    if (seen_sign_or_digit) return false;  // a sign or a point alone: not a number
+    out = 0.0;                             // blanks read as 0
+    return true;
+  }
+  const double v = static_cast<double>(digits) / kExactTens[static_cast<std::size_t>(decimals)];
+  out = negative ? -v : v;
+  return true;
+}
+
 std::optional<double> read_f(std::string_view field) {
+  if (double v; read_plain_fixed(field, v)) return v;
   // The text without blanks.
   char s[kReadBuffer];
   std::size_t n = 0;

@@ -55,6 +55,12 @@ inline bool within(double value, double low, double high) {
 // nullopt when the text is not a number (or overflows a double).
 std::optional<double> read_f(std::string_view field);
 
+// The common case of read_f without building a text: blanks anywhere, an
+// optional sign first, at most 15 digits with at most one point, no
+// exponent; the value is then the one read_f gives.  False for any other
+// field (read_f decides it), the value untouched.
+bool read_plain_fixed(std::string_view field, double &out);
+
 // Reads a field as a whole number: as read_f, but the text must hold no
 // point or exponent, and the value must be an int32.
 std::optional<std::int32_t> read_i(std::string_view field);
