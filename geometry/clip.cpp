@@ -153,9 +153,17 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
       *npieces = np - 1;
       *status = 2;
     };
+    // Each vertex's outcode is found once and carried to the next segment;
+    // a segment with both ends inside, or both beyond one side, is decided
+    // by the codes alone, as the first step of clip_segment decides it.
+    int32_t code_a = outcode(xy[0], xy[1], clip);
     for (int32_t i = 0; i + 1 < count; ++i) {
       double ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * i + 2], by = xy[2 * i + 3];
-      if (clip_segment(ax, ay, bx, by, clip) == 0) {
+      const int32_t code_b = outcode(bx, by, clip);
+      const bool outside = (code_a | code_b) != 0 &&
+                           ((code_a & code_b) != 0 || clip_segment(ax, ay, bx, by, clip) == 0);
+      code_a = code_b;
+      if (outside) {
         open = false;
         continue;
       }
@@ -176,7 +184,7 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
         out[2 * npts + 3] = by;
         npts += 2;
       }
-      open = outcode(xy[2 * i + 2], xy[2 * i + 3], clip) == 0;
+      open = code_b == 0;
     }
     *npieces = np;
     *status = 0;
