@@ -3,10 +3,13 @@
 // linear search with its own position and the related-record cache (a
 // stand-in that serves one slot), the value codec's differences, the empty
 // record and the item lookup.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "qxbase/memory.h"
+#include "qxfeat/index.h"
+#include "support/files.hpp"
 #include "tvx_fixture.hpp"
 
 // A stand-in related-record cache: while `serving` it gives one slot to
@@ -308,6 +311,33 @@ TEST_F(TvxRecordsTest, EmptyRecordsAndLookupsByNameAndAlternateName) {
   EXPECT_EQ(desc4[1], 3);
   EXPECT_EQ(desc4[2], 4);
   EXPECT_EQ(desc4[3], 2);
+  tvxcls_(&r.channel);
+}
+
+TEST_F(TvxRecordsTest, LookupAddsAHundredForACurrentIndexAndAnUpdateOpenDropsObsoleteOnes) {
+  keys({1, 2});
+  Opened r = tvx_open(1);
+  Field<255> index;
+  const int32_t k_item = 1;
+  tavxnm_(&r.channel, &k_item, index.data, index.size());
+  ASSERT_FALSE(index.str().empty());
+  qxtest::write_file(index.str(), "index");  // newer than the data file: current
+  struct Case {
+    const char *name;
+    int32_t kind;
+  };
+  for (const Case &c : {Case{"K", 101}, Case{"NAME", 1}}) {
+    Field<42> name(c.name);
+    int32_t d[5] = {0, 0, 0, 0, 0}, kind = 0;
+    tvxex2_(&r.channel, name.data, d, &kind, name.size());
+    EXPECT_EQ(kind, c.kind) << c.name;
+  }
+  tvxcls_(&r.channel);
+  fs::last_write_time(index.str(), fs::file_time_type::clock::now() - std::chrono::hours(48));
+  qxb::testing::clear_messages();
+  r = tvx_open(2);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_FALSE(fs::exists(index.str())) << "the open's test deletes an obsolete index";
   tvxcls_(&r.channel);
 }
 
