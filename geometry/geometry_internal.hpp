@@ -98,6 +98,21 @@ Crossing seg_cross(double x1, double y1, double x2, double y2, double x3, double
 
 // Whether (x, y) lies inside the closed ring xy by ray crossing (pipoly_):
 // false for fewer than two vertices.
+// Whether the segment (x1, y1)-(x2, y2) crosses the ray from (x, y)
+// towards +x, by the crossing rule of pipoly_: horizontal segments never
+// count; a vertex level with the point counts for the segment of which it
+// is the upper end when it lies at or right of the point (strictly right
+// when `strict_vertex` is set); a point on the segment counts.
+inline bool ray_crosses(double x, double y, double x1, double y1, double x2, double y2,
+                        bool strict_vertex) {
+  if (y1 == y2) return false;
+  if ((y > y1 && y > y2) || (y1 > y && y2 > y)) return false;
+  if (x > x1 && x > x2) return false;
+  if (y1 == y) return y1 > y2 && (strict_vertex ? x1 > x : x1 >= x);
+  if (y2 == y) return y2 > y1 && (strict_vertex ? x2 > x : x2 >= x);
+  return x1 - (y1 - y) * (x1 - x2) / (y1 - y2) >= x;
+}
+
 bool in_ring(double x, double y, std::span<const double> xy);
 
 // Nearest segment of a line of at least two vertices (pldist_): the first of

@@ -153,21 +153,9 @@ bool in_ring(double x, double y, std::span<const double> xy) {
   const size_t n = xy.size() / 2;
   if (n < 2) return false;
   bool inside = false;
-  for (size_t i = 0; i + 1 < n; ++i) {
-    const double x1 = xy[2 * i], y1 = xy[2 * i + 1], x2 = xy[2 * i + 2], y2 = xy[2 * i + 3];
-    if (y1 == y2) continue;
-    if ((y > y1 && y > y2) || (y1 > y && y2 > y)) continue;
-    if (x > x1 && x > x2) continue;
-    bool counts;
-    if (y1 == y) {
-      counts = y1 > y2 && x1 >= x;
-    } else if (y2 == y) {
-      counts = y2 > y1 && x2 >= x;
-    } else {
-      counts = x1 - (y1 - y) * (x1 - x2) / (y1 - y2) >= x;
-    }
-    if (counts) inside = !inside;
-  }
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (ray_crosses(x, y, xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3], false))
+      inside = !inside;
   return inside;
 }
 

@@ -199,6 +199,81 @@ QXF_API void dsigdg_(const double *x, const int32_t *n, double *out);
 QXF_API void sdsgdg_(const float *x, const int32_t *n, double *out);
 QXF_API void ssigdg_(const float *x, const int32_t *n, float *out);
 
+/* ---- polygon walkers over PAL and ARC records ---------------------------------
+ * arcs and pals are the feature handles of a coverage's ARC and PAL files;
+ * polygon 1 is the outside.  Records are read through palrdr_, palrdm_ and
+ * arcrdr_; a read that fails ends the routine as stated (no earlier record
+ * is used in its place).  Arcs of any vertex count and polygons of any
+ * number of triples are read whole.  bits are bit-array handles, bit n for
+ * polygon n.
+ *
+ * qpipal_(arcs, pals, poly, x, y): -1 when (x, y) lies inside polygon poly,
+ *   islands included, by the crossing rule of pipoly_ except that a vertex
+ *   level with the point counts only when its x is strictly greater; 0
+ *   otherwise.  Non-fatal "Error reading PAL record" (false) or "Error
+ *   reading ARC record." (the state reached so far), tag "QPIPAL".
+ * grpoly_(start, pals, arcs, bits, out polys, out npolys, out status): the
+ *   polygons reached breadth first from start across arcs between two real
+ *   polygons, leaving out those whose bit is set (bits is only read); start
+ *   first.  Status 0; -2 when the group would reach 500 polygons (polys
+ *   then holds 499); a read's status when a PAL record, a continuation
+ *   block or an ARC record cannot be read (npolys then not set).
+ * palpol2_(pals, arcs, poly, out x, out y, out npts, maxpts, out status):
+ *   the polygon as one closed ring, each island joined back at point 1; an
+ *   island touching the outer ring at point 1 is rearranged so that the ring
+ *   does not start there.  Arcs inside the polygon are left out.  Status 0;
+ *   -1 PAL record or block not read; -2 ARC record not read; -3 more than
+ *   maxpts points; -4 no triples, or a first triple of arc 0.
+ * disslv1_(poly in/out, bits, out list, out nlist, arcs, pals, out status):
+ *   the signed arcs of the outer boundary reached from poly along the
+ *   outside; bits gets the bit of every polygon visited, poly the last one.
+ *   Status -9 poly's PAL record not read; -1 poly is 1; else 0 (a later
+ *   failed read ends the walk with what was found; triples of a block that
+ *   cannot be read are skipped).  The walk takes at most as many steps as
+ *   the arcs of the polygons it has read. */
+QXF_API int32_t qpipal_(const int32_t *arcs, const int32_t *pals, const int32_t *poly,
+                        const double *x, const double *y);
+QXF_API void grpoly_(const int32_t *start, const int32_t *pals, const int32_t *arcs,
+                     const int32_t *bits, int32_t *polys, int32_t *npolys, int32_t *status);
+QXF_API void palpol2_(const int32_t *pals, const int32_t *arcs, const int32_t *poly, double *x,
+                      double *y, int32_t *npts, const int32_t *maxpts, int32_t *status);
+QXF_API void disslv1_(int32_t *poly, const int32_t *bits, int32_t *list, int32_t *nlist,
+                      const int32_t *arcs, const int32_t *pals, int32_t *status);
+
+/* ---- dissolving polygons ----------------------------------------------------------
+ * disslv_(selection, polys, arcs_out, item, descriptor, values, arcs, pals,
+ *   boxes, selected, out nrec, width): groups the polygons into regions of
+ *   adjacent polygons (across arcs between two real polygons) whose values
+ *   of the item are equal: dates and numbers by number, character items by
+ *   their first 128 characters; a blank item makes every value equal.
+ *   values is the attribute table's channel (record n for polygon n),
+ *   descriptor the item's descriptor.  Starts from every polygon in turn
+ *   (selected true: only those whose bit is set in selection) until a PAL
+ *   record cannot be read.  Writes record 1 = [1] on the polygon channel,
+ *   then per region k (record k + 1): its polygon numbers on polys, its
+ *   arcs on arcs_out (rings separated by 0; arcs between two of its
+ *   polygons dropped; a hole filled by a polygon of the region disappears),
+ *   and its box widened by width / 2 as item k + 1 (xmin, ymin, xmax, ymax)
+ *   of the memory list boxes.  nrec = 1 + the number of regions.  A read
+ *   that fails inside a region closes that region with what it holds; the
+ *   dissolve goes on with the next start polygon.
+ * dismrg_(ring, start in/out, nb, A arc, A left, A right, m, B arc, B left,
+ *   B right, mb, O arc, O left, O right, nout in/out): merges ring A (1..m,
+ *   ring number `ring` of a region) with the outer ring B (1..mb) of
+ *   neighbour nb, appending one or more rings to O after its nout entries
+ *   (arc 0 between rings); start is where the walk of A begins.  An arc of
+ *   A shared with nb that B lacks joins nothing from B. */
+QXF_API void disslv_(const int32_t *selection, const int32_t *polys, const int32_t *arcs_out,
+                     const char *item, const int32_t *descriptor, const int32_t *values,
+                     const int32_t *arcs, const int32_t *pals, const int32_t *boxes,
+                     const int32_t *selected, int32_t *nrec, const double *width,
+                     size_t item_len);
+QXF_API void dismrg_(const int32_t *ring, int32_t *start, const int32_t *nb, const int32_t *a_arc,
+                     const int32_t *a_left, const int32_t *a_right, const int32_t *m,
+                     const int32_t *b_arc, const int32_t *b_left, const int32_t *b_right,
+                     const int32_t *mb, int32_t *o_arc, int32_t *o_left, int32_t *o_right,
+                     int32_t *nout);
+
 #ifdef __cplusplus
 }
 #endif
