@@ -154,19 +154,25 @@ class RecordsTest : public qxtest::Test {
     return row;
   }
 
-  int32_t put(int32_t ch, int32_t n, const Row &row) {
+  // A record routine of either access path (tavget_, tavput_, tvxget_, ...).
+  using Transfer = void (*)(const int32_t *, const int32_t *, void *, int32_t *);
+
+  int32_t put(int32_t ch, int32_t n, const Row &row, Transfer routine = &tavput_) {
     Record rec = encode(ch, row);
     int32_t st = 0;
-    tavput_(&ch, &n, rec.data(), &st);
+    routine(&ch, &n, rec.data(), &st);
     return st;
   }
 
-  // Reads record n; the status, and the row when it was read.
-  int32_t get(int32_t ch, int32_t n, Row *row = nullptr) {
+  // Reads record n; the status, and the row when it was read (also when
+  // the status is `delivered`, a read that hands the record over all the
+  // same).
+  int32_t get(int32_t ch, int32_t n, Row *row = nullptr, Transfer routine = &tavget_,
+              int32_t delivered = 0) {
     Record rec{};
     int32_t st = 0;
-    tavget_(&ch, &n, rec.data(), &st);
-    if (st == 0 && row != nullptr) *row = decode(ch, rec);
+    routine(&ch, &n, rec.data(), &st);
+    if ((st == 0 || st == delivered) && row != nullptr) *row = decode(ch, rec);
     return st;
   }
 

@@ -56,18 +56,10 @@ class TvxTest : public RecordsTest {
             d.size(), o.size());
     return r;
   }
-  int32_t tvx_put(int32_t ch, int32_t n, const Row &row) {
-    Record rec = encode(ch, row);
-    int32_t st = 0;
-    tvxput_(&ch, &n, rec.data(), &st);
-    return st;
-  }
+  int32_t tvx_put(int32_t ch, int32_t n, const Row &row) { return put(ch, n, row, &tvxput_); }
+  // A record outside the selection set (-3) is delivered all the same.
   int32_t tvx_get(int32_t ch, int32_t n, Row *row = nullptr) {
-    Record rec{};
-    int32_t st = 0;
-    tvxget_(&ch, &n, rec.data(), &st);
-    if ((st == 0 || st == -3) && row != nullptr) *row = decode(ch, rec);
-    return st;
+    return get(ch, n, row, &tvxget_, -3);
   }
   static int32_t tvx_del(int32_t ch, int32_t n) {
     int32_t st = 0;
