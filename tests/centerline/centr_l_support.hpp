@@ -53,4 +53,47 @@ inline void run(Input &in, Result &r, double maxw = kMaxw) {
   if (r.status != 0) qxf::cln::free_lines(a, n);
 }
 
+// The centerlines of a result, as point lists.
+inline std::vector<std::vector<Pt>> centers(const Result &r) {
+  std::vector<std::vector<Pt>> c;
+  for (int32_t k = 0; k < r.ncenter; ++k) c.push_back(points(r.center[k]));
+  return c;
+}
+
+// Runs centr_l on a fresh input from make() with the heap refusing each of
+// its allocations in turn: every run either fails with -1 and hands nothing
+// out, or (a refused growth step taken up again by the next one) gives the
+// same centerlines as a run without failures.  Returns the failed runs.
+template <class Make>
+int32_t sweep_heap_failures(Make make) {
+  long total = 0;
+  std::vector<std::vector<Pt>> reference;
+  {
+    Input in = make();
+    qxf::cln::testing::fail_heap_after(1 << 30);
+    Result r;
+    run(in, r);
+    total = qxf::cln::testing::heap_allocations();
+    EXPECT_EQ(r.status, 0);
+    reference = centers(r);
+  }
+  int32_t failed = 0;
+  for (long ok = 0; ok < total; ++ok) {
+    Input in = make();
+    qxf::cln::testing::fail_heap_after(ok);
+    Result r;
+    run(in, r);  // on failure the input is released here: it stayed the caller's
+    qxf::cln::testing::fail_heap_after(-1);
+    if (r.status == 0) {
+      EXPECT_EQ(centers(r), reference) << ok;
+    } else {
+      ++failed;
+      EXPECT_EQ(r.status, -1) << ok;
+      EXPECT_EQ(r.ncenter, 0) << ok;
+      EXPECT_EQ(r.center, nullptr) << ok;
+    }
+  }
+  return failed;
+}
+
 }  // namespace clntest::run_centr_l

@@ -66,7 +66,7 @@ TEST_F(Resolved, TwoCrossingCorridorsMeetAtTheCrossingWithNothingLeftUnresolved)
 }
 
 TEST_F(Resolved, RunningOutOfMemoryWhileResolvingFailsCleanlyOrChangesNothing) {
-  auto crossing = [] {
+  const int32_t failed = sweep_heap_failures([] {
     Input in;
     in.add({{-100, -4}, {-4, -4}, {-4, -100}});
     in.add({{4, -100}, {4, -4}, {100, -4}});
@@ -76,31 +76,8 @@ TEST_F(Resolved, RunningOutOfMemoryWhileResolvingFailsCleanlyOrChangesNothing) {
     in.add({{8, 200}, {8, 300}});
     in.add({{0, 300}, {8, 300}});
     return in;
-  };
-  long total = 0;
-  int32_t reference = 0;
-  {
-    Input in = crossing();
-    qxf::cln::testing::fail_heap_after(1 << 30);
-    Result r;
-    run(in, r);
-    total = qxf::cln::testing::heap_allocations();
-    ASSERT_EQ(r.status, 0);
-    reference = r.ncenter;
-  }
-  for (long ok = 0; ok < total; ++ok) {
-    Input in = crossing();
-    qxf::cln::testing::fail_heap_after(ok);
-    Result r;
-    run(in, r);
-    qxf::cln::testing::fail_heap_after(-1);
-    if (r.status == 0) {
-      EXPECT_EQ(r.ncenter, reference) << ok;
-    } else {
-      EXPECT_EQ(r.status, -1) << ok;
-      EXPECT_EQ(r.center, nullptr) << ok;
-    }
-  }
+  });
+  EXPECT_GT(failed, 0);
 }
 
 }  // namespace

@@ -283,50 +283,14 @@ TEST_F(CentrL, NoTemporaryFileIsLeftAfterSuccessOrFailure) {
 }
 
 TEST_F(CentrL, RunningOutOfMemoryAnywhereFailsCleanlyOrChangesNothing) {
-  auto input = [] {
+  const int32_t failed = sweep_heap_failures([] {
     Input in;
     in.add({{0, 0}, {0, 100}});
     in.add({{8, 0}, {8, 60}, {9, 100}});
     in.add({{0, 200}, {100, 200}});
     in.add({{0, 207}, {100, 207}});
     return in;
-  };
-  auto centers = [](const Result &r) {
-    std::vector<std::vector<Pt>> c;
-    for (int32_t k = 0; k < r.ncenter; ++k) c.push_back(points(r.center[k]));
-    return c;
-  };
-  long total = 0;
-  std::vector<std::vector<Pt>> reference;
-  {
-    Input in = input();
-    cln::testing::fail_heap_after(1 << 30);
-    Result r;
-    run(in, r);
-    total = cln::testing::heap_allocations();
-    ASSERT_EQ(r.status, 0);
-    ASSERT_EQ(r.ncenter, 2);
-    reference = centers(r);
-  }
-  ASSERT_GT(total, 10);
-  int32_t failed = 0;
-  for (long ok = 0; ok < total; ++ok) {
-    Input in = input();
-    cln::testing::fail_heap_after(ok);
-    Result r;
-    run(in, r);  // on failure the input is released here: it stayed the caller's
-    cln::testing::fail_heap_after(-1);
-    // A refused step either ends the call (nothing handed out) or is taken
-    // up again by the next growth step (same result).
-    if (r.status == 0) {
-      EXPECT_EQ(centers(r), reference) << ok;
-    } else {
-      ++failed;
-      EXPECT_EQ(r.status, -1) << ok;
-      EXPECT_EQ(r.ncenter, 0) << ok;
-      EXPECT_EQ(r.center, nullptr) << ok;
-    }
-  }
+  });
   EXPECT_GT(failed, 0);
 }
 
