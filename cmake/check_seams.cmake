@@ -4,10 +4,18 @@
 # geometry/ sits on the base library and the C-interface frame alone.
 #
 # Run as: cmake -DSOURCE_DIR=<tree> -P check_seams.cmake
+cmake_policy(SET CMP0057 NEW)  # IN_LIST
 set(rules
     "tabledb:relate/|index/|dbi/|tablecmds/|exchange/|coverage/|generalize/|centerline/"
     "geometry:featurefiles/|tabledb/|coverage/|expr/|index/|tablecmds/|relate/|dbi/|exchange/|generalize/|centerline/")
+# Crossings known and still to be removed ("file: included header"): they
+# are reported but do not fail; any other crossing fails.
+set(known
+    # the ARC family's stored vertex count, for reading arcs of any size;
+    # to come through a hook or a public routine instead
+    "geometry/topology.cpp: featurefiles/arc.hpp")
 set(violations "")
+set(tolerated "")
 foreach(rule IN LISTS rules)
   string(REPLACE ":" ";" parts "${rule}")
   list(GET parts 0 folder)
@@ -17,12 +25,21 @@ foreach(rule IN LISTS rules)
     file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${forbidden})")
     foreach(line IN LISTS lines)
       file(RELATIVE_PATH rel ${SOURCE_DIR} ${src})
-      list(APPEND violations "${rel}: ${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      if("${rel}: ${header}" IN_LIST known)
+        list(APPEND tolerated "${rel}: ${header}")
+      else()
+        list(APPEND violations "${rel}: ${line}")
+      endif()
     endforeach()
   endforeach()
 endforeach()
 if(violations)
   string(REPLACE ";" "\n  " text "${violations}")
   message(FATAL_ERROR "includes against the seams:\n  ${text}")
+endif()
+if(tolerated)
+  string(REPLACE ";" "\n  " text "${tolerated}")
+  message(STATUS "known crossings still to be removed:\n  ${text}")
 endif()
 message(STATUS "seams point down")
