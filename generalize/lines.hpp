@@ -31,6 +31,13 @@ inline Meet meet(Point a1, Point a2, Point b1, Point b2, const double *region) {
   return m;
 }
 
+// The intersection of the lines a1-a2 and b1-b2 whatever resolv_'s status
+// (for the steps that take the point wherever it lies).
+inline Point meet_anywhere(Point a1, Point a2, Point b1, Point b2) {
+  static const double anywhere[10] = {};
+  return meet(a1, a2, b1, b2, anywhere).p;
+}
+
 // Whether p lies inside the closed ring of n points (n <= 0: no ring).
 inline bool inside(Point p, const double *ring, int32_t n) {
   return n > 0 && pipoly_(&p.x, &p.y, &n, ring) != 0;

@@ -63,13 +63,6 @@ double line_distance(Point p, Point a, Point b) {
   return displn_(&p.x, &p.y, &a.x, &a.y, &b.x, &b.y);
 }
 
-// The intersection of two lines whatever its status (resolv_ accepts or not
-// inside a region that the point need not lie in).
-Point cross(Point a1, Point a2, Point b1, Point b2) {
-  static const double anywhere[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  return meet(a1, a2, b1, b2, anywhere).p;
-}
-
 // The perpendicular to the line a-b through p, as p and the point one unit
 // further in x (a slope of 0 replaced by 1.0E-4).
 std::pair<Point, Point> perpendicular(Point a, Point b, Point p) {
@@ -462,7 +455,7 @@ Ring corners(const Outline &o, std::vector<Run> runs) {
       emit(pt(r, run.end));
       continue;
     }
-    const Point x = cross(l1.first, l1.second, l2.first, l2.second);
+    const Point x = meet_anywhere(l1.first, l1.second, l2.first, l2.second);
     const double d1 = distance(pt(r, run.end), x), d2 = distance(pt(r, next.start), x);
     if (d1 <= o.tol || d2 <= o.tol || d1 + d2 <= 5 * o.tol || (within(x, l1) && within(x, l2))) {
       emit(x);
@@ -477,8 +470,8 @@ Ring corners(const Outline &o, std::vector<Run> runs) {
     } else {
       c = {pt(r, run.end), run.end == n ? pt(r, 2) : pt(r, next.start)};
     }
-    emit(cross(l1.first, l1.second, c.first, c.second));
-    emit(cross(c.first, c.second, l2.first, l2.second));
+    emit(meet_anywhere(l1.first, l1.second, c.first, c.second));
+    emit(meet_anywhere(c.first, c.second, l2.first, l2.second));
   }
   return out;
 }
@@ -513,7 +506,7 @@ void corrections(Outline &o) {
     const double e = line_distance(pt(r, j), pt(r, j + 1), pt(r, j + 2));
     if ((as >= 15 && (as <= 165 || as >= 195)) || e >= 5 * o.tol) {
       if (std::fabs(90 - as) < 15) {
-        const Point x = cross(pt(r, j - 1), pt(r, j), pt(r, j + 1), pt(r, j + 2));
+        const Point x = meet_anywhere(pt(r, j - 1), pt(r, j), pt(r, j + 1), pt(r, j + 2));
         if (line_distance(x, pt(r, j), pt(r, j + 1)) < 2 * o.tol) {
           put(r, j, x);
           put(r, j + 1, x);
@@ -524,8 +517,8 @@ void corrections(Outline &o) {
       ++j;
     } else {
       const auto c = perpendicular(pt(r, j - 1), pt(r, j), midpoint(pt(r, j), pt(r, j + 1)));
-      const Point a = cross(pt(r, j - 1), pt(r, j), c.first, c.second);
-      const Point b = cross(pt(r, j + 1), pt(r, j + 2), c.first, c.second);
+      const Point a = meet_anywhere(pt(r, j - 1), pt(r, j), c.first, c.second);
+      const Point b = meet_anywhere(pt(r, j + 1), pt(r, j + 2), c.first, c.second);
       put(r, j, a);
       put(r, j + 1, b);
       j += 2;

@@ -1,8 +1,8 @@
 /* Cartographic generalisation: the shared ring routines of the polygon join
  * and the building-outline simplifications, building rings and their
  * statistics, curved runs, squaring, corner replacement and edge shift, the
- * simplification of bends in lines with its two bend measures, and the first
- * building-outline simplification.
+ * simplification of bends in lines with its two bend measures, the first
+ * building-outline simplification, and the join of neighbouring polygons.
  *
  * Every routine here takes all its arguments by pointer and has no
  * value-argument twin.  Counts, indices, modes and tags are int32;
@@ -291,6 +291,67 @@ QXF_API void bldseg_(const double *xy, const int32_t *n, const double *tol, int3
 QXF_API void bldsqr_(double *xy, const int32_t *n, const void *a3, const double *lim,
                      const double *theta, const double *blanket, const double *len,
                      const double *dir, const double *turn);
+
+/* ---- polygon join --------------------------------------------------------------- */
+
+/* Joins two neighbouring polygons across the narrow gap between them.
+ * In: ring1/ring2 point lists of np1/np2 items (closed rings), poly1/poly2
+ * their polygon numbers, box1/box2 their boxes; blanket1/blanket2 their
+ * blankets as tagged point lists of nb1/nb2 items (blnkt1_; only edges whose
+ * start tag is not 0 count); d the join distance; ref1 a point list indexed
+ * by ring-1 vertex (corner mode).  mode:
+ *   2        corner mode: the crossings of the blankets become the meeting
+ *            points of the rings' own edges inside the union box; refused
+ *            (joined 0, nothing changed) for two crossings both at angles
+ *            strictly between 20 and 70 degrees, or two crossings at a
+ *            blanket corner (end distances below d on consecutive vertices);
+ *   1, -1    conflict mode: the gap window from the first to the last
+ *            crossing is tested against every other polygon p = 2..npoly
+ *            (not poly1, poly2 or a polygon whose bit is set in the qxbase
+ *            bit array skipbits) whose box (item p of the memory list boxes,
+ *            four doubles) shrunk by d/2 meets the window box; with a
+ *            non-blank item name (text of item_len) a candidate whose value
+ *            of that item (itemdesc: its five-word descriptor; tabchan the
+ *            table channel; record p of the variable-record file on recchan
+ *            gives the table record number) equals value (types 1-2, text of
+ *            value_len) or number (types 3-6) is passed over; each
+ *            candidate's ring is read with rdpoly_ mode 1 (listchan,
+ *            arcfile) into the point list work and tested with chconf_
+ *            (mode -1 does not test); with no conflict the two bridges are
+ *            narrowed while shorter than d and ring 2 is merged into ring 1;
+ *   other    plain mode: ring 1, the first bridge, ring 2 and the last
+ *            bridge assembled, spikes at the joints cut back and crossed
+ *            bridges repaired or refused (further apart than 0.75 d).
+ * Out: joined -1 when the polygons were joined (ring1 and np1 then hold the
+ * joined ring), 0 when not (ring1 and np1 unchanged); npieces, pieceidx
+ * (first and last point position from 1 in piecexy, two per piece) and
+ * piecexy (the points of the closed gap pieces between further pairs of
+ * crossings; the caller sizes both arrays for every piece); box1 becomes
+ * the union of box1 and box2 on every call that got past the crossing
+ * search and the corner-mode refusals.  status carries the last status of
+ * the list, record and table reads.  No crossing, np1 or np2 below 4, nb1
+ * or nb2 below 2: joined 0, nothing changed.  Arguments 3 and 6 are not
+ * read.  The text lengths follow all 34 arguments: value's, then item's. */
+QXF_API void pljoin_(const int32_t *mode, const int32_t *recchan, const void *a3,
+                     const int32_t *arcfile, const int32_t *skipbits, const void *a6,
+                     const int32_t *boxes, const int32_t *npoly, int32_t *joined,
+                     const int32_t *ring1, const int32_t *poly1, int32_t *np1, double *box1,
+                     const int32_t *ring2, const int32_t *poly2, const int32_t *np2,
+                     const double *box2, const double *d, int32_t *npieces, int32_t *pieceidx,
+                     double *piecexy, const int32_t *listchan, const char *value,
+                     const double *number, const int32_t *tabchan, const char *item,
+                     const int32_t *itemdesc, const int32_t *ref1, const int32_t *blanket1,
+                     const int32_t *blanket2, const int32_t *work, const int32_t *nb1,
+                     const int32_t *nb2, int32_t *status, size_t value_len, size_t item_len);
+
+/* Conflict test of a closed ring of m items in the point list `list`
+ * against the closed ring xy of n points.  flag true (bit 0 set): -1 when
+ * every point of the list's ring (items 1..m-1) lies inside xy, else 0.
+ * flag false: -1 when an edge of xy crosses an edge of the list's ring in
+ * one point, or point 1 of xy lies inside the list's ring, or item 1 lies
+ * inside xy; else 0. */
+QXF_API int32_t chconf_(const int32_t *flag, const double *xy, const int32_t *n,
+                        const int32_t *list, const int32_t *m);
 
 #ifdef __cplusplus
 }

@@ -28,40 +28,11 @@ class RdpolyTest : public qxtest::Test {
     qxtest::Test::TearDown();
   }
 
-  // Writes the arcs (numbered from 1) to a double-precision ARC file and
-  // keeps it open for reading.
   void write_arcs(const std::vector<std::vector<Pt>> &arcs) {
-    const std::string path = tmp / "arc.adf";
-    const int32_t keep = 1, by_path_double = 4;
-    int32_t st = 0;
-    arccre_(&arcs_, path.data(), &keep, &by_path_double, &st, path.size());
-    ASSERT_EQ(st, 0);
-    for (const auto &arc : arcs) {
-      std::vector<double> rec(3 + 2 * arc.size(), 0.0);
-      const int32_t header[6] = {0, 0, 0, 0, 0, int32_t(arc.size())};
-      std::memcpy(rec.data(), header, sizeof header);
-      for (std::size_t k = 0; k < arc.size(); ++k) {
-        rec[3 + 2 * k] = arc[k].x;
-        rec[4 + 2 * k] = arc[k].y;
-      }
-      int32_t n = 0;
-      arcwt_(&arcs_, &n, rec.data());
-    }
+    arcs_ = gentest::write_arcs(tmp / "arc.adf", arcs);
   }
-
-  // Writes the arc-number records (numbered from 1) in the file's byte order.
   void write_numbers(const std::vector<std::vector<int32_t>> &records) {
-    const std::string path = tmp / "numbers.vrf";
-    const int32_t type = 1, access = 2, keep = 1, constant = 0, fixed = 0;
-    int32_t st = 0;
-    vcreat_(&numbers_, path.data(), &type, &access, &keep, &constant, &fixed, &st, path.size());
-    ASSERT_EQ(st, 0);
-    for (std::vector<int32_t> words : records) {
-      const int32_t len = int32_t(words.size()), kind = 1;
-      swi4fn_(words.data(), &len, &kind, &numbers_);
-      int32_t r = 0;
-      vwrite_(&numbers_, &r, words.data(), &len);
-    }
+    numbers_ = gentest::write_records(tmp / "numbers.vrf", records);
   }
 
   int32_t read(int32_t mode, double tol, int32_t recno, const List &list) {

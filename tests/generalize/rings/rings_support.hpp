@@ -1,13 +1,17 @@
 // Test support of the generalisation ring routines: point lists made from
-// coordinates (with extra words per item when asked) and read back, and
-// coordinate arrays written as lists of points.
+// coordinates (with extra words per item when asked) and read back,
+// coordinate arrays written as lists of points, and the ARC file and
+// variable-record files that polygon rings are read from.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "qxbase/byteorder.h"
 #include "qxbase/memory.h"
+#include "qxbase/vfile.h"
+#include "qxfeat/featurefiles.h"
 #include "support/qxtest.hpp"
 
 namespace gentest {
@@ -88,5 +92,42 @@ class List {
   int32_t words_;
   int32_t handle_ = 0;
 };
+
+// An ARC file of the arcs (numbered from 1), open for reading.
+inline int32_t write_arcs(const std::string &path, const std::vector<std::vector<Pt>> &arcs) {
+  const int32_t keep = 1, by_path_double = 4;
+  int32_t h = 0, st = 0;
+  arccre_(&h, path.data(), &keep, &by_path_double, &st, path.size());
+  EXPECT_EQ(st, 0);
+  for (const auto &arc : arcs) {
+    std::vector<double> rec(3 + 2 * arc.size(), 0.0);
+    const int32_t header[6] = {0, 0, 0, 0, 0, int32_t(arc.size())};
+    std::memcpy(rec.data(), header, sizeof header);
+    for (std::size_t k = 0; k < arc.size(); ++k) {
+      rec[3 + 2 * k] = arc[k].x;
+      rec[4 + 2 * k] = arc[k].y;
+    }
+    int32_t n = 0;
+    arcwt_(&h, &n, rec.data());
+  }
+  return h;
+}
+
+// A variable-record file of int32 records (numbered from 1) in the file's
+// byte order, open.
+inline int32_t write_records(const std::string &path,
+                             const std::vector<std::vector<int32_t>> &records) {
+  const int32_t type = 1, access = 2, keep = 1, constant = 0, fixed = 0;
+  int32_t ch = 0, st = 0;
+  vcreat_(&ch, path.data(), &type, &access, &keep, &constant, &fixed, &st, path.size());
+  EXPECT_EQ(st, 0);
+  for (std::vector<int32_t> words : records) {
+    const int32_t len = int32_t(words.size()), kind = 1;
+    swi4fn_(words.data(), &len, &kind, &ch);
+    int32_t r = 0;
+    vwrite_(&ch, &r, words.data(), &len);
+  }
+  return ch;
+}
 
 }  // namespace gentest
