@@ -406,8 +406,10 @@ int32_t write_shape(Unit &u) {
   if (type == kMultipoint) len64 = 10 + 4 * int64_t(n);
   if (len64 > INT32_MAX / 2) return kNotWritten;  // beyond the layout's 16-bit word lengths
   const auto len = static_cast<int32_t>(len64);
+  // The record is built once in its final words (every one of them is
+  // written below) and appended whole.
   std::vector<int32_t> &w = u.out;
-  w.assign(std::size_t(len), 0);
+  if (w.size() < std::size_t(len)) w.resize(std::size_t(len));
   w[0] = type;
   int32_t one = 1;
   swi4nl_(w.data(), &one);
@@ -450,9 +452,7 @@ int32_t write_shape(Unit &u) {
     return count + 1;
   }();
   int32_t st = 0;
-  vwrtr3_(&u.channel, &number, &len, &st);
-  const int32_t first = 1;
-  if (st == 0) vwrtr4_(&u.channel, &first, &len, w.data(), &st);
+  vputr_(&u.channel, &number, w.data(), &len, &st);
   u.points = u.parts = 0;
   u.ints.clear();
   u.xy.clear();

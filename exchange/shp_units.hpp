@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace qxf::shp {
@@ -50,6 +52,26 @@ struct Box {
   }
 };
 
+// An allocator whose growth of a vector leaves the new values unset, for
+// buffers that are always written right after they grow.
+template <class T>
+struct Unset : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Unset<U>;
+  };
+  Unset() = default;
+  template <class U>
+  Unset(const Unset<U> &) noexcept {}
+  template <class U, class... Args>
+  void construct(U *p, Args &&...args) {
+    if constexpr (sizeof...(Args) == 0)
+      ::new (static_cast<void *>(p)) U;
+    else
+      ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 struct Unit {
   int32_t state = 0;  // 0 free; the open mode; 2 for a created unit
   std::array<char, kNameChars> name{};
@@ -70,8 +92,9 @@ struct Unit {
   // Reading: the piece table, (signed piece number, first point from 0) per
   // piece.  Writing: each part's first point, from 1.
   std::vector<int32_t> ints;
-  // Writing: the pending shape's points as x, y pairs.
-  std::vector<double> xy;
+  // Writing: the pending shape's points as x, y pairs.  Grown without
+  // being cleared: the points are copied in right after each growth.
+  std::vector<double, Unset<double>> xy;
   // The words of a record being written (kept for its capacity).
   std::vector<int32_t> out;
 

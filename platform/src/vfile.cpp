@@ -570,11 +570,12 @@ void vrdr4_(const int32_t *channel, const int32_t *first, const int32_t *count, 
 
 namespace {
 
-// Starts record n of `length` words, zero-filled, for piecewise writing.
-int32_t start_write(Channel *c, int32_t n, const int32_t *length) {
+// Starts record n of `length` words for piecewise writing: its words, or
+// zeros when there are none.
+int32_t start_write(Channel *c, int32_t n, const int32_t *length, const void *words = nullptr) {
   if (!c->writable) return kReadOnly;
   if (length == nullptr || !length_allowed(*c->store, *length)) return kLength;
-  if (!c->store->put(n, *length, nullptr)) return kFailed;
+  if (!c->store->put(n, *length, words)) return kFailed;
   c->writing = n;
   return kOk;
 }
@@ -605,6 +606,16 @@ void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_t *lengt
   Channel *c = find(channel);
   if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
   set(status, start_write(c, *record, length));
+}
+
+// vputr_: vwrtr3_ with the record's own words (see vfile.h).
+void vputr_(const int32_t *channel, const int32_t *record, const void *buffer, const int32_t *length,
+            int32_t *status) {
+  if (auto f = injected("vputr_", channel)) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1) return set(status, kBad);
+  if (length != nullptr && *length > 0 && buffer == nullptr) return set(status, kBad);
+  set(status, start_write(c, *record, length, buffer));
 }
 
 // vwrtm3_(channel, full length, status out): takes up again the record

@@ -78,6 +78,14 @@ QXB_API void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_
 QXB_API void vwrtm3_(const int32_t *channel, const int32_t *length, int32_t *status);
 QXB_API void vwrtr4_(const int32_t *channel, const int32_t *first, const int32_t *count,
                      const void *buffer, int32_t *status);
+/* vputr_(channel, record number, words, length, status out): writes record
+ * n whole from its words in one append and starts writing it, as vwrtr3_
+ * followed by vwrtr4_ of every word would, without the zero-filled record
+ * between.  Status: an injected failure; -3 unknown channel, n below 1, or
+ * no words for a positive length; -6 read-only channel; -7 a negative
+ * length or one the fixed length forbids; -4 a failed write. */
+QXB_API void vputr_(const int32_t *channel, const int32_t *record, const void *buffer,
+                    const int32_t *length, int32_t *status);
 
 /* Files by name; these work on files of any inner format. */
 QXB_API void vexist_(const char *path, int32_t *exists, size_t path_len);
