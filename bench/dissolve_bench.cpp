@@ -108,8 +108,8 @@ struct Setup {
     Field<16> item("V"), alt, follow;
     const int16_t c1 = 4, c2 = 0, c3 = -1, c4 = -1, c5 = -1, c6 = -1;
     int32_t mode = 0, type = 5, width = 4, outw = 4, decimals = -1, start = 0;
-    tavadi_(&ch, &mode, item.data, alt.data, follow.data, &type, &width, &outw, &decimals, &c1,
-            &c2, &c3, &c4, &c5, &c6, &start, &st, 16, 16, 16);
+    tavadi_(&ch, &mode, item.data, alt.data, follow.data, &type, &width, &outw, &decimals, &c1, &c2,
+            &c3, &c4, &c5, &c6, &start, &st, 16, 16, 16);
     int32_t kind = 0;
     Field<128> lookup("V");
     tavdci_(&ch, lookup.data, descriptor.data(), &kind, 128);
@@ -214,9 +214,19 @@ void DissolveAgainstCoverageUnion(benchmark::State &state) {
                "disslv_ against GEOSCoverageUnion of each value's polygons, warm");
 }
 
-BENCHMARK(DissolveAgainstUnaryUnion)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Iterations(3)
+BENCHMARK(DissolveAgainstUnaryUnion)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(DissolveAgainstCoverageUnion)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()
-    ->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(DissolveAgainstCoverageUnion)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

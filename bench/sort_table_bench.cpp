@@ -32,8 +32,8 @@ namespace {
 
 constexpr int32_t kRecords = 1000000;
 constexpr int32_t kRecordLen = 64;
-constexpr int kKeyWidth = 10;     // K: I10, descending
-constexpr int kNameWidth = 10;    // NAME: C10, ascending
+constexpr int kKeyWidth = 10;   // K: I10, descending
+constexpr int kNameWidth = 10;  // NAME: C10, ascending
 constexpr int kFillerWidth = kRecordLen - kKeyWidth - kNameWidth;
 
 template <std::size_t N>
@@ -150,8 +150,9 @@ sqlite3 *database() {
     sqlite3 *d = nullptr;
     const std::string path = qxbench::bench_dir(qxbench::kTmpfs) + "/sort.db";
     sqlite3_open(path.c_str(), &d);
-    sqlite3_exec(d, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF;"
-                    "CREATE TABLE t(k INTEGER, name TEXT, filler TEXT)",
+    sqlite3_exec(d,
+                 "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF;"
+                 "CREATE TABLE t(k INTEGER, name TEXT, filler TEXT)",
                  nullptr, nullptr, nullptr);
     sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *ins = nullptr;
@@ -192,6 +193,9 @@ void SortTableAgainstStableSort(benchmark::State &state) {
 }
 
 BENCHMARK(SortTableAgainstSqlite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SortTableAgainstStableSort)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortTableAgainstStableSort)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

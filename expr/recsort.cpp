@@ -36,11 +36,11 @@
 
 namespace {
 
-constexpr int kMaxKeys = 10;                           // sort keys
-constexpr std::int32_t kWorkWords = 32000;             // the work area of the base sort
+constexpr int kMaxKeys = 10;                // sort keys
+constexpr std::int32_t kWorkWords = 32000;  // the work area of the base sort
 constexpr std::int32_t kMaxRecord = qxf::tav::kMaxRecordLen;
-constexpr std::size_t kValueText = 320;                // decoded text of a value
-constexpr std::int32_t kDeleted = -2;                  // tavget_: deleted in the scratch
+constexpr std::size_t kValueText = 320;                      // decoded text of a value
+constexpr std::int32_t kDeleted = -2;                        // tavget_: deleted in the scratch
 constexpr std::int32_t kLess = 1, kGreater = 2, kEqual = 3;  // cmpitm_ results
 
 // How a key's value is kept at the front of a sort record: a character
@@ -53,8 +53,8 @@ struct Key {
   std::array<std::int32_t, 4> desc{};  // start, width, type, decimals
   bool descending = false;
   Cache cache = Cache::kNumber;
-  std::int32_t cached_word = 0;   // first word of the sort record holding its value
-  std::size_t cached_bytes = 0;   // bytes compared for a character value
+  std::int32_t cached_word = 0;  // first word of the sort record holding its value
+  std::size_t cached_bytes = 0;  // bytes compared for a character value
 };
 
 constexpr std::int32_t kNumberWords = 2;
@@ -66,7 +66,7 @@ struct SortState {
   std::int32_t record_len = 0;    // the input channel's record length
   std::int32_t record_count = 0;  // bound of a walk over the selection set
   std::int32_t selection = 0;
-  std::int32_t key_words = 0;     // the keys' values before the table record
+  std::int32_t key_words = 0;  // the keys' values before the table record
   int key_count = 0;
   std::array<Key, kMaxKeys> keys{};
   // The read set: the record numbers read, in increasing order, and the
@@ -241,9 +241,8 @@ std::int32_t sort_table(std::int32_t in, std::int32_t out, const char *names, st
   for (int i = 0; i < keys; ++i) {
     Key &k = s.keys[i];
     k.cached_word = s.key_words;
-    s.key_words += k.cache == Cache::kNumber
-                       ? kNumberWords
-                       : static_cast<std::int32_t>((k.cached_bytes + 3) / 4);
+    s.key_words += k.cache == Cache::kNumber ? kNumberWords
+                                             : static_cast<std::int32_t>((k.cached_bytes + 3) / 4);
   }
   std::int32_t words = s.key_words + (s.record_len + 3) / 4;
   const std::int32_t memory_count = std::max((kWorkWords - 2 * words) / (words + 1), 1);
@@ -305,9 +304,8 @@ void wt1srt_(const int32_t *context, int32_t *record) {
 
 // cmpitm_: C items by the collating comparison of their texts, every other
 // type by number.
-void cmpitm_(const char *text_a, const double *number_a, const char *text_b,
-             const double *number_b, const int32_t *descriptor, int32_t *result,
-             size_t text_a_len, size_t text_b_len) {
+void cmpitm_(const char *text_a, const double *number_a, const char *text_b, const double *number_b,
+             const int32_t *descriptor, int32_t *result, size_t text_a_len, size_t text_b_len) {
   qxf::entry([&] {
     if (descriptor[2] == qxf::tav::kTypeChar) {
       const std::int32_t c = chrcol_(text_a, text_b, text_a_len, text_b_len);

@@ -37,8 +37,8 @@ using namespace qxf::geom::topo;
 
 namespace {
 
-constexpr std::size_t kValueText = 128;    // values compare in 128 characters
-constexpr std::size_t kDecodedText = 320;  // the decoder's text
+constexpr std::size_t kValueText = 128;      // values compare in 128 characters
+constexpr std::size_t kDecodedText = 320;    // the decoder's text
 constexpr std::int32_t kRecordBytes = 4096;  // the largest attribute record
 constexpr std::int32_t kTypeDate = 1, kTypeChar = 2;
 
@@ -219,8 +219,8 @@ struct RegionRing {
 
 class Dissolve {
  public:
-  Dissolve(std::int32_t arcs, std::int32_t pals, Values &values) : reader_(arcs), pals_(pals),
-                                                                    values_(values) {}
+  Dissolve(std::int32_t arcs, std::int32_t pals, Values &values)
+      : reader_(arcs), pals_(pals), values_(values) {}
 
   bool done(std::int32_t p) const { return done_.count(p) != 0; }
 
@@ -435,10 +435,9 @@ void disslv_(const int32_t *selection, const int32_t *polys, const int32_t *arcs
 }
 
 void dismrg_(const int32_t *ring, int32_t *start, const int32_t *nb, const int32_t *a_arc,
-             const int32_t *a_left, const int32_t *a_right, const int32_t *m,
-             const int32_t *b_arc, const int32_t *b_left, const int32_t *b_right,
-             const int32_t *mb, int32_t *o_arc, int32_t *o_left, int32_t *o_right,
-             int32_t *nout) {
+             const int32_t *a_left, const int32_t *a_right, const int32_t *m, const int32_t *b_arc,
+             const int32_t *b_left, const int32_t *b_right, const int32_t *mb, int32_t *o_arc,
+             int32_t *o_left, int32_t *o_right, int32_t *nout) {
   qxf::entry([&] {
     std::vector<Entry> out;
     const RingView a{a_arc, a_left, a_right, std::max(*m, 0)};

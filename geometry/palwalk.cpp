@@ -309,7 +309,8 @@ Boundary trace_boundary(std::int32_t &poly, std::int32_t bits, std::int32_t arcs
     b.list.push_back(e.arc);
     if (ring.size() < 2) continue;
     const BoundaryArc &f = ring[(i + 1) % ring.size()];
-    const bool inner = (f.left != kOutside && f.left != poly) || (f.right != kOutside && f.right != poly);
+    const bool inner =
+        (f.left != kOutside && f.left != poly) || (f.right != kOutside && f.right != poly);
     if (!inner) continue;
     std::int32_t next = f.left != poly ? f.left : f.right;
     if (next == kOutside) next = poly;

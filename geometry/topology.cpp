@@ -14,8 +14,8 @@ namespace qxf::geom::topo {
 
 namespace {
 
-constexpr std::int32_t kHeaderWords = 6;          // user id, nodes, polygons, vertex count
-constexpr std::size_t kHeaderDoubles = 3;         // the six header words as doubles
+constexpr std::int32_t kHeaderWords = 6;              // user id, nodes, polygons, vertex count
+constexpr std::size_t kHeaderDoubles = 3;             // the six header words as doubles
 constexpr std::int32_t kUnknownLengthVertices = 500;  // an arc whose size cannot be asked first
 constexpr std::int32_t kBlock = QXF_PAL_BLOCK_TRIPLES;
 

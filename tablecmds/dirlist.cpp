@@ -29,12 +29,12 @@ using qxf::tav::DirRec;
 
 namespace {
 
-constexpr std::size_t kTableName = qxf::tav::kTableNameLen;  // names compared in 32
-constexpr int kScanNames = 1000;                             // names the scan keeps
-constexpr std::int16_t kOrdinaryTable = 0;                   // table type word of a data table
+constexpr std::size_t kTableName = qxf::tav::kTableNameLen;    // names compared in 32
+constexpr int kScanNames = 1000;                               // names the scan keeps
+constexpr std::int16_t kOrdinaryTable = 0;                     // table type word of a data table
 constexpr std::string_view kTypeCodes = "DFPGRPSPIF      AF";  // two characters per type word 0..8
 constexpr std::int16_t kLastTypeWord = 8;
-constexpr int kStorageManagerEntry = 8;                      // "AF": entry 9 from 1
+constexpr int kStorageManagerEntry = 8;  // "AF": entry 9 from 1
 constexpr std::string_view kKinds = "DATSRC";
 constexpr std::string_view kListHeader =
     " TYPE NAME                            INTERNAL NAME    NO. RECS LENGTH EXTERNL";

@@ -38,7 +38,7 @@ constexpr std::size_t kLookup = 128;  // names are converted in 128 characters
 constexpr std::string_view kAll = "#ALL";
 constexpr std::string_view kEquation = "EQUATION";
 constexpr std::string_view kRelated = "//";
-constexpr std::int32_t kRegularPosition = -1;  // the position of a regular item
+constexpr std::int32_t kRegularPosition = -1;   // the position of a regular item
 constexpr std::string_view kTempPrefix = "xd";  // the file written beside the target
 
 // Kinds of tavex2_ (100 more for an item with a current index).
@@ -130,8 +130,9 @@ std::int32_t describe(std::int32_t channel, std::string_view given, std::int32_t
   ItmRec rec{};
 
   if (converted == kAll) {
-    const auto cls = std::find_if(kAllClasses.begin(), kAllClasses.end(),
-                                  [&](const AllClass &c) { return c.feature_class == feature_class; });
+    const auto cls = std::find_if(kAllClasses.begin(), kAllClasses.end(), [&](const AllClass &c) {
+      return c.feature_class == feature_class;
+    });
     if (cls == kAllClasses.end()) return 0;
     std::int32_t reference = cls->constant;
     if (!cls->width_item.empty()) {
@@ -164,7 +165,8 @@ std::int32_t describe(std::int32_t channel, std::string_view given, std::int32_t
       out.item(rec, kRegularPosition);
       const std::int32_t first = rec.start;
       const std::int32_t last = rec.start + rec.width - 1;
-      for (n = item_count + 1; read_item(unit, n, rec) == Read::kOk && inside(rec, first, last); ++n)
+      for (n = item_count + 1; read_item(unit, n, rec) == Read::kOk && inside(rec, first, last);
+           ++n)
         out.item(rec, rec.start - first);
       return 0;
     }

@@ -33,8 +33,8 @@ using namespace qxf::cmds;
 namespace {
 
 constexpr std::string_view kItmall = "ITMALL";
-constexpr std::int32_t kPseudoChannel = -1;     // channel -1 lists the pseudo-items
-constexpr std::size_t kLineLen = 80;            // an item line
+constexpr std::int32_t kPseudoChannel = -1;        // channel -1 lists the pseudo-items
+constexpr std::size_t kLineLen = 80;               // an item line
 constexpr std::int32_t kMostNames = kRecordBytes;  // items a record can hold
 constexpr std::size_t kTwinName = kItemName + 1;   // 16 characters and the NUL
 constexpr std::string_view kHeader =
@@ -109,8 +109,7 @@ void all_items(std::int32_t channel, std::int32_t maximum, char *names, std::int
       mesrtn_(kItmall.data(), kItmall.size());
       qxf::tav::msg::fatal("Bad items file");
     }
-    qxb::put_field(names + static_cast<std::size_t>(n - 1) * names_len, names_len,
-                   name_of(rec));
+    qxb::put_field(names + static_cast<std::size_t>(n - 1) * names_len, names_len, name_of(rec));
   }
   *count = std::max(0, std::min(maximum, facts.item_count));
 }

@@ -34,8 +34,8 @@ constexpr std::int32_t kDateWidth = 8;        // D items are yyyymmdd
 constexpr std::int32_t kDateOutputMin = 5;    // D output widths 5..11
 constexpr std::int32_t kDateOutputMax = 11;
 constexpr std::string_view kTypeLetters = qxf::tav::kTypeLetters;  // "DCINBF" = codes 1..6
-constexpr std::string_view kIllegalFirst = "-*/+();";  // no item name begins with these
-constexpr std::int32_t kTooLong = -3;  // tavadi_: the record would pass 4096 bytes
+constexpr std::string_view kIllegalFirst = "-*/+();";              // no item name begins with these
+constexpr std::int32_t kTooLong = -3;       // tavadi_: the record would pass 4096 bytes
 constexpr std::int32_t kMergeByRecord = 3;  // merge type 3 needs no relate item in the join table
 constexpr std::string_view kFailedToAdd = "Failed to add item.";
 
@@ -51,11 +51,12 @@ Check check_item(std::string_view name, std::int32_t width, std::int32_t output_
                  std::string_view letter, std::int32_t decimals) {
   if (width < 1) return {-1, "Bad Item Width, less than 1"};
   if (output_width < 1) return {-2, "Bad Output Width, less than 1"};
-  if (!name.empty() && (name.find('=') != std::string_view::npos ||
-                        (name[0] >= '0' && name[0] <= '9') ||
-                        kIllegalFirst.find(name[0]) != std::string_view::npos))
+  if (!name.empty() &&
+      (name.find('=') != std::string_view::npos || (name[0] >= '0' && name[0] <= '9') ||
+       kIllegalFirst.find(name[0]) != std::string_view::npos))
     return {-3, "%1% is not a legal item name."};
-  const std::size_t code = letter.size() == 1 ? kTypeLetters.find(letter[0]) : std::string_view::npos;
+  const std::size_t code =
+      letter.size() == 1 ? kTypeLetters.find(letter[0]) : std::string_view::npos;
   switch (code) {
     case 0:  // D
       if (width != kDateWidth) return {-5, "Items of type D must have a width of 8."};
@@ -131,8 +132,8 @@ std::vector<std::string> names_of(const char *names, std::int32_t count, std::si
                                   bool upper) {
   std::vector<std::string> r;
   for (std::int32_t i = 0; i < count; ++i) {
-    std::string_view n = qxb::trim_field(names + static_cast<std::size_t>(i) * len,
-                                         std::min(len, kItemName));
+    std::string_view n =
+        qxb::trim_field(names + static_cast<std::size_t>(i) * len, std::min(len, kItemName));
     r.push_back(upper ? qxb::upper_copy(n) : std::string(n));
   }
   return r;
@@ -235,8 +236,7 @@ std::int32_t drop_items(std::int32_t in, std::int32_t out, std::vector<DropName>
 
 constexpr std::string_view kBtmplt = "BTMPLT";
 
-std::int32_t failed_join(std::int32_t status, std::string_view text,
-                         std::string_view param = {}) {
+std::int32_t failed_join(std::int32_t status, std::string_view text, std::string_view param = {}) {
   nonfatal(kBtmplt, text, param);
   return status;
 }
@@ -273,8 +273,8 @@ std::int32_t join_template(std::int32_t in, std::int32_t join, std::int32_t out,
   // Join byte map: the output position of join byte b is b + map[b].
   std::vector<std::int16_t> map(static_cast<std::size_t>(kRecordBytes) + 1, 0);
   auto map_bytes = [&](std::int32_t from, std::int32_t to, std::int32_t offset) {
-    for (std::int32_t b = from; b <= to; ++b) map[static_cast<std::size_t>(b)] =
-        static_cast<std::int16_t>(offset);
+    for (std::int32_t b = from; b <= to; ++b)
+      map[static_cast<std::size_t>(b)] = static_cast<std::int16_t>(offset);
   };
   std::int32_t offset = end_byte;  // D
   std::int32_t unmapped = 1;       // u
@@ -367,9 +367,8 @@ std::int32_t copy_items(std::int32_t from, std::int32_t to, std::int32_t first,
 }  // namespace
 
 // chkitm_: the checks of check_item, each failure non-fatal under "CHKITM".
-void chkitm_(const char *name, const int32_t *width, const int32_t *output_width,
-             const char *type, const int32_t *decimals, int32_t *status, size_t name_len,
-             size_t type_len) {
+void chkitm_(const char *name, const int32_t *width, const int32_t *output_width, const char *type,
+             const int32_t *decimals, int32_t *status, size_t name_len, size_t type_len) {
   qxf::entry([&] {
     const std::string_view n = qxb::trim_field(name, name_len);
     const std::string_view letter = qxb::trim_field(type, type_len);
@@ -393,8 +392,7 @@ int32_t itcode_(const char *type, size_t type_len) {
 // retitm_: a linear search of the items file (redefined items included).
 void retitm_(const int32_t *channel, const char *name, int32_t *descriptor, char *out_name,
              char *out_alternate, char *out_type, int32_t *ordinal, int32_t *position,
-             size_t name_len, size_t out_name_len, size_t out_alternate_len,
-             size_t out_type_len) {
+             size_t name_len, size_t out_name_len, size_t out_alternate_len, size_t out_type_len) {
   qxf::entry([&] {
     *position = 0;
     if (qxf::tav::open_channel(*channel) == nullptr) return;
@@ -468,8 +466,8 @@ void btmplt_(const int32_t *in_channel, const int32_t *join_channel, const int32
              int32_t *status, size_t relate_len, size_t start_len) {
   qxf::entry([&] {
     *status = 0;
-    const std::string relate = qxb::upper_copy(
-        qxb::trim_field(relate_item, std::min(relate_len, kItemName)));
+    const std::string relate =
+        qxb::upper_copy(qxb::trim_field(relate_item, std::min(relate_len, kItemName)));
     const std::string start(qxb::trim_field(start_item, std::min(start_len, kItemName)));
     *status = join_template(*in_channel, *join_channel, *out_channel, relate, start, *merge_type);
   });

@@ -78,8 +78,8 @@ TEST_F(ItemListTest, ItemwchsPicksAnEntryByTheFlag) {
     int32_t index, flag;
     std::string out;
   };
-  for (const Case &c : std::vector<Case>{{2, -1, "TWO"}, {2, 1, "TWO"}, {2, 0, "DUE"},
-                                         {1, 0, "UNO"}, {0, -1, ""}, {-3, 0, ""}}) {
+  for (const Case &c : std::vector<Case>{
+           {2, -1, "TWO"}, {2, 1, "TWO"}, {2, 0, "DUE"}, {1, 0, "UNO"}, {0, -1, ""}, {-3, 0, ""}}) {
     Item out("garbage");
     itemwchs_(&c.index, &c.flag, first.data(), second.data(), out.data, 8, 42, out.size());
     EXPECT_EQ(out.str(), c.out) << c.index << "/" << c.flag;
@@ -96,9 +96,8 @@ TEST_F(ItemListTest, LstitmLaysOutTheItemLines) {
   EXPECT_EQ(lines[1].size(), 79u);
   // Columns: start 1-5, name 8-23, width 28-31, output width 32-37, type
   // 43, decimals 49-50, alternate name 55-70, index mark 72-78.
-  const auto line = [](std::string start, std::string name, std::string width,
-                       std::string output, char type, std::string decimals,
-                       std::string alternate) {
+  const auto line = [](std::string start, std::string name, std::string width, std::string output,
+                       char type, std::string decimals, std::string alternate) {
     return start + "  " + qxtest::pad(name, 16) + "    " + width + output + "     " + type +
            "     " + decimals + "    " + qxtest::pad(alternate, 16) + "    -";
   };
@@ -168,7 +167,8 @@ class DirListTest : public CmdsTest {
             d.size(), o.size(), 32);
     EXPECT_EQ(st, 0);
     std::vector<std::pair<std::string, int32_t>> r;
-    for (int32_t i = 0; i < count; ++i) r.emplace_back(qxtest::trim(names.substr(i * 32, 32)), flags[i]);
+    for (int32_t i = 0; i < count; ++i)
+      r.emplace_back(qxtest::trim(names.substr(i * 32, 32)), flags[i]);
     return r;
   }
   std::vector<std::pair<std::string, int32_t>> scan_all(std::string_view pattern) {
@@ -202,8 +202,8 @@ TEST_F(DirListTest, DirectoryFileThatDoesNotOpenIsMinusOne) {
   Owner o("zzz");
   int32_t maximum = 5, count = 7, st = 0, flags[5];
   char names[5 * 32];
-  dirlst_(p.data, d.data, o.data, &maximum, names, flags, &count, &st, p.size(), d.size(),
-          o.size(), 32);
+  dirlst_(p.data, d.data, o.data, &maximum, names, flags, &count, &st, p.size(), d.size(), o.size(),
+          32);
   EXPECT_EQ(st, -1);
   EXPECT_EQ(count, 0);
   dirmat_(p.data, d.data, o.data, &st, p.size(), d.size(), o.size());
@@ -330,9 +330,13 @@ class DescriptionTest : public CmdsTest {
 
 TEST_F(DescriptionTest, RegularItemWithoutRedefinedItemsIsTwoLines) {
   EXPECT_EQ(describe("A"), 0);
-  EXPECT_EQ(file(), "A\n   4   4C  -1AX              " "  -1\n");
+  EXPECT_EQ(file(),
+            "A\n   4   4C  -1AX              "
+            "  -1\n");
   EXPECT_EQ(describe("ax"), 0);  // by the alternate name, written under its own
-  EXPECT_EQ(file(), "A\n   4   4C  -1AX              " "  -1\n");
+  EXPECT_EQ(file(),
+            "A\n   4   4C  -1AX              "
+            "  -1\n");
 }
 
 TEST_F(DescriptionTest, RegularItemIsFollowedByTheRedefinedItemsInsideIt) {
@@ -343,11 +347,15 @@ TEST_F(DescriptionTest, RegularItemIsFollowedByTheRedefinedItemsInsideIt) {
 
 TEST_F(DescriptionTest, RedefinedItemListsWhatLiesInsideIt) {
   EXPECT_EQ(describe("R"), 0);
-  EXPECT_EQ(file(),
-            std::string("B\n   4   4I  -1") + std::string(16, ' ') + "  -1\n"
-            "C\n   4   4N   1" + std::string(16, ' ') + "  -1\n"
-            "R\n   8   8C  -1RR              " + "   0\n"
-            "S\n   2   2C  -1" + std::string(16, ' ') + "   4\n");
+  EXPECT_EQ(file(), std::string("B\n   4   4I  -1") + std::string(16, ' ') +
+                        "  -1\n"
+                        "C\n   4   4N   1" +
+                        std::string(16, ' ') +
+                        "  -1\n"
+                        "R\n   8   8C  -1RR              " +
+                        "   0\n"
+                        "S\n   2   2C  -1" +
+                        std::string(16, ' ') + "   4\n");
 }
 
 TEST_F(DescriptionTest, MisalignedRedefinedItemGivesThreeNotices) {
@@ -377,9 +385,10 @@ TEST_F(DescriptionTest, UnknownNameLeavesAnEmptyFile) {
 TEST_F(DescriptionTest, AllOfANodeTableStartsAtTheFourthRecord) {
   EXPECT_EQ(describe("#all", 4), 0);
   // Records 4 and 5 are R and S; the reference byte of class 4 is 13.
-  EXPECT_EQ(file(),
-            std::string("R\n   8   8C  -1RR              ") + "  -8\n"
-            "S\n   2   2C  -1" + std::string(16, ' ') + "  -4\n");
+  EXPECT_EQ(file(), std::string("R\n   8   8C  -1RR              ") +
+                        "  -8\n"
+                        "S\n   2   2C  -1" +
+                        std::string(16, ' ') + "  -4\n");
   EXPECT_EQ(describe("#ALL", 5), 0);
   EXPECT_EQ(file(), "");
 }

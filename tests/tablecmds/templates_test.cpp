@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CmdsTest, TypeLettersMapExactlyInUpperCase) {
   const std::vector<std::pair<std::string, int32_t>> cases = {
-      {"D", 1}, {"C", 2}, {"I", 3}, {"N", 4}, {"B", 5}, {"F", 6},
+      {"D", 1}, {"C", 2}, {"I", 3}, {"N", 4},  {"B", 5},  {"F", 6},
       {"L", 0}, {"f", 0}, {"", 0},  {"FF", 0}, {"F  ", 6}};
   for (const auto &[letter, code] : cases)
     EXPECT_EQ(itcode_(letter.data(), letter.size()), code) << letter;

@@ -104,7 +104,9 @@ class RecordSortTest : public TablesTest {
 TEST_F(RecordSortTest, AscendingKeyWritesTheRecordsBackInOrder) {
   const int32_t ch = open("T", 2).channel;
   const std::vector<int> keys = {30, 10, 50, 20, 40};
-  for (int k = 0; k < 5; ++k) put(ch, k + 1, encode(ch, {"R" + std::to_string(keys[k]), {0, 1.0 * keys[k], 0, 20200101, 1, 0}}));
+  for (int k = 0; k < 5; ++k)
+    put(ch, k + 1,
+        encode(ch, {"R" + std::to_string(keys[k]), {0, 1.0 * keys[k], 0, 20200101, 1, 0}}));
   EXPECT_EQ(sort(ch, ch, {"I"}, {0}), 0);
   EXPECT_EQ(ints(ch, 5), (std::vector<int32_t>{10, 20, 30, 40, 50}));
   // The other items moved with their keys.
@@ -115,7 +117,8 @@ TEST_F(RecordSortTest, AscendingKeyWritesTheRecordsBackInOrder) {
 TEST_F(RecordSortTest, OnlyTheSelectedRecordsTradePlaces) {
   const int32_t ch = open("T", 2).channel;
   const std::vector<int> keys = {30, 40, 50, 20, 10};
-  for (int k = 0; k < 5; ++k) put(ch, k + 1, encode(ch, {"X", {0, 1.0 * keys[k], 0, 20200101, 0, 0}}));
+  for (int k = 0; k < 5; ++k)
+    put(ch, k + 1, encode(ch, {"X", {0, 1.0 * keys[k], 0, 20200101, 0, 0}}));
   std::vector<std::string> before;
   for (int k = 1; k <= 5; ++k) before.push_back(get(ch, k));
   int32_t set = 0;
@@ -173,10 +176,10 @@ TEST_F(RecordSortTest, CmpitmComparesTextsByCollationAndOthersByNumber) {
     double na, nb;
     int32_t result;
   };
-  const std::vector<Case> cases = {
-      {2, "ABC", "ABD", 9, 1, 1}, {2, "b", "B", 0, 0, 2},   {2, "A", "A  ", 5, 1, 3},
-      {2, "\xe9", "z", 0, 0, 2},  {3, "x", "y", 1, 2, 1},   {6, "", "", 2.5, -1, 2},
-      {5, "a", "b", 7, 7, 3},     {1, "", "", 20200101, 20191231, 2}};
+  const std::vector<Case> cases = {{2, "ABC", "ABD", 9, 1, 1}, {2, "b", "B", 0, 0, 2},
+                                   {2, "A", "A  ", 5, 1, 3},   {2, "\xe9", "z", 0, 0, 2},
+                                   {3, "x", "y", 1, 2, 1},     {6, "", "", 2.5, -1, 2},
+                                   {5, "a", "b", 7, 7, 3},     {1, "", "", 20200101, 20191231, 2}};
   for (const Case &c : cases) {
     const int32_t d[5] = {1, 8, c.type, -1, 8};
     int32_t r = 0;

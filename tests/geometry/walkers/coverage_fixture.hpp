@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "grid_coverage.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/byteorder.h"
 #include "qxbase/memory.h"
@@ -20,7 +21,6 @@
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/geometry.h"
 #include "qxfeat/palrec.h"
-#include "grid_coverage.hpp"
 #include "tabledb/tables/tables_fixture.hpp"
 
 namespace walkers_test {

@@ -45,7 +45,7 @@ struct GridArc {
 
 struct Grid {
   int n = 0;
-  std::vector<GridArc> arcs;                 // arc k + 1
+  std::vector<GridArc> arcs;                   // arc k + 1
   std::vector<std::vector<int32_t>> polygons;  // polygon k + 1
 
   int32_t cell(int column, int row) const {
@@ -64,11 +64,13 @@ inline Grid make_grid(int n) {
   for (int row = 0; row <= n; ++row)
     for (int column = 0; column < n; ++column)  // eastwards: above on the left
       g.arcs.push_back({{double(column), double(row), double(column + 1), double(row)},
-                        g.cell(column, row), g.cell(column, row - 1)});
+                        g.cell(column, row),
+                        g.cell(column, row - 1)});
   for (int column = 0; column <= n; ++column)
     for (int row = 0; row < n; ++row)  // northwards: west on the left
       g.arcs.push_back({{double(column), double(row), double(column), double(row + 1)},
-                        g.cell(column - 1, row), g.cell(column, row)});
+                        g.cell(column - 1, row),
+                        g.cell(column, row)});
   std::vector<int32_t> outside;
   for (int column = 0; column < n; ++column) outside.push_back(g.h(column, 0));
   for (int row = 0; row < n; ++row) outside.push_back(g.v(n, row));
@@ -77,8 +79,8 @@ inline Grid make_grid(int n) {
   g.polygons.push_back(outside);
   for (int row = 0; row < n; ++row)
     for (int column = 0; column < n; ++column)
-      g.polygons.push_back({g.h(column, row + 1), -g.v(column + 1, row), -g.h(column, row),
-                            g.v(column, row)});
+      g.polygons.push_back(
+          {g.h(column, row + 1), -g.v(column + 1, row), -g.h(column, row), g.v(column, row)});
   return g;
 }
 

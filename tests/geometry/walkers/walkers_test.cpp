@@ -10,20 +10,20 @@ namespace {
 
 // Arcs 1..6 (polygon on the right of each arc's direction).
 const std::vector<ArcDef> kArcs = {
-    {{5, 0, 0, 0, 0, 10, 5, 10}, 1, 2},                 // a1: P2's outer boundary
-    {{5, 10, 5, 0}, 3, 2},                              // a2: between P2 and P3
-    {{5, 10, 10, 10, 10, 0, 5, 0}, 1, 3},               // a3: P3's outer boundary
-    {{1, 1, 1, 3, 3, 3, 3, 1, 1, 1}, 2, 4},             // a4: island P4 in P2
-    {{5, 10, 7, 9, 6, 8, 5, 10}, 3, 5},                 // a5: island P5 touching P3 at (5, 10)
-    {{5, 0, 4, 1, 4.5, 2, 5, 0}, 2, 6},                 // a6: island P6 touching P2 at (5, 0)
+    {{5, 0, 0, 0, 0, 10, 5, 10}, 1, 2},      // a1: P2's outer boundary
+    {{5, 10, 5, 0}, 3, 2},                   // a2: between P2 and P3
+    {{5, 10, 10, 10, 10, 0, 5, 0}, 1, 3},    // a3: P3's outer boundary
+    {{1, 1, 1, 3, 3, 3, 3, 1, 1, 1}, 2, 4},  // a4: island P4 in P2
+    {{5, 10, 7, 9, 6, 8, 5, 10}, 3, 5},      // a5: island P5 touching P3 at (5, 10)
+    {{5, 0, 4, 1, 4.5, 2, 5, 0}, 2, 6},      // a6: island P6 touching P2 at (5, 0)
 };
 const std::vector<std::vector<int32_t>> kPolygons = {
-    {-1, -3},                // P1, the outside
-    {1, 2, 0, -4, 0, -6},    // P2
-    {3, -2, 0, -5},          // P3
-    {4},                     // P4
-    {5},                     // P5
-    {6},                     // P6
+    {-1, -3},              // P1, the outside
+    {1, 2, 0, -4, 0, -6},  // P2
+    {3, -2, 0, -5},        // P3
+    {4},                   // P4
+    {5},                   // P5
+    {6},                   // P6
 };
 
 class WalkersTest : public CoverageTest {
@@ -112,14 +112,14 @@ TEST_F(WalkersTest, PalpolJoinsIslandsAtPointOne) {
   // closed at Q.
   const Ring p2 = ring(2);
   EXPECT_EQ(p2.status, 0);
-  EXPECT_EQ(p2.xy, (std::vector<double>{4.5, 2, 4, 1,                          // the island
-                                        5, 0, 0, 0, 0, 10, 5, 10, 5, 0,        // outer ring
-                                        4.5, 2,                                // Q
-                                        1, 1, 3, 1, 3, 3, 1, 3, 1, 1, 4.5, 2}));  // P4's ring
+  EXPECT_EQ(p2.xy, (std::vector<double>{4.5, 2, 4, 1,                                 // the island
+                                        5,   0, 0, 0, 0, 10, 5, 10, 5, 0,             // outer ring
+                                        4.5, 2,                                       // Q
+                                        1,   1, 3, 1, 3, 3,  1, 3,  1, 1, 4.5, 2}));  // P4's ring
   // P3: its only island touches at point 1 right after the outer ring: the
   // ring starts one point later.
-  EXPECT_EQ(ring(3).xy, (std::vector<double>{10, 10, 10, 0, 5, 0, 5, 10, 6, 8, 7, 9, 5, 10,
-                                             10, 10}));
+  EXPECT_EQ(ring(3).xy,
+            (std::vector<double>{10, 10, 10, 0, 5, 0, 5, 10, 6, 8, 7, 9, 5, 10, 10, 10}));
 }
 
 TEST_F(WalkersTest, PalpolStatuses) {
@@ -200,7 +200,7 @@ TEST_F(WalkersTest, EnclosedPolygonOfTheSameValueIsAbsorbed) {
   const Regions r = dissolve(v, "V", 2.0);
   ASSERT_GE(r.size(), 1u);
   EXPECT_EQ(r[0].polys, (std::vector<int32_t>{2, 4}));
-  EXPECT_EQ(r[0].arcs, (std::vector<int32_t>{1, 2, 0, -6}));  // P4's hole is gone
+  EXPECT_EQ(r[0].arcs, (std::vector<int32_t>{1, 2, 0, -6}));    // P4's hole is gone
   EXPECT_EQ(r[0].box, (std::array<double, 4>{-1, -1, 6, 11}));  // widened by width / 2
 }
 
