@@ -7,7 +7,10 @@
 //   reaches on the same line;
 // - the first building-outline simplification of 10,000 and 100,000
 //   rectilinear buildings with steps and notches beside GEOS's
-//   Douglas-Peucker simplifier and CGAL's closed-contour regularisation.
+//   Douglas-Peucker simplifier and CGAL's closed-contour regularisation;
+// - the polygon join of 10,000 pairs of buildings 1 unit apart (both
+//   blankets made in the timed run) beside GEOS's closing of the same pair
+//   (buffer by d/2, union, buffer by -d/2).
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
+#include "qxbase/memory.h"
 #include "qxfeat/generalize.h"
 
 namespace {
@@ -229,5 +233,100 @@ void BM_Buildings_CGAL(benchmark::State &state) {
 
 BENCHMARK(BM_Buildings_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Buildings_CGAL)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- polygon join -------------------------------------------------------------
+
+namespace {
+
+// Pairs of clockwise rectangles 1 unit apart, side by side.
+struct Pair {
+  std::vector<double> a, b;
+};
+std::vector<Pair> building_pairs(int count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> side(10, 40), shift(-3, 3);
+  std::vector<Pair> out;
+  for (int i = 0; i < count; ++i) {
+    const double w = side(rng), h = side(rng), w2 = side(rng), h2 = side(rng) * 0.5 + 2;
+    const double y0 = std::max(0.0, h / 2 - h2 / 2 + shift(rng));
+    out.push_back({{0, 0, 0, h, w, h, w, 0, 0, 0},
+                   {w + 1, y0, w + 1, y0 + h2, w + 1 + w2, y0 + h2, w + 1 + w2, y0, w + 1, y0}});
+  }
+  return out;
+}
+
+int join_all(const std::vector<Pair> &pairs, double d) {
+  int joined_count = 0;
+  const int32_t four = 4, five = 5, mode = 0, zero = 0;
+  const double half = d / 2, window[4] = {-1e9, -1e9, 1e9, 1e9}, number = 0;
+  const int32_t desc[5] = {1, 4, 2, -1, 4};
+  const char value[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  int32_t pieceidx[8];
+  double piecexy[64];
+  for (const Pair &p : pairs) {
+    int32_t r1 = 0, r2 = 0, b1 = 0, b2 = 0, work = 0, boxes = 0, st = 0;
+    memcre_(&r1, &four, &st);
+    memcre_(&r2, &four, &st);
+    memcre_(&b1, &five, &st);
+    memcre_(&b2, &five, &st);
+    for (int32_t i = 1; i <= 5; ++i) {
+      memput_(&r1, &i, &p.a[2 * i - 2]);
+      memput_(&r2, &i, &p.b[2 * i - 2]);
+    }
+    int32_t nb1 = 0, nb2 = 0, np1 = 5;
+    blnkt1_(&r1, &five, &half, &b1, window, &nb1, &st);
+    blnkt1_(&r2, &five, &half, &b2, window, &nb2, &st);
+    double box1[4] = {p.a[0], p.a[1], p.a[4], p.a[5]};
+    const double box2[4] = {p.b[0], p.b[1], p.b[4], p.b[5]};
+    int32_t joined = 0, npieces = 0, poly1 = 2, poly2 = 3, npoly = 0;
+    pljoin_(&mode, &zero, nullptr, &zero, &zero, nullptr, &boxes, &npoly, &joined, &r1, &poly1,
+            &np1, box1, &r2, &poly2, &five, box2, &d, &npieces, pieceidx, piecexy, &zero, value,
+            &number, &zero, value, desc, &r1, &b1, &b2, &work, &nb1, &nb2, &st, 8, 8);
+    joined_count += joined != 0;
+    for (int32_t h : {r1, r2, b1, b2}) memdel_(&h);
+  }
+  return joined_count;
+}
+
+void BM_Join_GEOS(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto pairs = building_pairs(count, 3);
+  const double d = 1.5;
+  GEOSContextHandle_t h = GEOS_init_r();
+  const auto polygon = [&](const std::vector<double> &xy) {
+    GEOSGeometry *line = to_geos(h, xy);
+    GEOSGeometry *shell = GEOSGeom_createLinearRing_r(
+        h, GEOSCoordSeq_clone_r(h, GEOSGeom_getCoordSeq_r(h, line)));
+    GEOSGeom_destroy_r(h, line);
+    return GEOSGeom_createPolygon_r(h, shell, nullptr, 0);
+  };
+  std::vector<std::pair<GEOSGeometry *, GEOSGeometry *>> geoms;
+  for (const Pair &p : pairs) geoms.emplace_back(polygon(p.a), polygon(p.b));
+  int ours_joined = 0, peer_joined = 0;
+  qxbench::side_by_side(
+      state, [&] { ours_joined = join_all(pairs, d); },
+      [&] {
+        peer_joined = 0;
+        for (auto &[a, b] : geoms) {
+          GEOSGeometry *ga = GEOSBuffer_r(h, a, d / 2, 1), *gb = GEOSBuffer_r(h, b, d / 2, 1);
+          GEOSGeometry *u = GEOSUnion_r(h, ga, gb);
+          GEOSGeometry *c = GEOSBuffer_r(h, u, -d / 2, 1);
+          peer_joined += GEOSGetNumGeometries_r(h, c) == 1;
+          for (GEOSGeometry *g : {ga, gb, u, c}) GEOSGeom_destroy_r(h, g);
+        }
+      },
+      count, "pljoin_ (with both blankets) vs GEOS closing (buffer d/2, union, buffer -d/2)");
+  state.counters["ours_joined"] = ours_joined;
+  state.counters["peer_joined"] = peer_joined;
+  for (auto &[a, b] : geoms) {
+    GEOSGeom_destroy_r(h, a);
+    GEOSGeom_destroy_r(h, b);
+  }
+  GEOS_finish_r(h);
+}
+
+BENCHMARK(BM_Join_GEOS)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
