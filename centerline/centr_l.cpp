@@ -555,13 +555,18 @@ int32_t run(double maxw, double minw, ClnLine **lines, int32_t nlines, Outputs &
   return 0;
 }
 
-// The input is usable: every record present and consistent.
+// The input is usable: every record present and consistent, every
+// coordinate finite.
 bool input_ok(ClnLine **lines, int32_t nlines) {
   if (nlines < 0 || (nlines > 0 && !lines)) return false;
   for (int32_t i = 0; i < nlines; ++i) {
     const ClnLine *l = lines[i];
     if (!l || l->n < 0 || l->capacity < 0 || l->n > l->capacity || (l->n > 0 && !l->xy))
       return false;
+    // Coordinates that are not numbers have no order: the sorts of the
+    // sweep could not work on them.
+    for (int32_t k = 0; k < 2 * l->n; ++k)
+      if (!std::isfinite(l->xy[k])) return false;
   }
   return true;
 }

@@ -123,8 +123,9 @@ QXF_API int32_t cln_reduce(double *xy, int32_t *n, double tol);
  * lines go to standard output.
  * Status, in the order of the checks: -2 maxw not positive and finite; -1 an
  * output argument null, nlines negative, lines null while nlines > 0, or a
- * record null, with n or capacity negative, n above its capacity or storage
- * missing while n is above 0 (all before anything is touched); then 0
+ * record null, with n or capacity negative, n above its capacity, storage
+ * missing while n is above 0, or a coordinate not finite (all before
+ * anything is touched); then 0
  * success, -1 memory exhausted or a stage failed, -2 a temporary file failed
  * to open, write or read back.  A tile whose geometry is degenerate (a level
  * segment in a sweep) adds nothing to the outputs and the call goes on.

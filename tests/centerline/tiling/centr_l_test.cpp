@@ -94,7 +94,11 @@ TEST_F(CentrL, BadWidthsAndInconsistentRecordsAreRefusedBeforeAnythingIsTouched)
     EXPECT_EQ(r.out, "");
   }
   double storage[4] = {0, 0, 0, 100};
-  ClnLine bad[] = {{storage, 3, 2, 0, 0}, {nullptr, 2, 2, 0, 0}, {storage, -1, 2, 0, 0}};
+  double nan_xy[4] = {0, 0, std::nan(""), 100};
+  ClnLine bad[] = {{storage, 3, 2, 0, 0},
+                   {nullptr, 2, 2, 0, 0},
+                   {storage, -1, 2, 0, 0},
+                   {nan_xy, 2, 2, 0, 0}};
   for (ClnLine &b : bad) {
     ClnLine *arr[1] = {&b};
     ClnLine **center = nullptr, **aux = nullptr, **regions = nullptr;
