@@ -6,6 +6,10 @@
 // an MDB_DUPSORT database (MDB_NOSYNC, a fresh environment per run).  The
 // tables are made once, outside the timing.  Warm: every file on tmpfs.
 // The ratio is peer time / ours.
+//
+// Search: 100,000 tavsixC lookups of random present keys in the 1,000,000-
+// record B4 and C16 tables through their indexes, beside SQLite's indexed
+// SELECT of the whole row (a prepared statement, the index on k).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -232,6 +236,75 @@ void Build(benchmark::State &state) {
 #endif
   }
 }
+
+constexpr int kSearches = 100'000;
+
+void Search(benchmark::State &state) {
+  const int kind = static_cast<int>(state.range(0));
+  make_table(kind);
+  const std::string table = table_name(kind), tavo = workspace().tavo;
+  static std::array<bool, 4> indexed{};
+  if (!indexed[kind]) indexed[kind] = tvxit2C(table.c_str(), tavo.c_str(), "vek", "K") == 0;
+  Field<35> n(table);
+  Field<255> d(tavo);
+  Field<8> o("vek");
+  const int32_t read_only = 1;
+  int32_t ch = 0, count = 0, reclen = 0, st = 0;
+  tavopn_(n.data, d.data, o.data, &read_only, &ch, &count, &reclen, &st, 35, 255, 8);
+  Field<16> item("K");
+  std::array<int32_t, 5> desc{};
+  int32_t kind_found = 0;
+  tavdci_(&ch, item.data, desc.data(), &kind_found, 16);
+  std::mt19937 rng(29);
+  std::vector<int32_t> probes(kSearches);
+  for (int32_t &p : probes) p = static_cast<int32_t>(rng() % kRecords[kind]);
+  const auto &k = keys(kind);
+  std::vector<char> buffer(4096);
+  auto ours = [&] {
+    int64_t sum = 0;
+    for (int32_t i : probes) {
+      int32_t found = 0, rec = 0;
+      if (kind == kB4) {
+        int32_t v;
+        std::memcpy(&v, k[i].data(), 4);
+        tavsixC(ch, v, "", desc.data(), 0, &found, &rec, buffer.data());
+      } else {
+        tavsixC(ch, 0, k[i].c_str(), desc.data(), 0, &found, &rec, buffer.data());
+      }
+      sum += rec;
+    }
+    benchmark::DoNotOptimize(sum);
+  };
+#ifdef QX_BENCH_SQLITE
+  sqlite3 *db = sqlite_table(kind);
+  sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS tk ON t(k)", nullptr, nullptr, nullptr);
+  sqlite3_stmt *q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM t WHERE k = ?", -1, &q, nullptr);
+  auto peer = [&] {
+    int64_t sum = 0;
+    for (int32_t i : probes) {
+      if (kind == kB4) {
+        int32_t v;
+        std::memcpy(&v, k[i].data(), 4);
+        sqlite3_bind_int(q, 1, v);
+      } else {
+        sqlite3_bind_text(q, 1, k[i].data(), kWidth[kind], SQLITE_STATIC);
+      }
+      if (sqlite3_step(q) == SQLITE_ROW) sum += sqlite3_column_int(q, 0) + sqlite3_column_bytes(q, 1);
+      sqlite3_reset(q);
+    }
+    benchmark::DoNotOptimize(sum);
+  };
+  qxbench::side_by_side(state, ours, peer, kSearches,
+                        std::string(kName[kind]) + " indexed lookups vs SQLite, warm (tmpfs)");
+  sqlite3_finalize(q);
+#else
+  for (auto _ : state) ours();
+#endif
+  tavcls_(&ch);
+}
+
+BENCHMARK(Search)->Arg(kB4)->Arg(kC16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(Build)
     ->ArgsProduct({{kB4, kF8, kC16, kC320}, {0, 1}})

@@ -1,6 +1,7 @@
 // Item index files of the table channels: their names, whether an index is
 // current (not older than the data it indexes), the index cached open per
-// channel, and the deletion of index files when a write changes items.
+// channel, the deletion of index files when a write changes items, and the
+// copies, refreshes and rebuilds of a table's index files.
 //
 // Names: the table's internal name (owner field of the directory file's
 // name and the directory record number - 1) followed by the item number;
@@ -18,17 +19,14 @@
 
 #include "frame/entry.hpp"
 #include "index/indexstate.hpp"
+#include "index/mtchannels.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxfeat/index.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
 #include "tabledb/channels_storage.hpp"
 #include "tabledb/storage_routines.hpp"
-
-// The MTREE close of the MTREE file routines, called when a cached index is
-// let go; absent until those routines are part of the library (no index can
-// be cached open before then).
-extern "C" __attribute__((weak)) void mtcls_(const int32_t *mtree);
 
 namespace {
 
@@ -74,6 +72,43 @@ void delete_file(const std::string &path) {
   if (path.empty()) return;
   std::int32_t st = 0;
   mdelet_(path.data(), &st, path.size());
+}
+
+bool file_exists(const std::string &path) {
+  return !path.empty() && mexist_(path.data(), path.size()) == 0;
+}
+
+bool is_current(std::int32_t ch, const std::string &path) {
+  std::int32_t current = 0;
+  tavxxf_(&ch, path.data(), &current, path.size());
+  return current == 1;
+}
+
+// Lets go of a channel's cached index and ends its pending index deletion,
+// as every routine does that copies, refreshes or rebuilds index files.
+void release(std::int32_t ch) {
+  tavxcl_(&ch);
+  qxf::idx::end_write_pending(ch);
+}
+
+// The path of a channel's data file (tavgf0_ kind 1); "" when it has none.
+std::string data_file(std::int32_t ch) {
+  std::array<char, 255> path;
+  const std::int32_t kind = 1;
+  std::int32_t st = 0;
+  tavgf0_(&ch, &kind, path.data(), &st, path.size());
+  return st == 0 ? std::string(qxb::trim_field(path.data(), path.size())) : std::string();
+}
+
+// The part of a table name from its first "." on; "" when it has none.
+std::string_view from_first_dot(std::string_view table) {
+  const auto dot = table.find('.');
+  return dot == std::string_view::npos ? std::string_view() : table.substr(dot);
+}
+
+void inform_path(std::string_view text, const std::string &path) {
+  qxf::tav::msg::text(path);
+  qxf::tav::msg::inform(text);
 }
 
 }  // namespace
@@ -140,7 +175,7 @@ void tavxcl_(const int32_t *channel) {
   qxf::entry([&] {
     qxf::idx::ChannelState *s = qxf::idx::channel_state(*channel);
     if (s == nullptr || s->open == 0) return;
-    if (s->mtree > 0 && mtcls_ != nullptr) mtcls_(&s->mtree);
+    if (s->mtree > 0) mtcls_(&s->mtree);
     s->open = 0;
     s->item = 0;
     s->mtree = 0;
@@ -173,5 +208,159 @@ void tavxdl_(const int32_t *channel, const int32_t *descriptor, int32_t *status)
     std::int32_t ordinal = 0;
     tavord_(channel, descriptor, &ordinal);
     if (ordinal > 0) delete_file(index_path(*channel, ordinal, 0));
+  });
+}
+
+// tavxfn_(channel, item descriptor (4 words), out MTREE channel): the
+// current index of the item, open read-only and cached on the channel.  The
+// cached index of the same item is given again without reopening; another
+// item's current index replaces it.  0 when the item has no current index
+// (the cache stays as it was), the descriptor names no item of the table,
+// or the channel is outside 1..30 or free.  A current index that does not
+// open as an MTREE is the fatal "Error in opening index file!" (TAVXFN).
+void tavxfn_(const int32_t *channel, const int32_t *descriptor, int32_t *mtree) {
+  qxf::entry([&] {
+    *mtree = 0;
+    qxf::idx::ChannelState *s = qxf::idx::channel_state(*channel);
+    if (s == nullptr || qxf::tav::open_channel(*channel) == nullptr) return;
+    std::int32_t ordinal = 0;
+    tavord_(channel, descriptor, &ordinal);
+    if (ordinal < 1) return;
+    if (s->open != 0 && s->item == ordinal && qxf::mt::is_open(s->mtree)) {
+      *mtree = s->mtree;
+      return;
+    }
+    const std::string path = index_path(*channel, ordinal, 0);
+    if (!is_current(*channel, path)) return;
+    tavxcl_(channel);
+    const std::int32_t read_only = 1;
+    std::int32_t m = 0, st = 0;
+    mtopen_(descriptor, path.data(), &read_only, &m, &st, path.size());
+    if (st != 0) {
+      qxf::tav::msg::tag("TAVXFN");
+      qxf::tav::msg::fatal("Error in opening index file!");
+    }
+    s->open = 1;
+    s->item = ordinal;
+    s->mtree = m;
+    *mtree = m;
+  });
+}
+
+void tavxfnC(int32_t channel, const int32_t *descriptor, int32_t *mtree) {
+  int32_t m = 0;
+  tavxfn_(&channel, descriptor, &m);
+  if (mtree != nullptr) *mtree = m;
+}
+
+// tavxcp_(from channel, to channel, out status): copies the current index
+// file of every item of the source table byte for byte to the index name of
+// the same item number on the target channel.  Status 0, or the number of
+// the first item whose copy failed.
+void tavxcp_(const int32_t *from, const int32_t *to, int32_t *status) {
+  qxf::entry([&] {
+    *status = 0;
+    release(*from);
+    const Channel *c = qxf::tav::open_channel(*from);
+    if (c == nullptr) return;
+    const std::int32_t items = qxf::tav::items_records(*c);
+    for (std::int32_t k = 1; k <= items; ++k) {
+      const std::string source = index_path(*from, k, 0);
+      if (!is_current(*from, source)) continue;
+      const std::string target = index_path(*to, k, 0);
+      std::int32_t st = 0;
+      mcopy_(source.data(), target.data(), &st, source.size(), target.size());
+      if (target.empty() || st != 0) {
+        *status = k;
+        return;
+      }
+    }
+  });
+}
+
+// tavxtu_(channel A, channel B, table name (32), directory (255), out
+// status): after table B was made from table A, re-dates B's data file and
+// then, for every item whose index exists for both, deletes B's index
+// ("Delete: %1%") when A's index is older than the comparison file, else
+// re-dates it ("Update: %1%").  The comparison file is the directory
+// followed by the table name from its first "." on; when the name has no
+// "." or that file does not exist, A's own data file, so B's index is kept
+// only when A's index is current.  Status 0.
+void tavxtu_(const int32_t *a, const int32_t *b, const char *table, const char *dir,
+             int32_t *status, size_t table_len, size_t dir_len) {
+  qxf::entry([&] {
+    *status = 0;
+    release(*a);
+    release(*b);
+    const Channel *cb = qxf::tav::open_channel(*b);
+    if (cb == nullptr) return;
+    const std::string b_data = data_file(*b);
+    if (!b_data.empty()) mtouch_(b_data.data(), b_data.size());
+    const std::string_view suffix = from_first_dot(qxb::trim_field(table, table_len));
+    std::string compare;
+    if (!suffix.empty()) compare = std::string(qxb::trim_field(dir, dir_len)) + std::string(suffix);
+    if (compare.empty() || !file_exists(compare)) compare = data_file(*a);
+    const std::int32_t items = qxf::tav::items_records(*cb);
+    for (std::int32_t k = 1; k <= items; ++k) {
+      const std::string ia = index_path(*a, k, 0), ib = index_path(*b, k, 0);
+      if (!file_exists(ia) || !file_exists(ib)) continue;
+      if (qxb::is_true(molder_(ia.data(), compare.data(), ia.size(), compare.size()))) {
+        delete_file(ib);
+        inform_path("Delete: %1%", ib);
+      } else {
+        mtouch_(ib.data(), ib.size());
+        inform_path("Update: %1%", ib);
+      }
+    }
+  });
+}
+
+// tavxbd_(channel, table name, coverage path, out status): rebuilds in place
+// the index file of every item that has one (tvxitm_), logging "indexitem
+// <table> <item>" in the coverage's log and giving the notice "Rebuilding
+// indexitem %1% %2% " (%1% the coverage path followed by the table name from
+// its first "." on, or the whole name).  An item record whose name does not
+// look up: "Index item %1%, does not exist." and status -1.  A failed
+// rebuild: "Error building index" (no file is left for that item) and the
+// loop goes on.  Status 0 otherwise.
+void tavxbd_(const int32_t *channel, const char *table, const char *cover, int32_t *status,
+             size_t table_len, size_t cover_len) {
+  qxf::entry([&] {
+    *status = 0;
+    release(*channel);
+    const Channel *c = qxf::tav::open_channel(*channel);
+    if (c == nullptr) return;
+    const std::string_view name = qxb::trim_field(table, table_len);
+    const std::string_view cover_path = qxb::trim_field(cover, cover_len);
+    const std::string_view suffix = from_first_dot(name);
+    const std::int32_t items = qxf::tav::items_records(*c);
+    for (std::int32_t k = 1; k <= items; ++k) {
+      qxf::tav::ItmRec rec;
+      if (!qxf::tav::read_item(*c, k, rec)) continue;
+      const std::string item(qxb::trim_field(rec.name, sizeof rec.name));
+      std::array<std::int32_t, 5> d{};
+      std::int32_t kind = 0;
+      tavdci_(channel, rec.name, d.data(), &kind, sizeof rec.name);
+      if (kind == 0) {
+        qxf::tav::msg::tag("TAVXBD");
+        qxf::tav::msg::text(item);
+        qxf::tav::msg::nonfatal("Index item %1%, does not exist.");
+        *status = -1;
+        return;
+      }
+      const std::string path = index_path(*channel, k, 0);
+      if (!file_exists(path)) continue;
+      const std::string line = "indexitem " + std::string(name) + " " + item;
+      mrklog_(cover_path.data(), line.data(), cover_path.size(), line.size());
+      qxf::tav::msg::text(std::string(cover_path) + std::string(suffix.empty() ? name : suffix));
+      qxf::tav::msg::text(item);
+      qxf::tav::msg::inform("Rebuilding indexitem %1% %2% ");
+      std::int32_t st = 0;
+      tvxitm_(path.data(), channel, d.data(), &st, path.size());
+      if (st != 0) {
+        qxf::tav::msg::tag("TAVXBD");
+        qxf::tav::msg::nonfatal("Error building index");
+      }
+    }
   });
 }

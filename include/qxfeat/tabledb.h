@@ -585,6 +585,29 @@ QXF_API void tavibf_(const int32_t *channel, void *buffer, const int32_t *record
                      int32_t *status);
 QXF_API void tavnul_(const int32_t *channel, const void *buffer, const int32_t *first,
                      int32_t *flag, int32_t *status);
+/* tavsix_(channel, key number, key text, item descriptor[4], count (not
+ * read), found out, record out, buffer out): through the item's current
+ * index, the record of the first key not below the key given.  Found -1
+ * when that entry's key equals the key (texts blank-padded), else 0; the
+ * record is read into the buffer.  A key above every key: found 0, record
+ * 0, the buffer untouched.  An item without a current index is the fatal
+ * "Searching on unindexed item (TAVSIX).".  tavsixC: found 1 or 0. */
+QXF_API void tavsix_(const int32_t *channel, const double *key, const char *key_text,
+                     const int32_t *descriptor, const int32_t *count, int32_t *found,
+                     int32_t *record, void *buffer, size_t key_text_len);
+/* tavkey_(channel A, (not read), A's item descriptor, channel B, B's last
+ * record number, B's item descriptor, combine mode, bit set S in/out, B's
+ * selection bit set, status out): sets R to every record of A whose key
+ * occurs in a record of B selected in B's set (up to the last record given),
+ * then replaces S by a new set: S or R (mode 1), S and R (mode 2), S and not
+ * R (any other mode); S and R are released.  A's item without a current
+ * index gets a temporary one under a scratch name, deleted afterwards.
+ * Status 0; the build's status (or -1 when no scratch name or the
+ * temporary index cannot be had), S then unchanged. */
+QXF_API void tavkey_(const int32_t *a, const int32_t *unused, const int32_t *descriptor_a,
+                     const int32_t *b, const int32_t *last_b, const int32_t *descriptor_b,
+                     const int32_t *mode, int32_t *set, const int32_t *selection_b,
+                     int32_t *status);
 
 /* ---- relates per record ---------------------------------------------------------- */
 QXF_API void tavrig_(const int32_t *channel, const void *record, const int32_t *record_len,
@@ -604,6 +627,8 @@ QXF_API int32_t tavfshC(int32_t channel);
 QXF_API void tavbinC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
                      int32_t count, int32_t *found, int32_t *record, void *buffer);
 QXF_API void tavlinC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
+                     int32_t count, int32_t *found, int32_t *record, void *buffer);
+QXF_API void tavsixC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
                      int32_t count, int32_t *found, int32_t *record, void *buffer);
 
 /* ==== coverage attribute tables ============================================== */
