@@ -244,6 +244,32 @@ TEST_F(DirListTest, DirmatShowsEveryEntryInItsColumns) {
   EXPECT_EQ(lines[5].substr(46, 3), "SRC");
 }
 
+// An owner with 8.3 names: seven characters of the internal name, then the
+// kind, in columns 41-50.
+class DirList83Test : public CmdsTest {
+ protected:
+  DirList83Test() { style83 = true; }
+};
+
+TEST_F(DirList83Test, DirmatShowsSevenCharactersOfAnEightThreeInternalName) {
+  make_chars("ROADS", {4});
+  qt::clear_page_lines();
+  Name p("");
+  Path d(tavo);
+  Owner o("vek");
+  int32_t st = 9;
+  dirmat_(p.data, d.data, o.data, &st, p.size(), d.size(), o.size());
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(qt::page_lines().size(), 3u);
+  DirRec first{};
+  int32_t unit = 0, access = 1, one = 1;
+  const std::string path = dir_file();
+  tavod0_(path.data(), &access, &unit, &st, path.size());
+  irddir_(&unit, &first, &qxf::tav::kDirRecLen, &one, &st);
+  iclose_(&unit);
+  EXPECT_EQ(qt::page_lines()[2].substr(40, 10), std::string(first.internal_name, 7) + "DAT");
+}
+
 TEST_F(DirListTest, DirmatShowsAnUnknownTypeWordAsBlanksAndDat) {
   patch_dir(1, [](DirRec &r) { r.file_kind = 77; });
   Name p("ROADS");
@@ -391,6 +417,51 @@ TEST_F(DescriptionTest, AllOfANodeTableStartsAtTheFourthRecord) {
                         std::string(16, ' ') + "  -4\n");
   EXPECT_EQ(describe("#ALL", 5), 0);
   EXPECT_EQ(file(), "");
+}
+
+TEST_F(CmdsTest, AllOfAFeatureTableSkipsItsStandardItemsByClass) {
+  struct Case {
+    int32_t feature_class;
+    std::vector<std::pair<std::string, int32_t>> standard;  // name, F width (0: B4)
+    int32_t reference;
+  };
+  const std::vector<Case> cases = {
+      {1, {{"AREA", 8}, {"PERIMETER", 8}, {"T#", 0}, {"T-ID", 0}}, 2 * 8 + 9},
+      {2,
+       {{"FNODE#", 0},
+        {"TNODE#", 0},
+        {"LPOLY#", 0},
+        {"RPOLY#", 0},
+        {"LENGTH", 4},
+        {"T#", 0},
+        {"T-ID", 0}},
+       4 + 25},
+      {7, {{"A", 0}, {"B", 0}, {"C", 0}, {"D", 0}, {"E", 0}, {"F", 0}, {"G", 0}, {"H", 0}}, 33},
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    const std::string name = "FEAT" + std::to_string(k++);
+    const int32_t ch = define(name);
+    for (const auto &[item, width] : c.standard)
+      ASSERT_EQ(width == 0 ? add(ch, item, 5, 4) : add(ch, item, 6, width), 0) << item;
+    ASSERT_EQ(add(ch, "EXTRA", 2, 4), 0);
+    const int32_t extra_start = lookup(ch, "EXTRA").desc[0];
+    ASSERT_EQ(add(ch, "XR", 2, 2, "", 1, extra_start + 1), 0);
+    tavcls_(&ch);
+    const int32_t t = open(name, 1).channel;
+    const std::string out = tmp / "all.txt";
+    Path f(out);
+    Field<128> n("#ALL");
+    int32_t st = 9;
+    exrcti_(&t, f.data, n.data, &c.feature_class, &st, f.size(), n.size());
+    EXPECT_EQ(st, 0);
+    const std::string position = std::to_string(extra_start + 1 - c.reference);
+    EXPECT_EQ(qxtest::read_file(out), "EXTRA\n   4   4C  -1" + std::string(16, ' ') + "  -1\n" +
+                                          "XR\n   2   2C  -1" + std::string(16, ' ') +
+                                          std::string(4 - position.size(), ' ') + position + "\n")
+        << "class " << c.feature_class;
+    tavcls_(&t);
+  }
 }
 
 TEST_F(DescriptionTest, FailedCreateKeepsTheOldFile) {
