@@ -58,7 +58,7 @@ std::int32_t read_polygon(std::int32_t pals, std::int32_t number, Polygon &polyg
   if (status != 0) return status;
   std::copy(std::begin(PALREC.box), std::end(PALREC.box), polygon.box.begin());
   const std::int32_t count = std::max(PALREC.count, 0);
-  polygon.arcs.reserve(static_cast<std::size_t>(count));
+  polygon.arcs.reserve(static_cast<std::size_t>(std::min(count, kBlock)));
   for (std::int32_t first = 1; first <= count; first += kBlock) {
     if (first > 1) {
       palrdm_(&pals, &first, &PALREC, &status);
