@@ -171,6 +171,40 @@ TEST_F(CentrL, ACenterlineCrossingACutComesOutAsOneLine) {
   EXPECT_EQ(found, 1);
 }
 
+TEST_F(CentrL, TilesThinnerThanTheFullPushAreStillSwept) {
+  // A strip 25 high (with the margin of maxw): thinner than the push of
+  // 3 maxw, yet its 1,200 lines are split into tiles across x.
+  Input in;
+  for (int i = 0; i < 600; ++i) {
+    in.add({{i * 30.0, 0}, {i * 30.0, 5}});
+    in.add({{i * 30.0 + 8, 0}, {i * 30.0 + 8, 5}});
+  }
+  Result r;
+  run(in, r);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_GT(r.naux, 1);
+  EXPECT_EQ(r.ncenter, 600);
+}
+
+TEST_F(CentrL, CasingLinesLongerThanFiveHundredVerticesGiveOneCenterline) {
+  std::vector<Pt> left, right;
+  for (int i = 0; i < 1200; ++i) {
+    left.emplace_back(0, i);
+    right.emplace_back(8, i);
+  }
+  Input in;
+  in.add(left);
+  in.add(right);
+  Result r;
+  run(in, r);
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.ncenter, 1);
+  const auto p = points(r.center[0]);
+  EXPECT_EQ(std::minmax(p.front().second, p.back().second), std::minmax(0.0, 1199.0));
+  EXPECT_EQ(r.center[0]->id_a, 1);
+  EXPECT_EQ(r.center[0]->id_b, 0);
+}
+
 TEST_F(CentrL, PiecesMeetingOnACutJoinOnlyWhenTheirIdsAgree) {
   LineArray lines = array_of({line({{0, 5}, {10, 5}}, 1, 2), line({{10, 5}, {20, 5}}, 1, 2),
                               line({{0, 9}, {10, 9}}, 1, 2), line({{10, 9.1}, {20, 9}}, 3, 2),
