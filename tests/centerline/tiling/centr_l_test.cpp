@@ -243,6 +243,29 @@ TEST_F(CentrL, ALineCrossingTwoCutsIsJoinedAtBoth) {
   EXPECT_EQ(points(lines[0]), (std::vector<Pt>{{0, 5}, {10, 5}, {20, 5}, {30, 5}}));
 }
 
+TEST_F(CentrL, ReadingBackTrustsNoCountBeyondTheCoordinatesWritten) {
+  LineArray lines = array_of({line({{0, 0}, {1, 1}, {2, 0}}, 4, 5), line({{7, 7}, {8, 8}}, 6, 7)});
+  struct Case {
+    int32_t forged;  // the first line's count as found in the count file
+    int32_t status;
+  } cases[] = {{3, 2}, {1000, -2}, {-1, -2}};
+  for (const Case &c : cases) {
+    FILE *counts = std::tmpfile(), *coords = std::tmpfile();
+    long cb = 0, xb = 0;
+    ASSERT_EQ(cln::cln_write_tile_lines(counts, coords, lines, cb, xb), 0);
+    std::fseek(counts, 0, SEEK_SET);
+    std::fwrite(&c.forged, sizeof c.forged, 1, counts);
+    LineArray back;
+    EXPECT_EQ(cln::cln_read_tile_lines(counts, coords, xb, back), c.status) << c.forged;
+    if (c.status == 2) {
+      EXPECT_EQ(points(back[1]), (std::vector<Pt>{{7, 7}, {8, 8}}));
+      EXPECT_EQ(back[1]->id_a, 6);
+    }
+    std::fclose(counts);
+    std::fclose(coords);
+  }
+}
+
 TEST_F(CentrL, TilesAreHalvedAcrossTheLongerSideUntilSmallEnough) {
   struct Case {
     double w, h;
