@@ -3,6 +3,7 @@
 #define QXFEAT_QXFEAT_H
 
 #include "qxfeat/export.h"
+#include "qxfeat/centerline.h"
 #include "qxfeat/coverage.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/exchange.h"
