@@ -1,23 +1,28 @@
-// The second access path beside the engine's own: 100,000 records of 64
-// bytes (a B, an F and a C item) written with tvxput_ and read with tvxget_,
-// without and with a TQX scratch (the writes then committed once), next to
-// the same loops through tavput_ and tavget_; and 100,000 lookups of random
-// keys with tvxbin_ on a table ordered on its key, next to SQLite's SELECT
-// through an index on the key.  Each side encodes and decodes every item
-// inside the timed loop.  Compare TvxWrite with TavWrite, TvxRead with
-// TavRead (the aim is within 1.2x), and TvxBinaryLookup with
-// SqliteIndexedLookup.  Warm: the files are in the page cache; SQLite runs
-// with synchronous=OFF, as neither side syncs.
+// The second access path beside the engine's own and beside SQLite, each
+// pair run side by side (bench/bench_support.hpp: the sides alternate, the
+// ratio is the peer's median time over ours, above 1 when the second path
+// is faster): 100,000 records of 64 bytes (a B, an F and a C item) written
+// with tvxput_ and read with tvxget_, without and with a TQX scratch (the
+// writes then committed once), against tavput_ and tavget_ in the same
+// modes and against SQLite's one-transaction insert and full scan of the
+// same rows; and 100,000 lookups of random keys (half present) with
+// tvxbin_ on a table ordered on its key against SQLite's SELECT through an
+// index on the key.  Each side encodes and decodes every item inside the
+// timed work.  The aim: the second path within 1.2x of the engine's (a
+// ratio of at least 0.83).  Warm: the files are in the page cache; SQLite
+// runs with synchronous=OFF, as neither side syncs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
 #include "qxfeat/frame.h"
@@ -159,95 +164,97 @@ const std::string &read_table() {
   return name;
 }
 
-void write(benchmark::State &state, const Path &p) {
-  const int32_t mode = static_cast<int32_t>(state.range(0));
-  int iteration = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string name = "W" + std::to_string(++iteration);
-    make_table(name);
-    state.ResumeTiming();
-    const int32_t ch = open_table(p, name, mode);
-    put_all(p, ch);
-    int32_t count = 0;
-    if (mode > 10) p.commit(&ch, &count);
-    p.close(&ch);
-    state.PauseTiming();
-    erase_table(name);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+// Writes the rows into a new table through the path (mode 2 directly,
+// mode 12 into the scratch and one commit); the table is erased after.
+void write_table(const Path &p, int32_t mode, int iteration) {
+  const std::string name = "W" + std::to_string(iteration);
+  make_table(name);
+  const int32_t ch = open_table(p, name, mode);
+  put_all(p, ch);
+  int32_t count = 0;
+  if (mode > 10) p.commit(&ch, &count);
+  p.close(&ch);
+  erase_table(name);
 }
 
-void read(benchmark::State &state, const Path &p) {
-  const int32_t mode = static_cast<int32_t>(state.range(0));
-  const std::string &name = read_table();
+// Reads and decodes every record through the path.
+double read_table_through(const Path &p, int32_t mode) {
   std::array<char, 4096> buf{};
   std::array<char, 320> text;
   const int32_t len = kRecordLen;
-  for (auto _ : state) {
-    const int32_t ch = open_table(p, name, mode);
-    double sum = 0;
-    for (int32_t n = 1; n <= kRecords; ++n) {
-      int32_t st = 0;
-      double k = 0, v = 0, none = 0;
-      p.get(&ch, &n, buf.data(), &st);
-      p.decode(buf.data(), &len, kK.data(), &k, text.data(), &st, text.size());
-      p.decode(buf.data(), &len, kV.data(), &v, text.data(), &st, text.size());
-      p.decode(buf.data(), &len, kName.data(), &none, text.data(), &st, text.size());
-      sum += k + v + text[0];
-    }
-    benchmark::DoNotOptimize(sum);
-    p.close(&ch);
+  const int32_t ch = open_table(p, read_table(), mode);
+  double sum = 0;
+  for (int32_t n = 1; n <= kRecords; ++n) {
+    int32_t st = 0;
+    double k = 0, v = 0, none = 0;
+    p.get(&ch, &n, buf.data(), &st);
+    p.decode(buf.data(), &len, kK.data(), &k, text.data(), &st, text.size());
+    p.decode(buf.data(), &len, kV.data(), &v, text.data(), &st, text.size());
+    p.decode(buf.data(), &len, kName.data(), &none, text.data(), &st, text.size());
+    sum += k + v + text[0];
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  p.close(&ch);
+  return sum;
 }
 
-void TvxWrite(benchmark::State &state) { write(state, kTvx); }
-void TavWrite(benchmark::State &state) { write(state, kTav); }
-void TvxRead(benchmark::State &state) { read(state, kTvx); }
-void TavRead(benchmark::State &state) { read(state, kTav); }
-
 // Random keys, half of them present (odd) and half absent (even).
-std::vector<double> lookup_keys() {
-  std::mt19937 rng(7);
-  std::vector<double> keys(kRecords);
-  for (double &k : keys) k = double(rng() % (2 * kRecords)) + 1;
+const std::vector<double> &lookup_keys() {
+  static const std::vector<double> keys = [] {
+    std::mt19937 rng(7);
+    std::vector<double> k(kRecords);
+    for (double &x : k) x = double(rng() % (2 * kRecords)) + 1;
+    return k;
+  }();
   return keys;
 }
 
-void TvxBinaryLookup(benchmark::State &state) {
-  const std::string &name = read_table();
-  const std::vector<double> keys = lookup_keys();
+int64_t binary_lookups() {
   std::array<char, 4096> buf{};
   Field<320> text;
   const int32_t count = kRecords;
-  for (auto _ : state) {
-    const int32_t ch = open_table(kTvx, name, 1);
-    int64_t hits = 0;
-    for (double key : keys) {
-      int32_t found = 0, record = 0;
-      tvxbin_(&ch, &key, text.data, kK.data(), &count, &found, &record, buf.data(), 320);
-      hits += found != 0;
-    }
-    benchmark::DoNotOptimize(hits);
-    tvxcls_(&ch);
+  const int32_t ch = open_table(kTvx, read_table(), 1);
+  int64_t hits = 0;
+  for (double key : lookup_keys()) {
+    int32_t found = 0, record = 0;
+    tvxbin_(&ch, &key, text.data, kK.data(), &count, &found, &record, buf.data(), 320);
+    hits += found != 0;
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  tvxcls_(&ch);
+  return hits;
 }
 
-BENCHMARK(TvxWrite)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(TavWrite)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(TvxRead)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(TavRead)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(TvxBinaryLookup)->Unit(benchmark::kMillisecond);
+void WriteAgainstEngine(benchmark::State &state) {
+  const int32_t mode = static_cast<int32_t>(state.range(0));
+  int iteration = 0;
+  qxbench::side_by_side(
+      state, [&] { write_table(kTvx, mode, ++iteration); },
+      [&] { write_table(kTav, mode, ++iteration); }, kRecords,
+      mode > 10 ? "tvxput_ vs tavput_, scratch + commit, warm" : "tvxput_ vs tavput_, warm");
+}
+
+void ReadAgainstEngine(benchmark::State &state) {
+  const int32_t mode = static_cast<int32_t>(state.range(0));
+  read_table();
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(read_table_through(kTvx, mode)); },
+      [&] { benchmark::DoNotOptimize(read_table_through(kTav, mode)); }, kRecords,
+      mode > 10 ? "tvxget_ vs tavget_, scratch, warm" : "tvxget_ vs tavget_, warm");
+}
+
+BENCHMARK(WriteAgainstEngine)->Arg(2)->Arg(12)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAgainstEngine)->Arg(1)->Arg(12)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 #ifdef QX_BENCH_SQLITE
-void SqliteIndexedLookup(benchmark::State &state) {
-  const std::string path = workspace().tavo + "/lookup.sqlite";
+
+sqlite3 *open_db(const std::string &path) {
   sqlite3 *db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  return db;
+}
+
+// The rows of the TAVO table as SQLite rows (k, v, name).
+void insert_all(sqlite3 *db) {
   sqlite3_exec(db, "CREATE TABLE t(k INTEGER, v REAL, name TEXT)", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt *ins = nullptr;
@@ -260,24 +267,82 @@ void SqliteIndexedLookup(benchmark::State &state) {
   }
   sqlite3_finalize(ins);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "CREATE INDEX tk ON t(k)", nullptr, nullptr, nullptr);
-  const std::vector<double> keys = lookup_keys();
-  sqlite3_stmt *sel = nullptr;
-  sqlite3_prepare_v2(db, "SELECT k, v, name FROM t WHERE k = ? LIMIT 1", -1, &sel, nullptr);
-  for (auto _ : state) {
-    int64_t hits = 0;
-    for (double key : keys) {
-      sqlite3_bind_int(sel, 1, static_cast<int>(key));
-      if (sqlite3_step(sel) == SQLITE_ROW) ++hits;
-      sqlite3_reset(sel);
-    }
-    benchmark::DoNotOptimize(hits);
-  }
-  sqlite3_finalize(sel);
-  sqlite3_close(db);
-  state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(SqliteIndexedLookup)->Unit(benchmark::kMillisecond);
+
+std::string db_path(const std::string &name) {
+  return workspace().tavo + "/" + name + ".sqlite";
+}
+
+// A database of the rows with an index on k, made once.
+sqlite3 *lookup_db() {
+  static sqlite3 *db = [] {
+    const std::string path = db_path("lookup");
+    std::remove(path.c_str());
+    sqlite3 *d = open_db(path);
+    insert_all(d);
+    sqlite3_exec(d, "CREATE INDEX tk ON t(k)", nullptr, nullptr, nullptr);
+    return d;
+  }();
+  return db;
+}
+
+void WriteAgainstSqlite(benchmark::State &state) {
+  int iteration = 0;
+  qxbench::side_by_side(
+      state, [&] { write_table(kTvx, 2, ++iteration); },
+      [&] {
+        const std::string path = db_path("insert");
+        sqlite3 *db = open_db(path);
+        insert_all(db);
+        sqlite3_close(db);
+        std::remove(path.c_str());
+      },
+      kRecords, "tvxput_ vs one-transaction INSERT, warm");
+}
+
+void ReadAgainstSqlite(benchmark::State &state) {
+  read_table();
+  sqlite3 *db = lookup_db();
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(read_table_through(kTvx, 1)); },
+      [&] {
+        sqlite3_stmt *sel = nullptr;
+        sqlite3_prepare_v2(db, "SELECT k, v, name FROM t", -1, &sel, nullptr);
+        double sum = 0;
+        while (sqlite3_step(sel) == SQLITE_ROW)
+          sum += sqlite3_column_int(sel, 0) + sqlite3_column_double(sel, 1) +
+                 sqlite3_column_text(sel, 2)[0];
+        sqlite3_finalize(sel);
+        benchmark::DoNotOptimize(sum);
+      },
+      kRecords, "tvxget_ vs full scan, warm");
+}
+
+void LookupAgainstSqliteIndex(benchmark::State &state) {
+  read_table();
+  sqlite3 *db = lookup_db();
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(binary_lookups()); },
+      [&] {
+        sqlite3_stmt *sel = nullptr;
+        sqlite3_prepare_v2(db, "SELECT k, v, name FROM t WHERE k = ? LIMIT 1", -1, &sel,
+                           nullptr);
+        int64_t hits = 0;
+        for (double key : lookup_keys()) {
+          sqlite3_bind_int(sel, 1, static_cast<int>(key));
+          if (sqlite3_step(sel) == SQLITE_ROW) ++hits;
+          sqlite3_reset(sel);
+        }
+        sqlite3_finalize(sel);
+        benchmark::DoNotOptimize(hits);
+      },
+      kRecords, "tvxbin_ vs indexed SELECT, warm");
+}
+
+BENCHMARK(WriteAgainstSqlite)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAgainstSqlite)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(LookupAgainstSqliteIndex)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 #endif
 
 }  // namespace
