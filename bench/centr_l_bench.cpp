@@ -10,15 +10,14 @@
 // distance, in units of maxw, of our centerline vertices from the
 // skeleton's bisectors (vertices within maxw of a corridor's ends, where
 // the skeleton forks to the corners, are left out).
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_2.h>
 #include <CGAL/Polygon_with_holes_2.h>
 #include <CGAL/create_straight_skeleton_2.h>
 #include <CGAL/create_straight_skeleton_from_polygon_with_holes_2.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -39,15 +38,17 @@ using PolygonWithHoles = CGAL::Polygon_with_holes_2<K>;
 
 constexpr double kMaxw = 10.0;
 constexpr double kMinw = 1.0;
-constexpr double kGap = 8.0;        // corridor width: 0.8 maxw
-constexpr double kLength = 200.0;   // corridor length
-constexpr double kStep = 10.0;      // vertex spacing along a casing line
-constexpr double kPitch = 30.0;     // corridor to corridor
-constexpr double kBlock = 32.0;     // side of a block of the grid
+constexpr double kGap = 8.0;       // corridor width: 0.8 maxw
+constexpr double kLength = 200.0;  // corridor length
+constexpr double kStep = 10.0;     // vertex spacing along a casing line
+constexpr double kPitch = 30.0;    // corridor to corridor
+constexpr double kBlock = 32.0;    // side of a block of the grid
 
 using Line = std::vector<double>;  // interleaved x, y
 
-double bend(double y) { return 5.0 * std::sin(y / 40.0); }
+double bend(double y) {
+  return 5.0 * std::sin(y / 40.0);
+}
 
 // n lines as n / 2 corridors in a square arrangement of columns and rows.
 std::vector<Line> corridors(int n) {
@@ -145,7 +146,8 @@ PolygonWithHoles street_polygon(const std::vector<Line> &blocks) {
       y0 = std::min(y0, b[i + 1]), y1 = std::max(y1, b[i + 1]);
     }
   const double m = kGap / 2;
-  PolygonWithHoles p(ring({{x0 - m, y0 - m}, {x1 + m, y0 - m}, {x1 + m, y1 + m}, {x0 - m, y1 + m}}));
+  PolygonWithHoles p(
+      ring({{x0 - m, y0 - m}, {x1 + m, y0 - m}, {x1 + m, y1 + m}, {x0 - m, y1 + m}}));
   for (const Line &b : blocks) {
     std::vector<Point> pts;
     for (std::size_t i = 0; i + 2 < b.size(); i += 2) pts.emplace_back(b[i], b[i + 1]);
@@ -206,8 +208,8 @@ void BM_CorridorsAgainstCGAL(benchmark::State &state) {
       [&] {
         skeleton_vertices = 0;
         for (const Polygon &p : polys) {
-          auto ss = CGAL::create_interior_straight_skeleton_2(p.vertices_begin(),
-                                                              p.vertices_end(), K());
+          auto ss =
+              CGAL::create_interior_straight_skeleton_2(p.vertices_begin(), p.vertices_end(), K());
           skeleton_vertices += ss->size_of_vertices();
         }
       },

@@ -39,17 +39,21 @@ namespace qxf::cln {
 
 namespace {
 
-constexpr int32_t kTileLines = 500;     // a tile holding more lines is halved
-constexpr double kTileMinSide = 3.0;    // x maxw: a tile smaller than this is not halved
-constexpr double kWindowPush = 3.0;     // x maxw: cut edges pushed out for extraction
-constexpr double kJoinGrid = 0.05;      // x maxw: grid and tolerance of the cut-end join
-constexpr int32_t kClipPieces = 500;    // pieces of the clipping work area
-constexpr int32_t kClipPoints = 1000;   // vertices of the clipping work area
-constexpr int32_t kNameBuffer = 256;    // scratch file name, NUL included
-constexpr int kTempFiles = 4;           // counts and coordinates of centerlines, then regions
+constexpr int32_t kTileLines = 500;    // a tile holding more lines is halved
+constexpr double kTileMinSide = 3.0;   // x maxw: a tile smaller than this is not halved
+constexpr double kWindowPush = 3.0;    // x maxw: cut edges pushed out for extraction
+constexpr double kJoinGrid = 0.05;     // x maxw: grid and tolerance of the cut-end join
+constexpr int32_t kClipPieces = 500;   // pieces of the clipping work area
+constexpr int32_t kClipPoints = 1000;  // vertices of the clipping work area
+constexpr int32_t kNameBuffer = 256;   // scratch file name, NUL included
+constexpr int kTempFiles = 4;          // counts and coordinates of centerlines, then regions
 
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 long g_fail_writes = -1;  // test seam: writes left before one fails; -1 never
 
@@ -127,7 +131,9 @@ bool inside(const Box &b, const Window &w) {
 }  // namespace
 
 namespace testing {
-void fail_temp_writes_after(long ok) { g_fail_writes = ok; }
+void fail_temp_writes_after(long ok) {
+  g_fail_writes = ok;
+}
 }  // namespace testing
 
 Box line_box(const ClnLine *l) {
@@ -218,8 +224,7 @@ int32_t cln_clip_line(const ClnLine *line, const Window &w, int32_t id_a, int32_
   const double box[4] = {w[0], w[3], w[2], w[1]};
   const int32_t n = line->n, maxpieces = kClipPieces, maxpts = kClipPoints;
   int32_t npieces = 0, status = 0;
-  boxclp_(&n, line->xy, box, &maxpieces, &maxpts, &npieces, pieces.data(), clipped.data(),
-          &status);
+  boxclp_(&n, line->xy, box, &maxpieces, &maxpts, &npieces, pieces.data(), clipped.data(), &status);
   if (status != 0) return 0;
   int32_t added = 0;
   for (int32_t k = 0; k < npieces; ++k) {
@@ -443,8 +448,11 @@ int32_t cln_tile_outlines(LineArray &out, std::span<const ClnTile> tiles) {
   for (const ClnTile &t : tiles) {
     ClnLine *l = out.append();
     if (!l) return -1;
-    const double pts[5][2] = {
-        {t.left, t.top}, {t.right, t.top}, {t.right, t.bottom}, {t.left, t.bottom}, {t.left, t.top}};
+    const double pts[5][2] = {{t.left, t.top},
+                              {t.right, t.top},
+                              {t.right, t.bottom},
+                              {t.left, t.bottom},
+                              {t.left, t.top}};
     for (const auto &p : pts)
       if (cln_add_vertex(l, p) != 0) return -1;
   }

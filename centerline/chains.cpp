@@ -22,12 +22,16 @@ namespace qxf::cln {
 
 namespace {
 
-constexpr double kMinChain = 0.25;   // x maxw: shortest chain kept
-constexpr double kMaxTaper = 0.4;    // end-width change per unit of chain length
-constexpr double kDropped = 0.0;     // the width that marks a dropped trapezoid
+constexpr double kMinChain = 0.25;  // x maxw: shortest chain kept
+constexpr double kMaxTaper = 0.4;   // end-width change per unit of chain length
+constexpr double kDropped = 0.0;    // the width that marks a dropped trapezoid
 
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 // Links records sorted by start y (descending) into chains: from the current
 // record's end E, the later records starting above E.y are passed over, the
@@ -47,8 +51,10 @@ int32_t link_chains(int32_t n, std::vector<int32_t> &chain, Start start, End end
       int32_t lo = cur + 1, hi = n;
       while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
-        if (start(mid).second > ey) lo = mid + 1;
-        else hi = mid;
+        if (start(mid).second > ey)
+          lo = mid + 1;
+        else
+          hi = mid;
       }
       int32_t next = -1;
       for (int32_t u = lo; u < n && start(u).second == ey; ++u) {
@@ -82,7 +88,7 @@ std::pair<int32_t, int32_t> casing_ids(const LineArray &pieces, const ClnLine *m
 // The first (lowest) and last (highest) trapezoid position of every chain,
 // -1 for a chain left without trapezoids.
 std::pair<std::vector<int32_t>, std::vector<int32_t>> chain_ends(const std::vector<int32_t> &chain,
-                                                                  int32_t nchains) {
+                                                                 int32_t nchains) {
   std::vector<int32_t> first(nchains, -1), last(nchains, -1);
   for (std::size_t t = 0; t < chain.size(); ++t) {
     const int32_t c = chain[t];
@@ -160,8 +166,12 @@ int32_t cln_chain_traps(double maxw, std::span<const double> chords, const TrapA
   if (traps.n == 0) return 0;
   const int32_t nchains = link_chains(
       traps.n, chain,
-      [&](int32_t t) { return std::pair{X(traps[t]->midline, 0), Y(traps[t]->midline, 0)}; },
-      [&](int32_t t) { return std::pair{X(traps[t]->midline, 1), Y(traps[t]->midline, 1)}; });
+      [&](int32_t t) {
+        return std::pair{X(traps[t]->midline, 0), Y(traps[t]->midline, 0)};
+      },
+      [&](int32_t t) {
+        return std::pair{X(traps[t]->midline, 1), Y(traps[t]->midline, 1)};
+      });
   std::vector<double> length(nchains, 0.0);
   for (int32_t t = 0; t < traps.n; ++t) {
     const ClnLine *m = traps[t]->midline;
@@ -253,7 +263,9 @@ int32_t cln_chain_leftovers(LineArray &pieces, LineArray &joined) {
   std::vector<int32_t> chain;
   link_chains(
       pieces.n, chain,
-      [&](int32_t p) { return std::pair{X(pieces[p], 0), Y(pieces[p], 0)}; },
+      [&](int32_t p) {
+        return std::pair{X(pieces[p], 0), Y(pieces[p], 0)};
+      },
       [&](int32_t p) {
         const ClnLine *l = pieces[p];
         return std::pair{X(l, l->n - 1), Y(l, l->n - 1)};
@@ -283,8 +295,7 @@ int32_t cln_chain_leftovers(LineArray &pieces, LineArray &joined) {
 }
 
 int32_t cln_collect_leftovers(LineArray &leftovers, LineArray &pieces,
-                              const std::vector<int16_t> &left,
-                              const std::vector<int16_t> &right) {
+                              const std::vector<int16_t> &left, const std::vector<int16_t> &right) {
   for (int32_t p = 0; p < pieces.n; ++p) {
     if (!pieces[p] || left[p] == kFlagAll || right[p] == kFlagAll) continue;
     if (leftovers.push(pieces[p]) != 0) return -1;

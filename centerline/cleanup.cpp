@@ -24,15 +24,19 @@ namespace qxf::cln {
 
 namespace {
 
-constexpr double kCutBack = 0.3;        // x the arm's end width
-constexpr double kExtendReach = 2.0;    // x maxw: farthest a dangling end is carried
-constexpr double kExtendNear = 0.001;   // x maxw: crossings this near the end are ignored
-constexpr double kConsumed = 0.0;       // width of a consumed trapezoid
-constexpr int32_t kFlagCut = 1;         // region to be cut back
-constexpr int32_t kFlagDone = -1;       // region cut back or passed through
+constexpr double kCutBack = 0.3;       // x the arm's end width
+constexpr double kExtendReach = 2.0;   // x maxw: farthest a dangling end is carried
+constexpr double kExtendNear = 0.001;  // x maxw: crossings this near the end are ignored
+constexpr double kConsumed = 0.0;      // width of a consumed trapezoid
+constexpr int32_t kFlagCut = 1;        // region to be cut back
+constexpr int32_t kFlagDone = -1;      // region cut back or passed through
 
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 bool same_end_points(const ClnLine *l) {
   return X(l, 0) == X(l, l->n - 1) && Y(l, 0) == Y(l, l->n - 1);
@@ -221,7 +225,8 @@ int32_t cln_clean_regions(TrapArray &traps, NodeArray &nodes, LineArray &outline
 }
 
 int32_t cln_prepend_vertex(ClnLine *line, const double xy[2]) {
-  const int32_t room = line->capacity <= line->n + 1 ? line->capacity + kVertexStep : line->capacity;
+  const int32_t room =
+      line->capacity <= line->n + 1 ? line->capacity + kVertexStep : line->capacity;
   auto *p = static_cast<double *>(heap_alloc(sizeof(double) * 2 * room));
   if (!p) return -1;
   p[0] = xy[0], p[1] = xy[1];

@@ -14,9 +14,9 @@
 // error; a routine that counts returns its count instead of 0.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -39,24 +39,26 @@ long heap_allocations();
 }  // namespace testing
 
 // ---- growth steps and limits -----------------------------------------------
-constexpr int32_t kLineStep = 200;    // slots added to a line array at a time
-constexpr int32_t kTrapStep = 200;    // slots added to a trapezoid array at a time
-constexpr int32_t kNodeStep = 10;     // node records added at a time
-constexpr int32_t kCutEndStep = 20;   // cut-end records added at a time
-constexpr int32_t kPairStep = 2;      // (index, end) pairs added to a node at a time
-constexpr int32_t kVertexStep = 4;    // vertices added to a line's storage at a time
-constexpr int32_t kLongLine = 500;    // output lines are split at this many vertices
+constexpr int32_t kLineStep = 200;   // slots added to a line array at a time
+constexpr int32_t kTrapStep = 200;   // slots added to a trapezoid array at a time
+constexpr int32_t kNodeStep = 10;    // node records added at a time
+constexpr int32_t kCutEndStep = 20;  // cut-end records added at a time
+constexpr int32_t kPairStep = 2;     // (index, end) pairs added to a node at a time
+constexpr int32_t kVertexStep = 4;   // vertices added to a line's storage at a time
+constexpr int32_t kLongLine = 500;   // output lines are split at this many vertices
 
 // The smallest multiple of step not below n (n >= 0).
-constexpr int32_t round_up(int32_t n, int32_t step) { return (n + step - 1) / step * step; }
+constexpr int32_t round_up(int32_t n, int32_t step) {
+  return (n + step - 1) / step * step;
+}
 
 // ---- records -----------------------------------------------------------------
-ClnLine *new_line();                 // zeroed record, null when memory runs out
-void free_line(ClnLine *line);       // storage and record; null is fine
+ClnLine *new_line();                              // zeroed record, null when memory runs out
+void free_line(ClnLine *line);                    // storage and record; null is fine
 void free_lines(ClnLine **lines, int32_t slots);  // each slot, then the array
-ClnTrap *new_trap();                 // zeroed record with a zeroed midline
-void free_trap(ClnTrap *trap);       // midline storage, midline, record
-void free_node(ClnNode *node);       // pairs, record
+ClnTrap *new_trap();                              // zeroed record with a zeroed midline
+void free_trap(ClnTrap *trap);                    // midline storage, midline, record
+void free_node(ClnNode *node);                    // pairs, record
 // Storage of exactly `vertices` vertices for a line that has none (0 or -1).
 int32_t give_storage(ClnLine *line, int32_t vertices);
 // A new line holding vertices [first, first + count) of src with src's ids.
@@ -220,7 +222,6 @@ int32_t cln_make_traps(const LineArray &pieces, int32_t left, int32_t right, dou
 // Steps 1-5 of the sweep: pieces, levels, slabs, ordering and the pairing
 // walk.  Consumes the runs.
 int32_t cln_sweep_pairs(double maxw, double minw, LineArray &runs, SweepState &state);
-
 
 // ---- chains, leftovers and the turned sweep ------------------------------------
 int32_t cln_trap_end_width(const ClnTrap *trap, int32_t which, double *width);

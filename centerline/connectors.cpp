@@ -57,7 +57,9 @@ int32_t add_to(double ex, double ey, double mx, double my, LineArray &conns) {
   return cln_add_connector(seg, conns);
 }
 
-ClnLine *newest(LineArray &conns) { return conns.n > 0 ? conns[conns.n - 1] : nullptr; }
+ClnLine *newest(LineArray &conns) {
+  return conns.n > 0 ? conns[conns.n - 1] : nullptr;
+}
 
 }  // namespace
 
@@ -136,26 +138,36 @@ int32_t cln_classify_four(double a, const Seg s[4]) {
   }
   c = cln_classify_three(a, s[0].data(), s[1].data(), s[3].data());
   switch (c) {
-    case 1: return 6;
-    case 2: return 7;
-    case 3: return 9;
-    case 4: return 12;
-    case 5: return 13;
-    default: break;
+    case 1:
+      return 6;
+    case 2:
+      return 7;
+    case 3:
+      return 9;
+    case 4:
+      return 12;
+    case 5:
+      return 13;
+    default:
+      break;
   }
   c = cln_classify_three(a, s[1].data(), s[2].data(), s[3].data());
   switch (c) {
-    case 2: return 8;
-    case 3: return 11;
-    case 5: return 14;
-    default: break;
+    case 2:
+      return 8;
+    case 3:
+      return 11;
+    case 5:
+      return 14;
+    default:
+      break;
   }
   c = cln_classify_three(a, s[0].data(), s[2].data(), s[3].data());
   return c == 3 ? 10 : 15;
 }
 
-int32_t cln_connect_pair(double maxw, const double sa[4], const double sb[4], const ClnLine *outline,
-                         int32_t region, LineArray &conns) {
+int32_t cln_connect_pair(double maxw, const double sa[4], const double sb[4],
+                         const ClnLine *outline, int32_t region, LineArray &conns) {
   const double R = kReach * maxw;
   const double ax = sa[0], ay = sa[1], bx = sb[0], by = sb[1];
   if (dist2(ax, ay, bx, by) > R * R) return 0;
@@ -193,11 +205,16 @@ int32_t cln_connect_three(double maxw, const double s1[4], const double s2[4], c
                           const ClnLine *outline, int32_t region, LineArray &conns) {
   const double ends[6] = {s1[0], s1[1], s2[0], s2[1], s3[0], s3[1]};
   switch (cln_triangle_sides(kReach * maxw, ends)) {
-    case 1: return 0;
-    case 2: return cln_connect_pair(maxw, s2, s3, outline, region, conns);
-    case 3: return cln_connect_pair(maxw, s1, s3, outline, region, conns);
-    case 4: return cln_connect_pair(maxw, s2, s1, outline, region, conns);
-    default: break;
+    case 1:
+      return 0;
+    case 2:
+      return cln_connect_pair(maxw, s2, s3, outline, region, conns);
+    case 3:
+      return cln_connect_pair(maxw, s1, s3, outline, region, conns);
+    case 4:
+      return cln_connect_pair(maxw, s2, s1, outline, region, conns);
+    default:
+      break;
   }
   const int32_t c = cln_classify_three(kTol, s1, s2, s3);
   const double *pa = s1, *pb = s2, *rest = s3;
@@ -245,8 +262,8 @@ int32_t cln_connect_through(int32_t code, const Seg s[4], LineArray &conns, doub
   return 4;
 }
 
-int32_t cln_connect_perpendicular(int32_t code, double maxw, const Seg s[4],
-                                  const ClnLine *outline, int32_t region, LineArray &conns) {
+int32_t cln_connect_perpendicular(int32_t code, double maxw, const Seg s[4], const ClnLine *outline,
+                                  int32_t region, LineArray &conns) {
   const int32_t i = kPairs[code - 9][0], j = kPairs[code - 9][1];
   const int32_t k = kPerpendicularRest[code - 9][0], l = kPerpendicularRest[code - 9][1];
   const int32_t made = cln_connect_pair(maxw, s[i].data(), s[j].data(), outline, region, conns);

@@ -26,12 +26,18 @@ namespace {
 constexpr double kPi = 3.1415926536;
 const double kAngleTol = static_cast<double>(0.3f);  // A, kept as the 4-byte value
 
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 // An edge of the outline lies against the arm when it runs (nearly) the
 // opposite way; a chord lies across it when it is (nearly) perpendicular.
-bool against(double t) { return t <= kAngleTol - kPi || t >= kPi - kAngleTol; }
+bool against(double t) {
+  return t <= kAngleTol - kPi || t >= kPi - kAngleTol;
+}
 bool across(double t) {
   const double a = std::fabs(t);
   return a > kPi / 2 - 2 * kAngleTol && a < kPi / 2 + 2 * kAngleTol;

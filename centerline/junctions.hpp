@@ -20,12 +20,12 @@ int32_t cln_triangle_sides(double d, const double p[6]);
 int32_t cln_isolated_end(double d, const double p[8]);
 int32_t cln_classify_three(double a, const double s1[4], const double s2[4], const double s3[4]);
 int32_t cln_classify_four(double a, const Seg s[4]);
-int32_t cln_connect_pair(double maxw, const double sa[4], const double sb[4], const ClnLine *outline,
-                         int32_t region, LineArray &conns);
+int32_t cln_connect_pair(double maxw, const double sa[4], const double sb[4],
+                         const ClnLine *outline, int32_t region, LineArray &conns);
 int32_t cln_connect_three(double maxw, const double s1[4], const double s2[4], const double s3[4],
                           const ClnLine *outline, int32_t region, LineArray &conns);
-int32_t cln_connect_perpendicular(int32_t code, double maxw, const Seg s[4],
-                                  const ClnLine *outline, int32_t region, LineArray &conns);
+int32_t cln_connect_perpendicular(int32_t code, double maxw, const Seg s[4], const ClnLine *outline,
+                                  int32_t region, LineArray &conns);
 int32_t cln_connect_through(int32_t code, const Seg s[4], LineArray &conns, double a);
 int32_t cln_build_connectors(double maxw, const Seg s[4], const ClnLine *outline, int32_t region,
                              LineArray &conns);

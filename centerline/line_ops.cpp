@@ -23,8 +23,12 @@ namespace {
 constexpr double kWeedFactor = 0.05 * 0.1;
 
 // Vertex i of a line.
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 // Appends vertices of src to dst: count of them from `from` stepping by
 // `step` (+1 forward, -1 backward).
@@ -181,7 +185,9 @@ int32_t cln_weed_lines(std::span<ClnLine *> lines, double d) {
   return 0;
 }
 
-float cln_float_atan2(float y, float x) { return std::atan2(y, x); }
+float cln_float_atan2(float y, float x) {
+  return std::atan2(y, x);
+}
 
 // ---- sorts ----------------------------------------------------------------------
 
@@ -217,8 +223,7 @@ void cln_sort_traps_y(std::span<ClnTrap *> traps) {
 }
 
 void cln_sort_pairs(std::span<std::array<int32_t, 2>> pairs) {
-  std::sort(pairs.begin(), pairs.end(),
-            [](const auto &a, const auto &b) { return a[0] > b[0]; });
+  std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a[0] > b[0]; });
 }
 
 void cln_sort_cut_ends(std::span<ClnCutEnd *> ends) {

@@ -26,14 +26,18 @@ namespace {
 
 constexpr double kPi = 3.1415926536;
 constexpr double kTwoPi = 2 * kPi;
-constexpr double kTol = 0.3;          // radians
-constexpr double kReach = 2.5;        // x maxw (or the widest arm)
-constexpr double kMinSine2 = 1e-6;    // (sine 0.001) squared
-constexpr double kChord = 0.001;      // x maxw, compared with a squared length
-constexpr double kBranchApart = 0.05; // x maxw
+constexpr double kTol = 0.3;           // radians
+constexpr double kReach = 2.5;         // x maxw (or the widest arm)
+constexpr double kMinSine2 = 1e-6;     // (sine 0.001) squared
+constexpr double kChord = 0.001;       // x maxw, compared with a squared length
+constexpr double kBranchApart = 0.05;  // x maxw
 
-inline double dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
-inline double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+inline double dot(double ax, double ay, double bx, double by) {
+  return ax * bx + ay * by;
+}
+inline double cross(double ax, double ay, double bx, double by) {
+  return ax * by - ay * bx;
+}
 inline double d2(const double *a, const double *b) {
   return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]);
 }
@@ -131,7 +135,8 @@ int32_t cln_ring_crossings(const double line[4], const ClnLine *outline, double 
   return count < 2 ? 0 : 3;
 }
 
-int32_t cln_intersect_strict(const double s1[4], const double s2[4], double p[2], double threshold) {
+int32_t cln_intersect_strict(const double s1[4], const double s2[4], double p[2],
+                             double threshold) {
   const LineEq a(s1), b(s2);
   const double d = a.a * b.b - a.b * b.a;
   const double l1 = d2(s1, s1 + 2), l2 = d2(s2, s2 + 2);
@@ -346,12 +351,19 @@ int32_t cln_meeting_point(double maxw, Seg **arms, const ClnLine *outline, doubl
   if (r == 2) return cln_pair_point(maxw, arms + 1, outline, p);
   int32_t m;
   switch (cln_classify_arms(kTol, arms)) {
-    case 0: m = cln_through_point(maxw, arms, outline, p, 0); break;
+    case 0:
+      m = cln_through_point(maxw, arms, outline, p, 0);
+      break;
     case 3:
-    case 4: m = cln_centroid_score(maxw, arms, outline, p); break;
+    case 4:
+      m = cln_centroid_score(maxw, arms, outline, p);
+      break;
     case 1:
-    case 2: m = cln_best_point(maxw, arms, outline, p); break;
-    default: return 0;
+    case 2:
+      m = cln_best_point(maxw, arms, outline, p);
+      break;
+    default:
+      return 0;
   }
   return m == 2 ? 0 : 3 - m;
 }

@@ -23,16 +23,20 @@ namespace qxf::cln {
 
 namespace {
 
-constexpr double kPi = 3.1415926536;          // half turn of the straight-pair test
-constexpr double kStraightTol = 0.3;          // radians off a half turn still straight
-constexpr double kTrimRadius = 0.2;           // x maxw: copy cut back before measuring
-constexpr double kRetract = 0.05;             // x maxw: how far an end moves back
-constexpr double kRunSlope = 0.99;            // steep above this |dy| / |dx|
-constexpr double kFlatNear = 0.05;            // x maxw: handed to the flat-run check
-constexpr int32_t kThreeEnds = 3;             // the only node size that is trimmed
+constexpr double kPi = 3.1415926536;  // half turn of the straight-pair test
+constexpr double kStraightTol = 0.3;  // radians off a half turn still straight
+constexpr double kTrimRadius = 0.2;   // x maxw: copy cut back before measuring
+constexpr double kRetract = 0.05;     // x maxw: how far an end moves back
+constexpr double kRunSlope = 0.99;    // steep above this |dy| / |dx|
+constexpr double kFlatNear = 0.05;    // x maxw: handed to the flat-run check
+constexpr int32_t kThreeEnds = 3;     // the only node size that is trimmed
 
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 // An end of a line: its point and where it is.
 struct EndPoint {
@@ -327,8 +331,7 @@ int32_t split_into_runs(LineArray &lines, double slope, Check check) {
 
 int32_t cln_split_runs(LineArray &lines, double maxw, double slope) {
   const double near = kFlatNear * maxw;
-  return split_into_runs(lines, slope,
-                         [&](ClnLine *run) { cln_flat_run_check(run, near, maxw); });
+  return split_into_runs(lines, slope, [&](ClnLine *run) { cln_flat_run_check(run, near, maxw); });
 }
 
 int32_t cln_split_runs_plain(LineArray &lines, double slope) {

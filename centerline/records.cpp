@@ -57,7 +57,9 @@ void fail_heap_after(long ok, bool sticky) {
   g_sticky = sticky;
   g_allocations = 0;
 }
-long heap_allocations() { return g_allocations; }
+long heap_allocations() {
+  return g_allocations;
+}
 }  // namespace testing
 
 // ---- records -----------------------------------------------------------------
@@ -203,8 +205,8 @@ int32_t cln_add_cut_end(ClnCutEnd ***array, const ClnCutEnd *e, int32_t *count) 
 int32_t cln_add_node_pair(ClnNode *node, const int32_t pair[2]) {
   if (node->count == 0 || (node->count % kPairStep == 0)) {
     const int32_t room = node->count + kPairStep;
-    auto *p = static_cast<int32_t *>(heap_resize(node->count == 0 ? nullptr : node->pairs,
-                                                 sizeof(int32_t) * 2 * room));
+    auto *p = static_cast<int32_t *>(
+        heap_resize(node->count == 0 ? nullptr : node->pairs, sizeof(int32_t) * 2 * room));
     if (!p) return -1;
     if (node->count == 0) std::free(node->pairs);
     node->pairs = p;

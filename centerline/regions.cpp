@@ -12,17 +12,21 @@
 // State: none between calls.  Chaining compares end points exactly; each
 // pass over the lines adds a line to the chain or ends it, so chaining ends
 // after at most as many passes as there are lines.
+#include "centerline/regions.hpp"
+
 #include <algorithm>
 #include <cstdlib>
-
-#include "centerline/regions.hpp"
 
 namespace qxf::cln {
 
 namespace {
 
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 bool same_point(const ClnLine *a, int32_t i, const ClnLine *b, int32_t j) {
   return X(a, i) == X(b, j) && Y(a, i) == Y(b, j);
@@ -144,9 +148,8 @@ int32_t cln_make_regions(const LineArray &lines, LineArray &outlines, NodeArray 
   return static_cast<int32_t>(chains.size());
 }
 
-int32_t cln_build_regions(TrapArray &traps1, TrapArray &traps2, LineArray &left2,
-                          LineArray &left1, TrapArray &traps, LineArray &outlines,
-                          NodeArray &nodes) {
+int32_t cln_build_regions(TrapArray &traps1, TrapArray &traps2, LineArray &left2, LineArray &left1,
+                          TrapArray &traps, LineArray &outlines, NodeArray &nodes) {
   LineArray sections1, sections2;
   if (cln_trap_sections(traps1, sections1, 0) < 0) return -1;
   cln_sort_first_y(sections1.lines());
@@ -184,7 +187,8 @@ int32_t cln_trap_end_regions(const NodeArray &nodes, int32_t nregions, EndMap &m
   return sum / 2;
 }
 
-int32_t cln_self_loop_regions(const NodeArray &nodes, int32_t nregions, std::vector<int32_t> &marks) {
+int32_t cln_self_loop_regions(const NodeArray &nodes, int32_t nregions,
+                              std::vector<int32_t> &marks) {
   marks.clear();
   EndMap map;
   if (cln_trap_end_regions(nodes, nregions, map) == 0) return 0;

@@ -32,11 +32,11 @@ int32_t cln_chain_rings(const LineArray &lines, std::vector<Chain> &chains);
 int32_t cln_make_regions(const LineArray &lines, LineArray &outlines, NodeArray &nodes);
 // The tile's trapezoids (first sweep, then second), region outlines and
 // nodes; the number of regions, or -1.  The inputs are consumed.
-int32_t cln_build_regions(TrapArray &traps1, TrapArray &traps2, LineArray &left2,
-                          LineArray &left1, TrapArray &traps, LineArray &outlines,
-                          NodeArray &nodes);
+int32_t cln_build_regions(TrapArray &traps1, TrapArray &traps2, LineArray &left2, LineArray &left1,
+                          TrapArray &traps, LineArray &outlines, NodeArray &nodes);
 int32_t cln_trap_end_regions(const NodeArray &nodes, int32_t nregions, EndMap &map);
-int32_t cln_self_loop_regions(const NodeArray &nodes, int32_t nregions, std::vector<int32_t> &marks);
+int32_t cln_self_loop_regions(const NodeArray &nodes, int32_t nregions,
+                              std::vector<int32_t> &marks);
 
 // ---- clean-up and dangling ends ------------------------------------------------
 int32_t cln_line_intersect(const double s1[4], const double s2[4], double p[2], double threshold);

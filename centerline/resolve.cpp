@@ -26,15 +26,19 @@ namespace qxf::cln {
 
 namespace {
 
-constexpr double kTol = 0.3;          // radians, handed to the double branch
-constexpr double kBoxArea = 1.5;      // x wmax squared: larger end boxes test the casing
-constexpr double kAccept = 1.0;       // x maxw: meeting point to outline box centre
+constexpr double kTol = 0.3;            // radians, handed to the double branch
+constexpr double kBoxArea = 1.5;        // x wmax squared: larger end boxes test the casing
+constexpr double kAccept = 1.0;         // x maxw: meeting point to outline box centre
 constexpr double kShortOutline = 0.25;  // x maxw: the test for outlines of 1 or 2 vertices
-constexpr double kFarAway = 10.0;     // x maxw: no distance measured
-constexpr int32_t kMaxArms = 4;       // more arms are left unresolved
+constexpr double kFarAway = 10.0;       // x maxw: no distance measured
+constexpr int32_t kMaxArms = 4;         // more arms are left unresolved
 
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 double *end_point(ClnTrap *t, int32_t e) {
   ClnLine *m = t->midline;
@@ -216,10 +220,13 @@ int32_t cln_resolve_junctions(NodeArray &nodes, TrapArray &traps, double maxw, L
     if (outline->n < 3) {
       double dist = kFarAway * maxw;
       double lowx = HUGE_VAL, lowy = HUGE_VAL;
-      for (int32_t k = 0; k < count; ++k) lowx = std::min(lowx, arms[k][0]), lowy = std::min(lowy, arms[k][1]);
+      for (int32_t k = 0; k < count; ++k)
+        lowx = std::min(lowx, arms[k][0]), lowy = std::min(lowy, arms[k][1]);
       if (outline->n >= 2) {
-        if (X(outline, 0) == X(outline, 1)) dist = std::fabs((Y(outline, 0) + Y(outline, 1)) / 2 - lowy);
-        if (Y(outline, 0) == Y(outline, 1)) dist = std::fabs((X(outline, 0) + X(outline, 1)) / 2 - lowx);
+        if (X(outline, 0) == X(outline, 1))
+          dist = std::fabs((Y(outline, 0) + Y(outline, 1)) / 2 - lowy);
+        if (Y(outline, 0) == Y(outline, 1))
+          dist = std::fabs((X(outline, 0) + X(outline, 1)) / 2 - lowx);
       }
       resolved = dist < kShortOutline * maxw;
     } else if (!((last == -1 && count != 1) || fail > 0)) {

@@ -23,12 +23,16 @@ namespace qxf::cln {
 
 namespace {
 
-constexpr double kMaxGap = 1.41;      // x maxw: the widest gap a pair may have
+constexpr double kMaxGap = 1.41;         // x maxw: the widest gap a pair may have
 constexpr double kMinSlopeFactor = 0.5;  // |dy| / midline length below this: too oblique
-constexpr double kCrossSwap = 1.0;    // tie-break: swap when the cross product reaches this
+constexpr double kCrossSwap = 1.0;       // tie-break: swap when the cross product reaches this
 
-inline double X(const ClnLine *l, int32_t i) { return l->xy[2 * i]; }
-inline double Y(const ClnLine *l, int32_t i) { return l->xy[2 * i + 1]; }
+inline double X(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i];
+}
+inline double Y(const ClnLine *l, int32_t i) {
+  return l->xy[2 * i + 1];
+}
 
 // x on the segment (x0, y0)-(x1, y1) at level L, measured from its lower end.
 inline double x_at(double x0, double y0, double x1, double y1, double L) {
@@ -199,8 +203,8 @@ void cln_order_slab_pieces(std::span<ClnLine *> pieces) {
       while (q < group.size() && X(group[q], 0) == X(group[r], 0)) ++q;
       if (q - r == 2) {
         const ClnLine *a = group[r], *b = group[r + 1];
-        const double cross = (X(a, 1) - X(a, 0)) * (Y(b, 1) - Y(a, 0)) -
-                             (Y(a, 1) - Y(a, 0)) * (X(b, 1) - X(a, 0));
+        const double cross =
+            (X(a, 1) - X(a, 0)) * (Y(b, 1) - Y(a, 0)) - (Y(a, 1) - Y(a, 0)) * (X(b, 1) - X(a, 0));
         if (cross >= kCrossSwap) std::swap(group[r], group[r + 1]);
       }
       r = q;

@@ -130,10 +130,10 @@ QXF_API int32_t cln_reduce(double *xy, int32_t *n, double tol);
  * to open, write or read back.  A tile whose geometry is degenerate (a level
  * segment in a sweep) adds nothing to the outputs and the call goes on.
  * Ownership: on success the first nlines input records, their storage and
- * the input array are released (records in slots after nlines are not); the outputs belong to the caller (only the first ncenter,
- * naux, nregions slots are meaningful).  On failure the input stays the
- * caller's, everything the call built is released and the outputs are left
- * empty (null, count 0). */
+ * the input array are released (records in slots after nlines are not); the outputs belong to the
+ * caller (only the first ncenter, naux, nregions slots are meaningful).  On failure the input stays
+ * the caller's, everything the call built is released and the outputs are left empty (null, count
+ * 0). */
 QXF_API int32_t centr_l(double maxw, double minw, ClnLine **lines, int32_t nlines,
                         ClnLine ***center, int32_t *ncenter, ClnLine ***aux, int32_t *naux,
                         ClnLine ***regions, int32_t *nregions);

@@ -24,7 +24,8 @@ struct Input {
   void add(std::initializer_list<Pt> pts) { lines.push_back(line(pts)); }
   void add(const std::vector<Pt> &pts) { lines.push_back(line(pts)); }
   ClnLine **array() {
-    auto **a = static_cast<ClnLine **>(std::malloc(sizeof(ClnLine *) * std::max<size_t>(1, lines.size())));
+    auto **a =
+        static_cast<ClnLine **>(std::malloc(sizeof(ClnLine *) * std::max<size_t>(1, lines.size())));
     std::copy(lines.begin(), lines.end(), a);
     return a;
   }
@@ -47,8 +48,8 @@ inline void run(Input &in, Result &r, double maxw = kMaxw) {
   ClnLine **a = in.array();
   const int32_t n = static_cast<int32_t>(in.lines.size());
   ::testing::internal::CaptureStdout();
-  r.status = centr_l(maxw, kMinw, a, n, &r.center, &r.ncenter, &r.aux, &r.naux, &r.regions,
-                     &r.nregions);
+  r.status =
+      centr_l(maxw, kMinw, a, n, &r.center, &r.ncenter, &r.aux, &r.naux, &r.regions, &r.nregions);
   r.out = ::testing::internal::GetCapturedStdout();
   if (r.status != 0) qxf::cln::free_lines(a, n);
 }

@@ -56,10 +56,10 @@ TEST_F(Resolved, TwoCrossingCorridorsMeetAtTheCrossingWithNothingLeftUnresolved)
   ASSERT_EQ(r.ncenter, 4);
   for (int32_t k = 0; k < r.ncenter; ++k) {
     const auto p = points(r.center[k]);
-    const Pt inner = std::hypot(p.front().first, p.front().second) <
-                             std::hypot(p.back().first, p.back().second)
-                         ? p.front()
-                         : p.back();
+    const Pt inner =
+        std::hypot(p.front().first, p.front().second) < std::hypot(p.back().first, p.back().second)
+            ? p.front()
+            : p.back();
     EXPECT_NEAR(inner.first, 0.0, 1e-9);
     EXPECT_NEAR(inner.second, 0.0, 1e-9);
   }

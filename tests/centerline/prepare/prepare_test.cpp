@@ -17,8 +17,8 @@ constexpr double kMaxw = 10.0;
 
 TEST_F(Prepare, EndsMatchOnlyWhenExactlyEqual) {
   const double nudged = std::nextafter(5.0, 6.0);
-  LineArray lines = array_of({line({{0, 0}, {5, 5}}), line({{5, 5}, {9, 0}}),
-                              line({{nudged, 5}, {9, 9}})});
+  LineArray lines =
+      array_of({line({{0, 0}, {5, 5}}), line({{5, 5}, {9, 0}}), line({{nudged, 5}, {9, 9}})});
   cln::NodeArray nodes;
   // Ends: (0,0); (5,5) twice; (9,0); (nudged,5); (9,9).
   ASSERT_EQ(cln::cln_end_nodes(lines.lines(), nodes), 5);
@@ -33,8 +33,8 @@ TEST_F(Prepare, EndsMatchOnlyWhenExactlyEqual) {
 
 TEST_F(Prepare, OnlyTheSideArmOfAStraightThroughNodeIsPulledBack) {
   // Two arms continue each other along x; the third leaves at a right angle.
-  LineArray lines = array_of({line({{-20, 0}, {0, 0}}), line({{0, 0}, {20, 0.5}}),
-                              line({{0, 0}, {0, 0.6}, {0, 30}})});
+  LineArray lines = array_of(
+      {line({{-20, 0}, {0, 0}}), line({{0, 0}, {20, 0.5}}), line({{0, 0}, {0, 0.6}, {0, 30}})});
   ASSERT_EQ(cln::cln_preprocess(kMaxw, lines.lines()), 1);
   EXPECT_EQ(points(lines[0]).back(), (Pt{0, 0}));
   EXPECT_EQ(points(lines[1]).front(), (Pt{0, 0}));
@@ -116,9 +116,9 @@ TEST_F(Prepare, RunsAlternateWithTheSlopeAndShareTheirBoundaryVertices) {
 }
 
 TEST_F(Prepare, TileRunsDropDegenerateRunsAndSeparateTheClasses) {
-  LineArray lines = array_of({line({{0, 0}, {0, 10}, {20, 11}}, 0),
-                              line({{5, 5}, {5, 5}}, 1),  // all one point
-                              line({{40, 0}, {41, 30}}, 2)});
+  LineArray lines =
+      array_of({line({{0, 0}, {0, 10}, {20, 11}}, 0), line({{5, 5}, {5, 5}}, 1),  // all one point
+                line({{40, 0}, {41, 30}}, 2)});
   LineArray steep, flat;
   ASSERT_EQ(cln::cln_prepare_tile(lines, kMaxw, steep, flat), 0);
   ASSERT_EQ(steep.n, 2);

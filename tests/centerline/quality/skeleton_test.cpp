@@ -36,7 +36,8 @@ std::pair<std::vector<Pt>, std::vector<Pt>> casings(const Corridor &c, int steps
   std::vector<Pt> a, b;
   for (int i = 0; i <= steps; ++i) {
     const double t = double(i) / steps, h = 1e-6;
-    const Pt p = c.centre(t), q = c.centre(std::min(t + h, 1.0)), o = c.centre(std::max(t - h, 0.0));
+    const Pt p = c.centre(t), q = c.centre(std::min(t + h, 1.0)),
+             o = c.centre(std::max(t - h, 0.0));
     double dx = q.first - o.first, dy = q.second - o.second;
     const double len = std::hypot(dx, dy);
     dx /= len, dy /= len;
@@ -76,11 +77,31 @@ TEST_F(Quality, CenterlinesStayInsideTheirCorridorAndOnItsMedialAxis) {
 #else
   using K = CGAL::Exact_predicates_inexact_constructions_kernel;
   const Corridor corridors[] = {
-      {"vertical", [](double t) { return Pt{0, 200 * t}; }, 8},
-      {"horizontal", [](double t) { return Pt{200 * t, 0}; }, 6},
-      {"steep diagonal", [](double t) { return Pt{100 * t, 200 * t}; }, 8},
-      {"flat diagonal", [](double t) { return Pt{200 * t, 90 * t}; }, 8},
-      {"gently bent", [](double t) { return Pt{8 * std::sin(t * 3), 200 * t}; }, 7},
+      {"vertical",
+       [](double t) {
+         return Pt{0, 200 * t};
+       },
+       8},
+      {"horizontal",
+       [](double t) {
+         return Pt{200 * t, 0};
+       },
+       6},
+      {"steep diagonal",
+       [](double t) {
+         return Pt{100 * t, 200 * t};
+       },
+       8},
+      {"flat diagonal",
+       [](double t) {
+         return Pt{200 * t, 90 * t};
+       },
+       8},
+      {"gently bent",
+       [](double t) {
+         return Pt{8 * std::sin(t * 3), 200 * t};
+       },
+       7},
   };
   for (const Corridor &c : corridors) {
     auto [left, right] = casings(c, 20);
@@ -97,8 +118,8 @@ TEST_F(Quality, CenterlinesStayInsideTheirCorridorAndOnItsMedialAxis) {
     CGAL::Polygon_2<K> poly;
     for (const Pt &p : ring) poly.push_back(K::Point_2(p.first, p.second));
     if (poly.is_clockwise_oriented()) poly.reverse_orientation();
-    auto ss = CGAL::create_interior_straight_skeleton_2(poly.vertices_begin(), poly.vertices_end(),
-                                                        K());
+    auto ss =
+        CGAL::create_interior_straight_skeleton_2(poly.vertices_begin(), poly.vertices_end(), K());
     ASSERT_TRUE(ss) << c.what;
     std::vector<std::pair<Pt, Pt>> axis;
     for (auto h = ss->halfedges_begin(); h != ss->halfedges_end(); ++h) {

@@ -260,8 +260,8 @@ TEST_F(Arrays, ReduceWithoutMemoryChangesNothing) {
 }
 
 TEST_F(Arrays, WeedingKeepsTheEndsAndLeavesTwoVertexLinesAlone) {
-  LineArray a = array_of({line({{0, 0}, {1, 0.001}, {2, 0}, {3, 0.002}, {4, 0}}),
-                          line({{5, 5}, {6, 7}})});
+  LineArray a =
+      array_of({line({{0, 0}, {1, 0.001}, {2, 0}, {3, 0.002}, {4, 0}}), line({{5, 5}, {6, 7}})});
   ASSERT_EQ(qxf::cln::cln_weed_lines(a.lines(), 1.0), 0);  // tolerance 0.005
   EXPECT_EQ(points(a[0]), (std::vector<Pt>{{0, 0}, {4, 0}}));
   EXPECT_EQ(points(a[1]), (std::vector<Pt>{{5, 5}, {6, 7}}));

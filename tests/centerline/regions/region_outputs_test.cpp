@@ -11,7 +11,9 @@ using namespace clntest::run_centr_l;
 
 class RegionOutputs : public HeapTest {};
 
-bool closed(const ClnLine *l) { return points(l).front() == points(l).back(); }
+bool closed(const ClnLine *l) {
+  return points(l).front() == points(l).back();
+}
 
 TEST_F(RegionOutputs, ALoneCasingLineComesBackAsAnOpenRegionOutline) {
   Input in;

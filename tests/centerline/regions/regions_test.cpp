@@ -1,12 +1,13 @@
 // Junction regions: chaining pieces and cross-sections into outlines, the
 // arms of each region, the clean-up cut-backs and re-pointed arms, dangling
 // ends carried onto the outline, and the finishing steps.
+#include "centerline/regions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "centerline/regions.hpp"
 #include "tests/centerline/cln_support.hpp"
 
 namespace {
@@ -38,11 +39,14 @@ ClnTrap *vtrap(double top, double bottom) {
 
 std::vector<std::array<int32_t, 2>> arms(const ClnNode *n) {
   std::vector<std::array<int32_t, 2>> a;
-  for (int32_t k = 0; k < std::abs(n->count); ++k) a.push_back({n->pairs[2 * k], n->pairs[2 * k + 1]});
+  for (int32_t k = 0; k < std::abs(n->count); ++k)
+    a.push_back({n->pairs[2 * k], n->pairs[2 * k + 1]});
   return a;
 }
 
-bool closed(const ClnLine *l) { return points(l).front() == points(l).back(); }
+bool closed(const ClnLine *l) {
+  return points(l).front() == points(l).back();
+}
 
 struct Built {
   cln::TrapArray traps;
@@ -76,8 +80,8 @@ TEST_F(Regions, ABluntEndClosedByOnePieceIsARegionOfOneArm) {
 }
 
 TEST_F(Regions, TwoChainsMeetingHeadOnAcrossAGapGiveOneRegionOfTwoArms) {
-  Built r = build({vtrap(100, 50), vtrap(40, 0)},
-                  {line({{0, 50}, {0, 40}}), line({{8, 50}, {8, 40}})});
+  Built r =
+      build({vtrap(100, 50), vtrap(40, 0)}, {line({{0, 50}, {0, 40}}), line({{8, 50}, {8, 40}})});
   ASSERT_EQ(r.count, 3);
   int32_t gap = -1;
   for (int32_t k = 0; k < r.count; ++k)
@@ -98,9 +102,9 @@ TEST_F(Regions, TwoChainsMeetingHeadOnAcrossAGapGiveOneRegionOfTwoArms) {
 }
 
 TEST_F(Regions, ARingOfLeftoversAloneHasNoArmsAndAnOpenChainStaysOpen) {
-  Built r = build({}, {line({{0, 0}, {10, 0}}), line({{10, 10}, {10, 0}}),
-                       line({{0, 10}, {10, 10}}), line({{0, 0}, {0, 10}}),
-                       line({{50, 0}, {60, 5}})});
+  Built r =
+      build({}, {line({{0, 0}, {10, 0}}), line({{10, 10}, {10, 0}}), line({{0, 10}, {10, 10}}),
+                 line({{0, 0}, {0, 10}}), line({{50, 0}, {60, 5}})});
   ASSERT_EQ(r.count, 2);
   EXPECT_EQ(r.nodes[0]->count, 0);
   EXPECT_TRUE(closed(r.outlines[0]));
@@ -178,8 +182,7 @@ TEST_F(Regions, ADanglingEndIsCarriedOntoTheOutlineWithinTwiceTheWidth) {
     s.traps.push(trap(0, 0, 8, 0, 0, 50, 8, 50, {{4, 0}, {4, 50}}));
     // The region ahead of the end at y 0: a closed box whose far side lies
     // `reach` away.
-    add_region(s, {{{0, 0}}},
-               line({{0, 0}, {8, 0}, {8, -reach}, {0, -reach}, {0, 0}}));
+    add_region(s, {{{0, 0}}}, line({{0, 0}, {8, 0}, {8, -reach}, {0, -reach}, {0, 0}}));
     add_region(s, {{{0, 1}}});
     ASSERT_EQ(cln::cln_extend_to_ring(s.outlines, s.nodes, s.traps, kMaxw), 0);
     const auto p = points(s.traps[0]->midline);
@@ -205,8 +208,7 @@ TEST_F(Regions, ResolvedTwoArmRegionsJoinMidlinesOfTheSameCasingPair) {
   add_region(s, {{{2, 1}}, {{3, 0}}});  // another casing pair
   for (int32_t r = 0; r < 3; ++r) s.nodes[r]->count = -2;
   ASSERT_EQ(cln::cln_join_through(s.traps, s.nodes), 2);
-  EXPECT_EQ(points(s.traps[0]->midline),
-            (std::vector<Pt>{{4, 100}, {4, 60}, {4, 30}, {4, 0}}));
+  EXPECT_EQ(points(s.traps[0]->midline), (std::vector<Pt>{{4, 100}, {4, 60}, {4, 30}, {4, 0}}));
   EXPECT_EQ(s.traps[1]->midline->n, 0);
   EXPECT_EQ(s.traps[2]->midline->n, 0);
   EXPECT_EQ(s.traps[3]->midline->n, 2);

@@ -76,8 +76,8 @@ TEST_F(Chains, APartlyPairedPieceGivesBackItsUnpairedSegmentsAsLeftovers) {
 }
 
 TEST_F(Chains, LeftoversThatContinueOneAnotherAreJoined) {
-  LineArray pieces = array_of({line({{0, 5}, {1, 0}}), line({{0, 10}, {0, 5}}),
-                               line({{7, 10}, {7, 0}})});
+  LineArray pieces =
+      array_of({line({{0, 5}, {1, 0}}), line({{0, 10}, {0, 5}}), line({{7, 10}, {7, 0}})});
   LineArray joined;
   ASSERT_EQ(cln::cln_chain_leftovers(pieces, joined), 2);
   std::vector<std::vector<Pt>> got = {points(joined[0]), points(joined[1])};
@@ -103,10 +103,10 @@ TEST_F(Chains, ShortChainsCrossedByAChordOfTheOtherSweepAreDropped) {
     std::vector<double> chord;
     bool dropped;
   } cases[] = {
-      {5, {0, 2, 10, 2}, true},     // shorter than maxw, ends on both sides
-      {5, {5, 0, 6, 5}, false},     // both ends on one side
-      {5, {4, 1, 9, 1}, true},      // an end on the line counts as crossing
-      {20, {0, 2, 10, 2}, false},   // chains of maxw or more are never tested
+      {5, {0, 2, 10, 2}, true},    // shorter than maxw, ends on both sides
+      {5, {5, 0, 6, 5}, false},    // both ends on one side
+      {5, {4, 1, 9, 1}, true},     // an end on the line counts as crossing
+      {20, {0, 2, 10, 2}, false},  // chains of maxw or more are never tested
   };
   for (const Case &c : cases) {
     cln::TrapArray traps = one_trap(c.top);

@@ -110,8 +110,8 @@ TEST_F(Sweep, ALevelSegmentIsDegenerateGeometry) {
 }
 
 TEST_F(Sweep, ARepeatedVertexIsPassedOverAndTheCasingStillPairs) {
-  LineArray runs = array_of({line({{0, 50}, {0, 50}, {0, 20}, {0, 20}, {0, 0}}, 0),
-                             line({{8, 50}, {8, 0}}, 1)});
+  LineArray runs =
+      array_of({line({{0, 50}, {0, 50}, {0, 20}, {0, 20}, {0, 0}}, 0), line({{8, 50}, {8, 0}}, 1)});
   cln::SweepState st;
   ASSERT_EQ(cln::cln_sweep_pairs(kMaxw, 1.0, runs, st), 0);
   ASSERT_EQ(st.traps.n, 2);

@@ -95,10 +95,8 @@ TEST_F(CentrL, BadWidthsAndInconsistentRecordsAreRefusedBeforeAnythingIsTouched)
   }
   double storage[4] = {0, 0, 0, 100};
   double nan_xy[4] = {0, 0, std::nan(""), 100};
-  ClnLine bad[] = {{storage, 3, 2, 0, 0},
-                   {nullptr, 2, 2, 0, 0},
-                   {storage, -1, 2, 0, 0},
-                   {nan_xy, 2, 2, 0, 0}};
+  ClnLine bad[] = {
+      {storage, 3, 2, 0, 0}, {nullptr, 2, 2, 0, 0}, {storage, -1, 2, 0, 0}, {nan_xy, 2, 2, 0, 0}};
   for (ClnLine &b : bad) {
     ClnLine *arr[1] = {&b};
     ClnLine **center = nullptr, **aux = nullptr, **regions = nullptr;
@@ -214,7 +212,8 @@ TEST_F(CentrL, PiecesMeetingOnACutJoinOnlyWhenTheirIdsAgree) {
   left.cut_right = right.cut_left = 1;
   right.right = 40;
   std::vector<ClnCutEnd> ends;
-  LineArray a = array_of({lines.take(0), lines.take(2)}), b = array_of({lines.take(1), lines.take(3)});
+  LineArray a = array_of({lines.take(0), lines.take(2)}),
+            b = array_of({lines.take(1), lines.take(3)});
   cln::cln_collect_cut_ends(a, 0, left, ends);
   cln::cln_collect_cut_ends(b, 2, right, ends);
   ASSERT_EQ(ends.size(), 4u);
@@ -236,8 +235,8 @@ TEST_F(CentrL, PiecesMeetingOnACutJoinOnlyWhenTheirIdsAgree) {
 TEST_F(CentrL, ALineCrossingTwoCutsIsJoinedAtBoth) {
   LineArray lines = array_of({line({{0, 5}, {10, 5}}, 1, 2), line({{10, 5}, {20, 5}}, 1, 2),
                               line({{20, 5}, {30, 5}}, 1, 2)});
-  std::vector<ClnCutEnd> ends = {{0, 10, 5, 10, 5, 1}, {1, 10, 5, 10, 5, 0},
-                                 {1, 20, 5, 20, 5, 1}, {2, 20, 5, 20, 5, 0}};
+  std::vector<ClnCutEnd> ends = {
+      {0, 10, 5, 10, 5, 1}, {1, 10, 5, 10, 5, 0}, {1, 20, 5, 20, 5, 1}, {2, 20, 5, 20, 5, 0}};
   cln::cln_snap_cut_ends(kMaxw, ends);
   ASSERT_EQ(cln::cln_join_cut_ends(kMaxw, ends, lines), 1);
   EXPECT_EQ(points(lines[0]), (std::vector<Pt>{{0, 5}, {10, 5}, {20, 5}, {30, 5}}));
