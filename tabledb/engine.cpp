@@ -23,10 +23,6 @@
 #include "tabledb/channels.hpp"
 #include "tabledb/tabnames.hpp"
 
-// The start-up of the second access path; absent until that path is part
-// of the library.
-extern "C" __attribute__((weak)) void tvxint_(void);
-
 // tavint2_(): starts the tabular engine, in this order: every channel freed,
 // the translator's use counts and constant flags cleared; commit mode off
 // and the work-table counter 0; the relate layer, the index state (index
@@ -53,7 +49,7 @@ int32_t tavint2_(void) {
     tavasm_(&one);
     rdbini_();
     relini_();
-    if (tvxint_ != nullptr) tvxint_();
+    tvxint_();
     vinit_();
     mtinit_();
     const int32_t tables = 3;
