@@ -37,6 +37,8 @@
 namespace {
 
 constexpr int kMaxKeys = 10;                // sort keys
+constexpr int32_t kTwinKeys = 100;          // tavsrtC copies at most this many names
+constexpr std::size_t kTwinKeyName = 16;    // ... into fields of this length
 constexpr std::int32_t kWorkWords = 32000;  // the work area of the base sort
 constexpr std::int32_t kMaxRecord = qxf::tav::kMaxRecordLen;
 constexpr std::size_t kValueText = 320;                      // decoded text of a value
@@ -313,5 +315,27 @@ void cmpitm_(const char *text_a, const double *number_a, const char *text_b, con
     } else {
       *result = compare_numbers(*number_a, *number_b);
     }
+  });
+}
+
+// tavsrtC: the key names copied into 16-character fields (at most 100), the
+// selection word handed on by reference; afterwards the first descending
+// flag is its lowest bit.
+int32_t tavsrtC(int32_t in_channel, int32_t out_channel, int32_t record_length,
+                const char *const *names, int32_t *descending, int32_t key_count,
+                int32_t selection) {
+  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
+    if (key_count > kTwinKeys) {
+      nonftlC("tavsrtC: The number of sort items must be less than 100", -1);
+      return -1;
+    }
+    const int32_t n = std::max(key_count, 0);
+    std::vector<char> fields(static_cast<std::size_t>(std::max(n, 1)) * kTwinKeyName, ' ');
+    if (n > 0) cee2f77arr(names, n, fields.data(), kTwinKeyName);
+    int32_t status = 0;
+    tavsrt_(&in_channel, &out_channel, &record_length, fields.data(), descending, &key_count,
+            &selection, &status, kTwinKeyName);
+    if (descending != nullptr && n > 0) descending[0] &= 1;
+    return status;
   });
 }

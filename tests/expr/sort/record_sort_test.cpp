@@ -169,6 +169,24 @@ TEST_F(RecordSortTest, RefusalsComeBeforeAnythingIsWritten) {
   EXPECT_EQ(get(ch, 1), first);
 }
 
+TEST_F(RecordSortTest, ValueArgumentEntrySortsAndRefusesOverAHundredKeys) {
+  const int32_t ch = open("T", 2).channel;
+  const std::vector<int> keys = {2, 3, 1};
+  for (int k = 0; k < 3; ++k)
+    put(ch, k + 1, encode(ch, {"X", {0, 1.0 * keys[k], 0, 20200101, 0, 0}}));
+  const char *names[] = {"I"};
+  int32_t flags[] = {-1};
+  EXPECT_EQ(tavsrtC(ch, ch, 0, names, flags, 1, 0), 0);
+  EXPECT_EQ(ints(ch, 3), (std::vector<int32_t>{3, 2, 1}));
+  EXPECT_EQ(flags[0], 1);  // the lowest bit
+  std::vector<const char *> many(101, "I");
+  std::vector<int32_t> none(101, 0);
+  EXPECT_EQ(tavsrtC(ch, ch, 0, many.data(), none.data(), 101, 0), -1);
+  EXPECT_EQ(qxb::testing::messages().back().text,
+            "tavsrtC: The number of sort items must be less than 100");
+  EXPECT_EQ(ints(ch, 3), (std::vector<int32_t>{3, 2, 1}));
+}
+
 TEST_F(RecordSortTest, CmpitmComparesTextsByCollationAndOthersByNumber) {
   struct Case {
     int32_t type;
