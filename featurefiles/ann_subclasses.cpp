@@ -4,10 +4,8 @@
 //
 // "*" is answered through the model's coverage enumeration (SubclassScan of
 // featurefiles/model.hpp, feature class type 6), which lists the annotation
-// subclasses of a coverage one entry at a time.  The enumeration is a
-// separate part of the frame, referenced weakly: until it is part of the
-// library, every "*" form reports the coverage as one that cannot be opened
-// for scanning.
+// subclasses of a coverage one entry at a time; a coverage that cannot be
+// listed is reported as one that cannot be opened for scanning.
 //
 // No state of its own; a copy goes through the family's public routines
 // (annopn_, anncre_, annrec_, annrdr_, annwt_, anncls_) so that a provider

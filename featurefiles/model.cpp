@@ -16,15 +16,6 @@
 #include "qxbase/vfile.h"
 #include "qxfeat/frame.h"
 
-// The coverage enumeration (weak: absent until the frame provides it).
-extern "C" {
-__attribute__((weak)) void copen_(int32_t *channel, const char *cover, const int32_t *filter,
-                                  int32_t *status, size_t cover_len);
-__attribute__((weak)) void centry_(const int32_t *channel, int32_t *type, char *subclass,
-                                   int32_t *found, size_t subclass_len);
-__attribute__((weak)) void cclose_(const int32_t *channel);
-}
-
 namespace qxf::ff {
 namespace {
 
@@ -107,10 +98,6 @@ int32_t coverage_precision(Name cover) {
 // ---- the subclasses of a coverage ----------------------------------------------
 
 SubclassScan::SubclassScan(Name cover, int32_t feature_class) {
-  if (copen_ == nullptr || centry_ == nullptr || cclose_ == nullptr) {
-    status_ = kNoEnumeration;
-    return;
-  }
   copen_(&channel_, cover.text, &feature_class, &status_, cover.length);
   open_ = status_ == 0;
 }

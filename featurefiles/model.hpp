@@ -145,12 +145,9 @@ int32_t coverage_precision(Name cover);
 //
 // The subclass "*" of the families with subclass files is answered through
 // a coverage enumeration channel (copen_, centry_, cclose_), which lists the
-// subclasses of one feature class type one entry at a time.  The
-// enumeration is referenced weakly, so that the library links without it;
-// while it is absent no coverage can be listed.
+// subclasses of one feature class type one entry at a time (frame/).
 
 inline constexpr std::size_t kSubclassField = 128;  // the field an entry's subclass comes in
-inline constexpr int32_t kNoEnumeration = -2;       // status while the enumeration is absent
 
 // The feature class types whose files belong to subclasses.
 inline constexpr int32_t kAnnotationClass = 6;  // annotation subclasses
@@ -167,7 +164,7 @@ class SubclassScan {
   SubclassScan &operator=(const SubclassScan &) = delete;
 
   bool open() const { return open_; }
-  // copen_'s status; kNoEnumeration while the enumeration is absent.
+  // copen_'s status.
   int32_t status() const { return status_; }
   // The next subclass into the blank-filled field; false at the end.
   bool next(char (&subclass)[kSubclassField]);

@@ -173,10 +173,12 @@ bool listed_region(Name cover, Name subclass) {
     report_cannot_open(cover, "Cannot open %1% for scanning");
     return false;
   }
+  // The listing gives names upper-cased; the subclass asked for may be in
+  // any case.
   auto first13 = [](const char *text, std::size_t length) {
-    return qxb::trim_field(text, std::min(length, kCompared));
+    return qxb::upper_copy(qxb::trim_field(text, std::min(length, kCompared)));
   };
-  const std::string_view wanted = first13(subclass.text, subclass.length);
+  const std::string wanted = first13(subclass.text, subclass.length);
   char entry[kSubclassField];
   while (scan.next(entry))
     if (first13(entry, kSubclassField) == wanted) return true;

@@ -157,6 +157,40 @@ QXF_API void csnd_(void);
 QXF_API void crcv_(void);
 QXF_API void ctype_(const char *cover, int32_t *precision, size_t cover_len);
 
+/* ---- coverage enumeration ---------------------------------------------------- */
+
+/* The feature classes and subclasses of a coverage, one entry per centry_
+ * call, on one of three channels (1..3) for the whole process.  Entries in
+ * order: point, arc, polygon, node, tic (each when present), every
+ * annotation subclass (TXT), section subclass (SEC), route subclass (RAT),
+ * link, every region subclass (RXP); GRP subclass files only with filter
+ * 20.  Filter 0 lists all; 6, 7, 8, 11, 20 that class's subclasses; 9 link;
+ * 1..5 from that class through tic, then the annotation subclasses.
+ * Subclasses are read from the coverage directory in the workspace's naming
+ * style (8.3: SUB.TXT, the coverage-wide annotation TXT.ext; long:
+ * SUBTXT); symbolic links are never listed.
+ *
+ * copen_: status 0 and the channel; -1 the coverage does not exist; -2 its
+ * directory cannot be opened (no channel taken).  Fatal (COPEN): "No free
+ * channels.", "%1% is not a legal value for type!".
+ * centry_: the type (0 at the end, and again on every later call; 0 also on
+ * a channel that is not open), the subclass (blank for coverage-wide
+ * classes; a subclass longer than the field is skipped with a warning
+ * naming its file) and the found code (1 present, 2 with its attribute
+ * table, 0 a listed subclass not confirmed).  Fatal (CENTRY): "Coverage %1%
+ * has disappeared!", "Coverage %1%'s directory has disappeared!".
+ * cclose_: frees the channel (nothing for one not open).
+ * scrsub_: the first subclass xx000..xx999 of the class that the coverage
+ * does not have; status 0, -2 no coverage; all taken: fatal "NO FREE
+ * SUBCLASSES (TAVSCR)". */
+QXF_API void copen_(int32_t *channel, const char *cover, const int32_t *filter, int32_t *status,
+                    size_t cover_len);
+QXF_API void centry_(const int32_t *channel, int32_t *type, char *subclass, int32_t *found,
+                     size_t subclass_len);
+QXF_API void cclose_(const int32_t *channel);
+QXF_API void scrsub_(const char *cover, const int32_t *type, char *subclass, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+
 /* ---- coordinate washing --------------------------------------------------- */
 
 QXF_API void wash_start_(const double *xmin, const double *ymin, const double *xmax,

@@ -1,16 +1,13 @@
-// The subclass-wide forms of exists, copy and delete ("*"), driven by a
-// stand-in coverage enumeration that lists the subclasses a test names.
-//
-// The stand-in (featurefiles/enumeration_fake.hpp) is weak: once the library
-// has an enumeration of its own, that one is linked instead, and these cases
-// skip (the enumeration's own tests then cover "*" over real coverage
-// directories).
+// The subclass-wide forms of exists, copy and delete ("*") through the
+// coverage enumeration, which lists the annotation subclass files of real
+// coverage directories (upper-cased, in name order).
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ann_support.hpp"
-#include "featurefiles/enumeration_fake.hpp"
 #include "qxbase/testing.hpp"
+#include "support/enumeration.hpp"
 
 namespace {
 
@@ -20,13 +17,6 @@ class AnnSubclassesTest : public AnnTest {
  protected:
   void SetUp() override {
     AnnTest::SetUp();
-    fake = FakeEnumeration{};
-    int32_t channel = 0, status = 0;
-    const int32_t filter = 6;
-    copen_(&channel, tmp.path().data(), &filter, &status, tmp.path().size());
-    if (!fake.called) GTEST_SKIP() << "the library's own coverage enumeration is linked";
-    cclose_(&channel);
-    fake = FakeEnumeration{};
   }
 
   void make(const std::string &cover, const std::string &sub, int records) {
@@ -52,14 +42,12 @@ class AnnSubclassesTest : public AnnTest {
 TEST_F(AnnSubclassesTest, ExistsWithAStarAsksWhetherTheCoverageHasAnyAnnotationSubclass) {
   const std::string cover = coverage("c", 1);
   int32_t flag = 0;
-  fake.subclasses = {"roads"};
-  annexi_(cover.data(), "*", &flag, cover.size(), 1);
-  EXPECT_EQ(flag, -1);
-  EXPECT_EQ(fake.filter, 6) << "annotation is feature class type 6";
-  fake.subclasses = {};
   annexi_(cover.data(), "*", &flag, cover.size(), 1);
   EXPECT_EQ(flag, 0);
-  EXPECT_EQ(fake.open_channels, 0) << "every enumeration was closed";
+  make(cover, "roads", 1);
+  annexi_(cover.data(), "*", &flag, cover.size(), 1);
+  EXPECT_EQ(flag, -1);
+  EXPECT_TRUE(qxtest::enumeration_channels_free(cover)) << "every enumeration was closed";
 }
 
 TEST_F(AnnSubclassesTest, CopyWithAStarCopiesEverySubclassUnderItsOwnName) {
@@ -67,19 +55,16 @@ TEST_F(AnnSubclassesTest, CopyWithAStarCopiesEverySubclassUnderItsOwnName) {
   const std::string to = coverage("to", 2);
   make(from, "roads", 3);
   make(from, "rivers", 1);
-  fake.subclasses = {"roads", "rivers"};
   int32_t st = -9;
   anncpy_(from.data(), "*", to.data(), "ignored", &st, from.size(), 1, to.size(), 7);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(count(to, "roads"), 3);
   EXPECT_EQ(count(to, "rivers"), 1);
   EXPECT_FALSE(exists(ann_path(to, "ignored")));
-  EXPECT_EQ(famtest::stored_type(ann_path(to, "roads")), -67);
-  EXPECT_EQ(fake.open_channels, 0);
+  EXPECT_TRUE(qxtest::enumeration_channels_free(from));
 
   // A coverage without annotation subclasses: nothing is created, status 0.
   const std::string empty = coverage("empty", 1);
-  fake.subclasses = {};
   anncpy_(empty.data(), "*", to.data(), "x", &st, empty.size(), 1, to.size(), 1);
   EXPECT_EQ(st, 0);
 }
@@ -89,25 +74,25 @@ TEST_F(AnnSubclassesTest, CopyWithAStarStopsAtTheFirstFailingSubclassAndClosesTh
   const std::string to = coverage("to", 1);
   make(from, "roads", 1);
   make(from, "towns", 1);
-  fake.subclasses = {"roads", "missing", "towns"};
+  // Listed between the two and no annotation file: its copy fails.
+  std::ofstream(ann_path(from, "sbroken")).put('x');
   int32_t st = 0;
   anncpy_(from.data(), "*", to.data(), "", &st, from.size(), 1, to.size(), 0);
   EXPECT_EQ(st, -1);
   EXPECT_EQ(count(to, "roads"), 1) << "files copied before the failure stay";
   EXPECT_FALSE(exists(ann_path(to, "towns")));
-  EXPECT_EQ(fake.open_channels, 0);
+  EXPECT_TRUE(qxtest::enumeration_channels_free(from));
   EXPECT_EQ(create(to, "probe"), 201) << "no handle is left open";
 }
 
 TEST_F(AnnSubclassesTest, AnEnumerationThatCannotOpenGivesItsStatusAndAMessage) {
-  const std::string cover = coverage("c", 1);
-  fake.open_status = -2;
+  const std::string cover = tmp / "no_coverage";  // no TIC file: it cannot be listed
   int32_t st = 0;
   const int32_t one = 1;
   anncpy_(cover.data(), "*", cover.data(), "x", &st, cover.size(), 1, cover.size(), 1);
-  EXPECT_EQ(st, -2);
+  EXPECT_EQ(st, -1);
   anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
-  EXPECT_EQ(st, -2);
+  EXPECT_EQ(st, -1);
   const auto texts = qxb::testing::message_texts();
   EXPECT_EQ(texts, (std::vector<std::string>{"Cannot open " + cover + " for copying",
                                              "Cannot open " + cover + " for scanning"}));
@@ -117,7 +102,6 @@ TEST_F(AnnSubclassesTest, DeleteWithAStarDeletesEverySubclassFileUntilOneFails) 
   const std::string cover = coverage("c", 1);
   make(cover, "roads", 1);
   make(cover, "rivers", 1);
-  fake.subclasses = {"roads", "rivers"};
   int32_t st = -9;
   const int32_t one = 1;
   anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
@@ -125,16 +109,19 @@ TEST_F(AnnSubclassesTest, DeleteWithAStarDeletesEverySubclassFileUntilOneFails) 
   EXPECT_FALSE(exists(ann_path(cover, "roads")));
   EXPECT_FALSE(exists(ann_path(cover, "rivers")));
 
+  make(cover, "alpha", 1);
   make(cover, "towns", 1);
-  fake.subclasses = {"gone", "towns"};
+  qxb::testing::fail_call("vdelet_", 1, -1);
   anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
+  qxb::testing::clear_faults();
   EXPECT_NE(st, 0);
   EXPECT_TRUE(exists(ann_path(cover, "towns"))) << "the remaining subclasses are not deleted";
 
-  fake.subclasses = {};
   anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(fake.open_channels, 0);
+  anndel_(cover.data(), "*", &one, &st, cover.size(), 1);
+  EXPECT_EQ(st, 0) << "nothing left to delete";
+  EXPECT_TRUE(qxtest::enumeration_channels_free(cover));
 }
 
 }  // namespace

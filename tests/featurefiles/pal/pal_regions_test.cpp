@@ -1,16 +1,14 @@
-// Whether a coverage has any region subclass (palexi4_ with "*"), over a
-// stand-in coverage enumeration that lists the region subclasses the test
-// made.  The stand-in is weak: the library's own enumeration, once it is
-// part of the library, takes its place, and the coverages here are real
-// ones it lists the same way (a TIC file, and an RXP file per subclass).
+// Whether a coverage has any region subclass (palexi4_ with "*"), through
+// the coverage enumeration, which lists the region subclasses of real
+// coverages (a TIC file, and an RXP file per subclass).
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "featurefiles/enumeration_fake.hpp"
 #include "pal_fixture.hpp"
+#include "support/enumeration.hpp"
 
 namespace {
 
@@ -18,10 +16,6 @@ using namespace paltest;
 
 class PalRegionsTest : public PalTest {
  protected:
-  void SetUp() override {
-    PalTest::SetUp();
-    fake = FakeEnumeration{};
-  }
   // A region subclass as the coverage keeps it: its PAL file and its RXP
   // cross-reference file.
   void add_region(const std::string &cover, const std::string &sub) {
@@ -33,7 +27,6 @@ class PalRegionsTest : public PalTest {
     const int32_t rxp = 89;
     fname_(cover.data(), sub.data(), path, &rxp, cover.size(), sub.size(), sizeof path);
     std::ofstream(std::string(qxb::trim_field(path, sizeof path))).put('\0');
-    fake.subclasses.push_back(sub);
   }
   static int32_t any(const std::string &cover) {
     std::string all = "*";
@@ -49,7 +42,7 @@ TEST_F(PalRegionsTest, AnyRegionSubclassIsTrueOnlyWhenTheCoverageListsOne) {
   EXPECT_EQ(any(cover), 0) << "a coverage PAL file is not a region subclass";
   add_region(cover, "zones");
   EXPECT_EQ(any(cover), -1);
-  EXPECT_EQ(fake.open_channels, 0) << "the enumeration is closed again";
+  EXPECT_TRUE(qxtest::enumeration_channels_free(cover)) << "the enumeration is closed again";
   EXPECT_TRUE(qxb::testing::messages().empty());
 }
 

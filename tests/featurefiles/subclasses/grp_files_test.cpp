@@ -259,10 +259,8 @@ TEST_F(GrpFilesTest, AllSubclassesAreCopiedRewrittenAndTestedThroughTheEnumerati
 
   write_grp(sub_path(src, "a", kGrpCode), {{"src", "", "src#", "", ""}});
   write_grp(sub_path(src, "b", kGrpCode), {{"roads", "", "", "", ""}});
-  fake.subclasses = {"a", "b"};
   grpexi_(src.data(), "*", &e, src.size(), 1);
   EXPECT_EQ(e, -1);
-  EXPECT_EQ(fake.filter, 20) << "the enumeration is asked for GRP subclasses";
   grpexi_(src.data(), "a", &e, src.size(), 1);
   EXPECT_EQ(e, -1);
   grpcpy_(src.data(), "*", dst.data(), "ignored", &st, src.size(), 1, dst.size(), 7);
@@ -275,7 +273,7 @@ TEST_F(GrpFilesTest, AllSubclassesAreCopiedRewrittenAndTestedThroughTheEnumerati
   grprnm_(src.data(), "*", dst.data(), "*", &st, src.size(), 1, dst.size(), 1);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(read_grp(sub_path(dst, "a", kGrpCode))[0], (Fields{dst, "", "dst-ID", "", ""}));
-  EXPECT_EQ(fake.open_channels, 0);
+  EXPECT_TRUE(qxtest::enumeration_channels_free(src));
 
   const std::string missing = tmp / "missing";
   grpcpy_(missing.data(), "*", dst.data(), "", &st, missing.size(), 1, dst.size(), 0);

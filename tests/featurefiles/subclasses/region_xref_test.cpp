@@ -242,14 +242,12 @@ TEST_F(RegionXrefTest, ExistenceOfOneSubclassAndOfAnyAgreeInBothRoutines) {
     EXPECT_EQ(exists_flag(routine, cover, "*"), 0) << "no region subclass";
   }
   make(kKinds[0], cover, "zones", 0);
-  fake.subclasses = {"zones"};
   for (auto routine : {&rxpexi_, &regexi_, &regexi2_}) {
     EXPECT_EQ(exists_flag(routine, cover, "zones"), -1) << "an empty RXP file is a subclass";
     EXPECT_EQ(exists_flag(routine, cover, "zones   "), -1) << "trailing blanks are ignored";
     EXPECT_EQ(exists_flag(routine, cover, "*"), -1);
-    EXPECT_EQ(fake.filter, 11) << "the enumeration is asked for regions";
   }
-  EXPECT_EQ(fake.open_channels, 0);
+  EXPECT_TRUE(qxtest::enumeration_channels_free(cover));
   EXPECT_TRUE(qxb::testing::messages().empty());
 
   const std::string missing = tmp / "missing";
@@ -328,9 +326,9 @@ TEST_F(TopologyLevelTest, CrossReferencesAndAnAttributeTableGiveLevelTwo) {
   make(kKinds[0], cover, "zones", 2);
   regions(2);
   table(2);
-  fake.subclasses = {"other", "zones"};
+  make(kKinds[0], cover, "other", 0);
   EXPECT_EQ(level(), 2);
-  EXPECT_EQ(fake.open_channels, 0);
+  EXPECT_TRUE(qxtest::enumeration_channels_free(cover));
   EXPECT_EQ(qxb::testing::open_file_count(), 0);
 }
 
@@ -338,7 +336,6 @@ TEST_F(TopologyLevelTest, EmptyFilesAndAnEmptyTableGiveLevelTwo) {
   make(kKinds[0], cover, "zones", 0);
   regions(0);
   table(0);
-  fake.subclasses = {"zones"};
   EXPECT_EQ(level(), 2);
 }
 
@@ -346,7 +343,6 @@ TEST_F(TopologyLevelTest, RegionsWithoutCrossReferencesGiveLevelOne) {
   make(kKinds[0], cover, "zones", 0);
   regions(3);
   table(0);
-  fake.subclasses = {"zones"};
   EXPECT_EQ(level(), 1) << "regions in the PAL file";
 }
 
@@ -354,7 +350,6 @@ TEST_F(TopologyLevelTest, AttributeRecordsWithoutCrossReferencesGiveLevelOne) {
   make(kKinds[0], cover, "zones", 0);
   regions(0);
   table(1);
-  fake.subclasses = {"zones"};
   EXPECT_EQ(level(), 1);
 }
 
@@ -363,12 +358,8 @@ TEST_F(TopologyLevelTest, AMissingPieceGivesLevelOne) {
   make(kKinds[0], cover, "zones", 2);
   EXPECT_EQ(level(), 1) << "no region PAL file";
   regions(2);
-  fake.subclasses = {"zones"};
   EXPECT_EQ(level(), 1) << "no attribute table";
   table(2);
-  fake.subclasses = {"other"};
-  EXPECT_EQ(level(), 1) << "not listed by the enumeration";
-  fake.subclasses = {"zones"};
   EXPECT_EQ(level(), 2);
   EXPECT_EQ(qxb::testing::open_file_count(), 0);
 }

@@ -1,7 +1,7 @@
 // Shared fixture of the region cross-reference and GRP subclass file tests:
 // coverages in a workspace with a tavo directory (for the region attribute
-// tables), the stand-in coverage enumeration reset per test, and the paths
-// of subclass files.
+// tables) and the paths of subclass files; the "*" forms go through the
+// coverage enumeration, which lists the subclass files the tests plant.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "featurefiles/enumeration_fake.hpp"
 #include "featurefiles/families/families.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
@@ -17,6 +16,7 @@
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/tabledb.h"
+#include "support/enumeration.hpp"
 #include "support/fields.hpp"
 
 namespace subtest {
@@ -33,7 +33,6 @@ class SubclassTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
-    fake = FakeEnumeration{};
   }
 
   // The path fname_ gives a subclass file.
