@@ -169,6 +169,21 @@ TEST_F(RecordSortTest, RefusalsComeBeforeAnythingIsWritten) {
   EXPECT_EQ(get(ch, 1), first);
 }
 
+TEST_F(RecordSortTest, AWriteThatFailsIsFatal) {
+  int32_t ch = open("T", 2).channel;
+  put(ch, 1, encode(ch, {"B", {0, 2, 0, 20200101, 0, 0}}));
+  put(ch, 2, encode(ch, {"A", {0, 1, 0, 20200101, 0, 0}}));
+  tavcls_(&ch);
+  // A read-only channel refuses the write-back.
+  ch = open("T", 1).channel;
+  const std::string first = get(ch, 1);
+  sort(ch, ch, {"I"}, {0});
+  EXPECT_EQ(qxb::testing::messages().back().text, "Unable to write TAVO file");
+  EXPECT_EQ(qxb::testing::messages().back().tag, "WRTSRT");
+  EXPECT_EQ(qxb::testing::messages().back().severity, 5);
+  EXPECT_EQ(get(ch, 1), first);
+}
+
 TEST_F(RecordSortTest, ValueArgumentEntrySortsAndRefusesOverAHundredKeys) {
   const int32_t ch = open("T", 2).channel;
   const std::vector<int> keys = {2, 3, 1};
