@@ -1,6 +1,7 @@
-// The dissolve against GEOS: for random grid coverages with random values,
-// the rings assembled from each region's arc list cover the area of GEOS's
-// union of the region's cells, with as many rings (outer rings and holes).
+// Grid coverages: the dissolve against GEOS (for random values, the rings
+// assembled from each region's arc list cover the area of GEOS's union of
+// the region's cells, with as many rings, outer rings and holes), and a
+// neighbour group that reaches the group limit.
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,32 @@ TEST_F(DissolveGeosTest, RegionsCoverWhatGeosUnionsCover) {
   }
   // The random coverages hold regions with holes and touching rings.
   EXPECT_GT(with_holes, 20u) << regions_seen;
+}
+
+}  // namespace
+}  // namespace walkers_test
+
+namespace walkers_test {
+namespace {
+
+using GridTest = CoverageTest;
+
+TEST_F(GridTest, GrpolyStopsBeforeAGroupOfFiveHundred) {
+  const grid_coverage::Grid g = grid_coverage::make_grid(25);  // 625 polygons
+  std::vector<ArcDef> arcs;
+  for (const grid_coverage::GridArc &a : g.arcs) arcs.push_back({a.xy, a.left, a.right});
+  write_coverage(arcs, g.polygons);
+  int32_t bits = 0;
+  bitcre_(&bits);
+  std::vector<int32_t> polys(600, 0);
+  int32_t n = 0, st = 0, start = 2;
+  grpoly_(&start, &pals_h, &arcs_h, &bits, polys.data(), &n, &st);
+  EXPECT_EQ(st, -2);
+  EXPECT_EQ(n, 499);
+  polys.resize(499);
+  std::sort(polys.begin(), polys.end());
+  EXPECT_EQ(std::unique(polys.begin(), polys.end()), polys.end());  // each polygon once
+  bitcls_(&bits);
 }
 
 }  // namespace
