@@ -1,8 +1,8 @@
 /* Cartographic generalisation: the shared ring routines of the polygon join
  * and the building-outline simplifications, building rings and their
  * statistics, curved runs, squaring, corner replacement and edge shift, the
- * simplification of bends in lines with its two bend measures, the first
- * building-outline simplification, and the join of neighbouring polygons.
+ * simplification of bends in lines with its two bend measures, the two
+ * building-outline simplifications, and the join of neighbouring polygons.
  *
  * Every routine here takes all its arguments by pointer and has no
  * value-argument twin.  Counts, indices, modes and tags are int32;
@@ -352,6 +352,40 @@ QXF_API void pljoin_(const int32_t *mode, const int32_t *recchan, const void *a3
  * inside xy; else 0. */
 QXF_API int32_t chconf_(const int32_t *flag, const double *xy, const int32_t *n,
                         const int32_t *list, const int32_t *m);
+
+/* ---- building-outline simplification, second form ---------------------------- */
+
+/* Simplifies the building ring xy of n points (point 1 = point n is taken as
+ * the seam point and replaced by the midpoint of points 2 and n-1): corners
+ * turning 4 degrees or less go, small steps, notches, bumps and U-shaped
+ * tabs or slots (about tol) are cut, offsets straightened, staircases
+ * rebuilt, edges squared to the main direction (that of the longest edge),
+ * remaining notches removed sharpest first and narrow passages opened by
+ * tol/2; a compact building (fill of its oriented box above 0.5) whose
+ * shorter box side is at most tol becomes a rectangle of the same area at
+ * its centroid.  New corners stay inside the oriented box grown by a tenth
+ * of its shorter side and outside the constraint polygon: item 1 of the
+ * qxbase memory list mem holds, after 8 bytes that are not read, ncons
+ * closed x, y pairs (ncons <= 0: none).  A result is accepted when its area
+ * lies strictly between 0.6 and 1.6 of the input's; otherwise the whole
+ * procedure is repeated with 0.9 of the tolerance, at most 50 times (then
+ * the input stays, nout = n).  minarea: smaller outlines are refused.
+ * nout out: the points written (xy is written only for an accepted result
+ * or a rectangle, never with more points than n).  status, in the order of
+ * the checks:
+ *   -9  the constraint item is shorter than 8 + 16 ncons bytes or mem is not
+ *       a list, n above 5,000, or the area below minarea: nothing written;
+ *   -3  the rectangle was written (nout 5), or refused because one of its
+ *       corners lies inside the constraint polygon (nothing written), or the
+ *       written result still has an edge shorter than tol (the closing edge
+ *       counted whole);
+ *   -2  a change was refused by the constraint polygon; the passes stopped
+ *       and the result (when accepted) was written;
+ *    0  done, or nothing applied (a ring of zero area, fewer than 5 points,
+ *       wholly curved, or with a degenerate box): input unchanged.
+ * The caller's tol is not changed. */
+QXF_API void redotg_(double *xy, const int32_t *n, const double *tol, const double *minarea,
+                     int32_t *nout, const int32_t *mem, const int32_t *ncons, int32_t *status);
 
 #ifdef __cplusplus
 }
