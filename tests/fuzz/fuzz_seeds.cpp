@@ -156,7 +156,8 @@ void dbase() {
 // ---- shapefiles ----------------------------------------------------------------
 
 void shapefile(int32_t type, const std::vector<std::vector<std::vector<int32_t>>> &shapes) {
-  const std::string base = tmp("seed" + std::to_string(type));
+  static int made = 0;
+  const std::string base = tmp("shape" + std::to_string(++made));
   const std::string p = base + ".shp";
   int32_t unit = 0, st = 0;
   const int32_t none = 0;
