@@ -44,6 +44,111 @@ QXF_API void boxfndC(const double *x, const double *y, int32_t n, double *box);
 QXF_API int32_t inboxC(const double *box, const double *x, const double *y);
 QXF_API int32_t boxinC(const int32_t *n, const double *x, const double *y, const double *box);
 
+/* ---- the BND file and extents ---------------------------------------------------- */
+
+/* The BND file: one box as record 1, code 7 (four 4-byte floats, 16 bytes)
+ * in a single-precision coverage, 1007 (four 8-byte floats, 32 bytes) in a
+ * double one, in the file byte order; a coverage with both is read from the
+ * 16-byte one.  Sentinels (inverted, so never valid): the empty box
+ * 9.999e35, the missing-BND box 9.999999680285692e37 and the missing-extent
+ * box 8.999999970144369e27 (xmin, ymin the value, xmax, ymax its negation).
+ * A box with a NaN bound is never valid.  Routines with a status: 0 success. */
+
+/* Reads the BND box.  Status: the open's (no BND file; the missing-BND
+ * box); 0 with the missing-BND box when the record cannot be read (short or
+ * empty file); 0 with the stored box. */
+QXF_API void boxget_(const char *cover, double *box, int32_t *status, size_t cover_len);
+/* Writes the box in the coverage's precision (rounded to 4-byte floats in
+ * a single one) beside the old file and renames it over, so a failure
+ * leaves the old box.  Status -1 no coverage; else the create's, write's or
+ * rename's.  The caller's box is unchanged. */
+QXF_API void boxset_(const char *cover, const double *box, int32_t *status, size_t cover_len);
+/* boxget_ on from, boxset_ on to: -1 source, -2 target, 0. */
+QXF_API void boxcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* The best available extent: a valid BND box, else the box of the tics,
+ * else of the line points of every annotation subclass; status -1 and the
+ * missing-extent box when none is valid. */
+QXF_API void bndget_(const char *cover, double *box, int32_t *status, size_t cover_len);
+/* The union of the arcs' vertex boxes (the empty box for no arcs); the
+ * open's status, the box then untouched. */
+QXF_API void boxarc_(const char *cover, double *box, int32_t *status, size_t cover_len);
+/* The box of the label points; the open's status. */
+QXF_API void boxlb_(const char *cover, double *box, int32_t *status, size_t cover_len);
+/* The stored box of polygon n (PAL, else PFF): -1 no polygon file, -2 no
+ * such record. */
+QXF_API void boxpol_(const char *cover, const int32_t *polygon, double *box, int32_t *status,
+                     size_t cover_len);
+/* The box of the line points of an annotation subclass, or of all of them
+ * for "*".  A coverage that cannot be listed: "Cannot open %1% for
+ * scanning." and the enumeration's status; a subclass that does not open:
+ * "Cannot open %1% ANNO subclass %2% file." and the open's status
+ * (non-fatal). */
+QXF_API void boxann_(const char *cover, const char *subclass, double *box, int32_t *status,
+                     size_t cover_len, size_t subclass_len);
+/* The extent from polygon 1 (else the arcs) and the labels; -1 when nothing
+ * was found (the empty box). */
+QXF_API void boxcov_(const char *cover, double *box, int32_t *status, size_t cover_len);
+/* Keeps the tics inside the BND box grown by a tenth of its width and
+ * height on each side, and the four nearest its centre, with their further
+ * items.  A coverage without a valid BND box keeps its tics.  Fatal: "Cannot
+ * Open tic file (BOXCOV).", "Cannot create tic file (BOXCOV).".  When the
+ * thinned tics cannot be written or put in place the tics stay as they were
+ * (error under BOXTIC naming the coverage). */
+QXF_API void boxtic_(const char *cover, size_t cover_len);
+
+QXF_API int32_t boxgetC(const char *cover, double *box);
+QXF_API int32_t boxsetC(const char *cover, double *box);
+QXF_API int32_t bndgetC(const char *cover, double *box);
+QXF_API int32_t boxarcC(const char *cover, double *box);
+QXF_API int32_t boxlbC(const char *cover, double *box);
+QXF_API int32_t boxcovC(const char *cover, double *box);
+QXF_API int32_t boxannC(const char *cover, const char *subclass, double *box);
+QXF_API int32_t boxcpyC(const char *from, const char *to);
+QXF_API int32_t boxpolC(const char *cover, const int32_t *polygon, double *box);
+QXF_API void boxticC(const char *cover);
+
+/* ---- tolerances ------------------------------------------------------------------- */
+
+/* Tolerance codes: 1 Fuzzy, 4 Dangle, 5 Tic Match, 6 Edit, 7 Node Snap, 8
+ * Weed, 9 Grain, 10 Snap, 11 Database ID, 12 Transaction ID (the standard
+ * list); status 1 verified, 2 not.  The TOL file: code 40 (variable-record,
+ * 4-word records: code, status, 8-byte value) or, read when that is
+ * missing, code 22 (12-byte fixed records with a 4-byte value); a new file
+ * is the 12-byte form in a single-precision coverage. */
+
+/* The n tolerances of the codes, stored or default (status 2): code 1 kept
+ * when non-zero, 6..10 when verified, the others when found.  Defaults from
+ * the extent E of bndget_ (2 when there is none): fuzzy 0.002 for 1 < E <
+ * 100, else E / 10,000; edit E / 100; 7..10 E / 1,000; the others 0.
+ * Status 0 (n below 1: nothing done). */
+QXF_API void tolget_(const char *cover, const int32_t *n, const int32_t *codes,
+                     int32_t *statuses, double *values, int32_t *status, size_t cover_len);
+/* Writes the n tolerances: a stored code takes the value, and status 1
+ * when verified is asked, else 2 when the value grows, else its own; new
+ * codes are appended.  Status: the create's failure, else the first
+ * failing rewrite's or append's; 0.  The caller's arrays are unchanged; n
+ * below 1 does nothing. */
+QXF_API void tolset_(const char *cover, const int32_t *n, const int32_t *codes,
+                     const int32_t *statuses, const double *values, int32_t *status,
+                     size_t cover_len);
+/* The ten standard tolerances (defaults included) into the target; -2 when
+ * it cannot be written. */
+QXF_API void tolcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* Paged listing: "Tolerance       Value", "--------------- ---------------",
+ * then "%1% %2,-15% %3%" per code (name, value, "Verified"). */
+QXF_API void tollst_(const char *cover, size_t cover_len);
+/* Kept values of codes 1..16: action 1 stores value, 2 returns it (a code
+ * outside 1..16: nothing).  Another action: fatal "%1% is an illegal KACT
+ * code." (TOLKEE). */
+QXF_API void tolkee_(double *value, const int32_t *code, const int32_t *action);
+QXF_API int32_t tolgetC(const char *cover, int32_t n, const int32_t *codes, int32_t *statuses,
+                        double *values);
+QXF_API int32_t tolsetC(const char *cover, int32_t n, const int32_t *codes,
+                        const int32_t *statuses, const double *values);
+QXF_API int32_t tolcpyC(const char *from, const char *to);
+
 /* ---- coverages: existence and class presence ----------------------------------- */
 
 /* A coverage exists exactly when its TIC file (code 3, else 1003) exists:
