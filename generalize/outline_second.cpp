@@ -691,7 +691,7 @@ struct Notches {
       // Compaction with the ring closed again on a seam point.
       int32_t c = o.compact(false);
       const Point first = o.P(1), last = o.P(c);
-      if (c >= 2 && (last.x != first.x || last.y != first.y)) {
+      if (c >= 2 && c + 2 <= o.cap() && (last.x != first.x || last.y != first.y)) {
         o.setP(++c, first);
         const Point mid = midpoint(o.P(1), o.P(2));
         o.setP(++c, mid);

@@ -1,6 +1,7 @@
 // The second building-outline simplification: its statuses and refusals,
 // the rectangle fallback, wholly curved rings, and a property run over
 // random rectilinear outlines with small steps and over degenerate rings.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -214,6 +215,48 @@ TEST_F(OutlineSecondTest, IrregularGridRingsNeverReadOutsideTheRing) {
         << "run " << run_no << " status " << o.status;
     ASSERT_GE(o.nout, 1);
     ASSERT_LE(o.nout, n);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The corners of a written building ring (points 2..n-1), for comparing
+// results whatever corner the routine restarted the ring at.
+std::vector<std::pair<double, double>> corner_set(const std::vector<double> &xy, int32_t n) {
+  std::vector<std::pair<double, double>> c;
+  for (int32_t i = 2; i <= n - 1; ++i)
+    c.emplace_back(std::round(xy[2 * i - 2] * 1e4) / 1e4 + 0.0, std::round(xy[2 * i - 1] * 1e4) / 1e4 + 0.0);
+  std::sort(c.begin(), c.end());
+  return c;
+}
+
+TEST_F(OutlineSecondTest, WorkedShapesOnARectangle) {
+  const double r = std::sqrt(0.08);  // a 0.4 edge at 45 degrees spans 0.2828 each way
+  struct Case {
+    const char *what;
+    std::vector<double> corners;  // counter-clockwise
+    std::vector<std::pair<double, double>> expected;
+  };
+  const std::vector<std::pair<double, double>> box30 = {{0, 0}, {0, 20}, {30, 0}, {30, 20}};
+  const std::vector<Case> cases = {
+      {"a chamfer of 0.5 tol becomes a right angle",
+       {0, 0, 29.65, 0, 30, 0.35, 30, 20, 0, 20}, box30},
+      {"a triangular dent of two 0.4 tol edges goes whole",
+       {0, 0, 10, 0, 10 + r, r, 10 + 2 * r, 0, 30, 0, 30, 20, 0, 20}, box30},
+      {"a step between edges of 30 and 10 goes onto the longer one",
+       {0, 0, 30, 0, 30, 0.5, 40, 0.5, 40, 20, 0, 20},
+       {{0, 0}, {0, 20}, {40, 0}, {40, 20}}},
+      {"a step between equal edges goes through its middle",
+       {0, 0, 20, 0, 20, 0.5, 40, 0.5, 40, 20, 0, 20},
+       {{0, 0.25}, {0, 20}, {40, 0.25}, {40, 20}}},
+  };
+  for (const Case &c : cases) {
+    const std::vector<double> ring = building(c.corners);
+    const Out o = run(ring, 1.0);
+    EXPECT_TRUE(o.status == 0 || o.status == -3) << c.what << " " << o.status;
+    EXPECT_EQ(corner_set(o.xy, o.nout), c.expected) << c.what;
   }
 }
 
