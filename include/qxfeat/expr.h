@@ -66,6 +66,32 @@ QXF_API void tavsel_(const int32_t *channel, const int32_t *record_number, const
 /* Value-argument twin: the status; code out 80 pairs, type out. */
 QXF_API int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_t *type);
 
+/* ==== reselection (call-table slot 76) ======================================= */
+
+/* tavres_ / tavres2_(channel, text, mode, record count, selection set in/out,
+ * selected out, status out): the records 1..record count that satisfy the
+ * logical expression, combined with the set by mode: 1 select (the set
+ * becomes them), 2 reselect (the others leave the set), 3 add, 4 unselect.
+ * "^relate [WHERE] clause" selects through a relate: the database behind it
+ * names the qualifying keys, and the records whose relate item holds one of
+ * them are selected through that item's index.  The set's handle may be
+ * replaced by a new one; selected is the number of set bits among records
+ * 1..record count.  Status, in the order of the checks: 0; -1 a mode outside
+ * 1..4 or a text that does not translate (nothing evaluated); -2 the
+ * expression is not logical; -3 "Relate "%1%" not found."; -4 "Item %1% from
+ * Relate %2% is either not " + "found or is not indexed."; -5 the external
+ * database selection failed (also while the relational interface is not
+ * part of the library); -6 "Index is corrupted".  On every failure the set
+ * is unchanged.  tavresC: the same by value, the status as its result. */
+QXF_API void tavres_(const int32_t *channel, const char *text, const int32_t *mode,
+                     const int32_t *count, int32_t *set, int32_t *selected, int32_t *status,
+                     size_t text_len);
+QXF_API void tavres2_(const int32_t *channel, const char *text, const int32_t *mode,
+                      const int32_t *count, int32_t *set, int32_t *selected, int32_t *status,
+                      size_t text_len);
+QXF_API int32_t tavresC(int32_t channel, const char *text, int32_t mode, int32_t count,
+                        int32_t *set, int32_t *selected);
+
 /* ==== the record sort ========================================================= */
 
 /* tavsrt_(input channel, output channel, record length, key names (count

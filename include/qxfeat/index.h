@@ -329,6 +329,29 @@ QXF_API int32_t tvxspeC(const char *path, const int32_t *descriptor, int32_t cou
 QXF_API int32_t tvxit2C(const char *table, const char *dir, const char *owner,
                         const char *item);
 
+/* ---- index-driven selection --------------------------------------------------------- */
+/* tavxex_(postfix code, item descriptor[4] out, number out, text out,
+ * operator out, status out): status 0 when the code is one comparison (EQ,
+ * NE, GE, LE, GT, LT) of an item with a numeric or string constant in either
+ * order: the item's descriptor, the constant (the number, or the text of the
+ * string constant's length, blank-padded) and the operator as it applies to
+ * the item (mirrored when the constant stands first).  -1 otherwise (two
+ * items, a date constant, any longer code); the outs are then untouched. */
+QXF_API void tavxex_(const int32_t *code, int32_t *descriptor, double *number, char *text,
+                     int32_t *op, int32_t *status, size_t text_len);
+/* setbeg_(channel, item name, selection set, key type out, status out) and
+ * setrel_(number, text): the scratch selection.  setbeg_ prepares the
+ * selection of records by the values of one item into the set: status 0
+ * ready, 1 the remembered keys were replayed, -1 the item has no current
+ * index on a table with records (a remembered-key list is then released and
+ * the remembered-key switch goes off).  The key type is the item type code
+ * with B reported as I and F as N.  setrel_ sets every record whose key
+ * equals the given one (numbers exactly, texts blank-padded), remembering
+ * the key while the list is being filled. */
+QXF_API void setbeg_(const int32_t *channel, const char *name, const int32_t *set,
+                     int32_t *key_type, int32_t *status, size_t name_len);
+QXF_API void setrel_(const double *number, const char *text, size_t text_len);
+
 #ifdef __cplusplus
 }
 #endif
