@@ -8,6 +8,9 @@
 // - the first building-outline simplification of 10,000 and 100,000
 //   rectilinear buildings with steps and notches beside GEOS's
 //   Douglas-Peucker simplifier and CGAL's closed-contour regularisation;
+// - the second building-outline simplification of the same kind of
+//   buildings beside GEOS's topology-preserving simplifier and CGAL's
+//   closed-contour regularisation;
 // - the polygon join of 10,000 pairs of buildings 1 unit apart (both
 //   blankets made in the timed run) beside GEOS's closing of the same pair
 //   (buffer by d/2, union, buffer by -d/2).
@@ -328,5 +331,96 @@ void BM_Join_GEOS(benchmark::State &state) {
 }
 
 BENCHMARK(BM_Join_GEOS)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- building outlines, second form -----------------------------------------
+
+namespace {
+
+// The buildings as building rings: the seam point in the middle of the
+// closing edge.
+std::vector<std::vector<double>> building_rings(int count, unsigned seed) {
+  auto rings = buildings(count, seed);
+  for (auto &r : rings) {
+    const std::size_t n = r.size() / 2;
+    const double sx = (r[2] + r[2 * n - 4]) / 2, sy = (r[3] + r[2 * n - 3]) / 2;
+    r[0] = r[2 * n - 2] = sx;
+    r[1] = r[2 * n - 1] = sy;
+  }
+  return rings;
+}
+
+int64_t second_form_all(const std::vector<std::vector<double>> &rings) {
+  int64_t kept = 0;
+  const double tol = 1.0, minarea = 0.0;
+  const int32_t mem = 0, ncons = 0;
+  for (const auto &r : rings) {
+    std::vector<double> xy = r;
+    const int32_t n = static_cast<int32_t>(xy.size() / 2);
+    int32_t nout = 0, st = 0;
+    redotg_(xy.data(), &n, &tol, &minarea, &nout, &mem, &ncons, &st);
+    kept += nout;
+  }
+  return kept;
+}
+
+void BM_SecondForm_GEOS(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto rings = building_rings(count, 9);
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::vector<GEOSGeometry *> polys;
+  for (const auto &r : rings) {
+    GEOSGeometry *line = to_geos(h, r);
+    GEOSGeometry *shell = GEOSGeom_createLinearRing_r(
+        h, GEOSCoordSeq_clone_r(h, GEOSGeom_getCoordSeq_r(h, line)));
+    GEOSGeom_destroy_r(h, line);
+    polys.push_back(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
+  }
+  int64_t ours_kept = 0, peer_kept = 0;
+  qxbench::side_by_side(
+      state, [&] { ours_kept = second_form_all(rings); },
+      [&] {
+        peer_kept = 0;
+        for (GEOSGeometry *p : polys) {
+          GEOSGeometry *s = GEOSTopologyPreserveSimplify_r(h, p, 1.0);
+          peer_kept += GEOSGetNumCoordinates_r(h, s);
+          GEOSGeom_destroy_r(h, s);
+        }
+      },
+      count, "redotg_ vs GEOS TopologyPreserveSimplify on the same buildings, in memory");
+  state.counters["ours_kept"] = static_cast<double>(ours_kept);
+  state.counters["peer_kept"] = static_cast<double>(peer_kept);
+  for (GEOSGeometry *p : polys) GEOSGeom_destroy_r(h, p);
+  GEOS_finish_r(h);
+}
+
+void BM_SecondForm_CGAL(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto rings = building_rings(count, 9);
+  std::vector<std::vector<Kernel::Point_2>> contours;
+  for (const auto &r : rings) {
+    std::vector<Kernel::Point_2> c;
+    for (std::size_t i = 2; i + 3 < r.size(); i += 2) c.emplace_back(r[i], r[i + 1]);
+    contours.push_back(std::move(c));
+  }
+  int64_t ours_kept = 0, peer_kept = 0;
+  qxbench::side_by_side(
+      state, [&] { ours_kept = second_form_all(rings); },
+      [&] {
+        peer_kept = 0;
+        for (const auto &c : contours) {
+          std::vector<Kernel::Point_2> out;
+          SR::Contours::regularize_closed_contour(c, std::back_inserter(out));
+          peer_kept += static_cast<int64_t>(out.size());
+        }
+      },
+      count, "redotg_ vs CGAL closed-contour regularisation on the same buildings, in memory");
+  state.counters["ours_kept"] = static_cast<double>(ours_kept);
+  state.counters["peer_kept"] = static_cast<double>(peer_kept);
+}
+
+BENCHMARK(BM_SecondForm_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondForm_CGAL)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
