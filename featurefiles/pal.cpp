@@ -136,20 +136,19 @@ int32_t read_started(Slot &slot, int32_t length, void *record, int32_t *n) {
   if (length < head) return kBadRecord;
   alignas(8) int32_t header[kHeadDouble];
   if (int32_t st = read_words(ch, 1, head, header)) return st;
-  int_to_native(header + head - 1, 1, ch);
+  int_to_native(header + head - 1, 1, slot);
   const int32_t count = header[head - 1];
   if (stored_words(count, is_double) != length) return kBadRecord;
   const int32_t t = std::min(count, kBlockTriples);
   if (t > 0) {
     if (int32_t st = read_words(ch, head + 1, kTripleWords * t, slots(record))) return st;
-    int_to_native(slots(record), kTripleWords * t, ch);
+    int_to_native(slots(record), kTripleWords * t, slot);
   }
   if (is_double) {
-    double_to_native(header, kBoxValues, ch);
+    double_to_native(header, kBoxValues, slot);
     std::memcpy(record, header, kBoxValues * sizeof(double));
   } else {
-    float_to_native(header, kBoxValues, ch);
-    widen(header, record, kBoxValues);
+    widen_to_native(header, record, kBoxValues, slot);
   }
   set_count(record, count);
   *n = count;
@@ -162,14 +161,14 @@ int32_t read_started(Slot &slot, int32_t length, void *record, int32_t *n) {
 // and back when it goes out of scope, also when the write ends the call.
 class InFileOrder {
  public:
-  InFileOrder(void *record, int32_t box_values, int32_t int_words, int32_t channel)
-      : record_(record), box_(box_values), ints_(int_words), ch_(channel) {
-    if (box_ > 0) double_to_file(record_, box_, ch_);
-    int_to_file(ints(), ints_, ch_);
+  InFileOrder(void *record, int32_t box_values, int32_t int_words, const Slot &slot)
+      : record_(record), box_(box_values), ints_(int_words), slot_(slot) {
+    if (box_ > 0) double_to_file(record_, box_, slot_);
+    int_to_file(ints(), ints_, slot_);
   }
   ~InFileOrder() {
-    int_to_native(ints(), ints_, ch_);
-    if (box_ > 0) double_to_native(record_, box_, ch_);
+    int_to_native(ints(), ints_, slot_);
+    if (box_ > 0) double_to_native(record_, box_, slot_);
   }
   InFileOrder(const InFileOrder &) = delete;
   InFileOrder &operator=(const InFileOrder &) = delete;
@@ -181,7 +180,8 @@ class InFileOrder {
     return static_cast<char *>(record_) + (box_ > 0 ? kCountOffset : kSlotsOffset);
   }
   void *record_;
-  int32_t box_, ints_, ch_;
+  int32_t box_, ints_;
+  const Slot &slot_;
 };
 
 // The header and the first t triples of the caller's record in the file's
@@ -190,18 +190,16 @@ class InFileOrder {
 // box narrowed into the handle's work record with the words after it.
 template <class Put>
 void put_head(Slot &slot, void *record, int32_t t, Put put) {
-  const int32_t ch = slot.channel;
   const int32_t ints = 1 + kTripleWords * t;
   if (slot.is_double()) {
-    const InFileOrder order(record, kBoxValues, ints, ch);
+    const InFileOrder order(record, kBoxValues, ints, slot);
     put(static_cast<const void *>(record), kHeadDouble - 1 + ints);
     return;
   }
   auto *work = static_cast<int32_t *>(slot.work.words(std::size_t(kHeadSingle - 1 + ints)));
-  narrow(record, work, kBoxValues);
-  move_words(static_cast<const char *>(record) + kCountOffset, work + kBoxValues, ints);
-  float_to_file(work, kBoxValues, ch);
-  int_to_file(work + kBoxValues, ints, ch);
+  narrow_to_file(record, work, kBoxValues, slot);
+  std::memcpy(work + kBoxValues, static_cast<const char *>(record) + kCountOffset, std::size_t(ints) * 4);
+  int_to_file(work + kBoxValues, ints, slot);
   put(static_cast<const void *>(work), kHeadSingle - 1 + ints);
 }
 
@@ -210,16 +208,15 @@ void put_head(Slot &slot, void *record, int32_t t, Put put) {
 // (single).
 template <class Put>
 void put_slots(Slot &slot, void *record, int32_t m, Put put) {
-  const int32_t ch = slot.channel;
   const int32_t words = kTripleWords * m;
   if (slot.is_double()) {
-    const InFileOrder order(record, 0, words, ch);
+    const InFileOrder order(record, 0, words, slot);
     put(static_cast<const void *>(slots(record)), words);
     return;
   }
   void *work = slot.work.words(std::size_t(words));
-  move_words(slots(record), work, words);
-  int_to_file(work, words, ch);
+  std::memcpy(work, slots(record), std::size_t(words) * 4);
+  int_to_file(work, words, slot);
   put(static_cast<const void *>(work), words);
 }
 
@@ -460,7 +457,7 @@ extern "C" void palrdm2_(const int32_t *handle, const int32_t *first, void *reco
     }
     const int32_t words = kTripleWords * block_size(n, b);
     int32_t st = read_words(slot->channel, static_cast<int32_t>(at), words, slots(record));
-    if (st == 0) int_to_native(slots(record), words, slot->channel);
+    if (st == 0) int_to_native(slots(record), words, *slot);
     *status = st;
   });
 }

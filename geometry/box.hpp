@@ -29,11 +29,13 @@ inline void store(const Box &b, double *out) {
 inline Box of_pairs(std::span<const double> xy) {
   Box b{xy[0], xy[1], xy[0], xy[1]};
   for (std::size_t i = 2; i + 1 < xy.size(); i += 2) {
+    // Selections rather than branches (the same comparisons: a NaN never
+    // replaces a bound).
     const double x = xy[i], y = xy[i + 1];
-    if (x < b[0]) b[0] = x;
-    if (x > b[2]) b[2] = x;
-    if (y < b[1]) b[1] = y;
-    if (y > b[3]) b[3] = y;
+    b[0] = x < b[0] ? x : b[0];
+    b[2] = x > b[2] ? x : b[2];
+    b[1] = y < b[1] ? y : b[1];
+    b[3] = y > b[3] ? y : b[3];
   }
   return b;
 }

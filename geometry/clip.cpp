@@ -31,13 +31,11 @@ constexpr double kClipInfinity = 2147483647.0;
 // insert_pt_ drops a point this close to the last one in both coordinates.
 constexpr double kRepeatedPoint = 1e-10;
 
+// Without branches: a line that runs along an edge of the box would
+// mispredict them at every vertex.
 int32_t outcode(double x, double y, const double *box) {
-  int32_t c = 0;
-  if (x < box[0]) c |= kLeft;
-  if (x > box[2]) c |= kRight;
-  if (y < box[1]) c |= kBelow;
-  if (y > box[3]) c |= kAbove;
-  return c;
+  return int32_t(x < box[0]) * kLeft | int32_t(x > box[2]) * kRight | int32_t(y < box[1]) * kBelow |
+         int32_t(y > box[3]) * kAbove;
 }
 
 // Cohen-Sutherland: clips the segment p1-p2 to the box in place.  Returns -1
