@@ -251,6 +251,13 @@ TEST_F(OutlineSecondTest, WorkedShapesOnARectangle) {
       {"a step between equal edges goes through its middle",
        {0, 0, 20, 0, 20, 0.5, 40, 0.5, 40, 20, 0, 20},
        {{0, 0.25}, {0, 20}, {40, 0.25}, {40, 20}}},
+      {"a zigzag of 0.4 tol steps goes onto the length-weighted mean line",
+       {0, 0, 10, 0, 10, 0.4, 15, 0.4, 15, 0, 20, 0, 20, 0.4, 40, 0.4, 40, 20, 0, 20},
+       {{0, 0.25}, {0, 20}, {40, 0.25}, {40, 20}}},
+      {"a staircase of five equal steps becomes one diagonal edge",
+       {0, 0, 20, 0, 20, 0.5, 20.8, 0.5, 20.8, 1, 21.6, 1, 21.6, 1.5, 22.4, 1.5, 22.4, 2, 23.2, 2,
+        23.2, 2.5, 24, 2.5, 24, 20, 0, 20},
+       {{0, 0}, {0, 20}, {19.6, 0}, {24, 2.75}, {24, 20}}},
   };
   for (const Case &c : cases) {
     const std::vector<double> ring = building(c.corners);
