@@ -352,6 +352,75 @@ QXF_API void setbeg_(const int32_t *channel, const char *name, const int32_t *se
                      int32_t *key_type, int32_t *status, size_t name_len);
 QXF_API void setrel_(const double *number, const char *text, size_t text_len);
 
+/* ---- MIX sets -------------------------------------------------------------------------
+ * Up to 10 sets (1..10) of up to 30 members: working copies of the current
+ * item indexes of one table, in member files the base library names
+ * (mixxnm_).  Only the current set has open members, at most 6 at once; a
+ * seventh takes the slot of the oldest open member.  The tables are set up
+ * on the first call of any MIX routine (mixint_).  A set number outside
+ * 1..10 or not in use, or a member outside 1..the set's member count,
+ * changes nothing: routines with a status give -1, mixres_ reports "MIX file
+ * table is corrupted" and gives the set's count as it is, the others do
+ * nothing.  Messages are reported through error_ under the routine's tag. */
+
+/* mixcre_(directory, owner, table name, excluded item name, set out, member
+ * count out, status out): a set of the table's current indexes (less the
+ * excluded item), in the first free set, made current.  Status 0; -1 the
+ * table did not open; -2 its items are not available; -3 no free set; -4 a
+ * member file did not open; -5 no item has a current index; -6 more than
+ * 30 members; -10 a copy failed.  A failed create frees the set it began. */
+QXF_API void mixcre_(const char *dir, const char *owner, const char *table, const char *excluded,
+                     int32_t *set, int32_t *members, int32_t *status, size_t dir_len,
+                     size_t owner_len, size_t table_len, size_t excluded_len);
+/* mixadd_(set, record buffer (4096 bytes), record number, status out): adds
+ * the record's key of every member, stopping at the first that fails
+ * ("Decode error " or "MTREE add error ", tag "MIXADD"; the status is then
+ * the decoding's or the insertion's).  Status 0; -1 a bad set. */
+QXF_API void mixadd_(const int32_t *set, const void *record, const int32_t *record_number,
+                     int32_t *status);
+/* mixxex_(set, postfix code, member out, number out, text out, operator out,
+ * status out): tavxex_ and the set's first member whose descriptor is the
+ * item's.  Status 0; -1 not a simple comparison (or a bad set); -2 no such
+ * member. */
+QXF_API void mixxex_(const int32_t *set, const int32_t *code, int32_t *member, double *number,
+                     char *text, int32_t *op, int32_t *status, size_t text_len);
+/* mixres_(set, member, number, text, mode, operator, record count, selection
+ * set, selected out): selects through the member (mtmap_) into the caller's
+ * set over records 1..record count: mode 1 the set becomes the records
+ * found, 2 keeps only those, 3 adds them, 4 removes them.  Selected: the set
+ * bits among 1..record count.  "MIX file table is corrupted" (no such
+ * member, or it does not open) and "Index is corrupted" (tag "MIXRES")
+ * leave the set as it is. */
+QXF_API void mixres_(const int32_t *set, const int32_t *member, const double *number,
+                     const char *text, const int32_t *mode, const int32_t *op,
+                     const int32_t *count, const int32_t *selection, int32_t *selected,
+                     size_t text_len);
+/* mixmrg_(set, directory, owner, table name): rebuilds in the named table
+ * the index of every member's item (tvxitm_); a member whose table does not
+ * open is skipped after "Cannot open output TAVO file" (tag "MIXMRG"). */
+QXF_API void mixmrg_(const int32_t *set, const char *dir, const char *owner, const char *table,
+                     size_t dir_len, size_t owner_len, size_t table_len);
+/* mixcls_(set): closes the set's open members, deletes its member files and
+ * frees it. */
+QXF_API void mixcls_(const int32_t *set);
+/* mixset_(set): closes every open member and makes the set (0: none)
+ * current. */
+QXF_API void mixset_(const int32_t *set);
+/* mixxfn_(set, member, MTREE channel out): the member's open channel,
+ * opening it (for update) in a slot when needed; every other open member
+ * grows one older.  A member that does not open: "MTREE open error" (tag
+ * "MIXXFN"), channel 0, the slot stays free. */
+QXF_API void mixxfn_(const int32_t *set, const int32_t *member, int32_t *mtree);
+/* mixget_(slot out): slot 1..6: the first free one, else the oldest open
+ * one (the lowest on equal ages), whose member is closed. */
+QXF_API void mixget_(int32_t *slot);
+/* mixcwd_(): sets the working path to the base library's name for file code
+ * -8 of "*". */
+QXF_API void mixcwd_(void);
+/* mixint_(): the one-time set-up of the MIX tables; later calls do
+ * nothing. */
+QXF_API void mixint_(void);
+
 #ifdef __cplusplus
 }
 #endif
