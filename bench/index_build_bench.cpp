@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.hpp"
+#include "bench/tavo_workspace.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
 #include "qxfeat/frame.h"
@@ -47,11 +47,7 @@ constexpr int32_t kWidth[] = {4, 8, 16, 320};
 constexpr int32_t kType[] = {5, 6, 2, 2};
 const char *kName[] = {"B4", "F8", "C16", "C320"};
 
-template <std::size_t N>
-struct Field {
-  char data[N];
-  explicit Field(std::string_view s = {}) { qxb::put_field(data, N, s); }
-};
+using qxbench::Field;
 
 std::string dir() { return qxbench::bench_dir(qxbench::kTmpfs); }
 
@@ -81,18 +77,9 @@ const std::vector<std::string> &keys(int kind) {
   return it->second;
 }
 
-// The TAVO table T<kind> with the one item K, made once.
-struct Workspace {
-  std::string tavo = dir() + "/tavo";
-  Workspace() {
-    featinitC();
-    fs::create_directories(tavo);
-    const std::string d = tavo + "/vekdr9";
-    int32_t unit = 0, st = 0, len = 380;
-    icreat_(&unit, d.data(), &len, &st, d.size());
-    iclose_(&unit);
-  }
-  ~Workspace() { featendC(); }
+// The workspace of the TAVO tables T<kind>, each with the one item K.
+struct Workspace : qxbench::TavoWorkspace {
+  Workspace() : TavoWorkspace("tavo") {}
 };
 
 Workspace &workspace() {

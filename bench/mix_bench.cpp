@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.hpp"
+#include "bench/tavo_workspace.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
 #include "qxfeat/frame.h"
@@ -27,25 +27,13 @@ constexpr int32_t kAdded = 100'000;
 constexpr int32_t kBaseRecords = 1000;
 constexpr int kMaxItems = 8;
 
-template <std::size_t N>
-struct Field {
-  char data[N];
-  explicit Field(std::string_view s = {}) { qxb::put_field(data, N, s); }
-};
+using qxbench::Field;
 
 // A table T<n> of n B4 items with kBaseRecords records, every item indexed.
-struct Workspace {
-  std::string tavo = qxbench::bench_dir(qxbench::kTmpfs) + "/mixtavo";
-  Workspace() {
-    featinitC();
-    fs::create_directories(tavo);
-    const std::string d = tavo + "/vekdr9";
-    int32_t unit = 0, st = 0, len = 380;
-    icreat_(&unit, d.data(), &len, &st, d.size());
-    iclose_(&unit);
+struct Workspace : qxbench::TavoWorkspace {
+  Workspace() : TavoWorkspace("mixtavo") {
     for (int n : {4, 8}) make(n);
   }
-  ~Workspace() { featendC(); }
 
   static std::string name(int n) { return "T" + std::to_string(n); }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.hpp"
+#include "bench/tavo_workspace.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
@@ -33,11 +33,7 @@ namespace fs = std::filesystem;
 constexpr int32_t kRecords = 1'000'000;
 constexpr const char *kWhere = "AREA GT 1000";
 
-template <std::size_t N>
-struct Field {
-  char data[N];
-  explicit Field(std::string_view s = {}) { qxb::put_field(data, N, s); }
-};
+using qxbench::Field;
 
 const std::vector<double> &areas() {
   static const std::vector<double> v = [] {
@@ -49,20 +45,12 @@ const std::vector<double> &areas() {
   return v;
 }
 
-struct Workspace {
-  std::string tavo = qxbench::bench_dir(qxbench::kTmpfs) + "/tavo";
-  Workspace() {
-    featinitC();
-    fs::create_directories(tavo);
-    const std::string d = tavo + "/vekdr9";
-    int32_t unit = 0, st = 0, len = 380;
-    icreat_(&unit, d.data(), &len, &st, d.size());
-    iclose_(&unit);
+struct Workspace : qxbench::TavoWorkspace {
+  Workspace() : TavoWorkspace("tavo") {
     make("AIDX");
     make("APLAIN");
     tvxit2C("AIDX", tavo.c_str(), "vek", "AREA");
   }
-  ~Workspace() { featendC(); }
 
   void make(const std::string &name) {
     Field<32> n(name);
