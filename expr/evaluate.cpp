@@ -755,18 +755,29 @@ void make_typed(const State &s, const Pair *code, TypedCode &t) {
 // entry it read has changed.
 const TypedCode &typed_code(const State &s, const Pair *code) {
   static std::array<TypedCode, kTypedCodes> cache;
-  static std::size_t next = 0;
-  int pairs = 0;
-  while (pairs < kCodePairs && code[pairs].kind != kEnd) ++pairs;
-  pairs = std::min(pairs + 1, kCodePairs);  // with its end pair
-  const std::size_t bytes = static_cast<std::size_t>(pairs) * sizeof(Pair);
-  for (TypedCode &t : cache) {
-    if (t.pairs != pairs || std::memcmp(t.code.data(), code, bytes) != 0) continue;
+  static std::size_t next = 0, last = 0;
+  // A kept code equal through its end pair is this code; the one used last
+  // is tried first.
+  auto matches = [&](const TypedCode &t) {
+    return t.pairs > 0 && std::memcmp(t.code.data(), code, std::size_t(t.pairs) * sizeof(Pair)) == 0;
+  };
+  auto checked = [&](TypedCode &t) -> const TypedCode & {
     bool same = true;
     for (const TypedOperand &o : t.items) same = same && s.items[std::size_t(o.slot)] == o.ref;
     if (!same) make_typed(s, code, t);
     return t;
+  };
+  if (matches(cache[last])) return checked(cache[last]);
+  for (std::size_t i = 0; i < kTypedCodes; ++i) {
+    if (!matches(cache[i])) continue;
+    last = i;
+    return checked(cache[i]);
   }
+  int pairs = 0;
+  while (pairs < kCodePairs && code[pairs].kind != kEnd) ++pairs;
+  pairs = std::min(pairs + 1, kCodePairs);  // with its end pair
+  const std::size_t bytes = static_cast<std::size_t>(pairs) * sizeof(Pair);
+  last = next;
   TypedCode &t = cache[next];
   next = (next + 1) % kTypedCodes;
   std::memcpy(t.code.data(), code, bytes);
