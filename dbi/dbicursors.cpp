@@ -1,7 +1,11 @@
 // The DBI environment and cursors (dbicursors.hpp): the start and end of
 // the relational interface, which the tabular start-up and shut-down call,
-// and the item lookup of a cursor, with the cursor check every cursor
-// routine makes.
+// and the cursor routines.  Every cursor routine checks its cursor and hands
+// the work on by the cursor's database kind: to the TAVO-side cursors
+// (dbi/trv.hpp) for "TAVO", to the provider's hook of the same name for any
+// other database.  Before each hook whose status decides the outcome the
+// status is preset to a failure (-1), so that a database without a
+// registered provider never looks like a success.
 #include "dbi/dbicursors.hpp"
 
 #include <string_view>
@@ -10,6 +14,7 @@
 #include "qxbase/fatal.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
+#include "dbi/trv.hpp"
 #include "qxfeat/dbi.h"
 #include "qxfeat/frame.h"
 
@@ -21,6 +26,8 @@ namespace {
 // (automatic), the relate WHERE clause 0, DEFAULT_HASH_STATUS 1, the case
 // sensitivity 0, SHOW_SQL 0, ZX_SECURITY 1.
 constexpr std::array<std::int32_t, kVerbs> kVerbDefaults{0, 0, 1, 0, 0, 1};
+
+}  // namespace
 
 [[noreturn]] void fatal(std::string_view tag, std::string_view text) {
   mesrtn_(tag.data(), tag.size());
@@ -38,8 +45,6 @@ Cursor &checked(std::int32_t k, std::string_view tag) {
   if (c->channel == -1) fatal(tag, "Channel not Open.");
   return *c;
 }
-
-}  // namespace
 
 Environment &environment() {
   static Environment e;
@@ -73,6 +78,7 @@ void rdbini_(void) {
     e.verbs = kVerbDefaults;
     e.hash_status = 1;
     e.positioning = 0;
+    qxf::dbi::trv::init();
     idbini_();
     e.process_id.fill(' ');
     for (Connection &c : e.connections) {
@@ -88,19 +94,3 @@ void rdbend_(void) {
   qxf::entry([] { idbend_(); });
 }
 
-// rdbexi_(cursor, item or column name, out related item descriptor, out
-// status): looks an item up in the table behind a cursor.  A cursor outside
-// 1..30 is the fatal "Bad Channel Number.", a closed one "Channel not
-// Open." (tag "RDBEXI").  Status 0 found, -1 not found; the table behind an
-// open cursor answers through the cursor layer of its database kind, which
-// reports every item as not found until it is part of the library.
-void rdbexi_(const int32_t *cursor_in, const char *name, int32_t *descriptor, int32_t *status,
-             size_t name_len) {
-  qxf::entry([&] {
-    checked(*cursor_in, "RDBEXI");
-    (void)name;
-    (void)name_len;
-    (void)descriptor;
-    *status = -1;
-  });
-}

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace qxf::dbi {
 
@@ -50,5 +51,14 @@ Cursor *cursor(std::int32_t k);
 // Closes cursor k (channel -1, read-only warning cleared); nothing for a
 // cursor outside 1..30 or already closed.
 void close_cursor(std::int32_t k);
+// A fatal message under tag (the routine's name in upper case).
+[[noreturn]] void fatal(std::string_view tag, std::string_view text);
+// The cursor check of the cursor routines: a number outside 1..30 is the
+// fatal "Bad Channel Number.", a closed cursor "Channel not Open.".
+Cursor &checked(std::int32_t k, std::string_view tag);
+// Refreshes the record count of a TAVO cursor from its table; a provider
+// cursor is left alone (the relate layer calls it when it resets a
+// channel's relate cursors; the host cannot).
+void rdbrset(std::int32_t k);
 
 }  // namespace qxf::dbi

@@ -11,10 +11,10 @@
 
 extern "C" {
 int32_t idbcma_(void);
-int32_t idbncl_(qxf_hook_arg);
-int32_t idbnfe_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
-int32_t idbnop_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+int32_t idbncl_(const int32_t *);
+int32_t idbnfe_(double *, const int32_t *, int32_t *, char *, size_t);
+int32_t idbnop_(int32_t *, const char *, const char *, const char *, const int32_t *, const char *,
+                int32_t *, size_t, size_t, size_t, size_t);
 int32_t idbsh1_(qxf_hook_arg, qxf_hook_arg, size_t);
 int32_t idbsh2_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
 void tvxrset_(const int32_t *channel, int32_t *count);

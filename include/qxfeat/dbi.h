@@ -16,8 +16,153 @@ extern "C" {
 
 QXF_API void rdbini_(void);
 QXF_API void rdbend_(void);
+
+/* ---- DBI cursors ------------------------------------------------------------------
+ * 30 cursors, 1..30.  A cursor on the database "TAVO" (any case) holds a
+ * related TAVO table open on the second access path; on any other database
+ * the provider registered for the hooks of slots 5-64 serves it, and
+ * without a provider every routine that reports a status gives -1.
+ *
+ * Cursor check, first in every routine that names a cursor: a cursor
+ * outside 1..30 is fatal "Bad Channel Number.", a closed cursor fatal
+ * "Channel not Open." (rdbwe_ makes only the first check), under the
+ * routine's name in upper case ("RDBGET", ...).  rdbdec_ and rdbenc_ take
+ * the cursor from the descriptor.  On the TAVO side a broken cursor state
+ * is fatal "Bad Channel Number." / "Channel Not Open." under "TRVGET" and
+ * its kin.
+ *
+ * Related item descriptor (five int32, as from rdbexi_): word 0
+ * -(cursor x 1,000,000 + k), k = TRV channel x 10,000 + start byte on
+ * "TAVO", the column counted from 1 on a provider cursor; words 1..4
+ * width, item type code, decimals, output width.
+ *
+ * Key texts are fields of up to 320 characters; a character key compares
+ * without trailing blanks, any other key by its number.
+ *
+ * rdbopn_(out cursor, database (32), table path, key item, key item type
+ *   code in the relating table, relate type "LINEAR", "ORDERED", "TABLE" or
+ *   "LINK", access 1 read-only or 2 read-write, WHERE clause (provider
+ *   only), out status).  Status: -7 no free cursor; on "TAVO" an access
+ *   other than 1 or 2 is fatal "Illegal Access Type." (tag "TRVOPN"), -6 an
+ *   unknown relate type, -7 no free TAVO-side channel, -2 the table is not
+ *   found, -3 it does not open, -4 the key item is missing (LINK has none),
+ *   -5 the key items' type classes differ (date, character, numeric); the
+ *   provider's status otherwise (-1 without one); 0.  A LINEAR relate whose
+ *   key item has a current index searches through it until the first
+ *   write.  On failure the cursor stays closed and nothing stays open.
+ * rdbcls_(cursor): closes the cursor (the TAVO table channel's close
+ *   commits what the cursor wrote).
+ * rdbget_(cursor, key number, key text, out status): the first related row
+ *   of the key.  0 found; -1 none (LINK: the record numbered by the key cut
+ *   to an integer, none for a key that is not finite or outside 1..int32;
+ *   TABLE: the nearest record when the key is missing, status 0).  A
+ *   failure marks the row invalid.  A key other than the last one clears a
+ *   pending change (unless rdblmf_ set the positioning flag).
+ * rdbnxt_(cursor, key number, key text, out status): the next related row
+ *   of the same key (another key: rdbget_).  0; -10 no more rows (LINEAR:
+ *   -1 when the key is gone); a provider's 100 stays 100.
+ * rdbjoin_ / rdbjnxt_(cursor, key number, key text, join flag, related
+ *   item descriptor, out status): first and next row for the hash join; a
+ *   buffered provider cursor or a join flag other than 0 asks the
+ *   provider's join (operation 2 first, 4 next).
+ * rdbput_(cursor, key number, key text, out status): writes the current
+ *   row back.  -3 first when a read-only warning was issued; 0 and nothing
+ *   written when nothing was encoded since the last write or key change;
+ *   -1 when the row is invalid; on "TAVO" -2 read-only (non-fatal "Cannot
+ *   perform write. Related file is opened Read Only.") or a failed write,
+ *   -1 the key is not found.  The pending change is cleared.
+ * rdbadd_(cursor, key number, key text, out status): a new related row with
+ *   empty values and the key (LINK: no key item); 0 makes the row valid;
+ *   -2 read-only or a failed write.  After an add TABLE, LINK and indexed
+ *   relates search linearly.
+ * rdbdel_(cursor, key number, key text, out status): deletes the current
+ *   related row (or the first row of another key) and moves on to the
+ *   next row of the key; 0 also when there is no next row (the row is then
+ *   invalid); a second delete without a new positioning deletes nothing;
+ *   -1 not found, -2 read-only or failed.
+ * rdbdec_(descriptor, out number, out text, out status): the item of the
+ *   current row.  -3 with number 0 and a blank text when the row is
+ *   invalid; on "TAVO" a cursor never positioned since its open is fatal
+ *   "No PUT has been done - Memory not set" (tag "TRVDEC").
+ * rdbenc_(descriptor, number, text, out status): puts the value into the
+ *   current row (written by rdbput_).  A read-only cursor stores nothing,
+ *   leaves the status as it was and warns once per open: "Cannot perform
+ *   update. Related file is opened Read Only." (tag "RDBENC"); -3 an
+ *   invalid row.
+ * rdbexi_(cursor, item or column name, out descriptor, out status): 0
+ *   found (the descriptor filled), -1 not found; a provider column of
+ *   999,999 or more does not fit a descriptor and is -1 too.
+ * rdbmtd_(cursor, key number, key text, mode, out text, out status): mode 1
+ *   ".TRUE." / ".FALSE." whether the key has a related row, 2 the number
+ *   of items of the related table, 3 the number of related rows of the
+ *   key, in decimal; the cursor stays on its row.  -1 another mode.
+ * rdbbuf_(cursor, largest and smallest key number, largest and smallest
+ *   key text (320 each), hash table, kind, descriptor, out status): asks
+ *   the provider to buffer the cursor's rows; a status of 0 or more marks
+ *   the cursor buffered.
+ * rdbopt_(cursor, size, selected record count, mode, out status): -1 for a
+ *   buffered or TAVO cursor, else the provider's answer.
+ * rdbgoi_(cursor or 0, out hash status, out buffered flag): the buffered
+ *   flag of the cursor (not set for cursor 0) and the hash status.
+ * rdbgrv_(cursor, out key number, out key text): the cursor's last key.
+ * rdbbbf_(cursor): marks the current row invalid.
+ * rdbwe_(cursor, out flag): -1 when the read-only warning was issued.
+ * rdblmf_(flag): the positioning flag; while it is not 0 encoding does not
+ *   mark a change and a key change does not drop one.
+ * rdbtst_(database, table path, key item, relate type, access (4 used),
+ *   WHERE clause, out status): -6 an access other than AUTO, RO or RW (any
+ *   case); a database other than "TAVO": the provider's answer (-1 without
+ *   one); "TAVO": -2 the table does not open, -3 the key item is missing
+ *   (not for LINK), -4 an unknown relate type, 1 valid with a WHERE clause
+ *   (which a TAVO relate ignores), 0 valid.  With a blank tavo directory
+ *   only the relate type is checked. */
+QXF_API void rdbopn_(int32_t *cursor, const char *database, const char *table,
+                     const char *key_column, const int32_t *key_type, const char *relate_type,
+                     const int32_t *access, const char *where, int32_t *status,
+                     size_t database_len, size_t table_len, size_t key_column_len,
+                     size_t relate_type_len, size_t where_len);
+QXF_API void rdbcls_(const int32_t *cursor);
+QXF_API void rdbget_(const int32_t *cursor, const double *key, const char *key_text,
+                     int32_t *status, size_t key_text_len);
+QXF_API void rdbnxt_(const int32_t *cursor, const double *key, const char *key_text,
+                     int32_t *status, size_t key_text_len);
+QXF_API void rdbjoin_(const int32_t *cursor, const double *key, const char *key_text,
+                      const int32_t *join, const int32_t *descriptor, int32_t *status,
+                      size_t key_text_len);
+QXF_API void rdbjnxt_(const int32_t *cursor, const double *key, const char *key_text,
+                      const int32_t *join, const int32_t *descriptor, int32_t *status,
+                      size_t key_text_len);
+QXF_API void rdbput_(const int32_t *cursor, const double *key, const char *key_text,
+                     int32_t *status, size_t key_text_len);
+QXF_API void rdbadd_(const int32_t *cursor, const double *key, const char *key_text,
+                     int32_t *status, size_t key_text_len);
+QXF_API void rdbdel_(const int32_t *cursor, const double *key, const char *key_text,
+                     int32_t *status, size_t key_text_len);
+QXF_API void rdbdec_(const int32_t *descriptor, double *number, char *text, int32_t *status,
+                     size_t text_len);
+QXF_API void rdbenc_(const int32_t *descriptor, const double *number, const char *text,
+                     int32_t *status, size_t text_len);
 QXF_API void rdbexi_(const int32_t *cursor, const char *name, int32_t *descriptor, int32_t *status,
                      size_t name_len);
+QXF_API void rdbmtd_(const int32_t *cursor, const double *key, const char *key_text,
+                     const int32_t *mode, char *out, int32_t *status, size_t key_text_len,
+                     size_t out_len);
+QXF_API void rdbbuf_(const int32_t *cursor, const double *high, const double *low,
+                     const char *high_text, const char *low_text, const int32_t *hash,
+                     const int32_t *kind, const int32_t *descriptor, int32_t *status,
+                     size_t high_text_len, size_t low_text_len);
+QXF_API void rdbopt_(const int32_t *cursor, const int32_t *size, const int32_t *selected,
+                     const int32_t *mode, int32_t *status);
+QXF_API void rdbgoi_(const int32_t *cursor, int32_t *hash_status, int32_t *buffered);
+QXF_API void rdbgrv_(const int32_t *cursor, double *key, char *key_text, size_t key_text_len);
+QXF_API void rdbbbf_(const int32_t *cursor);
+QXF_API void rdbwe_(const int32_t *cursor, int32_t *flag);
+QXF_API void rdblmf_(const int32_t *flag);
+QXF_API void rdbtst_(const char *database, const char *table, const char *key_item,
+                     const char *relate_type, const char *access, const char *where,
+                     int32_t *status, size_t database_len, size_t table_len,
+                     size_t key_item_len, size_t relate_type_len, size_t access_len,
+                     size_t where_len);
 
 /* ---- dBASE transfers ------------------------------------------------------------
  * They use the one dBASE reader and the one dBASE writer of the process and

@@ -91,9 +91,8 @@ QXF_API int32_t idbire_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, 
                         size_t);
 QXF_API int32_t idbirp_(qxf_hook_arg, qxf_hook_arg);
 QXF_API int32_t idbirf_(qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbtst_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg);
+QXF_API int32_t idbtst_(const char *, const char *, const char *, const char *, const char *,
+                        int32_t *, size_t, size_t, size_t, size_t, size_t);
 QXF_API int32_t idbexo_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
                         qxf_hook_arg, qxf_hook_arg);
 QXF_API int32_t idbexg_(qxf_hook_arg, qxf_hook_arg);
@@ -112,28 +111,27 @@ QXF_API int32_t idbal3_(qxf_hook_arg);
 QXF_API int32_t idbscn_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t, size_t);
 QXF_API int32_t idbstb_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
                         qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbopn_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbexi_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbmtd_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbopt_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbjoin_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                         qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbbuf_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg);
-QXF_API int32_t idbget_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbnxt_(qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbput_(qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbdel_(qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbins_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbdec_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg);
-QXF_API int32_t idbenc_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg);
-QXF_API int32_t idbcls_(qxf_hook_arg);
+QXF_API int32_t idbopn_(int32_t *, const char *, const char *, const char *, const int32_t *,
+                        const int32_t *, const char *, int32_t *, size_t, size_t, size_t, size_t);
+QXF_API int32_t idbexi_(const int32_t *, const char *, int32_t *, int32_t *, size_t);
+QXF_API int32_t idbmtd_(const int32_t *, const double *, const char *, const int32_t *, char *,
+                        int32_t *, size_t, size_t);
+QXF_API int32_t idbopt_(const int32_t *, const int32_t *, const int32_t *, const int32_t *,
+                        int32_t *);
+QXF_API int32_t idbjoin_(const int32_t *, const double *, const char *, const int32_t *,
+                         const int32_t *, int32_t *, size_t);
+QXF_API int32_t idbbuf_(const int32_t *, const double *, const double *, const char *, const char *,
+                        const int32_t *, const int32_t *, const int32_t *, int32_t *, size_t,
+                        size_t);
+QXF_API int32_t idbget_(const double *, const int32_t *, int32_t *, const char *, size_t);
+QXF_API int32_t idbnxt_(const int32_t *, int32_t *);
+QXF_API int32_t idbput_(const int32_t *, int32_t *);
+QXF_API int32_t idbdel_(const int32_t *, int32_t *);
+QXF_API int32_t idbins_(const int32_t *, const double *, const char *, int32_t *, size_t);
+QXF_API int32_t idbdec_(double *, const int32_t *, const int32_t *, int32_t *, char *, size_t);
+QXF_API int32_t idbenc_(const double *, const int32_t *, const int32_t *, int32_t *, const char *,
+                        size_t);
+QXF_API int32_t idbcls_(const int32_t *);
 
 /* ---- tabular start-up and channel mapping (slots 65, 83, 84) -------------- */
 
