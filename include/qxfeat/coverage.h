@@ -200,6 +200,108 @@ QXF_API void cmode1C(const char *cover);
 QXF_API void cmodecC(const char *cover);
 QXF_API int32_t cvalC(int32_t kinfo);
 
+/* ---- coverage creation and standard tables ------------------------------------- */
+
+/* Creates a coverage in the current precision: the tavo directory and its
+ * empty directory file when missing (creift_), the coverage directory, its
+ * TIC table and the empty box as its BND file (crecvt_).  Status, in the
+ * order of the checks: -1 the coverage exists (no message); -2 its name is
+ * longer than 13 characters ("Coverage name %1% is too long") or not a
+ * plain name of letters, digits, "_" and "-" ("Coverage name %1% is not a
+ * supported name"), nothing created; creift_'s -1; crecvt_'s status. */
+QXF_API void ccreat_(const char *cover, int32_t *status, size_t cover_len);
+/* The coverage directory with its TIC table and empty BND file.  Status -1
+ * the directory exists ("Directory %1% already exists."); else the failing
+ * step's (the directory then stays).  Blank name: fatal "Blank coverage
+ * name" (CRECVT). */
+QXF_API void crecvt_(const char *cover, int32_t *status, size_t cover_len);
+/* bldexs_ with the coverage as input and output; any failure -1. */
+QXF_API void extcov_(const char *cover, const int32_t *code, int32_t *status, size_t cover_len);
+/* Builds the standard tables of the output coverage for a table type code
+ * 1..15 (1, 3, 8-15 a point table, 2 arcs, 5 and 7 .prf, 6 .arf, 4 none of
+ * its own), always the TIC table (kept when it exists) and the BND table,
+ * external on their class files, the identifier items named after the
+ * input coverage.  table (32): the code's table; at_table (32): the input
+ * coverage's attribute table name (kind 1, 2, or the BND table for code 4);
+ * id_item (16): the ID item.  Status 0, the first failing definition's or
+ * tavxtn_'s; -1 for a code outside 1..15 or an output coverage without
+ * precision (nothing touched). */
+QXF_API void bldexs_(const char *in_cover, const char *out_cover, const int32_t *code, char *table,
+                     char *at_table, char *id_item, int32_t *status, size_t in_len,
+                     size_t out_len, size_t table_len, size_t at_len, size_t id_len);
+/* Defines a table (on *channel) and, with a template channel, gives it the
+ * template's items with the floating standard items of class |cls| in the
+ * precision (1 single, else double) and the redefined items shifted by the
+ * change; a negative class renames the identifier items after the table's
+ * coverage (class 9: the cover).  Status: tavdef_'s, tavfti_'s or the first
+ * failing item addition's; 0.  fatdef_ is fatdf2_ with a blank cover. */
+QXF_API void fatdf2_(const char *table, const char *dir, const char *owner, const char *cover,
+                     const int32_t *templ, const int32_t *cls, const int32_t *precision,
+                     int32_t *channel, int32_t *status, size_t table_len, size_t dir_len,
+                     size_t owner_len, size_t cover_len);
+QXF_API void fatdef_(const char *table, const char *dir, const char *owner, const int32_t *templ,
+                     const int32_t *cls, const int32_t *precision, int32_t *channel,
+                     int32_t *status, size_t table_len, size_t dir_len, size_t owner_len);
+/* -1 when the coverage has the attribute table of the type (types 4 and
+ * above: the PAT and the AAT), else 0. */
+QXF_API void attexi_(const char *cover, const int32_t *type, int32_t *status, size_t cover_len);
+/* same -1 when the two open attribute tables of the class have the same
+ * user items (names, widths, output widths, decimals, types), else 0;
+ * status 0. */
+QXF_API void itmts2_(const int32_t *channel1, const int32_t *channel2, const int32_t *cls,
+                     int32_t *same, int32_t *status);
+/* itmts2_ on the two coverages' attribute tables.  Status -1 / -2 the first
+ * / second table does not open ("Coverage %1% has no feature class
+ * %3%.%2%"). */
+QXF_API void itmtst_(const char *cover1, const char *cover2, const int32_t *cls,
+                     const char *subclass, int32_t *same, int32_t *status, size_t cover1_len,
+                     size_t cover2_len, size_t subclass_len);
+/* -1 when the table opens and its record length is not the standard one of
+ * class 1..8; else 0 (also for another class). */
+QXF_API void jntest_(const char *table, const int32_t *cls, const char *dir, const char *owner,
+                     int32_t *result, size_t table_len, size_t dir_len, size_t owner_len);
+
+/* The live tables of the directory whose names up to their last dot are
+ * the coverage name: names (capacity fields of names_len, 32), flags (-1
+ * external, 0 internal), count; at most capacity.  Status 0, -1 no
+ * directory file. */
+QXF_API void tavmat_(const char *cover, const char *tavo_dir, const char *owner,
+                     const int32_t *capacity, char *names, int32_t *flags, int32_t *count,
+                     int32_t *status, size_t cover_len, size_t tavo_dir_len, size_t owner_len,
+                     size_t names_len);
+/* The coverage name followed by the table name from its last dot on. */
+QXF_API void cpynam_(const char *table, const char *cover, char *new_name, size_t table_len,
+                     size_t cover_len, size_t new_len);
+/* The data path's file name in the coverage directory, in the coverage's
+ * naming style (8.3: name.ext, ".VKX" added when there is none; long: a
+ * ".VKX" dropped); blank when it names no file. */
+QXF_API void cpypth_(const char *path, const char *cover, char *new_path, size_t path_len,
+                     size_t cover_len, size_t new_len);
+/* Renames the identifier items of the table on the channel from the first
+ * coverage's to the second's; -1 when a new name and its old one both
+ * exist (nothing renamed); 0. */
+QXF_API void cnitem_(const int32_t *channel, const char *from, const char *to, int32_t *status,
+                     size_t from_len, size_t to_len);
+/* Names the identifier items at the kind's item numbers (1: 3, 4; 2: 6, 7;
+ * 3: 3, 4; 4: 2, 3; 5: 7, 8; 6: 1, 2) after the coverage.  Another kind:
+ * a warning, nothing done; a table that does not open: cantms_ level 1. */
+QXF_API void rnitms_(const char *table, const char *cover, const char *tavo_dir,
+                     const char *owner, const int32_t *kind, size_t table_len, size_t cover_len,
+                     size_t tavo_dir_len, size_t owner_len);
+/* Type 6, 7, 8 or 11 and the subclass when the table (extension TAT, SEC,
+ * RAT, PAT + subclass) is a subclass table of a subclass the coverage has;
+ * else type 0 and a blank subclass.  Status 0, -1 no coverage. */
+QXF_API void ruscls_(const char *cover, const char *table, char *subclass, int32_t *type,
+                     int32_t *status, size_t cover_len, size_t table_len, size_t subclass_len);
+/* "** Could not open "%1%" **": level 1 non-fatal, 2 error, 3 fatal; any
+ * other level the fatal "ILLEGAL ERROR LEVEL" (CANTMS). */
+QXF_API void cantms_(const char *name, const int32_t *level, size_t name_len);
+
+QXF_API int32_t ccreatC(const char *cover);
+/* 1 when creift_ succeeded, else -1. */
+QXF_API int32_t creiftC(const char *cover);
+QXF_API int32_t extcovC(const char *cover, int32_t code);
+
 /* ---- coverage: the tavo directory of a new coverage ------------------------- */
 
 /* Makes sure the coverage's workspace has a tavo directory and the
@@ -219,6 +321,89 @@ QXF_API void creift_(const char *cover, int32_t *status, size_t cover_len);
 QXF_API void rextrn_(const char *table, const char *path, const char *tavo_dir,
                      const char *owner, int32_t *status, size_t table_len, size_t path_len,
                      size_t tavo_dir_len, size_t owner_len);
+
+/* ---- the mask ----------------------------------------------------------------------- */
+
+/* One mask for the process: a raster of square cells over an extent, at
+ * most 262,144 cells (ncols x nrows), with two layers of 8,192 words:
+ * layer 1 the occupied cells, layer 2 the cells marked twice (mskad2_).
+ * Cell (row, column) from 1, rows from ymin up, columns from xmin right, is
+ * bit (row - 1) x ncols + column of a layer.  The MSK file (file code of
+ * the caller's choice, 21 in a coverage copy) is a variable-record file of
+ * type word -code, fixed records of 8,192 words, a 12-word user header
+ * (xmin, ymin, xmax, ymax, cell size as doubles, ncols, nrows as int32)
+ * and layer 1 as record 1, layer 2 as record 2 when it is defined.  Boxes
+ * are xmin, ymin, xmax, ymax.  Before the first mskrd_ the mask has no
+ * cells: marking does nothing, tests give 1, mskxyc_ gives 0s, mskbxx_ the
+ * empty mask's box and msksiz_ 0.0. */
+
+/* Builds the mask from the coverage file of the code.  Both layers are
+ * cleared first.  An MSK file (type word below 1) whose header has ncols
+ * and nrows of at least 1, ncols x nrows <= 262,144, a finite extent and a
+ * positive finite cell size is read back: header, layer 1 from record 1,
+ * layer 2 from record 2 (at most 8,192 words each; the layer-2 flag set
+ * exactly when record 2 was read); status 0.  Otherwise the mask is laid
+ * over the coverage's best extent (bndget_; (-1, -1, 1, 1) when it has
+ * none, which also clears the layer-2 flag), grown by 1.0 on each side
+ * when its area is below 1.0: cell size sqrt(area / 262,144) (never below
+ * a 262,144th of either side), ncols = width / cell size and nrows =
+ * height / cell size truncated, then ncols + 1 and after it nrows + 1 where
+ * the cells still fit.  A file of another kind (type word 1 or more) then
+ * marks the box of four 4-byte floats at the start of each record (shorter
+ * records are skipped), status 0; no file, an unreadable one or an MSK file
+ * with a header outside those bounds: status -1 with the empty mask. */
+QXF_API void mskrd_(const char *cover, const int32_t *code, int32_t *status, size_t cover_len);
+/* Writes the mask as the MSK file of the code: a new file beside the old
+ * one, renamed over it, so a failure leaves the old file.  Status -1 when
+ * a file is there that is not an MSK file (not a variable-record file, or
+ * its type word is 1 or more: another class file of the coverage), nothing
+ * written; else the create's, a record write's or the rename's; 0.  The
+ * mask itself is unchanged. */
+QXF_API void mskwrt_(const char *cover, const int32_t *code, int32_t *status, size_t cover_len);
+/* The cell range of a box: each end 1 at or below the mask's minimum (and
+ * for NaN), ncols - 1 / nrows - 1 at or above its maximum, else the cell
+ * holding the coordinate (high ends) or the one before it (low ends),
+ * always within 1 .. ncols - 1 and 1 .. nrows - 1 (1 for a mask one cell
+ * wide).  Ends are not put in order. */
+QXF_API void mskxyc_(const double *box, int32_t *low_row, int32_t *low_col, int32_t *high_row,
+                     int32_t *high_col);
+/* Marks every cell of the box's range (ends put in order) in layer 1. */
+QXF_API void mskadd_(const double *box);
+/* Marks the cells of the range grown by one cell on each side (up to row
+ * nrows and column ncols): a cell marked in layer 1 is marked in layer 2,
+ * others in layer 1; sets the layer-2 flag. */
+QXF_API void mskad2_(const double *box);
+/* result 2 when a cell of the box's range is marked in layer 1, else 1. */
+QXF_API void msktst_(const double *box, int32_t *result);
+/* result 2 when a cell of the range is marked in both layers, else 1.  No
+ * layer 2 defined: fatal "Only on layer defined (MSKTS2)", result
+ * untouched. */
+QXF_API void mskts2_(const double *box, int32_t *result);
+/* The extent of the cells marked in layer 1 (rows 1 .. nrows - 1, columns
+ * 1 .. ncols - 1) grown by one cell; a side at the mask's edge is -9.9e8
+ * (low) or 9.9e8 (high), so an empty mask gives (-9.9e8, -9.9e8, 9.9e8,
+ * 9.9e8). */
+QXF_API void mskbxx_(double *box);
+/* The cells marked in layer 1 times the cell area. */
+QXF_API void msksiz_(double *area);
+/* Parameters: valmskd_ 1 xmin, 2 ymin, 3 xmax, 4 ymax, 5 cell size, else
+ * 0.0; valmski_ 1 ncols, 2 nrows, 3 the layer size 8,192, else 0; valmsk_
+ * word i (1..8,192) of layer 1, else 0. */
+QXF_API double valmskd_(const int32_t *code);
+QXF_API int32_t valmski_(const int32_t *code);
+QXF_API int32_t valmsk_(const int32_t *i);
+
+/* Value-argument forms: mskrdC and mskwrtC return the status, msktstC and
+ * mskts2C the result (1 after a fatal end), msksizC the area. */
+QXF_API int32_t mskrdC(const char *cover, int32_t code);
+QXF_API int32_t mskwrtC(const char *cover, int32_t code);
+QXF_API void mskaddC(const double *box);
+QXF_API void mskad2C(const double *box);
+QXF_API int32_t msktstC(const double *box);
+QXF_API int32_t mskts2C(const double *box);
+QXF_API double msksizC(void);
+QXF_API void mskxycC(const double *box, int32_t *low_row, int32_t *low_col, int32_t *high_row,
+                     int32_t *high_col);
 
 #ifdef __cplusplus
 }
