@@ -26,9 +26,7 @@
 #include "qxbase/scratch.h"
 #include "qxbase/strings.h"
 #include "qxbase/vfile.h"
-#include "qxfeat/dbi.h"
 #include "qxfeat/index.h"
-#include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/access_path.hpp"
 #include "tabledb/channels_storage.hpp"
@@ -603,8 +601,7 @@ void close_table(std::int32_t ch, const AccessPath &path) {
 
   c.mode = kModeFree;
   if (path.engine) {
-    tavric_(&ch);
-    tavrse_(&ch);
+    hooks.close_relates(ch);
   }
 
   if (c.scratch_unit > 0) {

@@ -4,6 +4,13 @@
 // function pointers, so that tabledb/ never includes a higher folder and the
 // picture of the tree stays a ladder.
 //
+// The hooks today: the relate layer's (relate/hooks.cpp: chains attached,
+// the owner of a chain, cursors at commit and roll-back, opening a chain for
+// a related item, positioning the chains on a record, and the release of a
+// channel's chains at its close), the index layer's (index/hooks.cpp: the
+// index state across opens, lookups, first writes and closes) and the
+// relational interface's (dbi/hooks.cpp: the item of a cursor's table).
+//
 // How a higher folder fills a hook:
 //  1. The engine owns the hook: it is a member of Hooks below, declared with
 //     the engine's own types (or types defined in this header, like
@@ -70,6 +77,30 @@ struct Hooks {
   // back: the relate chains of the channel commit or roll back the cursors
   // they hold.
   void (*save_relate_cursors)(std::int32_t ch, bool commit) = [](std::int32_t, bool) {};
+  // Opens (or finds open) on channel ch the relate chain of path relate_path
+  // (upper case, trimmed) with access 1 read or 2 read and write; cursor out
+  // is the DBI cursor of its last level.  status 0, else the failure.
+  void (*open_relate)(std::int32_t ch, std::string_view relate_path, std::int32_t access,
+                      std::int32_t *cursor, std::int32_t *status) =
+      [](std::int32_t, std::string_view, std::int32_t, std::int32_t *, std::int32_t *status) {
+        *status = -1;
+      };
+  // Record `record` (record_len bytes) of channel ch was read or written:
+  // the channel's relate chains follow it.
+  void (*position_relates)(std::int32_t ch, const void *record, std::int32_t record_len,
+                           std::int32_t *status) = [](std::int32_t, const void *, std::int32_t,
+                                                      std::int32_t *status) { *status = 0; };
+  // Channel ch is being closed: its relate chains are closed and their
+  // slots released.
+  void (*close_relates)(std::int32_t ch) = [](std::int32_t) {};
+
+  // --- Relational interface -------------------------------------------------
+
+  // The item descriptor (five int32) of item `name` (32, upper case) of the
+  // table open on DBI cursor `cursor`; status 0, else the failure.
+  void (*cursor_item)(std::int32_t cursor, std::string_view name, std::int32_t *descriptor,
+                      std::int32_t *status) =
+      [](std::int32_t, std::string_view, std::int32_t *, std::int32_t *status) { *status = -1; };
 
   // --- Index layer --------------------------------------------------------
 

@@ -30,9 +30,7 @@
 #include "qxbase/ifile.h"
 #include "qxbase/scratch.h"
 #include "qxbase/strings.h"
-#include "qxfeat/dbi.h"
 #include "qxfeat/expr.h"
-#include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
 #include "tabledb/channels_storage.hpp"
@@ -138,15 +136,15 @@ void lookup(std::int32_t ch, const char *name, size_t name_len, int32_t *desc, i
     std::int32_t cursor = 0;
     std::int32_t st = 0;
     std::int32_t access = c.pending() ? kModeWrite : c.mode;
-    tavrio_(&ch, relate.data(), &access, &cursor, &st, relate.size());
+    hooks.open_relate(ch, relate, access, &cursor, &st);
     if (st != 0 && access != 1) {
       access = 1;
-      tavrio_(&ch, relate.data(), &access, &cursor, &st, relate.size());
+      hooks.open_relate(ch, relate, access, &cursor, &st);
     }
     if (st != 0) return;
     std::array<char, kRelatedItemLen> field;
     qxb::put_field(field.data(), field.size(), item);
-    rdbexi_(&cursor, field.data(), desc, &st, field.size());
+    hooks.cursor_item(cursor, {field.data(), field.size()}, desc, &st);
     if (st != 0) return;
     *kind = kKindRelated;
     if (marks) hooks.index_mark_related(ch);

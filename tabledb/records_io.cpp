@@ -136,7 +136,7 @@ std::int32_t write_table_record(std::int32_t ch, std::int32_t n, void *buffer, b
   if (path.engine && c->mode == kModeRead) {
     if (!hooks.has_relates(ch)) return kReadOnly;
     std::int32_t rst = 0;
-    tavrip_(&ch, buffer, &c->record_len, &rst);
+    hooks.position_relates(ch, buffer, c->record_len, &rst);
     return 0;
   }
   std::int32_t status = 0;
@@ -151,7 +151,7 @@ std::int32_t write_table_record(std::int32_t ch, std::int32_t n, void *buffer, b
   }
   if (status == 0 && path.engine) {
     std::int32_t rst = 0;
-    tavrip_(&ch, buffer, &c->record_len, &rst);
+    hooks.position_relates(ch, buffer, c->record_len, &rst);
   }
   if (hooks.index_first_write(ch)) {
     const std::int32_t every[5] = {0, 0, 0, 0, 0};

@@ -1,6 +1,9 @@
 // The engine's hooks: once the library is loaded, the relate and index
-// layers have filled every hook the engine calls, so that no call falls
+// layers and the relational interface have filled every hook the engine
+// calls, so that no call falls
 // back to the default that stands for an absent layer.
+#include <cstdint>
+
 #include "support/qxtest.hpp"
 #include "tabledb/hooks.hpp"
 
@@ -8,7 +11,7 @@ namespace {
 
 using qxf::tav::Hooks;
 
-TEST(EngineHooks, TheRelateAndIndexLayersFillEveryHookAtLoad) {
+TEST(EngineHooks, TheHigherLayersFillEveryHookAtLoad) {
   const Hooks defaults{};
   const Hooks &h = qxf::tav::hooks;
   const struct {
@@ -18,6 +21,10 @@ TEST(EngineHooks, TheRelateAndIndexLayersFillEveryHookAtLoad) {
       {"has_relates", h.has_relates != defaults.has_relates},
       {"relate_owner", h.relate_owner != defaults.relate_owner},
       {"save_relate_cursors", h.save_relate_cursors != defaults.save_relate_cursors},
+      {"open_relate", h.open_relate != defaults.open_relate},
+      {"position_relates", h.position_relates != defaults.position_relates},
+      {"close_relates", h.close_relates != defaults.close_relates},
+      {"cursor_item", h.cursor_item != defaults.cursor_item},
       {"index_opening", h.index_opening != defaults.index_opening},
       {"index_opened", h.index_opened != defaults.index_opened},
       {"index_closed", h.index_closed != defaults.index_closed},
@@ -41,6 +48,13 @@ TEST(EngineHooks, TheDefaultsAnswerAsIfNoLayerWereThere) {
   EXPECT_FALSE(d.index_item_changed(1, 1));
   EXPECT_FALSE(d.index_first_write(1));
   EXPECT_EQ(d.index_close_redate(1), qxf::tav::CloseRedate::kNothing);
+  int32_t cursor = 7, status = 0;
+  d.open_relate(1, "R1", 1, &cursor, &status);
+  EXPECT_EQ(status, -1) << "no relate can be opened";
+  EXPECT_EQ(cursor, 7);
+  int32_t desc[5] = {};
+  d.cursor_item(1, "ITEM", desc, &status);
+  EXPECT_EQ(status, -1);
 }
 
 }  // namespace
