@@ -322,6 +322,89 @@ QXF_API void rextrn_(const char *table, const char *path, const char *tavo_dir,
                      const char *owner, int32_t *status, size_t table_len, size_t path_len,
                      size_t tavo_dir_len, size_t owner_len);
 
+/* ---- the mask ----------------------------------------------------------------------- */
+
+/* One mask for the process: a raster of square cells over an extent, at
+ * most 262,144 cells (ncols x nrows), with two layers of 8,192 words:
+ * layer 1 the occupied cells, layer 2 the cells marked twice (mskad2_).
+ * Cell (row, column) from 1, rows from ymin up, columns from xmin right, is
+ * bit (row - 1) x ncols + column of a layer.  The MSK file (file code of
+ * the caller's choice, 21 in a coverage copy) is a variable-record file of
+ * type word -code, fixed records of 8,192 words, a 12-word user header
+ * (xmin, ymin, xmax, ymax, cell size as doubles, ncols, nrows as int32)
+ * and layer 1 as record 1, layer 2 as record 2 when it is defined.  Boxes
+ * are xmin, ymin, xmax, ymax.  Before the first mskrd_ the mask has no
+ * cells: marking does nothing, tests give 1, mskxyc_ gives 0s, mskbxx_ the
+ * empty mask's box and msksiz_ 0.0. */
+
+/* Builds the mask from the coverage file of the code.  Both layers are
+ * cleared first.  An MSK file (type word below 1) whose header has ncols
+ * and nrows of at least 1, ncols x nrows <= 262,144, a finite extent and a
+ * positive finite cell size is read back: header, layer 1 from record 1,
+ * layer 2 from record 2 (at most 8,192 words each; the layer-2 flag set
+ * exactly when record 2 was read); status 0.  Otherwise the mask is laid
+ * over the coverage's best extent (bndget_; (-1, -1, 1, 1) when it has
+ * none, which also clears the layer-2 flag), grown by 1.0 on each side
+ * when its area is below 1.0: cell size sqrt(area / 262,144) (never below
+ * a 262,144th of either side), ncols = width / cell size and nrows =
+ * height / cell size truncated, then ncols + 1 and after it nrows + 1 where
+ * the cells still fit.  A file of another kind (type word 1 or more) then
+ * marks the box of four 4-byte floats at the start of each record (shorter
+ * records are skipped), status 0; no file, an unreadable one or an MSK file
+ * with a header outside those bounds: status -1 with the empty mask. */
+QXF_API void mskrd_(const char *cover, const int32_t *code, int32_t *status, size_t cover_len);
+/* Writes the mask as the MSK file of the code: a new file beside the old
+ * one, renamed over it, so a failure leaves the old file.  Status -1 when
+ * a file is there that is not an MSK file (not a variable-record file, or
+ * its type word is 1 or more: another class file of the coverage), nothing
+ * written; else the create's, a record write's or the rename's; 0.  The
+ * mask itself is unchanged. */
+QXF_API void mskwrt_(const char *cover, const int32_t *code, int32_t *status, size_t cover_len);
+/* The cell range of a box: each end 1 at or below the mask's minimum (and
+ * for NaN), ncols - 1 / nrows - 1 at or above its maximum, else the cell
+ * holding the coordinate (high ends) or the one before it (low ends),
+ * always within 1 .. ncols - 1 and 1 .. nrows - 1 (1 for a mask one cell
+ * wide).  Ends are not put in order. */
+QXF_API void mskxyc_(const double *box, int32_t *low_row, int32_t *low_col, int32_t *high_row,
+                     int32_t *high_col);
+/* Marks every cell of the box's range (ends put in order) in layer 1. */
+QXF_API void mskadd_(const double *box);
+/* Marks the cells of the range grown by one cell on each side (up to row
+ * nrows and column ncols): a cell marked in layer 1 is marked in layer 2,
+ * others in layer 1; sets the layer-2 flag. */
+QXF_API void mskad2_(const double *box);
+/* result 2 when a cell of the box's range is marked in layer 1, else 1. */
+QXF_API void msktst_(const double *box, int32_t *result);
+/* result 2 when a cell of the range is marked in both layers, else 1.  No
+ * layer 2 defined: fatal "Only on layer defined (MSKTS2)", result
+ * untouched. */
+QXF_API void mskts2_(const double *box, int32_t *result);
+/* The extent of the cells marked in layer 1 (rows 1 .. nrows - 1, columns
+ * 1 .. ncols - 1) grown by one cell; a side at the mask's edge is -9.9e8
+ * (low) or 9.9e8 (high), so an empty mask gives (-9.9e8, -9.9e8, 9.9e8,
+ * 9.9e8). */
+QXF_API void mskbxx_(double *box);
+/* The cells marked in layer 1 times the cell area. */
+QXF_API void msksiz_(double *area);
+/* Parameters: valmskd_ 1 xmin, 2 ymin, 3 xmax, 4 ymax, 5 cell size, else
+ * 0.0; valmski_ 1 ncols, 2 nrows, 3 the layer size 8,192, else 0; valmsk_
+ * word i (1..8,192) of layer 1, else 0. */
+QXF_API double valmskd_(const int32_t *code);
+QXF_API int32_t valmski_(const int32_t *code);
+QXF_API int32_t valmsk_(const int32_t *i);
+
+/* Value-argument forms: mskrdC and mskwrtC return the status, msktstC and
+ * mskts2C the result (1 after a fatal end), msksizC the area. */
+QXF_API int32_t mskrdC(const char *cover, int32_t code);
+QXF_API int32_t mskwrtC(const char *cover, int32_t code);
+QXF_API void mskaddC(const double *box);
+QXF_API void mskad2C(const double *box);
+QXF_API int32_t msktstC(const double *box);
+QXF_API int32_t mskts2C(const double *box);
+QXF_API double msksizC(void);
+QXF_API void mskxycC(const double *box, int32_t *low_row, int32_t *low_col, int32_t *high_row,
+                     int32_t *high_col);
+
 #ifdef __cplusplus
 }
 #endif

@@ -224,6 +224,197 @@ QXF_API void exrcti_(const int32_t *channel, const char *file, const char *item,
                      const int32_t *feature_class, int32_t *status, size_t file_len,
                      size_t item_len);
 
+/* ---- the merge engine -------------------------------------------------------------- */
+
+/* tavmrg_(merge type, input channel, join channel (0: none), output
+ * channel, relate item (16), join record count): writes one output record
+ * per input record, as record r for input record r, until an input read
+ * fails.  Each record starts from the output's empty values; each regular
+ * output item then takes its bytes from the input item of its name, else
+ * from the matching join record's item of its name, else (no match) its
+ * empty value.  The relate item is decoded from each input record (it keeps
+ * its last value, from 0, when the input lacks it) and, with a join record
+ * count above 0, the join table is searched by merge type: 1 binary search
+ * (the join table ordered on the relate item), 2 linear search or, when
+ * the join table's item has a current index, the index; 3 the value is a
+ * record number: NaN, infinities and magnitudes above 2,140,000,000 count
+ * as 0, else trunc(value + 0.1), found when 1..join count (2.95 finds 3,
+ * 0.92 finds 1, -3 nothing).  Another type with a join count above 0 is the
+ * fatal "Illegal merge type" (tag "TAVMRG").  An output of more than 1024
+ * regular items is refused ("Failed to add item.", nothing written).  A
+ * failed record write ends the merge with the non-fatal "Error writing
+ * record %1% of the output table (TAVMRG).".  No status. */
+QXF_API void tavmrg_(const int32_t *merge_type, const int32_t *in_channel,
+                     const int32_t *join_channel, const int32_t *out_channel,
+                     const char *relate_item, const int32_t *join_count, size_t relate_len);
+/* gdecar_(input channel, join channel, output channel, out kinds (1 +
+ * 1024: kinds[0] the piece count, kinds[i] piece i's kind: 1 from the
+ * input, 2 from the join table, 0 neither), out source descriptors (4 per
+ * piece: start, width, type, decimals in its source), out output
+ * descriptors (4 per piece: output start, source width, type, decimals)):
+ * the merge's piece list, one piece per regular output item in items-file
+ * order.  An output of more than 1024 regular items gives piece count -1
+ * and nothing else; a closed output channel gives 0. */
+QXF_API void gdecar_(const int32_t *in_channel, const int32_t *join_channel,
+                     const int32_t *out_channel, int32_t *kinds, int32_t *sources,
+                     int32_t *outputs);
+
+/* ---- the item commands ------------------------------------------------------------- */
+
+/* Tables are given as name (32), tavo directory (255) and owner prefix (8).
+ * Each command opens the input read-only, builds the output itself when no
+ * table of the output name exists, else a work table "$$TEMP" + 4 digits
+ * that replaces the output once it holds every record (input and output
+ * may be the same table), carries the item indexes across (copied under
+ * the new names and current; redefined items and join-table indexed items
+ * rebuilt) and closes every channel it opened.  A replaced external output
+ * stays external on the same real data file.
+ * Failures: every message is non-fatal; the input and every table that
+ * existed before are left as they were, the work tables (or the output the
+ * command created) erased; a failed merge or replacement is -5 ("Error
+ * writing record %1% of the output table (TAVMRG)." or "Unable to create
+ * output file %1% - %2%."). */
+
+/* opnadd_(output table, directory, owner, work table name (32), template
+ * channel, out channel, out replaced flag (-1 the output existed, the work
+ * table was defined; 0 the output itself), out status): defines the new
+ * output from the template's items; opnout_ the same with an empty layout.
+ * Status tavdef_'s: 0; on failure "Unable to create output file %1% -
+ * %2%." with "Insufficient Access" (-1) or "Can't open TAVO Directory". */
+QXF_API void opnadd_(const char *table, const char *dir, const char *owner, const char *work,
+                     const int32_t *template_channel, int32_t *channel, int32_t *replaced,
+                     int32_t *status, size_t table_len, size_t dir_len, size_t owner_len,
+                     size_t work_len);
+QXF_API void opnout_(const char *table, const char *dir, const char *owner, const char *work,
+                     int32_t *channel, int32_t *replaced, int32_t *status, size_t table_len,
+                     size_t dir_len, size_t owner_len, size_t work_len);
+/* cpyout_(channel, output table, directory, owner, replaced flag, work
+ * table name): makes the table on the channel the output and closes the
+ * channel.  Flag 0: the channel's table is the output.  Flag -1: the work
+ * table on the channel takes the output's place (the old output is erased
+ * only once the new one holds every record).  A failure leaves the old
+ * output as it was, erases the work table (flag 0: the new output) and
+ * gives "Unable to create output file %1% - %2%.". */
+QXF_API void cpyout_(const int32_t *channel, const char *table, const char *dir, const char *owner,
+                     const int32_t *replaced, const char *work, size_t table_len, size_t dir_len,
+                     size_t owner_len, size_t work_len);
+
+/* addit2_(input table, dir, owner, output table, dir, owner, item name
+ * (16), width, output width, type letter (1), decimals, alternate name
+ * (16), start item (16), out status): ADDITEM: the output is the input
+ * with the new item after the start item (blank: last; "$RECNO": first),
+ * blank or zero in every record.  Statuses (tag "ADDIT2"), in order:
+ *   -1 "** Error in opening input file **";
+ *   -3 "Start item %1% not found." (not a regular item of the input);
+ *   -4 "** <in_tavo_file> Record length %1% exceed max record length of
+ *      %2% bytes **" (input over 4096), "** <out_tavo_file> ..." (input +
+ *      width over 4096);
+ *   -5 the output not created, or (output exists) the input not writable:
+ *      "Unable to create output file %1% - %2%." with "Insufficient
+ *      Access";
+ *   -2 "** Error in creating new items template **" (a letter not of
+ *      "DCINBF" or the item not added), "Failed to add item." (more than
+ *      1024 regular items);
+ *   0 "Item already exists." when the item exists: unchanged when input
+ *      and output are the same table, else the output is a copy;
+ *   -5 a failed merge or replacement; 0 done.
+ * The XML companion goes with the records.  addit_: the same with a blank
+ * alternate name. */
+QXF_API void addit2_(const char *in_table, const char *in_dir, const char *in_owner,
+                     const char *out_table, const char *out_dir, const char *out_owner,
+                     const char *item, const int32_t *width, const int32_t *output_width,
+                     const char *type, const int32_t *decimals, const char *alternate,
+                     const char *start, int32_t *status, size_t in_table_len, size_t in_dir_len,
+                     size_t in_owner_len, size_t out_table_len, size_t out_dir_len,
+                     size_t out_owner_len, size_t item_len, size_t type_len, size_t alternate_len,
+                     size_t start_len);
+QXF_API void addit_(const char *in_table, const char *in_dir, const char *in_owner,
+                    const char *out_table, const char *out_dir, const char *out_owner,
+                    const char *item, const int32_t *width, const int32_t *output_width,
+                    const char *type, const int32_t *decimals, const char *start,
+                    int32_t *status, size_t in_table_len, size_t in_dir_len, size_t in_owner_len,
+                    size_t out_table_len, size_t out_dir_len, size_t out_owner_len,
+                    size_t item_len, size_t type_len, size_t start_len);
+/* dropit_(input table, dir, owner, output table, dir, owner, item names
+ * (count fields), count, out status): DROPITEM: the output holds every
+ * item of the input but the named ones (dcpyit_).  Statuses (tag
+ * "DROPIT"): -1 "Error opening %1%"; -4 the output not created; -5 input
+ * not writable (output exists); -2 dcpyit_'s failure (a name missing, all
+ * items dropped) or more than 1024 items; -5 a failed merge or
+ * replacement; 0.  The XML companion goes with the records. */
+QXF_API void dropit_(const char *in_table, const char *in_dir, const char *in_owner,
+                     const char *out_table, const char *out_dir, const char *out_owner,
+                     const char *names, const int32_t *count, int32_t *status,
+                     size_t in_table_len, size_t in_dir_len, size_t in_owner_len,
+                     size_t out_table_len, size_t out_dir_len, size_t out_owner_len,
+                     size_t names_len);
+/* joinit_(merge type, input table, dir, owner, join table, dir, owner,
+ * output table, dir, owner, relate item (16), start item (16), out
+ * status): JOINITEM: the input's items with the join table's other items
+ * after the start item, filled from the join record found per input
+ * record (tavmrg_'s merge types).  Statuses (tag "JOINIT"): -1 "Error
+ * opening %1%" (input); -2 "Error opening %1%" (join table); -4 the output
+ * not created; -5 input not writable (output exists; merge types other
+ * than 3 only); -3 btmplt_'s failure other than -5, or more than 1024
+ * items; -5 a failed merge or replacement; 0 (also after "** No
+ * non-duplicate items in join file **").  No XML companion is carried. */
+QXF_API void joinit_(const int32_t *merge_type, const char *in_table, const char *in_dir,
+                     const char *in_owner, const char *join_table, const char *join_dir,
+                     const char *join_owner, const char *out_table, const char *out_dir,
+                     const char *out_owner, const char *relate_item, const char *start_item,
+                     int32_t *status, size_t in_table_len, size_t in_dir_len, size_t in_owner_len,
+                     size_t join_table_len, size_t join_dir_len, size_t join_owner_len,
+                     size_t out_table_len, size_t out_dir_len, size_t out_owner_len,
+                     size_t relate_len, size_t start_len);
+/* pullit_(input table, dir, owner, output table, dir, owner, count, item
+ * names (count fields), out status): PULLITEMS: the output holds the named
+ * items in the order given, from byte 1.  Statuses (tag "PULLIT"): -1
+ * "Error opening %1%"; -3 the output not created; -5 input not writable
+ * (output exists); ifout_'s -1 "%1% not found." and -2 "%1% is
+ * duplicated"; -2 more than 1024 items; -5 a failed merge or replacement;
+ * 0.  The XML companion goes with the records. */
+QXF_API void pullit_(const char *in_table, const char *in_dir, const char *in_owner,
+                     const char *out_table, const char *out_dir, const char *out_owner,
+                     const int32_t *count, const char *names, int32_t *status,
+                     size_t in_table_len, size_t in_dir_len, size_t in_owner_len,
+                     size_t out_table_len, size_t out_dir_len, size_t out_owner_len,
+                     size_t names_len);
+
+/* ---- index keeping across a rewrite -------------------------------------------------- */
+
+/* SaveIndexes(input channel, second channel or 0, new channel): before the
+ * old table is erased, for every item of the new layout: an item of the
+ * input whose second-form index file exists has that file copied; else an
+ * input item with a current index has its index file copied (a redefined
+ * item is noted for a rebuild instead); else an item with a current index
+ * in the second channel's table is noted for a rebuild.  Copies are named
+ * beside the new table's index files (prefix "sav").  One list per
+ * process; an earlier one is freed first.  Returns 0; -1 no copy name (or
+ * an old file of that name not deleted); -2 a copy failed; -3 memory
+ * exhausted; on failure the list is empty and no copy is left. */
+QXF_API int32_t SaveIndexes(int32_t in_channel, int32_t second_channel, int32_t new_channel);
+/* RestoreIndexes(table, tavo directory, owner): an empty list does
+ * nothing (0).  Else opens the table read-only (-1 when it does not open,
+ * the copies deleted), touches its data file, renames each copy to the
+ * index-file name of its item (touched after the data file, so current),
+ * builds each noted index that does not exist, closes, frees the list
+ * (copies not renamed are deleted); 0. */
+QXF_API int32_t RestoreIndexes(const char *table, const char *dir, const char *owner);
+/* By-reference forms (texts blank-padded; table 32, directory 255, owner
+ * 8); the result in the status. */
+QXF_API void saveindexes_f_(const int32_t *in_channel, const int32_t *second_channel,
+                            const int32_t *new_channel, int32_t *status);
+QXF_API void restoreindexes_f_(const char *table, const char *dir, const char *owner,
+                               int32_t *status, size_t table_len, size_t dir_len,
+                               size_t owner_len);
+/* Deletes every saved copy still named in the list and empties it. */
+QXF_API void FreeSavedIndexes(void);
+/* tavddx_(table path, item name (blank: every item), out status): deletes
+ * the item's index files.  -1 the table is missing or does not open for
+ * writing; -2 no such item; -3 the deletion failed; 0. */
+QXF_API void tavddx_(const char *table_path, const char *item, int32_t *status,
+                     size_t table_path_len, size_t item_len);
+
 /* ---- value-argument twins ----------------------------------------------------------- */
 
 /* cpitms_ by value; the count through the pointer; returns the status. */
@@ -242,6 +433,35 @@ QXF_API int32_t tavscn_oC(const char *tavo_dir, const char *owner, const char *p
                           int32_t *count);
 QXF_API int32_t tavscn_nC(char *name, int32_t *flag);
 QXF_API int32_t tavscn_cC(void);
+
+/* The item commands by value (texts as NUL-terminated strings, the type
+ * letter one char); each returns the command's status.  dropitC and
+ * pullitC take at most 100 names: more is refused before anything else
+ * ("dropitC: The number of drop items must be less than 100", "pullitC:
+ * The number of items must be less than 100"; -1). */
+QXF_API int32_t additC(const char *in_table, const char *in_dir, const char *in_owner,
+                       const char *out_table, const char *out_dir, const char *out_owner,
+                       const char *item, int32_t width, int32_t output_width, char type,
+                       int32_t decimals, const char *start);
+QXF_API int32_t addit2C(const char *in_table, const char *in_dir, const char *in_owner,
+                        const char *out_table, const char *out_dir, const char *out_owner,
+                        const char *item, int32_t width, int32_t output_width, char type,
+                        int32_t decimals, const char *alternate, const char *start);
+QXF_API int32_t dropitC(const char *in_table, const char *in_dir, const char *in_owner,
+                        const char *out_table, const char *out_dir, const char *out_owner,
+                        const char *const *names, int32_t count);
+QXF_API int32_t joinitC(int32_t merge_type, const char *in_table, const char *in_dir,
+                        const char *in_owner, const char *join_table, const char *join_dir,
+                        const char *join_owner, const char *out_table, const char *out_dir,
+                        const char *out_owner, const char *relate_item, const char *start_item);
+QXF_API int32_t pullitC(const char *in_table, const char *in_dir, const char *in_owner,
+                        const char *out_table, const char *out_dir, const char *out_owner,
+                        int32_t count, const char *const *names);
+/* tavmrg_ by value; returns 0. */
+QXF_API int32_t tavmrgC(int32_t merge_type, int32_t in_channel, int32_t join_channel,
+                        int32_t out_channel, const char *relate_item, int32_t join_count);
+/* tavddx_ by value; returns the status. */
+QXF_API int32_t tavddxC(const char *table_path, const char *item);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,16 @@
+// The value map: one numeric parameter of the current map composition by
+// its code (KINFO) 1..42.  Internal: nothing exports it and nothing in the
+// library calls it yet.
+#pragma once
+
+#include <cstdint>
+
+namespace qxf::cov {
+
+// The value of code *kinfo of the current map composition entry.  A code
+// outside 1..42 is fatal ("BAD KINFO (VALMAP)").  With no current map (the
+// state at load, which nothing changes) every code gives 0.0 except 9..12,
+// the map extent, which divide by the zero scale and give NaN.
+double VALMAP(const int32_t *kinfo);
+
+}  // namespace qxf::cov
