@@ -44,25 +44,7 @@ constexpr std::size_t kTwinNames = 100;     // names a twin accepts
 constexpr std::size_t kTwinNameLen = 16;    // each blank-padded to an item name
 constexpr std::string_view kRecno = "$RECNO";
 constexpr std::string_view kInsufficient = "Insufficient Access";
-
-// Blank-padded fields of one table.
-struct Fields {
-  std::array<char, 32> name;
-  std::array<char, 255> dir;
-  std::array<char, 8> owner;
-  explicit Fields(const TableRef &t) {
-    qxb::put_field(name.data(), name.size(), t.name);
-    qxb::put_field(dir.data(), dir.size(), t.dir);
-    qxb::put_field(owner.data(), owner.size(), t.owner);
-  }
-};
-
-TableRef ref_of(const char *name, const char *dir, const char *owner, size_t name_len,
-                size_t dir_len, size_t owner_len) {
-  return {qxb::upper_copy(qxb::trim_field(name, name_len)),
-          std::string(qxb::trim_field(dir, dir_len)),
-          std::string(qxb::trim_field(owner, owner_len))};
-}
+constexpr int32_t kMergeFailed = -5;        // a failed merge or replacement
 
 bool same_table(const TableRef &a, const TableRef &b) {
   return a.name == b.name && a.dir == b.dir && qxb::same_text_nocase(a.owner, b.owner);
@@ -142,6 +124,42 @@ class Rewrite {
     }
     unable_to_create(tag_, in_.name, kInsufficient);
     return false;
+  }
+
+  // Opens the input; "Error opening %1%" and -1 when it does not open.
+  int32_t open_input_named() {
+    if (open_input() == 0) return 0;
+    nonfatal(tag_, "Error opening %1%", in_.name);
+    return abandon(-1);
+  }
+
+  // Defines the output or work table; when the output existed and `test`
+  // holds, proves the input replaceable.  0, out_status (not defined) or -5.
+  int32_t open_output_checked(int32_t templ, int32_t out_status, bool test = true) {
+    if (open_output(templ) != 0) return abandon(out_status);
+    output_created();
+    if (replaced && test && !write_test()) return abandon(-5);
+    return 0;
+  }
+
+  // The new layout's size: more than kMaxPieces regular items is refused
+  // with the command's template status.
+  int32_t check_width(int32_t template_status) {
+    if (regular_items(out) <= kMaxPieces) return 0;
+    nonfatal(tag_, "Failed to add item.");
+    return abandon(template_status);
+  }
+
+  // Merges, carries the XML companion when asked, and finishes.
+  int32_t merge_and_finish(int32_t type, int32_t join_channel, std::string_view relate,
+                           int32_t join_count, bool companion, int32_t index_source) {
+    if (merge_records(type, in, join_channel, out, relate, join_count) != 0)
+      return abandon(kMergeFailed);
+    if (companion && !carry_companion()) {
+      unable_to_create(tag_, out_.name, "Can't open TAVO Directory");
+      return abandon(kMergeFailed);
+    }
+    return finish(index_source);
   }
 
   // The empty second work table with the output's layout (ADDITEM's join).
@@ -269,8 +287,6 @@ int32_t guarded(Rewrite &job, F &&body) {
   }
 }
 
-// The first failure of the merge's outcome; -5 after a failed merge.
-constexpr int32_t kMergeFailed = -5;
 
 // ---- ADDITEM ---------------------------------------------------------------
 
@@ -311,9 +327,7 @@ int32_t add_item(const TableRef &in, const TableRef &out, const NewItem &item) {
                        reclen + item.width, kRecordBytes);
       return job.abandon(-4);
     }
-    if (job.open_output(job.in) != 0) return job.abandon(-5);
-    job.output_created();
-    if (job.replaced && !job.write_test()) return job.abandon(-5);
+    if (const int32_t o = job.open_output_checked(job.in, -5); o != 0) return o;
 
     std::array<char, 1> letter{' '};
     qxb::put_field(letter.data(), letter.size(), item.letter);
@@ -340,18 +354,9 @@ int32_t add_item(const TableRef &in, const TableRef &out, const NewItem &item) {
       nonfatal_text(kTag, "** Error in creating new items template **");
       return job.abandon(-2);
     }
-    if (regular_items(job.out) > kMaxPieces) {
-      nonfatal_text(kTag, "Failed to add item.");
-      return job.abandon(-2);
-    }
+    if (const int32_t w = job.check_width(-2); w != 0) return w;
     if (!job.open_second()) return job.abandon(-5);
-    if (merge_records(kMergeRecord, job.in, job.second, job.out, item.name, kJoinCountNone) != 0)
-      return job.abandon(kMergeFailed);
-    if (!job.carry_companion()) {
-      unable_to_create(kTag, out.name, "Can't open TAVO Directory");
-      return job.abandon(kMergeFailed);
-    }
-    return job.finish(0);
+    return job.merge_and_finish(kMergeRecord, job.second, item.name, kJoinCountNone, true, 0);
   });
 }
 
@@ -414,27 +419,13 @@ void dropit_(const char *in_table, const char *in_dir, const char *in_owner,
         ref_of(out_table, out_dir, out_owner, out_table_len, out_dir_len, out_owner_len);
     Rewrite job(kTag, in, out);
     *status = guarded(job, [&]() -> int32_t {
-      if (job.open_input() != 0) {
-        nonfatal(kTag, "Error opening %1%", in.name);
-        return job.abandon(-1);
-      }
-      if (job.open_output(0) != 0) return job.abandon(-4);
-      job.output_created();
-      if (job.replaced && !job.write_test()) return job.abandon(-5);
+      if (const int32_t st = job.open_input_named(); st != 0) return st;
+      if (const int32_t st = job.open_output_checked(0, -4); st != 0) return st;
       int32_t st = 0;
       dcpyit_(&job.in, &job.out, names, count, &st, names_len);
       if (st != 0) return job.abandon(-2);
-      if (regular_items(job.out) > kMaxPieces) {
-        nonfatal_text(kTag, "Failed to add item.");
-        return job.abandon(-2);
-      }
-      if (merge_records(kMergeRecord, job.in, 0, job.out, {}, kJoinCountNone) != 0)
-        return job.abandon(kMergeFailed);
-      if (!job.carry_companion()) {
-        unable_to_create(kTag, out.name, "Can't open TAVO Directory");
-        return job.abandon(kMergeFailed);
-      }
-      return job.finish(0);
+      if (const int32_t w = job.check_width(-2); w != 0) return w;
+      return job.merge_and_finish(kMergeRecord, 0, {}, kJoinCountNone, true, 0);
     });
   });
 }
@@ -456,32 +447,23 @@ void joinit_(const int32_t *merge_type, const char *in_table, const char *in_dir
         ref_of(out_table, out_dir, out_owner, out_table_len, out_dir_len, out_owner_len);
     Rewrite job(kTag, in, out);
     *status = guarded(job, [&]() -> int32_t {
-      if (job.open_input() != 0) {
-        nonfatal(kTag, "Error opening %1%", in.name);
-        return job.abandon(-1);
-      }
+      if (const int32_t st = job.open_input_named(); st != 0) return st;
       int32_t join_count = 0;
       if (open_table(jn, kReadOnly, job.join, &join_count) != 0) {
         job.join = 0;
         nonfatal(kTag, "Error opening %1%", jn.name);
         return job.abandon(-2);
       }
-      if (job.open_output(job.in) != 0) return job.abandon(-4);
-      job.output_created();
-      if (job.replaced && *merge_type != kMergeRecord && !job.write_test())
-        return job.abandon(-5);
+      if (const int32_t st = job.open_output_checked(job.in, -4, *merge_type != kMergeRecord);
+          st != 0)
+        return st;
       int32_t st = 0;
       btmplt_(&job.in, &job.join, &job.out, relate_item, start_item, merge_type, &st, relate_len,
               start_len);
       if (st != 0 && st != -5) return job.abandon(-3);
-      if (regular_items(job.out) > kMaxPieces) {
-        nonfatal_text(kTag, "Failed to add item.");
-        return job.abandon(-3);
-      }
+      if (const int32_t w = job.check_width(-3); w != 0) return w;
       const std::string relate(qxb::trim_field(relate_item, std::min(relate_len, kItemName)));
-      if (merge_records(*merge_type, job.in, job.join, job.out, relate, join_count) != 0)
-        return job.abandon(kMergeFailed);
-      return job.finish(job.join);
+      return job.merge_and_finish(*merge_type, job.join, relate, join_count, false, job.join);
     });
   });
 }
@@ -498,31 +480,17 @@ void pullit_(const char *in_table, const char *in_dir, const char *in_owner,
         ref_of(out_table, out_dir, out_owner, out_table_len, out_dir_len, out_owner_len);
     Rewrite job(kTag, in, out);
     *status = guarded(job, [&]() -> int32_t {
-      if (job.open_input() != 0) {
-        nonfatal(kTag, "Error opening %1%", in.name);
-        return job.abandon(-1);
-      }
-      if (job.open_output(0) != 0) return job.abandon(-3);
-      job.output_created();
-      if (job.replaced && !job.write_test()) return job.abandon(-5);
+      if (const int32_t st = job.open_input_named(); st != 0) return st;
+      if (const int32_t st = job.open_output_checked(0, -3); st != 0) return st;
       const int32_t n = std::max(*count, 0);
       std::vector<int32_t> pieces(static_cast<size_t>(3 * n) + 3);
       int32_t st = 0;
       ifout_(&job.in, &job.out, names, &n, pieces.data(), &st, names_len);
       if (st != 0) return job.abandon(st);
-      if (regular_items(job.out) > kMaxPieces) {
-        nonfatal_text(kTag, "Failed to add item.");
-        return job.abandon(-2);
-      }
+      if (const int32_t w = job.check_width(-2); w != 0) return w;
       const std::vector<std::string> list = names_of(names, std::min(n, 1), names_len);
-      if (merge_records(kMergeRecord, job.in, 0, job.out, list.empty() ? "" : list[0],
-                        kJoinCountNone) != 0)
-        return job.abandon(kMergeFailed);
-      if (!job.carry_companion()) {
-        unable_to_create(kTag, out.name, "Can't open TAVO Directory");
-        return job.abandon(kMergeFailed);
-      }
-      return job.finish(0);
+      return job.merge_and_finish(kMergeRecord, 0, list.empty() ? "" : list[0], kJoinCountNone,
+                                  true, 0);
     });
   });
 }

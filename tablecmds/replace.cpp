@@ -37,18 +37,6 @@ constexpr std::int32_t kReadOnly = 1;
 constexpr char kAsidePrefix[] = "old";         // the old real data file while it is replaced
 constexpr std::string_view kTag = "CPYOUT";
 
-// Blank-padded fields of a table reference for the by-reference routines.
-struct Fields {
-  std::array<char, 32> name;
-  std::array<char, 255> dir;
-  std::array<char, 8> owner;
-  explicit Fields(const TableRef &t) {
-    qxb::put_field(name.data(), name.size(), t.name);
-    qxb::put_field(dir.data(), dir.size(), t.dir);
-    qxb::put_field(owner.data(), owner.size(), t.owner);
-  }
-};
-
 TableRef named(const TableRef &t, std::string_view name) { return {std::string(name), t.dir, t.owner}; }
 
 std::int32_t rename_table(const TableRef &t, std::string_view to) {
@@ -205,12 +193,6 @@ std::int32_t replace_output(std::int32_t channel, const TableRef &out, bool repl
 using namespace qxf::cmds;
 
 namespace {
-
-qxf::cmds::TableRef ref_of(const char *name, const char *dir, const char *owner, size_t name_len,
-                           size_t dir_len, size_t owner_len) {
-  return {qxb::upper_copy(qxb::trim_field(name, name_len)),
-          std::string(qxb::trim_field(dir, dir_len)), std::string(qxb::trim_field(owner, owner_len))};
-}
 
 // opnadd_ and opnout_: the output itself when no table of its name exists,
 // else the work table; a failed definition gives opnadd_'s message.

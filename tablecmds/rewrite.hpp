@@ -4,9 +4,12 @@
 // table that loses nothing when a step fails.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "qxbase/field.hpp"
 
 namespace qxf::cmds {
 
@@ -26,6 +29,27 @@ struct TableRef {
     return name == o.name && dir == o.dir && owner == o.owner;
   }
 };
+
+// Blank-padded fields of a table for the by-reference routines.
+struct Fields {
+  std::array<char, 32> name;
+  std::array<char, 255> dir;
+  std::array<char, 8> owner;
+  explicit Fields(const TableRef &t) {
+    qxb::put_field(name.data(), name.size(), t.name);
+    qxb::put_field(dir.data(), dir.size(), t.dir);
+    qxb::put_field(owner.data(), owner.size(), t.owner);
+  }
+};
+
+// A table from its by-reference fields: the name upper-cased, the rest as
+// given, without trailing blanks.
+inline TableRef ref_of(const char *name, const char *dir, const char *owner, std::size_t name_len,
+                       std::size_t dir_len, std::size_t owner_len) {
+  return {qxb::upper_copy(qxb::trim_field(name, name_len)),
+          std::string(qxb::trim_field(dir, dir_len)),
+          std::string(qxb::trim_field(owner, owner_len))};
+}
 
 // The number of regular items of the channel's table, 0 when it is not open.
 std::int32_t regular_items(std::int32_t channel);

@@ -81,7 +81,11 @@ class RewriteTest : public CmdsTest {
     return status;
   }
 
-  int32_t dropitem(std::string_view in, std::string_view out, const std::vector<std::string> &names) {
+  // A by-reference name-list command (dropit_ or pullit_'s argument order
+  // folded into one call shape).
+  template <class F>
+  int32_t with_names(std::string_view in, std::string_view out,
+                     const std::vector<std::string> &names, F &&call) {
     Name i(in), o(out);
     Path d(tavo);
     Owner w("vek");
@@ -89,22 +93,22 @@ class RewriteTest : public CmdsTest {
     for (const auto &n : names) fields += std::string(Item(n).data, 16);
     const int32_t count = static_cast<int32_t>(names.size());
     int32_t status = 99;
-    dropit_(i.data, d.data, w.data, o.data, d.data, w.data, fields.data(), &count, &status,
-            i.size(), d.size(), w.size(), o.size(), d.size(), w.size(), 16);
+    call(i, o, d, w, fields.data(), count, status);
     return status;
   }
-
+  int32_t dropitem(std::string_view in, std::string_view out, const std::vector<std::string> &names) {
+    return with_names(in, out, names, [](auto &i, auto &o, auto &d, auto &w, const char *f,
+                                         const int32_t &count, int32_t &status) {
+      dropit_(i.data, d.data, w.data, o.data, d.data, w.data, f, &count, &status, i.size(),
+              d.size(), w.size(), o.size(), d.size(), w.size(), 16);
+    });
+  }
   int32_t pullitems(std::string_view in, std::string_view out, const std::vector<std::string> &names) {
-    Name i(in), o(out);
-    Path d(tavo);
-    Owner w("vek");
-    std::string fields;
-    for (const auto &n : names) fields += std::string(Item(n).data, 16);
-    const int32_t count = static_cast<int32_t>(names.size());
-    int32_t status = 99;
-    pullit_(i.data, d.data, w.data, o.data, d.data, w.data, &count, fields.data(), &status,
-            i.size(), d.size(), w.size(), o.size(), d.size(), w.size(), 16);
-    return status;
+    return with_names(in, out, names, [](auto &i, auto &o, auto &d, auto &w, const char *f,
+                                         const int32_t &count, int32_t &status) {
+      pullit_(i.data, d.data, w.data, o.data, d.data, w.data, &count, f, &status, i.size(),
+              d.size(), w.size(), o.size(), d.size(), w.size(), 16);
+    });
   }
 
   int32_t joinitem(int32_t type, std::string_view in, std::string_view join, std::string_view out,
