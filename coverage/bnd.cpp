@@ -319,16 +319,18 @@ void boxarc_(const char *cover, double *box, int32_t *status, size_t cover_len) 
     int32_t words = 0;
     arcsiz_(&h, &words);
     // Any record of the file fits: 8 bytes per stored word and the header.
-    std::vector<double> record(static_cast<std::size_t>(std::max(words, 0)) + 16);
+    // Left uninitialised: only the pages the longest record uses are touched.
+  const auto record =
+      std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(std::max(words, 0)) + 16);
     for (;;) {
       int32_t recno = 0;
-      arcrd_(&h, &recno, record.data(), &st);
+      arcrd_(&h, &recno, record.get(), &st);
       if (st != 0) break;
       int32_t n = 0;
-      std::memcpy(&n, reinterpret_cast<const char *>(record.data()) + 20, sizeof n);
+      std::memcpy(&n, reinterpret_cast<const char *>(record.get()) + 20, sizeof n);
       if (n < 1) continue;
       double b[4];
-      boxfd2_(record.data() + 3, &n, b);
+      boxfd2_(record.get() + 3, &n, b);
       unite(b, box);
     }
     arccls_(&h);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -201,18 +202,20 @@ int32_t node_count(std::string_view dir, int32_t &count) {
   int32_t words = 0;
   arcsiz_(&h, &words);
   // Any record of the file fits: 8 bytes per stored word and the header.
-  std::vector<double> record(static_cast<std::size_t>(std::max(words, 0)) + 16);
+  // Left uninitialised: only the pages the longest record uses are touched.
+  const auto record =
+      std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(std::max(words, 0)) + 16);
   int32_t largest = 0;
   for (;;) {
     int32_t recno = 0;
-    arcrd_(&h, &recno, record.data(), &st);
+    arcrd_(&h, &recno, record.get(), &st);
     if (st == kEndOfFile) {
       st = 0;
       break;
     }
     if (st != 0) break;
     int32_t nodes[2];
-    std::memcpy(nodes, reinterpret_cast<const char *>(record.data()) + 4, sizeof nodes);
+    std::memcpy(nodes, reinterpret_cast<const char *>(record.get()) + 4, sizeof nodes);
     if (nodes[0] == 0 || nodes[1] == 0) {
       const int32_t n = -1;
       const char text[] = "Node numbers not sequential";
