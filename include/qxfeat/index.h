@@ -1,5 +1,10 @@
-/* Indexes: the index state of the table channels, the MTREE channels and the
- * remembered-key switch of the scratch selection. */
+/* Indexes: the index state of the table channels, the item index files (their
+ * names, currency, the index cached per table channel, copies, refreshes and
+ * rebuilds), the MTREE index file and its channels, the bulk index build,
+ * index-driven selection (the simple comparison, the scratch selection and
+ * its remembered-key switch) and the MIX sets.  Reselection (tavres_) is
+ * declared with the expressions, the indexed record search and the key
+ * selection (tavsix_, tavkey_) with the table records. */
 #ifndef QXFEAT_INDEX_H
 #define QXFEAT_INDEX_H
 
