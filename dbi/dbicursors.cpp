@@ -78,8 +78,8 @@ void rdbini_(void) {
     e.verbs = kVerbDefaults;
     e.hash_status = 1;
     e.positioning = 0;
-    qxf::dbi::trv::init();
     idbini_();
+    qxf::dbi::trv::init();
     e.process_id.fill(' ');
     for (Connection &c : e.connections) {
       c.database.fill(' ');

@@ -33,8 +33,10 @@ struct Environment {
 };
 
 Environment &environment();
-// The relate of that name (first 8 characters, upper-cased), nullptr when
-// none is defined.
-const Relate *find(const char *name, std::size_t name_len);
+// The stored form of a relate name: upper-cased, cut to 8 characters.
+std::array<char, 8> stored_name(const char *name, std::size_t name_len);
+// The relate of that name (compared in the stored form), nullptr when none
+// is defined; its index from 0 through index when found.
+const Relate *find(const char *name, std::size_t name_len, std::int32_t *index = nullptr);
 
 }  // namespace qxf::rel

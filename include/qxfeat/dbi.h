@@ -14,8 +14,79 @@
 extern "C" {
 #endif
 
+/* ---- DBI environment -------------------------------------------------------------
+ * rdbini_(): start of the interface (called by the tabular start-up): every
+ *   cursor closed, control verbs 1..6 = 0, 0, 1, 0, 0, 1, hash status 1,
+ *   the provider's start-up hook, the TAVO-side cursors freed, the DBI
+ *   process id and the 5 connection slots blank.
+ * rdbend_(): the provider's shut-down hook; open cursors stay open.
+ * rdbcon_(database (32 used), connection text (128 kept), out status):
+ *   connects a database from its definition list (rdbgci_, 8 file lines at
+ *   most): its status when that fails; "TAVO" (any case) does nothing more
+ *   and succeeds; otherwise the provider's connect status (0 without a
+ *   provider), the notice "Connection to %1% successful." (the name
+ *   upper-cased), every verb above 0 sent to the provider, and the name as
+ *   written and the text recorded in the first free slot (none free:
+ *   nothing recorded, still 0).
+ * rdbgci_(database, connection text, maximum file lines, out definition
+ *   list (maximum + 1 lines of the list's field length), out line count,
+ *   out status): line 1 the database name, line 2 file line 2, line 3 the
+ *   connection text, then file lines 3..n; count n + 1.  "TAVO": count 0,
+ *   status 0.  -1 no definition file, or a name that is not a plain file
+ *   name (no "/", "\", ":", ".."): non-fatal "Unknown database: %1%";
+ *   -3 the file cannot be read, has more than maximum lines or fewer than
+ *   2: non-fatal "Error reading database definition file: %1%." (the path).
+ * rdbrdf_(database, out lines (maximum fields), maximum, out count, an
+ *   int32 not used, out status): reads "<database>.DBS" (any case) from the
+ *   definition directory (setting VEKDBSDIR); lines of up to 320
+ *   characters, cut or padded to the field; count = the last non-blank line.
+ *   Status 0; -1 maximum below 1 or no file (no message; a name that is not
+ *   a plain file name also says "Unknown database: %1%"); -2 more lines
+ *   than maximum (count maximum + 1); -3 the file does not open.  "TAVO":
+ *   status 0, count 0.
+ * rdbgcn_(database, out connection text, out status): the text of the
+ *   first slot of that name (compared upper-cased), 0; none: blank, -1.
+ * rdbgcnC(database, out buffer of at least 129 bytes): the same, the text
+ *   trimmed and NUL-terminated; returns the status.
+ * rdbrct_(verb, out value, out name, out value text, out status): verbs 1,
+ *   3, 4, 5, 6 (DEFAULT_COMMIT_BEHAVIOR "AUTOMATIC"/"OFF" for 1,
+ *   DEFAULT_HASH_STATUS, CASE_SENSITIVITY, SHOW_SQL, ZX_SECURITY "ON" for
+ *   any value but 0, else "OFF"), status 0; any other verb, 2 included:
+ *   non-fatal "Invalid DBI control verb." (tag "RDBRCT"), value 0, blanks,
+ *   status -1.
+ * rdbsos_(value): the hash status reported by rdbgoi_.
+ * rdbcma_(logical flag): commits (true) or rolls back the scratch of every
+ *   open TAVO cursor; then the provider's commit of all work while verb 1 is
+ *   0, or its roll-back of all work.
+ * rdbsav_(database, logical flag): "TAVO": commits or rolls back every open
+ *   TAVO cursor; any other database is left alone.
+ * rdbsnd_() / rdbrcv_(): the DBI records of the hand-over stream: the
+ *   process id (12 characters; the current process id at the first
+ *   hand-over), verbs 1..6, then per slot the first 16 characters of the
+ *   database name and the 128-character connection text, in the clear.
+ *   rdbrcv_ reads all of it before storing any: a short stream is fatal
+ *   "Unable to restore DBI Environment." (tag "RDBRCV") and changes nothing;
+ *   the hash status follows verb 3 and the provider is told the process id. */
 QXF_API void rdbini_(void);
 QXF_API void rdbend_(void);
+QXF_API void rdbcon_(const char *database, const char *text, int32_t *status, size_t database_len,
+                     size_t text_len);
+QXF_API void rdbgci_(const char *database, const char *text, const int32_t *maximum, char *list,
+                     int32_t *count, int32_t *status, size_t database_len, size_t text_len,
+                     size_t list_len);
+QXF_API void rdbrdf_(const char *database, char *lines, const int32_t *maximum, int32_t *count,
+                     const int32_t *unused, int32_t *status, size_t database_len,
+                     size_t lines_len);
+QXF_API void rdbgcn_(const char *database, char *text, int32_t *status, size_t database_len,
+                     size_t text_len);
+QXF_API int32_t rdbgcnC(const char *database, char *text);
+QXF_API void rdbrct_(const int32_t *verb, int32_t *value, char *name, char *text, int32_t *status,
+                     size_t name_len, size_t text_len);
+QXF_API void rdbsos_(const int32_t *value);
+QXF_API void rdbcma_(const int32_t *flag);
+QXF_API void rdbsav_(const char *database, const int32_t *flag, size_t database_len);
+QXF_API void rdbsnd_(void);
+QXF_API void rdbrcv_(void);
 
 /* ---- DBI cursors ------------------------------------------------------------------
  * 30 cursors, 1..30.  A cursor on the database "TAVO" (any case) holds a

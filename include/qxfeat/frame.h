@@ -62,15 +62,15 @@ QXF_API int32_t selgib_(const char *table, const char *dir, const char *owner, i
                         size_t table_len, size_t dir_len, size_t owner_len);
 /* Slots 5 to 64: the external-database provider interface. */
 QXF_API int32_t idbini_(void);
-QXF_API int32_t idbpid_(qxf_hook_arg, size_t);
+QXF_API int32_t idbpid_(const char *, size_t);
 QXF_API int32_t idbend_(void);
-QXF_API int32_t idbcon_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+QXF_API int32_t idbcon_(const char *, const int32_t *, int32_t *, size_t);
 QXF_API int32_t idbdcn_(qxf_hook_arg, qxf_hook_arg);
 QXF_API int32_t idbrba_(void);
 QXF_API int32_t idbrbk_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
 QXF_API int32_t idbcmt_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
 QXF_API int32_t idbsca_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbsct_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
+QXF_API int32_t idbsct_(const char *, const int32_t *, const int32_t *, int32_t *, size_t);
 QXF_API int32_t idbrii_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
                         qxf_hook_arg, size_t);
 QXF_API int32_t idbrim_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);

@@ -13,8 +13,98 @@
 extern "C" {
 #endif
 
-/* ---- relate environment ------------------------------------------------------ */
+/* ---- relate environment ------------------------------------------------------
+ * At most 500 relates, in the order defined.  A relate name is compared in
+ * its stored form everywhere: upper-cased and cut to 8 characters ("abc"
+ * and "ABC" are one relate).  Messages of the definition and the file
+ * routines are errors and warnings of the base library (tags "RELPUT",
+ * "RELSCT", "RELSYS").
+ *
+ * relini_() / reliniC(): empties the environment; open chains are untouched.
+ * relpt2_(name, table (128), database (32), item (16), column (32), type (16,
+ *   upper-cased), access (4, stored as given), ZXDBASE#, ZXLCKID#, WHERE
+ *   clause (320), out status): defines the relate, or redefines it in its
+ *   place, after testing it with rdbtst_.  Status: -5 a new relate while
+ *   500 are defined ("Too many relates, maximum # of relates = %1%");
+ *   otherwise the test's answer: 0 stored; a TAVO relate with a WHERE
+ *   clause (answer 1) is stored with a blank clause after two warnings,
+ *   status 0; any other answer: "Relate %1% Failed Test -" and the reason
+ *   (-1 "%1% is not a recognized database." (also any database without a
+ *   provider), -2 "%1% not found.", -3 "%1% is not present in %2%", -4 "%1%
+ *   is not a legal relate type for %2%", -5, -6, -7), nothing changed.
+ * relput_(name, table, database, item, column, type, access, out status):
+ *   relpt2_ with ids 0 and a blank WHERE clause.  relputC: the same with C
+ *   strings, returning the status.
+ * relget_ / relgt2_ (name, out fields..., out status): 0 and the definition
+ *   cut or padded to the caller's fields; -1 not found (no message, outputs
+ *   untouched).  relgetC(name, table (129), database (33), item (17),
+ *   column (33), type (17), access (5) buffers): the same as C strings.
+ * relsct_(flag, name, WHERE clause (320), out status): flag 0 clears,
+ *   non-zero sets the relate's WHERE clause after a test (rdbtst_ with the
+ *   type "FIRST").  -1 "Relate can not be found.", -2 "Database can not be
+ *   TAVO.", -3 "Relate access is RW." (any case), the test's answer with
+ *   "WHERE clause failed test with %1%" (clause unchanged), 0.
+ * rellst_(name (128, upper-cased in place)): paged listing of that relate,
+ *   or of every relate for a blank name: seven lines ("Relate Name:
+ *   ..." to "Relate Access:      ...") and a blank line each; stops at a
+ *   stop request.
+ * relsho_(command, out text, in/out length (capacity / answer length), out
+ *   status): "RELATES", "WHERECLAUSES" (names joined by ","), "RELATE name"
+ *   (table,database,item,column,type,access), "WHERECLAUSE name".  Status 1
+ *   no or an unknown keyword, 2 wrong token count or an unknown relate, 3
+ *   more than two tokens, -1 the answer is longer than the capacity (nothing
+ *   copied), 0.  Answers are cut at 1024 characters.
+ * relsav_(table path, out count, out status) / relsavC(path, int *count):
+ *   writes the relate file (doc/relate_file.md), records in environment
+ *   order; the new file replaces an old one only once complete.  -2
+ *   "Relate environment empty, file not created.", -3 "Blank file name.
+ *   File not created.", -1 "Unable to create relate file." or "Error while
+ *   writing to Relate file." (the old file kept), 0 with count.
+ * relset_(table path, out status) / relsetC(path): defines every relate of
+ *   a relate file through relpt2_ (each tested; failures reported and
+ *   skipped).  -1 the table does not open (no message), -2 "Not an RDB file
+ *   (item(s) not found).", -3 "No good Relates in file.", 0.  Missing ACCESS
+ *   gives "RW", missing WHERE blank, ids that are not finite int32 0.
+ * relchk_(table (32), tavo directory (128), owner (8), out keep, out create):
+ *   -1/0 whether an existing relate file with the seven items RELATION ..
+ *   ACCESS has PHASE__ID (keep) and CREATE__ID (create); 0, 0 when it
+ *   does not open.
+ * relsnd_() / relrcv_(): the relate environment on the hand-over stream
+ *   (count, then 141 words a relate), followed by the DBI records
+ *   (rdbsnd_ / rdbrcv_).  relrcv_ reads everything before storing: a failed
+ *   read or a count outside 0..500 is fatal "Unable to restore Relate
+ *   Environment." / "Error while restoring Relate Environment" (tag
+ *   "RELRCV") and stores nothing. */
 QXF_API void relini_(void);
+QXF_API void relput_(const char *name, const char *table, const char *database, const char *item,
+                     const char *column, const char *type, const char *access, int32_t *status,
+                     size_t name_len, size_t table_len, size_t database_len, size_t item_len,
+                     size_t column_len, size_t type_len, size_t access_len);
+QXF_API void relpt2_(const char *name, const char *table, const char *database, const char *item,
+                     const char *column, const char *type, const char *access,
+                     const int32_t *zxdbase, const int32_t *zxlckid, const char *where,
+                     int32_t *status, size_t name_len, size_t table_len, size_t database_len,
+                     size_t item_len, size_t column_len, size_t type_len, size_t access_len,
+                     size_t where_len);
+QXF_API void relsct_(const int32_t *flag, const char *name, const char *where, int32_t *status,
+                     size_t name_len, size_t where_len);
+QXF_API void rellst_(char *name, size_t name_len);
+QXF_API void relsho_(const char *command, char *out, int32_t *length, int32_t *status,
+                     size_t command_len, size_t out_len);
+QXF_API void relsav_(const char *file, int32_t *count, int32_t *status, size_t file_len);
+QXF_API void relset_(const char *file, int32_t *status, size_t file_len);
+QXF_API void relchk_(const char *table, const char *dir, const char *owner, int32_t *keep,
+                     int32_t *create, size_t table_len, size_t dir_len, size_t owner_len);
+QXF_API void relsnd_(void);
+QXF_API void relrcv_(void);
+QXF_API int32_t reliniC(void);
+QXF_API int32_t relputC(const char *name, const char *table, const char *database,
+                        const char *item, const char *column, const char *type,
+                        const char *access);
+QXF_API int32_t relsavC(const char *file, int32_t *count);
+QXF_API int32_t relsetC(const char *file);
+QXF_API int32_t relgetC(const char *name, char *table, char *database, char *item, char *column,
+                        char *type, char *access);
 QXF_API void relget_(const char *name, char *table, char *database, char *item, char *column,
                      char *type, char *access, int32_t *status, size_t name_len, size_t table_len,
                      size_t database_len, size_t item_len, size_t column_len, size_t type_len,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exchange/dbf_writer.hpp"
+#include "fuzz_relates.hpp"
 #include "fuzz_tables.hpp"
 #include "qxfeat/exchange.h"
 #include "qxfeat/featurefiles.h"
@@ -245,6 +246,18 @@ void tables() {
 
 }  // namespace
 
+// ---- relate files and database definition files ---------------------------------
+
+void relates() {
+  seed("relate", std::string(1, '\0') + "ignored\nhost=a\n\nopt\n\n");
+  seed("relate", std::string(1, '\0') + "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  if (!qxfuzz::make_relate_file()) return;
+  const qxfuzz::TableFiles f = qxfuzz::table_files(qxfuzz::relate_tavo());
+  seed("relate", std::string(1, '\1') + qxfuzz::join({qxfuzz::read_file(f.dir),
+                                                       qxfuzz::read_file(f.items),
+                                                       qxfuzz::read_file(f.data)}));
+}
+
 int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
@@ -256,6 +269,7 @@ int main(int argc, char **argv) {
   dbase();
   shapefiles();
   tables();
+  relates();
   featendC();
   return 0;
 }

@@ -1,0 +1,173 @@
+// Related-row lookups through a DBI cursor beside SQLite: 100,000 random
+// keys, each positioned with rdbget_ and its value read with rdbdec_, on a
+// 100,000-row related TAVO table ordered on its key, by the ORDERED, TABLE
+// and LINK relate types; against SQLite's prepared SELECT of the same value
+// through an index on the key, one step per key.  The ratio is SQLite's
+// median time over ours (bench/bench_support.hpp), above 1 when the cursor
+// is faster.  Warm: the files are in the page cache (tmpfs); SQLite runs
+// with synchronous=OFF.  A LINEAR relate searches through the key's index
+// only where the second access path provides its indexed search; without
+// it LINEAR scans and is left out here.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/tavo_workspace.hpp"
+#include "qxfeat/dbi.h"
+#include "qxfeat/tabledb.h"
+
+#ifdef QX_BENCH_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+using qxbench::Field;
+
+constexpr int32_t kRows = 100'000;
+using Desc = std::array<int32_t, 5>;
+constexpr Desc kK{1, 4, 5, -1, 10};
+constexpr Desc kV{5, 8, 6, 3, 18};
+
+qxbench::TavoWorkspace &workspace() {
+  static qxbench::TavoWorkspace w("relcursor");
+  return w;
+}
+
+void add_item(int32_t ch, const char *name, const Desc &d) {
+  Field<16> n(name), a, f;
+  const int16_t c1 = 4, c2 = 0, c3 = -1, c4 = -1, c5 = -1, c6 = -1;
+  int32_t mode = 0, start = 0, st = 0, type = d[2], width = d[1], outw = d[4], dec = d[3];
+  tavadi_(&ch, &mode, n.data, a.data, f.data, &type, &width, &outw, &dec, &c1, &c2, &c3, &c4, &c5,
+          &c6, &start, &st, 16, 16, 16);
+}
+
+// The related table REL: record n holds key n and value n / 4.
+const std::string &related_table() {
+  static const std::string path = [] {
+    Field<32> n("REL");
+    Field<255> d(workspace().tavo);
+    Field<8> o("vek");
+    int32_t templ = 0, ch = 0, st = 0;
+    tavdef_(n.data, d.data, o.data, &templ, &ch, &st, 32, 255, 8);
+    add_item(ch, "K", kK);
+    add_item(ch, "V", kV);
+    std::array<char, 12> rec{};
+    const int32_t len = 12;
+    for (int32_t r = 1; r <= kRows; ++r) {
+      const double k = r, v = r * 0.25;
+      tavenc_(kK.data(), &k, n.data, &len, rec.data(), &st, 32);
+      tavenc_(kV.data(), &v, n.data, &len, rec.data(), &st, 32);
+      tavput_(&ch, &r, rec.data(), &st);
+    }
+    tavcls_(&ch);
+    return workspace().tavo + "!vek!REL";
+  }();
+  return path;
+}
+
+const std::vector<double> &keys() {
+  static const std::vector<double> k = [] {
+    std::vector<double> v(kRows);
+    std::iota(v.begin(), v.end(), 1.0);
+    std::shuffle(v.begin(), v.end(), std::mt19937(56));
+    return v;
+  }();
+  return k;
+}
+
+double cursor_lookups(int32_t cursor, const Desc &value) {
+  Field<320> text;
+  double sum = 0;
+  for (double key : keys()) {
+    int32_t st = 0;
+    rdbget_(&cursor, &key, text.data, &st, 320);
+    double v = 0;
+    rdbdec_(value.data(), &v, text.data, &st, 320);
+    sum += v;
+  }
+  return sum;
+}
+
+#ifdef QX_BENCH_SQLITE
+sqlite3 *related_db() {
+  static sqlite3 *db = [] {
+    const std::string path = workspace().tavo + "/rel.sqlite";
+    std::remove(path.c_str());
+    sqlite3 *d = nullptr;
+    sqlite3_open(path.c_str(), &d);
+    sqlite3_exec(d, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(d, "CREATE TABLE rel(k INTEGER, v REAL)", nullptr, nullptr, nullptr);
+    sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *ins = nullptr;
+    sqlite3_prepare_v2(d, "INSERT INTO rel VALUES(?,?)", -1, &ins, nullptr);
+    for (int32_t r = 1; r <= kRows; ++r) {
+      sqlite3_bind_int(ins, 1, r);
+      sqlite3_bind_double(ins, 2, r * 0.25);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(d, "CREATE INDEX relk ON rel(k)", nullptr, nullptr, nullptr);
+    return d;
+  }();
+  return db;
+}
+
+double sqlite_lookups() {
+  sqlite3_stmt *sel = nullptr;
+  sqlite3_prepare_v2(related_db(), "SELECT v FROM rel WHERE k = ? LIMIT 1", -1, &sel, nullptr);
+  double sum = 0;
+  for (double key : keys()) {
+    sqlite3_bind_int(sel, 1, static_cast<int>(key));
+    if (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_double(sel, 0);
+    sqlite3_reset(sel);
+  }
+  sqlite3_finalize(sel);
+  return sum;
+}
+#endif
+
+// Argument: 2 ORDERED, 3 TABLE, 4 LINK.
+void CursorLookupAgainstSqlite(benchmark::State &state) {
+  static const char *const kTypes[] = {"", "LINEAR", "ORDERED", "TABLE", "LINK"};
+  const char *type = kTypes[state.range(0)];
+  Field<32> db("TAVO"), key("K"), where;
+  Field<16> t(type);
+  Field<255> p(related_table());
+  int32_t cursor = 0, key_type = 5, access = 1, st = 0;
+  rdbopn_(&cursor, db.data, p.data, key.data, &key_type, t.data, &access, where.data, &st, 32,
+          255, 32, 16, 32);
+  if (st != 0) {
+    state.SkipWithError("the relate does not open");
+    return;
+  }
+  Field<16> vname("V");
+  Desc value{};
+  rdbexi_(&cursor, vname.data, value.data(), &st, 16);
+  const std::string label = std::string(type) + " rdbget_+rdbdec_ vs indexed SELECT, warm";
+#ifdef QX_BENCH_SQLITE
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(cursor_lookups(cursor, value)); },
+      [&] { benchmark::DoNotOptimize(sqlite_lookups()); }, kRows, label);
+#else
+  for (auto _ : state) benchmark::DoNotOptimize(cursor_lookups(cursor, value));
+#endif
+  rdbcls_(&cursor);
+}
+
+BENCHMARK(CursorLookupAgainstSqlite)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
