@@ -119,6 +119,12 @@ std::int32_t decode_record_item(const void *record, std::int32_t reclen, const I
     case tav::kTypeInt:
     case tav::kTypeNum: {
       if (it.width > kMaxNumberWidth) return -1;
+      // A plain fixed-point text is read where it stands; anything else
+      // through the 16-character field.
+      if (fmt::read_plain_fixed({reinterpret_cast<const char *>(bytes) + it.start - 1,
+                                 static_cast<std::size_t>(it.width)},
+                                number))
+        return 0;
       std::array<char, kReadField> field;
       field.fill(' ');
       bytchr_(record, &reclen, &it.start, &it.width, field.data() + (kReadField - it.width),
