@@ -405,6 +405,47 @@ QXF_API double msksizC(void);
 QXF_API void mskxycC(const double *box, int32_t *low_row, int32_t *low_col, int32_t *high_row,
                      int32_t *high_col);
 
+/* ---- feature counts ------------------------------------------------------------ */
+
+/* cntarc_(cover, out arcs, out segments (sum of n - 1), out highest node
+ * number, out status): reads every ARC record.  Status 0; the open's
+ * status (counts 0); -1 for a coverage without precision (no TIC file;
+ * counts 0).  Fatal (tag "CNTARC"): "Inconsistent arc count (CNTARC)" when
+ * the records read differ from the file's record count, "Inconsistent arc
+ * segment count (CNTARC)" when the segments differ from (size in words -
+ * 6 x arcs) / (2 x precision) - arcs. */
+QXF_API void cntarc_(const char *cover, int32_t *arcs, int32_t *segments, int32_t *highest_node,
+                     int32_t *status, size_t cover_len);
+/* qkcnta_(cover, out arcs, out segments): the same two counts from the
+ * ARC file's record count and size alone; both 0 when the arcs do not open
+ * or the coverage has no precision. */
+QXF_API void qkcnta_(const char *cover, int32_t *arcs, int32_t *segments, size_t cover_len);
+/* cntlab_(cover, out labels, out status): the LAB file's record count;
+ * status 0 or the open's (count 0). */
+QXF_API void cntlab_(const char *cover, int32_t *labels, int32_t *status, size_t cover_len);
+/* cntvrt_(cover, feature class type (2 arcs, 3 polygons), out status):
+ * stores per feature VERTICES (arcs: n; polygons: the sum of the listed
+ * arcs' n - the arc entries + the 0 entries + 1, one less for polygon 1),
+ * and for polygons ARCS (the list length) and ISLANDS (its 0 entries) in
+ * the attribute table, adding each missing item (B 4, output width 6) last
+ * through addit_; an existing one gets the notice "Item %1% already
+ * exists. Reinitializing values." and is overwritten.  Table record r
+ * receives the counts of the r-th ARC or PAL record.  Statuses (tag
+ * "CNTVRT", non-fatal messages), in order: -1 a class other than 2 or 3
+ * (nothing changed); the open's, "Input coverage %1% does not exist";
+ * addit_'s, "Unable to add VERTICES to FAT" (ARCS, ISLANDS); 0 for a table
+ * without records; the open's, "Unable to open FAT for updating", "Unable
+ * to open the ARC file", "Unable to open the PAL file"; a failed read ends
+ * the loop with its status ("Unable to read record %1% of the FAT",
+ * "Unable to read the ARC record of feature %1%", "Unable to read the PAL
+ * record of feature %1%"; a PAL entry naming no arc of the file gives -1)
+ * and a failed write with "Unable to write record %1% of the FAT"; the
+ * records before it keep their new counts.  Every file is closed. */
+QXF_API void cntvrt_(const char *cover, const int32_t *feature_class, int32_t *status,
+                     size_t cover_len);
+/* cntvrt_ by value; returns the status. */
+QXF_API int32_t cntvrtC(const char *cover, const int32_t *feature_class);
+
 #ifdef __cplusplus
 }
 #endif
