@@ -13,9 +13,12 @@
 #include "exchange/dbf_writer.hpp"
 #include "fuzz_relates.hpp"
 #include "fuzz_tables.hpp"
+#include "qxfeat/coverage.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/palrec.h"
+#include "qxbase/field.hpp"
+#include "qxbase/names.h"
 
 namespace {
 
@@ -244,6 +247,55 @@ void tables() {
   }
 }
 
+// ---- masks -----------------------------------------------------------------------
+
+void masks() {
+  const std::string cover = tmp("maskcover");
+  qxfuzz::fs::create_directories(cover);
+  const int32_t code = 21;
+  int32_t st = 0;
+  mskrd_(cover.data(), &code, &st, cover.size());  // no extent: the unit grid
+  const double a[4] = {-0.5, -0.5, 0.25, 0.5}, b[4] = {0, 0, 0.75, 0.75};
+  mskadd_(a);
+  char path[255];
+  aname_(cover.data(), path, &code, cover.size(), sizeof path);
+  const std::string file(qxb::trim_field(path, sizeof path));
+  std::string boxes(reinterpret_cast<const char *>(a), sizeof a);
+  boxes.append(reinterpret_cast<const char *>(b), sizeof b);
+  for (const bool second : {false, true}) {
+    if (second) mskad2_(b);
+    mskwrt_(cover.data(), &code, &st, cover.size());
+    if (st == 0) seed("mask", std::string(1, '\0') + qxfuzz::read_file(file));
+  }
+  // The structured form: type word, header, records of word counts.
+  const int32_t type = -code;
+  std::string s(1, '\1');
+  s.append(reinterpret_cast<const char *>(&type), sizeof type);
+  const double header[5] = {0, 0, 1000, 500, 1.3810679320049757};
+  const int32_t counts[2] = {724, 362};
+  s.append(reinterpret_cast<const char *>(header), sizeof header);
+  s.append(reinterpret_cast<const char *>(counts), sizeof counts);
+  s += static_cast<char>(2);
+  for (const uint16_t words : {uint16_t{8192}, uint16_t{8192}}) {
+    s.append(reinterpret_cast<const char *>(&words), sizeof words);
+    std::vector<int32_t> w(words);
+    for (std::size_t i = 0; i < w.size(); i += 97) w[i] = static_cast<int32_t>(0x01010101u * i);
+    s.append(reinterpret_cast<const char *>(w.data()), w.size() * 4);
+  }
+  seed("mask", s + boxes);
+  // A file of boxes of another kind (type 42).
+  const int32_t other = 42;
+  std::string t(1, '\1');
+  t.append(reinterpret_cast<const char *>(&other), sizeof other);
+  t.append(48, '\0');
+  t += static_cast<char>(1);
+  const uint16_t four = 4;
+  const float box[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+  t.append(reinterpret_cast<const char *>(&four), sizeof four);
+  t.append(reinterpret_cast<const char *>(box), sizeof box);
+  seed("mask", t + boxes);
+}
+
 }  // namespace
 
 // ---- relate files and database definition files ---------------------------------
@@ -269,6 +321,7 @@ int main(int argc, char **argv) {
   dbase();
   shapefiles();
   tables();
+  masks();
   relates();
   featendC();
   return 0;
