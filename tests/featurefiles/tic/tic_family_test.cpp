@@ -232,6 +232,19 @@ TEST_F(TicTest, RenameThatCannotPointTheTableMovesTheFileBack) {
   ticclsC(h);
 }
 
+TEST_F(TicTest, AnAlternateCopyThatCannotTakeItsNameLeavesNothing) {
+  const std::string cover = make_cover("c");
+  ticclsC(create_tics(cover, 1));
+  make_table("C.TIC_TMP");  // the alternate name is taken
+  EXPECT_LT(create_tics(cover, 1, 2), 0);
+  EXPECT_EQ(exists("$$TEMP0000"), 0) << "the work table is erased again";
+  EXPECT_EQ(exists("C.TIC_TMP"), 1);
+  int32_t h = 201, kind = 1;
+  qxb::testing::clear_messages();
+  ticval_(&h, &kind);
+  EXPECT_EQ(last_text(), "TICVAL: Channel 201 is not open!");
+}
+
 TEST_F(TicTest, CopyKeepsTicsAndFurtherItemsInTheTargetsPrecision) {
   const std::string from = make_cover("a", 1);
   const std::string to = make_cover("b", 2);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "coverage/covmodel.hpp"
+#include "qxbase/field.hpp"
 #include "qxbase/names.h"
 #include "qxfeat/coverage.h"
 #include "qxfeat/featurefiles.h"
@@ -167,6 +168,17 @@ TEST_F(EnumerationTest, EachFilterListsItsEntriesInOrderInThe83Style) {
   EXPECT_EQ(kinds(list(c, 0)), (K{{2, ""}, {4, ""}, {5, ""}, {6, "ROADS"}, {6, ""},
                                   {8, "BUS"}, {11, "ZONES"}}));
   EXPECT_EQ(kinds(list(c, 20)), (K{{20, "A"}}));
+}
+
+TEST_F(EnumerationTest, ASubclassLongerThanTheTwinsBufferIsSkippedNotCut) {
+  const std::string longest(127, 'a'), too_long(128, 'b');
+  const std::string c = cover("roads", false, {longest + "txt", too_long + "txt", "ctxt"});
+  using K = std::vector<std::pair<int32_t, std::string>>;
+  qxb::testing::clear_messages();
+  EXPECT_EQ(kinds(list(c, 6)), (K{{6, qxb::upper_copy(longest)}, {6, "C"}}));
+  ASSERT_FALSE(qxb::testing::messages().empty());
+  EXPECT_EQ(qxb::testing::messages().back().severity, 2);
+  EXPECT_NE(qxb::testing::messages().back().text.find(qxb::upper_copy(too_long)), std::string::npos);
 }
 
 TEST_F(EnumerationTest, TheEndIsReportedAgainAndClosedChannelsAnswerNothing) {
