@@ -11,9 +11,9 @@
 // and the searches.
 //
 // State: the linear search's position, one for the process and shared by
-// every channel, apart from the engine's.  The related-record cache is
-// reached through weak references (rqsearch_, disable_rqs_): while it is
-// not linked it never serves, which is its state at load.  Fixed limits:
+// every channel, apart from the engine's.  The related-record cache
+// (rqsearch_, disable_rqs_ of the relate layer) serves only while
+// reselection has switched it on.  Fixed limits:
 // the searches decode their key from records of at most 4096 bytes;
 // character values of 320 characters.
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "qxbase/field.hpp"
 #include "qxbase/memory.h"
 #include "qxfeat/index.h"
+#include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/access_path.hpp"
 #include "tabledb/channels.hpp"
@@ -35,13 +36,6 @@
 #include "tabledb/records.hpp"
 #include "tabledb/tqp.hpp"
 
-// The related-record cache of the relate layer (absent until it is built).
-extern "C" {
-__attribute__((weak)) int32_t rqsearch_(const int32_t *table, const int32_t *count,
-                                        const int32_t *entry_length, int32_t *list,
-                                        int32_t *entries, int32_t *fresh);
-__attribute__((weak)) void disable_rqs_(void);
-}
 
 using namespace qxf::tav;
 
@@ -160,7 +154,6 @@ struct Cached {
 Cached cached_keys(std::int32_t ch, const Key &key, std::int32_t count, std::int32_t width,
                    void *buffer) {
   Cached none;
-  if (rqsearch_ == nullptr || disable_rqs_ == nullptr) return none;
   Cached c;
   std::int32_t fresh = 0;
   if (rqsearch_(&ch, &count, &width, &c.list, &c.entries, &fresh) != 1) return none;

@@ -115,6 +115,25 @@ QXF_API void relgt2_(const char *name, char *table, char *database, char *item, 
                      size_t item_len, size_t column_len, size_t type_len, size_t access_len,
                      size_t where_len);
 
+/* ---- the related-record cache ---------------------------------------------------
+ * enable_rqs_(): switches the cache on with three empty slots and a budget
+ *   of VEKRQSKBYTES kilobytes x 1000 bytes (1000 kilobytes when unset; the
+ *   value read as a decimal integer after leading blanks and a sign; below
+ *   1, or no digit: the cache stays off).  Lists still held are released.
+ * disable_rqs_(): releases every slot's list and switches the cache off.
+ * rqsearch_(table id (a second-path channel), record count, entry length,
+ *   out memory list, out entry count, out fresh): 1 when a slot serves the
+ *   table (fresh 1 when it was just taken: the caller fills entries 1..count
+ *   with the keys of records 1..count, each entry length rounded up to whole
+ *   words), 0 when the cache is off, the id is 0, no slot is free or the
+ *   budget holds no entry.  A slot whose channel now holds another table is
+ *   dropped and taken anew.  A table larger than the budget gets the first
+ *   budget / entry length records. */
+QXF_API void enable_rqs_(void);
+QXF_API void disable_rqs_(void);
+QXF_API int32_t rqsearch_(const int32_t *table, const int32_t *count, const int32_t *entry_length,
+                          int32_t *list, int32_t *entries, int32_t *fresh);
+
 /* ---- relate chains on table channels ------------------------------------------- */
 QXF_API void tavrii_(void);
 QXF_API void tavrio_(const int32_t *channel, const char *path, const int32_t *access,

@@ -8,50 +8,10 @@
 #include <cstring>
 
 #include "qxbase/memory.h"
+#include "qxfeat/relate.h"
 #include "qxfeat/index.h"
 #include "support/files.hpp"
 #include "tvx_fixture.hpp"
-
-// A stand-in related-record cache: while `serving` it gives one slot to
-// the first table that asks, fresh on the first call.
-namespace cache_standin {
-bool serving = false;
-int32_t table = 0;
-int32_t list = 0;
-int32_t entries = 0;
-int disabled = 0;
-}  // namespace cache_standin
-
-extern "C" int32_t rqsearch_(const int32_t *table, const int32_t *count, const int32_t *width,
-                             int32_t *list, int32_t *entries, int32_t *fresh) {
-  using namespace cache_standin;
-  *list = 0;
-  *entries = 0;
-  *fresh = 0;
-  if (!serving) return 0;
-  if (cache_standin::table == 0) {
-    const int32_t words = (*width + 3) / 4;
-    int32_t st = 0;
-    memcre_(&cache_standin::list, &words, &st);
-    cache_standin::table = *table;
-    cache_standin::entries = std::min(*count, 4);
-    *fresh = 1;
-  } else if (cache_standin::table != *table) {
-    return 0;
-  }
-  *list = cache_standin::list;
-  *entries = cache_standin::entries;
-  return 1;
-}
-extern "C" void disable_rqs_(void) {
-  using namespace cache_standin;
-  ++disabled;
-  if (list != 0) memdel_(&list);
-  list = 0;
-  table = 0;
-  entries = 0;
-  serving = false;
-}
 
 namespace {
 
@@ -60,8 +20,7 @@ using namespace tvx_test;
 class TvxRecordsTest : public TvxTest {
  protected:
   void TearDown() override {
-    if (cache_standin::list != 0) disable_rqs_();
-    cache_standin::disabled = 0;
+    disable_rqs_();
     TvxTest::TearDown();
   }
   // KEYS with K holding these keys in record order.
@@ -187,15 +146,19 @@ TEST_F(TvxRecordsTest, LinearSearchIsCircularFromItsOwnPosition) {
 TEST_F(TvxRecordsTest, TheCacheHoldsTheFirstKeysAndIsSwitchedOffByAFailedFill) {
   keys({5, 6, 7, 8, 9, 10});
   const Opened r = tvx_open(12);
-  cache_standin::serving = true;
+  enable_rqs_();
   Search s = lin(r.channel, 9, 6, 1);
   EXPECT_EQ(s.found, -1);
-  EXPECT_EQ(s.record, 5) << "found beyond the cached records";
-  ASSERT_EQ(cache_standin::table, r.channel);
-  for (int32_t i = 1; i <= 4; ++i) {
+  EXPECT_EQ(s.record, 5);
+  // The slot the search filled: asked again it is no longer fresh.
+  int32_t count = 6, width = 8, list = 0, entries = 0, fresh = 9;
+  ASSERT_EQ(rqsearch_(&r.channel, &count, &width, &list, &entries, &fresh), 1);
+  EXPECT_EQ(fresh, 0);
+  ASSERT_EQ(entries, 6);
+  for (int32_t i = 1; i <= entries; ++i) {
     double v = 0;
     int32_t st = 0;
-    memget_(&cache_standin::list, &i, &v, &st);
+    memget_(&list, &i, &v, &st);
     EXPECT_EQ(v, i + 4) << i;
   }
   // Found from the cache: the record is still read into the buffer.
@@ -205,12 +168,12 @@ TEST_F(TvxRecordsTest, TheCacheHoldsTheFirstKeysAndIsSwitchedOffByAFailedFill) {
   EXPECT_EQ(s.record, 2) << "the cache's key, not the record's";
   EXPECT_EQ(s.row.k, 60);
   disable_rqs_();
-  cache_standin::disabled = 0;
 
-  cache_standin::serving = true;
+  enable_rqs_();
   ASSERT_EQ(tvx_del(r.channel, 3), 0);
   s = lin(r.channel, 8, 6, 1);
-  EXPECT_EQ(cache_standin::disabled, 1) << "a record of the fill cannot be read";
+  EXPECT_EQ(rqsearch_(&r.channel, &count, &width, &list, &entries, &fresh), 0)
+      << "a record of the fill cannot be read: the cache is off";
   EXPECT_EQ(s.found, -1);
   EXPECT_EQ(s.record, 4) << "the search goes on without the cache";
   tvxcls_(&r.channel);
