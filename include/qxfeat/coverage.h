@@ -405,6 +405,108 @@ QXF_API double msksizC(void);
 QXF_API void mskxycC(const double *box, int32_t *low_row, int32_t *low_col, int32_t *high_row,
                      int32_t *high_col);
 
+/* ---- the current coverage: one-coverage host routines ----------------------------- */
+
+/* One current coverage for the process, read and written without feature
+ * handles.  Its ARC, LAB and annotation files (of the subclass covcla_
+ * selects) are opened for update on first use, or created when they do
+ * not open; when neither works: "Cannot create ARC for %1%", "Cannot
+ * create LAB for %1%" or "Cannot create TXT for %2% of %1%" (non-fatal,
+ * tagged with the routine; %1% the coverage, %2% the subclass) and that
+ * family's calls return at once from then on (gettxt_ with status -1,
+ * getlin_ and getpnt_ without touching their status, the put routines
+ * silently), as they do after covcls_, until the next covopn_ or covcre_.
+ * covopn_ and covcre_ close nothing: close the previous coverage first.
+ * Points are (x, y) doubles; the coordinate array of getlin_ and putlin_
+ * holds interleaved x, y pairs. */
+
+/* Makes an existing coverage current (mode 2): the box from its BND file
+ * (the empty box when it has none), the tics present when four or more can
+ * be read, the centroids opened for getcnt_.  Status 0; -1 no such
+ * coverage, nothing changed. */
+QXF_API void covopn_(const char *cover, int32_t *status, size_t cover_len);
+/* Makes a coverage current for writing (mode 1): the empty box, no tics,
+ * no centroids; no file is touched.  Status 0. */
+QXF_API void covcre_(const char *cover, int32_t *status, size_t cover_len);
+/* Closes the files the current coverage holds; when it had fewer than four
+ * tics and its box is valid, appends the tics 1 (xmax, ymin), 4 (xmax,
+ * ymax), 2 (xmin, ymin), 3 (xmin, ymax) to the TIC table of cover; then
+ * writes the box as the BND of cover (statuses not reported). */
+QXF_API void covcls_(const char *cover, size_t cover_len);
+/* Selects the annotation subclass of gettxt_ and puttxt_; another one than
+ * the current closes the open annotation file. */
+QXF_API void covcla_(const char *subclass, size_t subclass_len);
+/* 1 the ARC handle, 2 the LAB handle, 3 the CNT handle, 4 the mode, 5 the
+ * annotation handle (0 unused, -1 failed; after covcls_ the closed
+ * handle).  Another code: fatal "Illegal KVAL code (COVINF).", 0. */
+QXF_API int32_t covinf_(const int32_t *code);
+/* Sets whether the tics count as present (a logical, -1 true). */
+QXF_API void covsetqtics_(const int32_t *flag);
+/* The next ARC record: user id, vertex count and the pairs, whole (xy must
+ * hold the longest ARC record of the file; 500 vertices for the lines
+ * putlin_ writes).  Status 0, or the open's, create's or read's (end of
+ * file -1). */
+QXF_API void getlin_(int32_t *id, int32_t *n, double *xy, int32_t *status);
+/* Appends a line of n vertices as ARC records of at most 500 vertices, each
+ * after the first starting at the last vertex of the one before (1,000
+ * vertices: 1-500, 500-999, 999-1,000); nodes and polygons 0; n below 1
+ * writes nothing.  Every vertex widens the box. */
+QXF_API void putlin_(const int32_t *id, const int32_t *n, const double *xy);
+/* The next label point by the label counter (record 1, 2, ...).  Status 0,
+ * or the open's, create's or read's. */
+QXF_API void getpnt_(int32_t *id, double *xy, int32_t *status);
+/* Appends the LAB record (id, second, x, y, box1, box2, 0, 0) as record
+ * count + 1; the point widens the box. */
+QXF_API void putlab_(const int32_t *id, const int32_t *second, const double *xy,
+                     const double *box2, const double *box1);
+/* putlab_ with second 0 and the placeholder box (1, 0, 0, 0), which the
+ * LAB family stores as (x, y, x, y). */
+QXF_API void putpnt_(const int32_t *id, const double *xy);
+/* The next centroid with the user id of its first label (through the LAB
+ * file, opened on first use), or id 0 and (0, 0) for a centroid without
+ * labels.  Status 0; -9 no centroids were opened (always after covcre_);
+ * the read's status; -1 the LAB file cannot be had; a failed label read's
+ * status. */
+QXF_API void getcnt_(int32_t *id, double *xy, int32_t *status);
+/* The next annotation of the subclass: id (word 1), text length and text
+ * (blank-padded into text_len), point count n and the points into x and y
+ * (room for 520), word 4, the angle from the first to the last point in
+ * radians 0 .. 2 pi (0 when they coincide), height, word 3, word 2.
+ * Status -1 when the file cannot be had, the read's, or 0. */
+QXF_API void gettxt_(int32_t *id, int32_t *text_length, char *text, int32_t *n, double *x,
+                     double *y, int32_t *word4, double *angle, double *height, float *word3,
+                     int32_t *word2, int32_t *status, size_t text_len);
+/* Appends an annotation: nothing for word 2 of 0, a point count below 1 or
+ * a text whose first text_length characters are blank.  Points: n of them
+ * (at most 500) after a copy of the first; one point with angle 0 stored
+ * twice; one point with an angle (degrees) stored twice and followed by
+ * the point text_length x height along the angle. */
+QXF_API void puttxt_(const int32_t *id, const int32_t *text_length, const char *text,
+                     const int32_t *n, const double *x, const double *y, const int32_t *word4,
+                     const double *angle, const double *height, const float *word3,
+                     const int32_t *word2, size_t text_len);
+
+/* ---- the NAT builder ------------------------------------------------------------------ */
+
+/* Starts the build of the output coverage's node attribute table from the
+ * input's, ending a build still open.  Status, in the order of the checks:
+ * -1 the input has no node attribute table; -2 it does not open; -3 the
+ * output's cannot be created (after the old one is erased); -4 no empty
+ * record; 0. */
+QXF_API void natini_(const char *in_cover, const char *out_cover, int32_t *status, size_t in_len,
+                     size_t out_len);
+/* Renumbers the two end nodes of an arc in order of first appearance: a
+ * node of position exactly 0.0 or 100.0 and number 1 or more is an input
+ * node, written once with its input record (the empty record when that
+ * cannot be read); any other is a new node with the empty record.  Item 1
+ * gets the arc value, item 2 the new number, which replaces the node
+ * argument.  Status: the first failing read or write, else 0.  Nothing
+ * while no build is open. */
+QXF_API void natwrt_(int32_t *node1, const float *position1, int32_t *node2,
+                     const float *position2, const int32_t *arc_value, int32_t *status);
+/* Ends the build, closing both tables. */
+QXF_API void natend_(void);
+
 /* ---- feature counts ------------------------------------------------------------ */
 
 /* cntarc_(cover, out arcs, out segments (sum of n - 1), out highest node
