@@ -322,6 +322,117 @@ QXF_API void rextrn_(const char *table, const char *path, const char *tavo_dir,
                      const char *owner, int32_t *status, size_t table_len, size_t path_len,
                      size_t tavo_dir_len, size_t owner_len);
 
+/* ---- attribute-table copies by class ------------------------------------------- */
+
+/* Each copy opens the source coverage's attribute table of its class
+ * read-only, creates the target coverage's table of the class with it as
+ * template (tavcat_: the standard items in the target's precision, then the
+ * source's further items) and copies exactly the source's record count of
+ * records, each under the same record number.  Coverages are paths (255),
+ * subclasses names (32).  Statuses, in the order of the checks: -1 the
+ * source table does not open; -2 the target table cannot be created (a
+ * table of its name exists, no free channel); the precision checks below;
+ * -1 a record read that fails before the last record; -4 a record write
+ * that fails; 0 copied.  Every table opened is closed on every path; a
+ * target created before a later failure stays (the caller reports it).
+ * No messages except the fatal one of patcpy2_.
+ *
+ * aatcpy_: the AAT; bytes 1-16 unchanged, LENGTH (4 bytes in a single-,
+ * 8 in a double-precision coverage) narrowed or widened, the rest of the
+ * record moved to its new place (a record grows by 4 bytes single ->
+ * double).  -2 also when either coverage has no precision (after the
+ * create). */
+QXF_API void aatcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* patcpy_: the PAT; AREA and PERIMETER at byte 1 converted as LENGTH, the
+ * rest moved (a record shrinks by 8 bytes double -> single).  -1 when the
+ * source coverage has no precision, -2 when the target has none. */
+QXF_API void patcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* patcpy2_: a blank subclass means the coverage's PAT (class 3), another
+ * the region subclass's (class 11); records as patcpy_.  From the coverage
+ * PAT into a region subclass, record 1 (the outside polygon) is dropped:
+ * the target's records are the source's 2, 3, ... numbered 1, 2, ..., and
+ * the subclass number item (the subclass followed by "#") of each holds
+ * its record number; an empty PAT creates nothing and gives 0.  A target
+ * without that item is erased again, both tables are closed and the fatal
+ * "Item definition error for region PAT" (PATCPY2) follows (status -2).
+ * Precision failures as patcpy_. */
+QXF_API void patcpy2_(const char *from, const char *from_sub, const char *to, const char *to_sub,
+                      int32_t *status, size_t from_len, size_t from_sub_len, size_t to_len,
+                      size_t to_sub_len);
+/* natcpy_: the NAT byte for byte; *largest the largest third word (bytes
+ * 9-12) of the records copied, 0 for none. */
+QXF_API void natcpy_(const char *from, const char *to, int32_t *largest, int32_t *status,
+                     size_t from_len, size_t to_len);
+/* ratcpy_, seccpy_, tatcpy_: the route, section and annotation subclass
+ * tables; a subclass "*" copies every subclass of the class that the
+ * source has with an attribute table to the same subclass of the target,
+ * stopping at the first failure (-3 when the source cannot be enumerated).
+ * ratcpy_ and seccpy_ copy byte for byte and give the largest second word
+ * (bytes 5-8) and eighth word (bytes 29-32) of the records copied (with
+ * "*", of the last subclass copied; 0 for none); tatcpy_ copies through the
+ * engine (tavcpy_). */
+QXF_API void ratcpy_(const char *from, const char *from_sub, const char *to, const char *to_sub,
+                     int32_t *largest, int32_t *status, size_t from_len, size_t from_sub_len,
+                     size_t to_len, size_t to_sub_len);
+QXF_API void seccpy_(const char *from, const char *from_sub, const char *to, const char *to_sub,
+                     int32_t *largest, int32_t *status, size_t from_len, size_t from_sub_len,
+                     size_t to_len, size_t to_sub_len);
+QXF_API void tatcpy_(const char *from, const char *from_sub, const char *to, const char *to_sub,
+                     int32_t *status, size_t from_len, size_t from_sub_len, size_t to_len,
+                     size_t to_sub_len);
+
+/* ---- copying a coverage's tables ---------------------------------------------------- */
+
+/* cpycov_: every table of the source's table set (at most 1000) gets a twin
+ * named after the target (cpynam_) in the target's tavo directory, defined
+ * with the source as template: an internal table's records are copied; an
+ * external twin is pointed at the source data file's name in the target
+ * coverage directory.  Unless the twin is a subclass table of a subclass
+ * the target has, and when the coverage names differ, the identifier items
+ * are renamed after the target.  The twin is then reopened read-only and
+ * receives the item index files, the history archive and the XML
+ * companion.  Goes on past failures; non-fatal messages (CPYCOV):
+ *   "Unable to Access %1% from %2%" a table that does not open (skipped,
+ *     no change of status), or a twin that cannot be defined while no table
+ *     of its name exists, or whose records or path do not go over (the
+ *     twin erased): -4;
+ *   " Item %1% or %2% already exists in %3%": -2;
+ *   "Unable to reopen copy of TAVO file %1%.": -4;
+ *   "Unable to copy VarDOMEX history for %1% ": -3.
+ * A twin that exists already (the class copy made it) is skipped in
+ * silence and left as it is.  Status: -1 the source's directory file does
+ * not open; the code of the last failure met; 0.  No tables: the
+ * information "** No TAVO files associated with Coverage **", 0. */
+QXF_API void cpycov_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* cpygrd_: the same for a table set of at most 100, all or nothing per
+ * table: at the first failure the failing twin is erased (an external
+ * twin's data file kept), the twins before it stay, status -99.  Every
+ * twin gets its records (an external one on its relocated data file),
+ * index files and XML companion ("Unable to copy metadata files" when that
+ * fails; the twin stays).  -1 the directory file does not open; 0. */
+QXF_API void cpygrd_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* cpyadd_: the ADD table (COVER.ADD), external on the target's ADD file
+ * (file code 43), its records and identifier items; cpytrn_: the TRN table
+ * (COVER.TRN), an ordinary table with its records.  Status: -1 the source
+ * does not open; -2 the target cannot be defined; the status of making the
+ * target external or of the record copy (both closed, the target stays);
+ * -1 the target does not reopen; else that of the index copy (tavxcp_). */
+QXF_API void cpyadd_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+QXF_API void cpytrn_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* cpyxmltab_: for every table of the target coverage whose source table
+ * has an XML companion while it has none, copies the companion.  A target
+ * table that does not open: "Unable to Access %1% from %2%" (CPYXMLTAB,
+ * non-fatal), the next one.  Status 0, -1 the target's directory file does
+ * not open. */
+QXF_API void cpyxmltab_(const char *from, const char *to, int32_t *status, size_t from_len,
+                        size_t to_len);
+
 /* ---- the mask ----------------------------------------------------------------------- */
 
 /* One mask for the process: a raster of square cells over an extent, at

@@ -1,0 +1,443 @@
+// Copying a coverage's tables: after a coverage's files went over, every
+// table of its table set gets a twin named after the target coverage in
+// the target's tavo directory, with the source's items, its records (an
+// internal table) or its data path relocated into the target coverage (an
+// external one), its identifier items named after the target, and its item
+// index files, history archive and XML companion.  Also the two companion
+// tables that a class-by-class copy meets as coverage files (ADD, TRN) and
+// the XML companions alone.
+//
+// The coverage copy goes on past failures and keeps the code of the last
+// one; the copy of another kind of data set stops at the first and erases
+// the twin of the failing table.  A twin whose definition fails is skipped
+// in silence only when a table of that name exists (the class copy made
+// it); a twin that did not go over is never reported as copied.  The data
+// path of an external twin is the file name of the source's path in the
+// target coverage directory, so nothing here reads, writes or deletes a
+// file at a path read from a table: the twin names a file of the target.
+//
+// State: none.  Limits: the table set is listed with a capacity of 1000
+// (100 for the data-set copy), as the callers of the listing agree.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/entry.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/files.h"
+#include "qxbase/messages.h"
+#include "qxbase/names.h"
+#include "qxfeat/coverage.h"
+#include "qxfeat/index.h"
+#include "qxfeat/tabledb.h"
+#include "coverage/table_channel.hpp"
+#include "tabledb/records.hpp"
+
+namespace {
+
+constexpr std::int32_t kCoverCapacity = 1000;  // tables listed for a coverage copy
+constexpr std::int32_t kGridCapacity = 100;    // tables listed for a data-set copy
+constexpr std::size_t kNameField = 32;         // a table name
+constexpr std::size_t kPathField = 255;
+constexpr std::size_t kOwnerField = 8;
+constexpr std::size_t kItemField = 16;
+constexpr std::size_t kSubField = 32;
+constexpr std::int32_t kReadOnly = 1;
+constexpr std::int32_t kTrnKind = 10;      // tavnam_: the ".trn" companion
+constexpr std::int32_t kAddKind = 11;      // tavnam_: the ".add" companion
+constexpr std::int32_t kAddFileCode = 43;  // the coverage's ADD file
+constexpr std::int32_t kGridFailed = -99;
+
+// cpycov_ statuses.
+constexpr std::int32_t kNoDirectory = -1;
+constexpr std::int32_t kItemConflict = -2;
+constexpr std::int32_t kNoHistory = -3;
+constexpr std::int32_t kNotCopied = -4;
+
+std::string trimmed(const char *s, std::size_t n) { return std::string(qxb::trim_field(s, n)); }
+
+// A coverage's tavo directory, owner prefix and upper-cased name.
+struct Place {
+  std::string dir, owner, name;
+};
+Place place_of(std::string_view cover) {
+  std::array<char, kPathField> dir, name;
+  std::array<char, kOwnerField> owner;
+  tavarc_(cover.data(), dir.data(), owner.data(), name.data(), cover.size(), dir.size(),
+          owner.size(), name.size());
+  return {trimmed(dir.data(), dir.size()), trimmed(owner.data(), owner.size()),
+          trimmed(name.data(), name.size())};
+}
+
+struct Listed {
+  std::string name;
+  bool external;
+};
+// The table set of the coverage at the place; false when the directory
+// file does not open.
+bool list_tables(const Place &p, std::int32_t capacity, std::vector<Listed> &out) {
+  std::vector<char> names(static_cast<std::size_t>(capacity) * kNameField);
+  std::vector<std::int32_t> flags(static_cast<std::size_t>(capacity));
+  std::int32_t count = 0, st = 0;
+  tavmat_(p.name.data(), p.dir.data(), p.owner.data(), &capacity, names.data(), flags.data(),
+          &count, &st, p.name.size(), p.dir.size(), p.owner.size(), kNameField);
+  if (st != 0) return false;
+  for (std::int32_t k = 0; k < count; ++k)
+    out.push_back({trimmed(names.data() + static_cast<std::size_t>(k) * kNameField, kNameField),
+                   flags[static_cast<std::size_t>(k)] == -1});
+  return true;
+}
+
+using Table = qxf::cov::TableChannel;
+
+std::int32_t open_table(std::string_view name, const Place &p, std::int32_t mode) {
+  std::int32_t ch = 0, count = 0, reclen = 0, st = 0;
+  tavopn_(name.data(), p.dir.data(), p.owner.data(), &mode, &ch, &count, &reclen, &st,
+          name.size(), p.dir.size(), p.owner.size());
+  return st == 0 ? ch : 0;
+}
+
+std::int32_t define_table(std::string_view name, const Place &p, std::int32_t templ) {
+  std::int32_t ch = 0, st = 0;
+  tavdef_(name.data(), p.dir.data(), p.owner.data(), &templ, &ch, &st, name.size(), p.dir.size(),
+          p.owner.size());
+  if (st != 0 && ch > 0) tavcls_(&ch);
+  return st == 0 ? ch : 0;
+}
+
+bool table_exists(std::string_view name, const Place &p) {
+  std::int32_t flag = 0;
+  tavexf_(name.data(), p.dir.data(), p.owner.data(), &flag, name.size(), p.dir.size(),
+          p.owner.size());
+  return flag != 0;
+}
+
+// Erases a twin this copy defined; an external twin keeps its data file.
+void erase_twin(std::string_view name, const Place &p) {
+  const std::int32_t keep_file = 0;
+  std::int32_t st = 0;
+  tavers_(name.data(), p.dir.data(), p.owner.data(), &keep_file, &st, name.size(), p.dir.size(),
+          p.owner.size());
+}
+
+std::string twin_name(std::string_view table, std::string_view cover) {
+  std::array<char, kNameField> n;
+  cpynam_(table.data(), cover.data(), n.data(), table.size(), cover.size(), n.size());
+  return trimmed(n.data(), n.size());
+}
+
+// Makes the twin external on the source's data file name in the target
+// coverage.  Status 0, else non-zero.
+std::int32_t relocate(std::int32_t twin, std::string_view table, const Place &from,
+                      std::string_view to_cover) {
+  std::array<char, kPathField> path, moved;
+  std::int32_t st = 0;
+  tavloc_(table.data(), from.dir.data(), from.owner.data(), path.data(), &st, table.size(),
+          from.dir.size(), from.owner.size(), path.size());
+  if (st != 0) return st;
+  cpypth_(path.data(), to_cover.data(), moved.data(), path.size(), to_cover.size(), moved.size());
+  const std::string target = trimmed(moved.data(), moved.size());
+  if (target.empty()) return -1;
+  tavxtn_(&twin, target.data(), &st, target.size());
+  return st;
+}
+
+bool is_subclass_table(std::string_view cover, std::string_view table) {
+  std::array<char, kSubField> sub;
+  std::int32_t type = 0, st = 0;
+  ruscls_(cover.data(), table.data(), sub.data(), &type, &st, cover.size(), table.size(),
+          sub.size());
+  return type != 0;
+}
+
+void say(const char *tag, std::string_view text, std::initializer_list<std::string_view> args,
+         void (*severity)(const char *, const int32_t *, size_t)) {
+  const std::int32_t n = -1, flag = 0;
+  mesrtn_(tag, std::char_traits<char>::length(tag));
+  for (std::string_view a : args) meschr_(a.data(), &flag, a.size());
+  severity(text.data(), &n, text.size());
+}
+
+std::string identifier(std::string_view cover, std::int32_t code) {
+  std::array<char, kItemField> item;
+  fatitm_(cover.data(), &code, item.data(), cover.size(), item.size());
+  return trimmed(item.data(), item.size());
+}
+
+// Whether the table on the channel still has an identifier item of the
+// coverage: the renaming did not reach every item record.
+bool still_named_after(std::int32_t ch, std::string_view cover) {
+  for (std::int32_t code = 1; code <= 2; ++code) {
+    std::array<char, kItemField> name;
+    qxb::put_field(name.data(), name.size(), identifier(cover, code));
+    std::array<std::int32_t, 5> desc{};
+    std::int32_t kind = 0;
+    tavexi_(&ch, name.data(), desc.data(), &kind, name.size());
+    if (kind != 0) return true;
+  }
+  return false;
+}
+
+constexpr std::int32_t kItemsUnitFact = 3;  // tavinf_: the items unit
+constexpr std::int32_t kItemCountFact = 4;  // tavinf_: the item count
+
+// Whether the twin's items are the source's (name, type, width, start):
+// a definition whose item writes failed shows here.
+bool same_items(std::int32_t src, std::int32_t twin) {
+  const std::int32_t n = tavinf_(&src, &kItemCountFact);
+  if (tavinf_(&twin, &kItemCountFact) != n) return false;
+  const std::int32_t su = tavinf_(&src, &kItemsUnitFact), tu = tavinf_(&twin, &kItemsUnitFact);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    qxf::tav::ItmRec a{}, b{};
+    std::int32_t sa = 0, sb = 0;
+    irditm_(&su, &a, &qxf::tav::kItmRecLen, &k, &sa);
+    irditm_(&tu, &b, &qxf::tav::kItmRecLen, &k, &sb);
+    if (sa != 0 || sb != 0 || a.item_name() != b.item_name() || a.type != b.type ||
+        a.width != b.width || a.start != b.start)
+      return false;
+  }
+  return true;
+}
+
+// The item indexes, history archive and XML companion of the source onto
+// its twin reopened read-only.  Status 0, kNotCopied (the twin does not
+// reopen) or kNoHistory.
+std::int32_t companions(std::int32_t src, std::string_view twin, const Place &to,
+                        std::string_view table) {
+  Table copy;
+  copy.channel = open_table(twin, to, kReadOnly);
+  if (copy.channel == 0) {
+    say("CPYCOV", "Unable to reopen copy of TAVO file %1%.", {table}, nonftl_);
+    return kNotCopied;
+  }
+  std::int32_t st = 0, result = 0;
+  tavxcp_(&src, &copy.channel, &st);
+  tavhcp_(&src, &copy.channel, &st);
+  if (st != 0) {
+    say("CPYCOV", "Unable to copy VarDOMEX history for %1% ", {table}, nonftl_);
+    result = kNoHistory;
+  }
+  tavxml_cpy_(&src, &copy.channel, &st);
+  return result;
+}
+
+// One table of a coverage copy.  Returns 0 or the failure's code.
+std::int32_t copy_one(const Listed &t, const Place &from, const Place &to,
+                      std::string_view from_arg, std::string_view to_arg,
+                      const std::array<std::string, 2> &ids) {
+  Table src, twin;
+  src.channel = open_table(t.name, from, kReadOnly);
+  if (src.channel == 0) {
+    say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
+    return 0;
+  }
+  const std::string name = twin_name(t.name, to.name);
+  twin.channel = define_table(name, to, src.channel);
+  if (twin.channel == 0) {
+    if (table_exists(name, to)) return 0;  // made by the class copy
+    say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
+    return kNotCopied;
+  }
+  bool subclass_twin = false;
+  std::int32_t st = 0;
+  if (!same_items(src.channel, twin.channel)) {
+    st = -1;
+  } else if (t.external) {
+    st = relocate(twin.channel, t.name, from, to_arg);
+    subclass_twin = st == 0 && is_subclass_table(to_arg, name);
+  } else {
+    tavcpy_(&src.channel, &twin.channel, &st);
+  }
+  if (st != 0) {
+    twin.close();
+    erase_twin(name, to);
+    say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
+    return kNotCopied;
+  }
+  std::int32_t result = 0;
+  if (!subclass_twin && from.name != to.name) {
+    cnitem_(&twin.channel, from_arg.data(), to_arg.data(), &st, from_arg.size(), to_arg.size());
+    if (st != 0) {
+      say("CPYCOV", " Item %1% or %2% already exists in %3%", {ids[0], ids[1], t.name}, nonftl_);
+      result = kItemConflict;
+    } else if (still_named_after(twin.channel, from.name)) {
+      // An item record could not be rewritten: the twin is not a copy.
+      twin.close();
+      erase_twin(name, to);
+      say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
+      return kNotCopied;
+    }
+  }
+  twin.close();
+  const std::int32_t c = companions(src.channel, name, to, t.name);
+  return c != 0 ? c : result;
+}
+
+}  // namespace
+
+void cpycov_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  qxf::entry([&] {
+    const std::string f = trimmed(from, from_len), t = trimmed(to, to_len);
+    *status = kNotCopied;  // what a fatal message inside leaves
+    const Place src = place_of(f), dst = place_of(t);
+    const std::array<std::string, 2> ids{identifier(dst.name, 1), identifier(dst.name, 2)};
+    std::vector<Listed> tables;
+    if (!list_tables(src, kCoverCapacity, tables)) {
+      *status = kNoDirectory;
+      return;
+    }
+    if (tables.empty()) {
+      say("CPYCOV", "** No TAVO files associated with Coverage **", {}, inform_);
+      *status = 0;
+      return;
+    }
+    std::int32_t result = 0;
+    for (const Listed &one : tables)
+      if (const std::int32_t r = copy_one(one, src, dst, f, t, ids); r != 0) result = r;
+    *status = result;
+  });
+}
+
+namespace {
+
+// One table of a data-set copy, all or nothing: false after a failure
+// (the twin then erased).
+bool copy_whole(const Listed &t, const Place &from, const Place &to, std::string_view from_arg,
+                std::string_view to_arg) {
+  Table src, twin;
+  src.channel = open_table(t.name, from, kReadOnly);
+  if (src.channel == 0) {
+    say("CPYGRD", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
+    return false;
+  }
+  const std::string name = twin_name(t.name, to.name);
+  twin.channel = define_table(name, to, src.channel);
+  if (twin.channel == 0) return false;
+  std::int32_t st = same_items(src.channel, twin.channel) ? 0 : -1;
+  if (st == 0 && t.external) st = relocate(twin.channel, t.name, from, to_arg);
+  if (st == 0) tavcpy_(&src.channel, &twin.channel, &st);
+  if (st == 0) {
+    twin.close();
+    twin.channel = open_table(name, to, kReadOnly);
+    if (twin.channel == 0) st = -1;
+  }
+  if (st == 0) {
+    tavxcp_(&src.channel, &twin.channel, &st);
+    tavxml_cpy_(&src.channel, &twin.channel, &st);
+    if (st != 0) say("CPYGRD", "Unable to copy metadata files", {}, nonftl_);
+    return true;
+  }
+  twin.close();
+  erase_twin(name, to);
+  return false;
+}
+
+}  // namespace
+
+void cpygrd_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  qxf::entry([&] {
+    const std::string f = trimmed(from, from_len), t = trimmed(to, to_len);
+    *status = kGridFailed;  // what a fatal message inside leaves
+    const Place src = place_of(f), dst = place_of(t);
+    std::vector<Listed> tables;
+    if (!list_tables(src, kGridCapacity, tables)) {
+      *status = kNoDirectory;
+      return;
+    }
+    if (tables.empty()) say("CPYGRD", "** No TAVO files associated with Coverage **", {}, inform_);
+    *status = 0;
+    for (const Listed &one : tables)
+      if (!copy_whole(one, src, dst, f, t)) {
+        *status = kGridFailed;
+        return;
+      }
+  });
+}
+
+namespace {
+
+std::string companion_name(std::string_view cover_name, std::int32_t kind) {
+  std::array<char, kNameField> n;
+  tavnam_(cover_name.data(), &kind, n.data(), cover_name.size(), n.size());
+  return trimmed(n.data(), n.size());
+}
+
+// The ADD (external on the target's ADD file) or TRN companion table.
+// Status 0 or the index copy's; -1 no source; -2 no target; else the
+// failing step's.
+std::int32_t copy_companion(std::string_view from, std::string_view to, std::int32_t kind) {
+  const Place src_at = place_of(from), dst_at = place_of(to);
+  Table src, dst;
+  src.channel = open_table(companion_name(src_at.name, kind), src_at, kReadOnly);
+  if (src.channel == 0) return -1;
+  const std::string name = companion_name(dst_at.name, kind);
+  dst.channel = define_table(name, dst_at, src.channel);
+  if (dst.channel == 0) return -2;
+  std::int32_t st = 0;
+  if (kind == kAddKind) {
+    std::array<char, kPathField> file;
+    aname_(to.data(), file.data(), &kAddFileCode, to.size(), file.size());
+    const std::string path = trimmed(file.data(), file.size());
+    tavxtn_(&dst.channel, path.data(), &st, path.size());
+    if (st != 0) return st;
+  }
+  tavcpy_(&src.channel, &dst.channel, &st);
+  if (st != 0) return st;  // the records did not all arrive
+  if (kind == kAddKind) {
+    std::int32_t ist = 0;
+    cnitem_(&dst.channel, from.data(), to.data(), &ist, from.size(), to.size());
+  }
+  dst.close();
+  dst.channel = open_table(name, dst_at, kReadOnly);
+  if (dst.channel == 0) return -1;
+  tavxcp_(&src.channel, &dst.channel, &st);
+  return st;
+}
+
+}  // namespace
+
+void cpyadd_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  qxf::entry([&] {
+    *status = copy_companion(trimmed(from, from_len), trimmed(to, to_len), kAddKind);
+  });
+}
+
+void cpytrn_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
+  qxf::entry([&] {
+    *status = copy_companion(trimmed(from, from_len), trimmed(to, to_len), kTrnKind);
+  });
+}
+
+void cpyxmltab_(const char *from, const char *to, int32_t *status, size_t from_len,
+                size_t to_len) {
+  qxf::entry([&] {
+    const std::string f = trimmed(from, from_len), t = trimmed(to, to_len);
+    const Place src_at = place_of(f), dst_at = place_of(t);
+    std::vector<Listed> tables;
+    if (!list_tables(dst_at, kCoverCapacity, tables)) {
+      *status = -1;
+      return;
+    }
+    for (const Listed &one : tables) {
+      Table dst, src;
+      dst.channel = open_table(one.name, dst_at, kReadOnly);
+      if (dst.channel == 0) {
+        say("CPYXMLTAB", "Unable to Access %1% from %2%", {one.name, t}, nonftl_);
+        continue;
+      }
+      src.channel = open_table(twin_name(one.name, src_at.name), src_at, kReadOnly);
+      if (src.channel == 0) continue;
+      std::array<char, kPathField> a, b;
+      tavxml_nam_(&src.channel, a.data(), a.size());
+      tavxml_nam_(&dst.channel, b.data(), b.size());
+      const std::string sa = trimmed(a.data(), a.size()), sb = trimmed(b.data(), b.size());
+      if (sa.empty() || sb.empty()) continue;
+      if (aexist_(sa.data(), sa.size()) == 0 || aexist_(sb.data(), sb.size()) != 0) continue;
+      std::int32_t st = 0;
+      tavxml_cpy_(&src.channel, &dst.channel, &st);
+    }
+    *status = 0;
+  });
+}
