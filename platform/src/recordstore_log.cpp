@@ -130,6 +130,14 @@ class Index {
     if (page.dense) return (*page.dense)[k];
     if (!page.sparse) page.sparse = std::make_unique<std::vector<Slot>>();
     std::vector<Slot> &list = *page.sparse;
+    if (list.empty() || list.back().key < k) {
+      // Numbers written in rising order (the usual case): at the end.
+      if (list.size() + 1 < std::size_t(kDenseAt)) {
+        Slot fresh;
+        fresh.key = k;
+        return list.emplace_back(fresh);
+      }
+    }
     const auto it = lower(list, k);
     if (it != list.end() && it->key == k) return *it;
     if (list.size() + 1 < std::size_t(kDenseAt)) {
