@@ -30,7 +30,6 @@ void *feat_table() {
 
 }  // namespace qxf::frame
 
-// FEAT_Call: the address of the FEAT call table, the same on every call.
 extern "C" FEAT_CallTable *FEAT_Call(void) {
   return qxf::entry(static_cast<FEAT_CallTable *>(nullptr),
                     [] { return static_cast<FEAT_CallTable *>(qxf::frame::feat_table()); });

@@ -67,9 +67,8 @@ Block &block() {
 using qxf::csys::block;
 using qxf::csys::fail;
 
-// cbd_: the once-only initialisation of CSYS: current and default precision
-// 1, NEWRUL 3.  Later calls do nothing.  The enumeration channels are free
-// from load; a channel already in use keeps its enumeration.
+// cbd_: the enumeration channels are free from load; a channel already in
+// use keeps its enumeration.
 extern "C" void cbd_(void) {
   qxf::entry([] {
     if (qxf::csys::initialised) return;
@@ -81,7 +80,6 @@ extern "C" void cbd_(void) {
   });
 }
 
-// c32bit_: default and current precision single.
 extern "C" void c32bit_(void) {
   qxf::entry([] {
     cbd_();
@@ -89,7 +87,6 @@ extern "C" void c32bit_(void) {
   });
 }
 
-// c64bit_: default and current precision double.
 extern "C" void c64bit_(void) {
   qxf::entry([] {
     cbd_();
@@ -97,8 +94,6 @@ extern "C" void c64bit_(void) {
   });
 }
 
-// crule_(rule): NEWRUL := rule, 1 to 4.  Any other value is fatal
-// ("Invalid NEWRUL (CRULE)"), the rule unchanged.
 extern "C" void crule_(const int32_t *rule) {
   qxf::entry([&] {
     cbd_();
@@ -108,8 +103,6 @@ extern "C" void crule_(const int32_t *rule) {
   });
 }
 
-// cval_(kinfo): 1 the current precision, 2 the default precision, 3 NEWRUL.
-// Any other value is fatal ("Invalid KINFO (CVAL)").
 extern "C" int32_t cval_(const int32_t *kinfo) {
   return qxf::entry(int32_t{0}, [&] {
     cbd_();
@@ -126,12 +119,7 @@ extern "C" int32_t cval_(const int32_t *kinfo) {
   });
 }
 
-// cmode1_(cover): the current precision for a coverage made from one input.
-// Rules 1 and 2: the rule's precision, whatever the input.  Rules 3 and 4:
-// the input's precision; the names "1" and "2" (trailing blanks ignored)
-// stand for themselves, any other name is a coverage.  A coverage without a
-// TIC file is fatal ("Attempt to set precision based upon non-existent
-// coverage (CMODE1)"), the current precision unchanged.
+// cmode1_: the names "1" and "2" are compared ignoring trailing blanks.
 extern "C" void cmode1_(const char *cover, size_t cover_len) {
   qxf::entry([&] {
     if (qxf::csys::rule_decides()) return;
@@ -142,12 +130,6 @@ extern "C" void cmode1_(const char *cover, size_t cover_len) {
   });
 }
 
-// cmode2_(cover1, cover2): the current precision from two inputs.  Rules 1
-// and 2: the rule's precision.  Otherwise the first input's precision as in
-// cmode1_ ("1", "2" or its coverage), the second's always from its coverage;
-// rule 3 takes the larger, rule 4 the smaller.  An input coverage without a
-// TIC file is fatal ("Attempt to set precision based upon non-existent
-// coverage (CMODE2)"), the current precision unchanged.
 extern "C" void cmode2_(const char *cover1, const char *cover2, size_t cover1_len,
                         size_t cover2_len) {
   qxf::entry([&] {
@@ -161,14 +143,7 @@ extern "C" void cmode2_(const char *cover1, const char *cover2, size_t cover1_le
   });
 }
 
-// cmodem_(covers, count): the current precision from count inputs, the
-// fields of one length cover_len one after the other.  Rules 1 and 2: the
-// rule's precision.  Otherwise each input's precision from its coverage (the
-// names "1" and "2" are coverages here), the highest under rule 3, the
-// lowest under rule 4.  The first input coverage without a TIC file is fatal
-// ("Attempt to set precision based upon non-existent coverage (CMODEM)").
-// A count below 1 gives no input to take a precision from: the current
-// precision stays as it was.
+// cmodem_: the result is kept only once every input has a precision.
 extern "C" void cmodem_(const char *covers, const int32_t *count, size_t cover_len) {
   qxf::entry([&] {
     if (qxf::csys::rule_decides()) return;
@@ -186,9 +161,6 @@ extern "C" void cmodem_(const char *covers, const int32_t *count, size_t cover_l
   });
 }
 
-// cmodec_(cover): the current precision := the coverage's precision,
-// whatever NEWRUL says.  A coverage without a TIC file is fatal ("Attempt to
-// set precision based upon non-existent coverage (CMODEC)").
 extern "C" void cmodec_(const char *cover, size_t cover_len) {
   qxf::entry([&] {
     cbd_();
@@ -198,7 +170,6 @@ extern "C" void cmodec_(const char *cover, size_t cover_len) {
   });
 }
 
-// cmoder_: the current precision := the default precision.
 extern "C" void cmoder_(void) {
   qxf::entry([] {
     cbd_();
@@ -206,8 +177,6 @@ extern "C" void cmoder_(void) {
   });
 }
 
-// csnd_: writes the precision state to the hand-over stream as three records
-// of one word: current precision, default precision, NEWRUL.
 extern "C" void csnd_(void) {
   qxf::entry([] {
     cbd_();
@@ -219,12 +188,8 @@ extern "C" void csnd_(void) {
   });
 }
 
-// crcv_: reads the precision state back from the hand-over stream, in the
-// order csnd_ wrote it.  The state comes from another process, so each word
-// is checked before it is kept: the precisions must be 1 or 2, NEWRUL 1 to
-// 4.  The first read that fails (an odd status) or gives a value out of
-// range ends the restore with the fatal "Unable to restore CSYS
-// environment." (tag "CRCV"); the words kept before it stay restored.
+// crcv_: the state comes from another process, so each word is checked
+// before it is kept; a read fails when its status is odd.
 extern "C" void crcv_(void) {
   qxf::entry([] {
     cbd_();

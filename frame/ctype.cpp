@@ -39,8 +39,6 @@ int32_t coverage_precision(const char *cover, std::size_t cover_len) {
 
 }  // namespace qxf::csys
 
-// ctype_(cover, precision): the coverage's precision, 1 single or 2 double,
-// from which TIC file it has; 0 when it has none (no such coverage).
 extern "C" void ctype_(const char *cover, int32_t *precision, size_t cover_len) {
   qxf::entry([&] { *precision = qxf::csys::coverage_precision(cover, cover_len); });
 }

@@ -42,14 +42,8 @@ bool start_library() {
 
 using qxf::frame::feat_init_count;
 
-// featinitC: starts the library, or counts one more start-up when it is
-// started already.  The first start-up starts qxbase, registers the FEAT call
-// table, resets the feature handle tables and starts the tabular database
-// (tavint_, slot 65).
-// Result: 1 when the library is started (now or before); 0 when baseinitC
-// or CALL_CheckRegister failed (no message, count still 0).  A failure
-// inside the tabular start-up does not change the result: the library is
-// started all the same.
+// featinitC: the result is read from the count after the guarded call, so
+// a fatal error inside the tabular start-up still answers 1.
 extern "C" int32_t featinitC(void) {
   qxf::entry([] {
     if (feat_init_count != 0) {
@@ -61,18 +55,11 @@ extern "C" int32_t featinitC(void) {
   return feat_init_count > 0 ? 1 : 0;
 }
 
-// featinit_: featinitC by reference.  status: 0 when the library is started,
-// -1 when the first start-up failed.
 extern "C" void featinit_(int32_t *status) {
   qxf::entry([] { featinitC(); });
   *status = feat_init_count > 0 ? 0 : -1;
 }
 
-// featendC: ends one start-up.  With no start-up to match it does nothing.
-// The last shut-down ends the tabular database (tavend_), the second access
-// path (tvxend_) and qxbase (baseendC), in this order.
-// Result: 1; 0 only when the last shut-down's baseendC failed (the count is
-// 0 all the same).
 extern "C" int32_t featendC(void) {
   return qxf::entry(int32_t{0}, [] {
     if (feat_init_count == 0) return int32_t{1};
@@ -83,8 +70,6 @@ extern "C" int32_t featendC(void) {
   });
 }
 
-// featend_: featendC by reference.  status: 0 when featendC answered
-// non-zero, else -1.
 extern "C" void featend_(int32_t *status) {
   int32_t result = 0;
   qxf::entry([&] { result = featendC(); });

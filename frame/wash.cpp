@@ -78,10 +78,8 @@ void snap(const Grid &g, double &x, double &y) {
 
 }  // namespace qxf::wash
 
-// wash_start_(xmin, ymin, xmax, ymax): checks the box and keeps its grid;
-// washing stays off.  Checks in order: xmax - xmin not greater than 0 is
-// fatal ("XMin >= XMax"), then the same for y ("YMin >= YMax"); a NaN edge
-// fails its check too.  On failure the grid and the switch are unchanged.
+// wash_start_: the differences are tested with "not greater than", so a NaN
+// edge fails its check.
 extern "C" void wash_start_(const double *xmin, const double *ymin, const double *xmax,
                             const double *ymax) {
   qxf::entry([&] {
@@ -92,7 +90,6 @@ extern "C" void wash_start_(const double *xmin, const double *ymin, const double
   });
 }
 
-// wash_stop_: washing off.
 extern "C" void wash_stop_(void) {
   qxf::entry([] { qxf::wash::switch_on = false; });
 }

@@ -34,9 +34,27 @@ typedef struct FEAT_CallTable {
   void **slots;
 } FEAT_CallTable;
 
+/* FEAT_Call: the address of the FEAT call table, the same on every call;
+ * usable before featinitC. */
 QXF_API FEAT_CallTable *FEAT_Call(void);
+/* featinitC: starts the library, or counts one more start-up when it is
+ * started already; comes before every other routine.  The first start-up
+ * starts qxbase, registers the FEAT call table with the call registry,
+ * resets the feature handle tables and starts the tabular database
+ * (tavint_).  Result: 1 when the library is started (now or before); 0 when
+ * qxbase's start-up or the call-table registration failed (no message, not
+ * counted, so the next featinitC tries again).  A failure inside the tabular
+ * start-up does not change the result.
+ * featinit_: the same; status (out) 0 when the library is started, -1 when
+ * the first start-up failed. */
 QXF_API int32_t featinitC(void);
 QXF_API void featinit_(int32_t *status);
+/* featendC: ends one start-up; with no start-up to match it does nothing.
+ * Only the last one does work: it ends the tabular database (tavend_), the
+ * second access path (tvxend_) and qxbase, in this order.  Result: 1; 0
+ * only when the last shut-down's qxbase end failed (the count is 0 all the
+ * same).
+ * featend_: the same; status (out) 0 when featendC gave 1, else -1. */
 QXF_API int32_t featendC(void);
 QXF_API void featend_(int32_t *status);
 
@@ -135,12 +153,65 @@ QXF_API int32_t idbcls_(const int32_t *);
 
 /* ---- tabular start-up and channel mapping (slots 65, 83, 84) -------------- */
 
+/* tavint_: the tabular start-up (featinitC calls it): a provider of slot 65
+ * when one is registered (and then the channel mapping of slots 83 and 84
+ * is switched on, even when the provider failed), else the engine's own
+ * start-up, which frees every table channel, resets the relate, index and
+ * relational-interface state and defines the standard pseudo-items; it
+ * returns 0.  Result: what the routine that ran returned.
+ * tavchn_, tavchn2_: channel (in) mapped by the provider of slot 83 or 84
+ * once a tabular provider ran; otherwise the channel itself. */
 QXF_API int32_t tavint_(void);
 QXF_API int32_t tavchn_(const int32_t *channel);
 QXF_API int32_t tavchn2_(const int32_t *channel);
 
 /* ---- coverage precision --------------------------------------------------- */
 
+/* The precision routines set or read the process-wide state; each first
+ * makes sure it is initialised (cbd_).  A precision is 1 single or 2 double;
+ * the rule NEWRUL 1 single, 2 double, 3 highest of the inputs, 4 lowest.  A
+ * coverage's precision comes from its TIC file: 1 with the TIC file of
+ * file code 3 (also when it has both), 2 with only that of code 1003.
+ * Host order: set the rule and the default; before creating an output
+ * coverage set the current precision from the inputs (cmode1_, cmode2_,
+ * cmodem_, cmodec_); afterwards return it to the default (cmoder_).  Every
+ * failure below is fatal and leaves the state unchanged, except in crcv_.
+ *
+ * cbd_: the once-only initialisation: current and default 1, NEWRUL 3.
+ *   Later calls do nothing.
+ * c32bit_, c64bit_: default and current precision 1 (single) or 2 (double).
+ * crule_: rule (in) becomes NEWRUL, 1..4; any other value is fatal
+ *   "Invalid NEWRUL (CRULE)".
+ * cval_: kinfo (in) 1 gives the current precision, 2 the default, 3 NEWRUL;
+ *   any other value is fatal "Invalid KINFO (CVAL)".
+ * cmode1_: cover (in, path) the one input.  Rules 1 and 2 set the rule's
+ *   precision whatever the input; rules 3 and 4 the input's: the names "1"
+ *   and "2" stand for themselves, any other name is a coverage.  A coverage
+ *   without a TIC file is fatal "Attempt to set precision based upon
+ *   non-existent coverage (CMODE1)".
+ * cmode2_: cover1, cover2 (in, paths).  Rules 1 and 2 as above; otherwise
+ *   the first input as in cmode1_ ("1", "2" or a coverage), the second
+ *   always a coverage; rule 3 takes the higher, rule 4 the lower.  A missing
+ *   coverage is fatal "Attempt to set precision
+ *   based upon non-existent coverage (CMODE2)".
+ * cmodem_: covers (in) count fields of cover_len bytes one after the
+ *   other, each a coverage ("1" and "2" are coverage names here).  Rules 1
+ *   and 2 as above; otherwise the highest (3) or lowest (4).  A count below
+ *   1 leaves the current precision as it was; the first coverage without a
+ *   TIC file is fatal "Attempt to set precision
+ *   based upon non-existent coverage (CMODEM)".
+ * cmodec_: the current precision becomes cover's (in, path), whatever NEWRUL
+ *   says; a coverage without a TIC file is fatal "Attempt to set precision
+ *   based upon non-existent coverage (CMODEC)".
+ * cmoder_: the current precision becomes the default.
+ * csnd_: writes the state to the hand-over stream, three records of one
+ *   word: current precision, default precision, NEWRUL.
+ * crcv_: reads them back in that order, checking each (precisions 1 or 2,
+ *   NEWRUL 1..4); the first failed read or value out of range is fatal
+ *   "Unable to restore CSYS environment." (tag CRCV), and the words kept
+ *   before it stay restored.
+ * ctype_: precision (out) of cover (in, path): 1, 2, or 0 when it has no
+ *   TIC file (or there is no such coverage). */
 QXF_API void cbd_(void);
 QXF_API void c32bit_(void);
 QXF_API void c64bit_(void);
@@ -191,6 +262,13 @@ QXF_API void scrsub_(const char *cover, const int32_t *type, char *subclass, int
 
 /* ---- coordinate washing --------------------------------------------------- */
 
+/* Washing never changes a coordinate in this library: no reader of a
+ * feature-class file alters what it read.
+ * wash_start_: xmin, ymin, xmax, ymax (in) the box; checks it and keeps its
+ *   snapping grid, washing stays off.  Checks in order: xmax - xmin not
+ *   above 0 is fatal "XMin >= XMax", then y: "YMin >= YMax" (a NaN edge
+ *   fails too); on failure the kept grid is unchanged.
+ * wash_stop_: washing off. */
 QXF_API void wash_start_(const double *xmin, const double *ymin, const double *xmax,
                          const double *ymax);
 QXF_API void wash_stop_(void);
