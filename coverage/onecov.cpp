@@ -89,6 +89,7 @@ struct State {
   bool centroids = false;
   int32_t label_counter = 0;
   int32_t arc_read = 0;              // number of the ARC record read last
+  int32_t arc_own = -1;              // 1 our ARC file, 0 a provider's, -1 not known yet
   std::vector<double> arc_record;    // getlin_/putlin_ work record
   std::vector<int32_t> cnt_record;   // getcnt_ work record, sized by the CNT file
   std::unique_ptr<ann::Record> ann_record = std::make_unique<ann::Record>();
@@ -118,6 +119,7 @@ void start(State &s, std::string_view cover, int32_t mode) {
   s.cover = std::string(qxb::trim_field(cover.data(), cover.size()));
   s.label_counter = 0;
   s.arc_read = 0;
+  s.arc_own = -1;
   s.mode = mode;
 }
 
@@ -186,9 +188,10 @@ int32_t read_next_arc(State &s) {
   int32_t count = 0;
   arcrec_(&s.arc.handle, &count);
   // A handle a provider serves has no stored lengths of ours: its records
-  // come through the sequential reader below.
-  const bool own = count < 1 || qxf::ff::arc_vertex_count(&s.arc.handle, count) >= 0;
-  for (int32_t n = s.arc_read + 1; own && n <= count; ++n) {
+  // come through the sequential reader below.  Asked once per file.
+  if (s.arc_own < 0 && count >= 1)
+    s.arc_own = qxf::ff::arc_vertex_count(&s.arc.handle, count) >= 0 ? 1 : 0;
+  for (int32_t n = s.arc_read + 1; s.arc_own != 0 && n <= count; ++n) {
     const int32_t vertices = qxf::ff::arc_vertex_count(&s.arc.handle, n);
     if (vertices < 0) continue;  // no record of that number
     s.arc_record.resize(static_cast<std::size_t>(kArcHeaderWords / 2 + 2 * vertices + 1));
