@@ -148,140 +148,83 @@ int32_t arc_vertex_count(const int32_t *handle, int32_t record_number) {
 
 using namespace qxf::ff;
 
-// arcbd_(): marks the 60 ARC handles free (channel -1, v-file type 0).
-// Called by the library's first start-up.
 extern "C" void arcbd_(void) {
   qxf::entry([] { table().reset(); });
 }
 
-// arcopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
-// ARC file.  KFILE 1 the coverage's file (code 1), 2 the alternate copy
-// (10001), 3 the cover is a path, 5 and 6 codes 100001 and 110001, any other
-// value (4 included) code 1.  The lowest free handle is taken first and
-// stays in the handle argument even when the open fails; all 60 busy:
-// "No free handles." (tag "ARCOPN"), fatal.  Status: that of vopen_; on
-// failure the handle stays free.  Precision: single for a file of v-file
-// type 1; for KFILE 3 the stored type code's sign; otherwise the coverage's
-// (ctype_: 2 double, anything else single).
 extern "C" void arcopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry(
       [&] { open_file(table(), kArc, handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
-// arccre_(handle out, cover, KEEP, KFILE, status out): creates a new ARC
-// file and opens it.  KFILE 3 and 4: the cover is a path, single and double
-// precision; 5 and 6: codes 100001 and 110001; 2: 10001; any other value
-// code 1; every non-path file takes the coverage's precision (ctype_; none
-// counts as single).  Stored type code 1, or -1 for double.  "No free
-// handles." under "ARCCRE" as for the open; status that of vcreat_.
 extern "C" void arccre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry(
       [&] { create_file(table(), kArc, handle, name(cover, cover_len), keep, kfile, status); });
 }
 
-// arccls2_(handle): closes the file and frees the handle; a handle that is
-// not open is ignored.
 extern "C" void arccls2_(const int32_t *handle) {
   qxf::entry([&] { close_file(table(), handle); });
 }
 
-// arcrd2_(handle, record number out, ARC record out, status out): reads the
-// next record and widens it to double precision.  Status: -3 handle not
-// open; vrd3_'s status (-1 at the end of the file); a read failure of
-// qxbase; -4 a stored length other than 6 + 2n (single) or 6 + 4n (double).
-// On a non-zero status the record and its number are untouched.  The
-// caller's record must hold 6 + 4n words.
 extern "C" void arcrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
   qxf::entry([&] { read_next<ArcLayout>(table(), handle, recno, record, status); });
 }
 
-// arcrdr2_(handle, record number, ARC record out, status out): reads record
-// n; statuses as arcrd2_, vrdr3_'s for a record that cannot be read.
 extern "C" void arcrdr2_(const int32_t *handle, const int32_t *recno, void *record,
                          int32_t *status) {
   qxf::entry([&] { read_number<ArcLayout>(table(), handle, recno, record, status); });
 }
 
-// arcwt_(handle, record number out, ARC record): appends the arc; the
-// record number receives its number.  A single-precision file gets the
-// coordinates narrowed through the handle's work record; a double-precision
-// one is written from the caller's record converted in place and back.  The
-// caller's record is the same afterwards.  A handle that is not open is
-// fatal ("Feature handle %1% is not open.", tag "ARCWT"); so is a failed
-// write (qxbase).
+// arcwt_: a single-precision file gets the record narrowed through the
+// handle's work record; a double-precision one is written from the caller's
+// record converted in place and back.
 extern "C" void arcwt_(const int32_t *handle, int32_t *recno, void *record) {
   qxf::entry([&] { append<ArcLayout>(table(), "ARCWT", handle, recno, record); });
 }
 
-// arcwtr_(handle, record number, ARC record): writes record n (replacing it,
-// or past the last record); otherwise as arcwt_ (tag "ARCWTR").
 extern "C" void arcwtr_(const int32_t *handle, const int32_t *recno, void *record) {
   qxf::entry([&] { rewrite<ArcLayout>(table(), "ARCWTR", handle, recno, record); });
 }
 
-// arcdlr_(handle, record number, status out): deletes record n; -3 for a
-// handle not open, else vdelr_'s status.
 extern "C" void arcdlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
   qxf::entry([&] { delete_record(table(), handle, recno, status); });
 }
 
-// arcrec2_(handle, count out): the number of records (vnrec_); 0 for a
-// handle not open.
 extern "C" void arcrec2_(const int32_t *handle, int32_t *count) {
   qxf::entry([&] { record_count(table(), handle, count); });
 }
 
-// arcsiz2_(handle, size out): the sum of the records' lengths in words
-// (vsize_), so that the segments are (size - 6 x count) / (2 x precision) -
-// count; 0 for a handle not open.
 extern "C" void arcsiz2_(const int32_t *handle, int32_t *size) {
   qxf::entry([&] { file_size(table(), handle, size); });
 }
 
-// arcnxt_(handle, record number out): the number the next append gives
-// (vnext_); 0 for a handle not open.
 extern "C" void arcnxt_(const int32_t *handle, int32_t *recno) {
   qxf::entry([&] { next_number(table(), handle, recno); });
 }
 
-// arcrew_(handle): the next sequential read starts at the first record.
 extern "C" void arcrew_(const int32_t *handle) {
   qxf::entry([&] { rewind_file(table(), handle); });
 }
 
-// arcfsh_(handle): writes the file's buffers out.
 extern "C" void arcfsh_(const int32_t *handle) {
   qxf::entry([&] { flush_file(table(), handle); });
 }
 
-// arcexi2_(cover, exists out): whether the coverage's ARC file (code 1)
-// exists; a logical, -1 or 0.
 extern "C" void arcexi2_(const char *cover, int32_t *exists, size_t cover_len) {
   qxf::entry([&] { file_exists(kArc, name(cover, cover_len), exists); });
 }
 
-// arcdel_(cover, KFILE, status out): deletes an ARC file, the codes of
-// arcopn2_ (KFILE 3: the cover is the path); vdelet_'s status.
 extern "C" void arcdel_(const char *cover, const int32_t *kfile, int32_t *status,
                         size_t cover_len) {
   qxf::entry([&] { delete_file(kArc, name(cover, cover_len), kfile, status); });
 }
 
-// arcren_(cover, KOPT, status out): KOPT 1 renames the alternate copy
-// (10001) to the ARC file (1), any other value the ARC file to the
-// alternate copy; vrenam_'s status.
 extern "C" void arcren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
   qxf::entry([&] { rename_file(kArc, name(cover, cover_len), kopt, status); });
 }
 
-// arccpy_(from, to, status out): copies the ARC file of one coverage to
-// another through arcopn_, arccre_, arcrd_, arcwt_ and arccls_.  Status: -1
-// the source did not open (nothing created); -2 the target was not created
-// (the source closed); -3 a read failed before the end of the file (message
-// under "ARCCPY"; the records before it are copied); else 0.  The target
-// takes its own coverage's precision, so the coordinates are converted.
 extern "C" void arccpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                         size_t to_len) {
   qxf::entry([&] {

@@ -206,58 +206,7 @@ void copy_file(const ff::Family &family, ff::Name from, ff::Name to, int32_t *st
 // ---- the exported routines of both families ----------------------------------
 //
 // One definition of the shape, written out for AZ (file code 65) and LZ
-// (file code 66).  Each routine's contract:
-//
-// xxopn_(channel out, cover, IOTYPE, KFILE, status out): opens the
-//   coverage's file (KFILE 1, code K) or its alternate copy (KFILE 2,
-//   K + 10000), for reading (IOTYPE 1) or reading and writing (2).  Checks,
-//   in order: IOTYPE not 1 or 2 is fatal ("Bad IOTYPE parameter %1%
-//   (AZOPN)"), then KFILE ("Bad KFILE parameter %1% (AZOPN)").  Status: that
-//   of vopen_, which leaves the channel untouched on failure.  The stored
-//   type code is not looked at.
-// xxcre_(channel out, cover, KEEP, KFILE, status out): creates the file and
-//   opens it for writing; the stored type code is the file code (K or
-//   K + 10000).  Checks, in order: KEEP, then KFILE ("Bad KEEP parameter %1%
-//   (AZCRE)", "Bad KFILE parameter %1% (AZCRE)").  Status: that of vcreat_
-//   (KEEP 2 refuses an existing file).
-// xxcls_(channel): closes the file.
-// xxrd_(channel, record number out, words out, count out, status out): the
-//   next record in sequence and its word count, in native byte order.
-//   Status: that of vread_ (non-zero at the end of the file or on a failed
-//   read; the words are then neither read nor converted).  The caller's
-//   buffer must hold the record.
-// xxrdr_(channel, record number, words out, count out, status out): as xxrd_
-//   for record n (vreadr_: non-zero for a missing record).
-// xxwt_(channel, record number out, words, count): appends count words; the
-//   record number receives the record's number.  The words are converted to
-//   the file's byte order in the caller's buffer and back after the write,
-//   so the buffer is the same afterwards (also when the write fails, which
-//   qxbase reports as fatal).
-// xxwtr_(channel, record number, words, count): as xxwt_, writing record n.
-// xxdlr_(channel, record number, status out): deletes record n (vdelr_).
-// xxrec_(channel, count out): the number of records (vnrec_).
-// xxsiz_(channel, size out): the sum of the record lengths in words (vsize_).
-// xxnxt_(channel, record number out): the file's next record number (vnext_).
-// xxrew_(channel): the next sequential read starts at the first record.
-// xxfsh_(channel): writes the file's buffers out.
-// xxexi_(cover, exists out): a logical, -1 when the coverage's file (code K)
-//   exists, else 0.
-// xxdel_(cover, KFILE, status out): deletes the file or its alternate copy.
-//   KFILE not 1 or 2 is fatal ("Bad KFILE parameter %1% (AZDEL)").  Status:
-//   that of vdelet_.
-// xxren_(cover, KOPT, status out): KOPT 1 renames the alternate copy to the
-//   coverage's file, KOPT 2 the file to the alternate copy (an alternate
-//   copy keeps its stored type code).  KOPT not 1 or 2 is fatal ("Bad KOPT
-//   parameter %1% (AZREN)").  Status: that of vrenam_.
-// xxcpy_(from cover, to cover, status out): copies every record of the
-//   coverage's file of `from` into a new file of `to`.  Status, in the order
-//   of the checks: -1 the source does not open (nothing else happens); -2 the
-//   target is not created (the source is closed); -3 a record could not be
-//   read before the end ("Unable to read the AZ file of %1%; the copy is
-//   incomplete (AZCPY)." through nonftl_; the records before it are copied);
-//   else 0.  When no record was copied, "*WARNING* %1% records copied
-//   (AZCPY)." through nonftl_ with the count 0; the status stays as it is.
-//   The source is closed, then the target.
+// (file code 66).
 #define QXF_WORD_RECORD_FAMILY(xx, family)                                                        \
   void xx##opn_(int32_t *channel, const char *cover, const int32_t *iotype, const int32_t *kfile, \
                 int32_t *status, size_t cover_len) {                                              \

@@ -139,125 +139,83 @@ struct CntLayout {
 
 using namespace qxf::ff;
 
-// cntbd_(): marks the 60 CNT handles free.  Called by the first start-up.
 extern "C" void cntbd_(void) {
   qxf::entry([] { table().reset(); });
 }
 
-// cntopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
-// CNT file: KFILE 1 code 14, 2 code 10014, 3 a path, 5 code 100014, any
-// other value (6 included) code 14.  Handle, "No free handles." (tag
-// "CNTOPN"), status and precision as for the ARC open.
 extern "C" void cntopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry(
       [&] { open_file(table(), kCnt, handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
-// cntcre_(handle out, cover, KEEP, KFILE, status out): creates a CNT file
-// (variable-length records) and opens it.  KFILE 3 and 4: a path, single
-// and double; 5 code 100014; 2 code 10014; any other value (6 included)
-// code 14; non-path files take the coverage's precision.  "No free
-// handles." under "CNTCRE"; status that of vcreat_.
 extern "C" void cntcre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry(
       [&] { create_file(table(), kCnt, handle, name(cover, cover_len), keep, kfile, status); });
 }
 
-// cntcls2_(handle): closes the file and frees the handle; a handle that is
-// not open is ignored.
 extern "C" void cntcls2_(const int32_t *handle) {
   qxf::entry([&] { close_file(table(), handle); });
 }
 
-// cntrd2_(handle, record number out, CNT record out, status out): reads the
-// next centroid, x and y widened to double precision.  Status: -3 handle
-// not open; vrd3_'s status (-1 at the end); a read failure of qxbase; -4 a
-// stored length other than 3 + m (single) or 5 + m (double).  On a
-// non-zero status the record and its number are untouched.  The caller's
-// record must hold 5 + m words.
 extern "C" void cntrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
   qxf::entry([&] { read_next<CntLayout>(table(), handle, recno, record, status); });
 }
 
-// cntrdr2_(handle, record number, CNT record out, status out): reads record
-// n; statuses as cntrd2_.
 extern "C" void cntrdr2_(const int32_t *handle, const int32_t *recno, void *record,
                          int32_t *status) {
   qxf::entry([&] { read_number<CntLayout>(table(), handle, recno, record, status); });
 }
 
-// cntwt_(handle, record number out, CNT record): appends the centroid; a
-// single-precision file gets x and y narrowed through the handle's work
-// record, a double-precision one is written from the caller's record
-// converted in place and back.  The caller's record is the same afterwards.
-// A handle that is not open is fatal ("Feature handle %1% is not open.",
-// tag "CNTWT").
+// cntwt_: a single-precision file gets the record narrowed through the
+// handle's work record; a double-precision one is written from the caller's
+// record converted in place and back.
 extern "C" void cntwt_(const int32_t *handle, int32_t *recno, void *record) {
   qxf::entry([&] { append<CntLayout>(table(), "CNTWT", handle, recno, record); });
 }
 
-// cntwtr_(handle, record number, CNT record): writes record n; otherwise as
-// cntwt_ (tag "CNTWTR").
 extern "C" void cntwtr_(const int32_t *handle, const int32_t *recno, void *record) {
   qxf::entry([&] { rewrite<CntLayout>(table(), "CNTWTR", handle, recno, record); });
 }
 
-// cntdlr_(handle, record number, status out): deletes record n; -3 for a
-// handle not open, else vdelr_'s status.
 extern "C" void cntdlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
   qxf::entry([&] { delete_record(table(), handle, recno, status); });
 }
 
-// cntrec_(handle, count out): the number of records; 0 for a handle not open.
 extern "C" void cntrec_(const int32_t *handle, int32_t *count) {
   qxf::entry([&] { record_count(table(), handle, count); });
 }
 
-// cntsiz_(handle, size out): the size in words; 0 for a handle not open.
 extern "C" void cntsiz_(const int32_t *handle, int32_t *size) {
   qxf::entry([&] { file_size(table(), handle, size); });
 }
 
-// cntnxt_(handle, record number out): the number the next append gives.
 extern "C" void cntnxt_(const int32_t *handle, int32_t *recno) {
   qxf::entry([&] { next_number(table(), handle, recno); });
 }
 
-// cntrew_(handle): the next sequential read starts at the first record.
 extern "C" void cntrew_(const int32_t *handle) {
   qxf::entry([&] { rewind_file(table(), handle); });
 }
 
-// cntfsh_(handle): writes the file's buffers out.
 extern "C" void cntfsh_(const int32_t *handle) {
   qxf::entry([&] { flush_file(table(), handle); });
 }
 
-// cntexi_(cover, exists out): whether the coverage's CNT file (code 14)
-// exists; -1 or 0.
 extern "C" void cntexi_(const char *cover, int32_t *exists, size_t cover_len) {
   qxf::entry([&] { file_exists(kCnt, name(cover, cover_len), exists); });
 }
 
-// cntdel_(cover, KFILE, status out): deletes a CNT file, codes as the open
-// (KFILE 6 the coverage's own file); vdelet_'s status.
 extern "C" void cntdel_(const char *cover, const int32_t *kfile, int32_t *status,
                         size_t cover_len) {
   qxf::entry([&] { delete_file(kCnt, name(cover, cover_len), kfile, status); });
 }
 
-// cntren_(cover, KOPT, status out): KOPT 1 the alternate copy (10014)
-// becomes the CNT file (14), else the reverse; vrenam_'s status.
 extern "C" void cntren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
   qxf::entry([&] { rename_file(kCnt, name(cover, cover_len), kopt, status); });
 }
 
-// cntcpy_(from, to, status out): copies the CNT file through cntopn_,
-// cntcre_, cntrd_, cntwt_ and cntcls_.  Status: -1 source not opened, -2
-// target not created (source closed), -3 a read failed before the end
-// (message under "CNTCPY"), else 0.
 extern "C" void cntcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                         size_t to_len) {
   qxf::entry([&] {

@@ -103,130 +103,84 @@ struct LabLayout {
 
 using namespace qxf::ff;
 
-// labbd_(): marks the 60 LAB handles free.  Called by the first start-up.
 extern "C" void labbd_(void) {
   qxf::entry([] { table().reset(); });
 }
 
-// labopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
-// LAB file: KFILE 1 code 2, 2 code 10002, 3 a path, 5 code 100002, 6 code
-// 110002, any other value code 2.  Handle, "No free handles." (tag
-// "LABOPN"), status and precision as for the ARC open.
 extern "C" void labopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry(
       [&] { open_file(table(), kLab, handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
-// labcre_(handle out, cover, KEEP, KFILE, status out): creates a LAB file of
-// fixed records (8 words single, 14 double) and opens it.  KFILE 3 and 4: a
-// path, single and double; 5, 6 and 2 as in the open; any other value code
-// 2; non-path files take the coverage's precision.  "No free handles."
-// under "LABCRE"; status that of vcreat_.
 extern "C" void labcre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry(
       [&] { create_file(table(), kLab, handle, name(cover, cover_len), keep, kfile, status); });
 }
 
-// labcls2_(handle): closes the file and frees the handle; a handle that is
-// not open is ignored.
 extern "C" void labcls2_(const int32_t *handle) {
   qxf::entry([&] { close_file(table(), handle); });
 }
 
-// labrd2_(handle, record number out, LAB record out, status out): reads the
-// next label, widened to double precision.  Status: -3 handle not open;
-// vrd3_'s status (-1 at the end); a read failure of qxbase; -4 a stored
-// record that is not 8 (single) or 14 (double) words.  On a non-zero status
-// the record and its number are untouched.
 extern "C" void labrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
   qxf::entry([&] { read_next<LabLayout>(table(), handle, recno, record, status); });
 }
 
-// labrdr2_(handle, record number, LAB record out, status out): reads record
-// n; statuses as labrd2_.
 extern "C" void labrdr2_(const int32_t *handle, const int32_t *recno, void *record,
                          int32_t *status) {
   qxf::entry([&] { read_number<LabLayout>(table(), handle, recno, record, status); });
 }
 
-// labfix_(LAB record, work record out): copies the 14 words and replaces a
-// placeholder box (1.0, 0.0, 0.0, 0.0) by (x, y, x, y).  The record is never
-// changed; work may be the record itself.
 extern "C" void labfix_(const void *record, void *work) {
   qxf::entry([&] { fix(record, work); });
 }
 
-// labwt_(handle, record number out, LAB record): appends the fixed copy
-// (labfix_) of the label, narrowed for a single-precision file; the caller's
-// record is never changed.  A handle that is not open is fatal ("Feature
-// handle %1% is not open.", tag "LABWT").
 extern "C" void labwt_(const int32_t *handle, int32_t *recno, const void *record) {
   qxf::entry([&] { append<LabLayout>(table(), "LABWT", handle, recno, record); });
 }
 
-// labwtr_(handle, record number, LAB record): writes record n (one past the
-// last adds a record); otherwise as labwt_ (tag "LABWTR").
 extern "C" void labwtr_(const int32_t *handle, const int32_t *recno, const void *record) {
   qxf::entry([&] { rewrite<LabLayout>(table(), "LABWTR", handle, recno, record); });
 }
 
-// labdlr_(handle, record number, status out): deletes record n; -3 for a
-// handle not open, else vdelr_'s status.
 extern "C" void labdlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
   qxf::entry([&] { delete_record(table(), handle, recno, status); });
 }
 
-// labrec2_(handle, count out): the number of records; 0 for a handle not open.
 extern "C" void labrec2_(const int32_t *handle, int32_t *count) {
   qxf::entry([&] { record_count(table(), handle, count); });
 }
 
-// labsiz2_(handle, size out): the size in words (8 or 14 per record); 0 for a
-// handle not open.
 extern "C" void labsiz2_(const int32_t *handle, int32_t *size) {
   qxf::entry([&] { file_size(table(), handle, size); });
 }
 
-// labnxt_(handle, record number out): the number the next append gives.
 extern "C" void labnxt_(const int32_t *handle, int32_t *recno) {
   qxf::entry([&] { next_number(table(), handle, recno); });
 }
 
-// labrew_(handle): the next sequential read starts at the first record.
 extern "C" void labrew_(const int32_t *handle) {
   qxf::entry([&] { rewind_file(table(), handle); });
 }
 
-// labfsh_(handle): writes the file's buffers out.
 extern "C" void labfsh_(const int32_t *handle) {
   qxf::entry([&] { flush_file(table(), handle); });
 }
 
-// labexi2_(cover, exists out): whether the coverage's LAB file (code 2)
-// exists; -1 or 0.
 extern "C" void labexi2_(const char *cover, int32_t *exists, size_t cover_len) {
   qxf::entry([&] { file_exists(kLab, name(cover, cover_len), exists); });
 }
 
-// labdel_(cover, KFILE, status out): deletes a LAB file, codes as the open;
-// vdelet_'s status.
 extern "C" void labdel_(const char *cover, const int32_t *kfile, int32_t *status,
                         size_t cover_len) {
   qxf::entry([&] { delete_file(kLab, name(cover, cover_len), kfile, status); });
 }
 
-// labren_(cover, KOPT, status out): KOPT 1 the alternate copy (10002)
-// becomes the LAB file (2), else the reverse; vrenam_'s status.
 extern "C" void labren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
   qxf::entry([&] { rename_file(kLab, name(cover, cover_len), kopt, status); });
 }
 
-// labcpy_(from, to, status out): copies the LAB file through labopn_,
-// labcre_, labrd_, labwt_ and labcls_ (so every label passes labfix_ once
-// more).  Status: -1 source not opened, -2 target not created (source
-// closed), -3 a read failed before the end (message under "LABCPY"), else 0.
 extern "C" void labcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                         size_t to_len) {
   qxf::entry([&] {

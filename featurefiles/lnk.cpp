@@ -87,125 +87,83 @@ struct LnkLayout {
 
 using namespace qxf::ff;
 
-// lnkbd_(): marks the 60 LNK handles free.  Called by the first start-up.
 extern "C" void lnkbd_(void) {
   qxf::entry([] { table().reset(); });
 }
 
-// lnkopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
-// LNK file: KFILE 2 code 10036, 3 a path, any other value (4, 5, 6
-// included) code 36.  Handle, "No free handles." (tag "LNKOPN"), status and
-// precision as for the ARC open.
 extern "C" void lnkopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry(
       [&] { open_file(table(), kLnk, handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
-// lnkcre_(handle out, cover, KEEP, KFILE, status out): creates a LNK file of
-// fixed records (4 words single, 8 double) and opens it.  KFILE below 3:
-// code 36, plus 10000 for 2, in the coverage's precision; 3 or more: the
-// cover is a path, double precision for 4 and single for every other value.
-// "No free handles." under "LNKCRE"; status that of vcreat_.
 extern "C" void lnkcre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry(
       [&] { create_file(table(), kLnk, handle, name(cover, cover_len), keep, kfile, status); });
 }
 
-// lnkcls2_(handle): closes the file and frees the handle; a handle that is
-// not open is ignored.
 extern "C" void lnkcls2_(const int32_t *handle) {
   qxf::entry([&] { close_file(table(), handle); });
 }
 
-// lnkrd2_(handle, record number out, LNK record out, status out): reads the
-// next link, widened to double precision.  Status: -3 handle not open;
-// vrd3_'s status (-1 at the end); a read failure of qxbase; -4 a stored
-// record that is not 4 (single) or 8 (double) words.  On a non-zero status
-// the record and its number are untouched.
 extern "C" void lnkrd2_(const int32_t *handle, int32_t *recno, double *record, int32_t *status) {
   qxf::entry([&] { read_next<LnkLayout>(table(), handle, recno, record, status); });
 }
 
-// lnkrdr_(handle, record number, LNK record out, status out): reads record
-// n; statuses as lnkrd2_.  No call-table slot.
 extern "C" void lnkrdr_(const int32_t *handle, const int32_t *recno, double *record,
                         int32_t *status) {
   qxf::entry([&] { read_number<LnkLayout>(table(), handle, recno, record, status); });
 }
 
-// lnkwt_(handle, record number out, LNK record): appends the link; a
-// single-precision file gets the values narrowed through the handle's work
-// record, a double-precision one is written from the caller's record
-// converted in place and back.  The caller's record is the same afterwards.
-// A handle that is not open is fatal ("Feature handle %1% is not open.",
-// tag "LNKWT").
+// lnkwt_: a single-precision file gets the record narrowed through the
+// handle's work record; a double-precision one is written from the caller's
+// record converted in place and back.
 extern "C" void lnkwt_(const int32_t *handle, int32_t *recno, double *record) {
   qxf::entry([&] { append<LnkLayout>(table(), "LNKWT", handle, recno, record); });
 }
 
-// lnkwtr_(handle, record number, LNK record): writes record n; otherwise as
-// lnkwt_ (tag "LNKWTR").
 extern "C" void lnkwtr_(const int32_t *handle, const int32_t *recno, double *record) {
   qxf::entry([&] { rewrite<LnkLayout>(table(), "LNKWTR", handle, recno, record); });
 }
 
-// lnkdlr_(handle, record number, status out): deletes record n; -3 for a
-// handle not open, else vdelr_'s status.
 extern "C" void lnkdlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
   qxf::entry([&] { delete_record(table(), handle, recno, status); });
 }
 
-// lnkrec2_(handle, count out): the number of records; 0 for a handle not open.
 extern "C" void lnkrec2_(const int32_t *handle, int32_t *count) {
   qxf::entry([&] { record_count(table(), handle, count); });
 }
 
-// lnksiz2_(handle, size out): the size in words (4 or 8 per record); 0 for a
-// handle not open.
 extern "C" void lnksiz2_(const int32_t *handle, int32_t *size) {
   qxf::entry([&] { file_size(table(), handle, size); });
 }
 
-// lnknxt_(handle, record number out): the number the next append gives.
 extern "C" void lnknxt_(const int32_t *handle, int32_t *recno) {
   qxf::entry([&] { next_number(table(), handle, recno); });
 }
 
-// lnkrew_(handle): the next sequential read starts at the first record.
 extern "C" void lnkrew_(const int32_t *handle) {
   qxf::entry([&] { rewind_file(table(), handle); });
 }
 
-// lnkfsh_(handle): writes the file's buffers out.
 extern "C" void lnkfsh_(const int32_t *handle) {
   qxf::entry([&] { flush_file(table(), handle); });
 }
 
-// lnkexi_(cover, exists out): whether the coverage's LNK file (code 36)
-// exists; -1 or 0.  No call-table slot.
 extern "C" void lnkexi_(const char *cover, int32_t *exists, size_t cover_len) {
   qxf::entry([&] { file_exists(kLnk, name(cover, cover_len), exists); });
 }
 
-// lnkdel_(cover, KFILE, status out): deletes a LNK file, codes as the open
-// (KFILE 4, 5 and 6 the coverage's own file); vdelet_'s status.
 extern "C" void lnkdel_(const char *cover, const int32_t *kfile, int32_t *status,
                         size_t cover_len) {
   qxf::entry([&] { delete_file(kLnk, name(cover, cover_len), kfile, status); });
 }
 
-// lnkren_(cover, KOPT, status out): KOPT 1 the alternate copy (10036)
-// becomes the LNK file (36), else the reverse; vrenam_'s status.
 extern "C" void lnkren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
   qxf::entry([&] { rename_file(kLnk, name(cover, cover_len), kopt, status); });
 }
 
-// lnkcpy_(from, to, status out): copies the LNK file through lnkopn_,
-// lnkcre_, lnkrd_, lnkwt_ and lnkcls_.  Status: -1 source not opened, -2
-// target not created (source closed), -3 a read failed before the end
-// (message under "LNKCPY"), else 0.
 extern "C" void lnkcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                         size_t to_len) {
   qxf::entry([&] {

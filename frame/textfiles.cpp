@@ -133,30 +133,19 @@ void open_for_reading(int32_t *unit, const char *name, int32_t *status, std::siz
 
 }  // namespace
 
-// afopnr_(unit out, name, status out): opens an existing text file for
-// reading, at its first line.
-// Status, in the order of the checks: -1 the path names no plain file or
-// names a directory; -1 no unit is free or the unit cannot be connected
-// (the unit is given back); else 0, the unit connected and the file
-// registered as "AFILE" with mode 1.  On failure unit is -1.
 void afopnr_(int32_t *unit, const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] { open_for_reading(unit, name, status, name_len); });
 }
 
-// afopn2_(unit out, name, status out): as afopnr_; its further connection
-// option (value 1) changes nothing for the units of qxbase.
+// afopn2_: its further connection option (value 1) changes nothing for the
+// units of qxbase, so it is afopnr_.
 void afopn2_(int32_t *unit, const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] { open_for_reading(unit, name, status, name_len); });
 }
 
-// afopna_(unit out, name, status out): opens an existing text file for
-// appending: the next line written follows its last line.
-// Status, in the order of the checks: -1 the path names no plain file or
-// names a directory; -1 the file cannot be opened for update (mopen_ with
-// access 2, closed again at once); -1 no unit is free or the unit cannot
-// be connected; -1 a read error while reading to the end; else 0, the file
-// registered as "AFILE" with mode 2.  Every failure gives back the unit it
-// took and leaves unit -1.
+// afopna_: the update test is an mopen_ with access 2, closed again at once;
+// the unit is then positioned by reading to the end.  A TakenUnit gives its
+// unit back on every failure.
 void afopna_(int32_t *unit, const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] {
     *status = kFailed;
@@ -179,15 +168,9 @@ void afopna_(int32_t *unit, const char *name, int32_t *status, size_t name_len) 
   });
 }
 
-// afcre_(unit out, name, status out): creates a new text file for writing,
-// replacing a plain file of that name.
-// Status, in the order of the checks: -1 no unit is free; -1 the path is
-// blank; -1 a directory is at the path; (a plain file at the path is
-// deleted); -1 the file cannot be created; -1 its access rights cannot be
-// set (the new file stays, its connection is closed); else 0, the file
-// registered as "AFILE" with mode 2.  The new file gets 0666 less the
-// umask, never wider, and a symbolic link planted at the path is removed,
-// never followed.  Every failure gives back the unit and leaves unit -1.
+// afcre_: deleting a plain file first removes a symbolic link planted at
+// the path rather than following it; setacl_ gives 0666 less the umask,
+// never wider.
 void afcre_(int32_t *unit, const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] {
     *status = kFailed;
@@ -209,9 +192,8 @@ void afcre_(int32_t *unit, const char *name, int32_t *status, size_t name_len) {
   });
 }
 
-// afcls_(unit): closes the text file on the unit, keeping it, removes its
-// "AFILE" registration and gives the unit back.  A unit that is not
-// connected is only given back (nothing when it is not taken either).
+// afcls_: a unit that is not connected names no path, so its registration
+// is looked up under a blank one.
 void afcls_(const int32_t *unit) {
   qxf::entry([&] {
     PathField path;

@@ -7,7 +7,8 @@
  * whose lengths follow all visible arguments as size_t, in order.  Logicals
  * are -1 true and 0 false.
  *
- * The routines' contracts are given where they are defined. */
+ * Each routine's contract stands beside its declaration; a family of one
+ * shape states the shape once and then what each member changes. */
 #ifndef QXFEAT_FEATUREFILES_H
 #define QXFEAT_FEATUREFILES_H
 
@@ -16,7 +17,26 @@
 /* ---- text files opened on text units ------------------------------------ */
 /* A text file is opened on a text unit of qxbase, read or written a line at
  * a time with the unit routines of qxbase, and closed with afcls_.  Status 0
- * is success, -1 failure (no message); a failure holds no unit. */
+ * is success, -1 failure (no message); a failure holds no unit and leaves
+ * unit -1.  An open file is registered as an "AFILE" (mode 1 read, 2
+ * write).  Arguments: unit (out), name (in, path), status (out).
+ *
+ * afopnr_: opens an existing text file for reading, at its first line.
+ *   Checks: the path names no plain file (or a directory); no unit free or
+ *   the unit cannot be connected.
+ * afopn2_: as afopnr_.
+ * afopna_: opens an existing text file for appending: the next line written
+ *   follows its last line.  Checks: no plain file (or a directory); the
+ *   file cannot be opened for update; no unit free or not connected; a read
+ *   error while reading to the end.
+ * afcre_: creates a new text file for writing, replacing a plain file of
+ *   that name.  Checks: no unit free; a blank path; a directory at the
+ *   path; (a plain file there is deleted); the file cannot be created; its
+ *   access rights cannot be set (the new file stays).  The file gets 0666
+ *   less the umask, and a symbolic link at the path is removed, never
+ *   followed.
+ * afcls_(unit in): closes the file, keeping it, removes its registration
+ *   and gives the unit back; a unit not connected is only given back. */
 
 QXF_API void afopnr_(int32_t *unit, const char *name, int32_t *status, size_t name_len);
 QXF_API void afopna_(int32_t *unit, const char *name, int32_t *status, size_t name_len);
@@ -47,9 +67,66 @@ QXF_API void afcls_(const int32_t *unit);
  * length disagrees with its counts; copies -1 source not opened, -2 target
  * not created, -3 a read failed before the end.  The routines with a "2"
  * before the underscore are the defaults behind the call-table wrappers of
- * the same name without it (slots 97 to 119). */
+ * the same name without it (slots 97 to 119); a wrapper takes and gives
+ * exactly what its default does.
+ *
+ * The routines of every family (xxx stands for arc, lab, cnt, lnk):
+ * xxxbd_: marks the family's 60 handles free; the first start-up calls it.
+ * xxxopn_(handle out, cover in, IOTYPE in, KFILE in, status out): opens an
+ *   existing file.  The lowest free handle is written to handle first and
+ *   stays there even when the open fails (the handle is then free); all 60
+ *   busy is fatal "No free handles." (tag XXXOPN).  Status: qxbase's vopen_
+ *   (0 success).  Precision: single for a file of v-file type 1; with KFILE
+ *   3 from the stored type code's sign; otherwise the coverage's (ctype_:
+ *   2 double, anything else single).
+ * xxxcre_(handle out, cover in, KEEP in, KFILE in, status out): creates a
+ *   new file and opens it; handle as for the open (tag XXXCRE).  A file that
+ *   is not a path takes the coverage's precision (none counts as single);
+ *   stored type code +K single, -K double.  Status: qxbase's vcreat_.
+ * xxxcls_(handle in): closes the file and frees the handle; a handle not
+ *   open is ignored.
+ * xxxrd_(handle in, recno out, record out, status out): reads the next
+ *   record, widened to double precision.  xxxrdr_(handle, recno in, record
+ *   out, status out): reads record recno.  Status in the order of the
+ *   checks: -3 the handle is not open; qxbase's read status (-1 at the end
+ *   of the file, a failed read); -4 a stored length the record's own counts
+ *   disagree with.  On a non-zero status record and recno are untouched.
+ * xxxwt_(handle in, recno out, record in): appends the record; recno
+ *   receives its number.  xxxwtr_(handle, recno in, record in): writes
+ *   record recno, replacing it or adding it past the last.  The caller's
+ *   record is the same afterwards.  A handle not open is fatal "Feature
+ *   handle %1% is not open." (tag XXXWT or XXXWTR); so is a failed write.
+ * xxxdlr_(handle in, recno in, status out): deletes record recno; -3 a
+ *   handle not open, else qxbase's vdelr_ status.
+ * xxxrec_(handle, count out): the number of records; xxxsiz_(handle, size
+ *   out): the sum of the records' lengths in words; xxxnxt_(handle, recno
+ *   out): the number the next append gives.  Each gives 0 for a handle not
+ *   open.
+ * xxxrew_(handle): the next sequential read starts at the first record;
+ *   xxxfsh_(handle): writes the file's buffers out.  Nothing for a handle
+ *   not open.
+ * xxxexi_(cover in, exists out): whether the coverage's own file (code K)
+ *   exists, a logical.
+ * xxxdel_(cover, KFILE, status out): deletes a file, the file codes of the
+ *   open; qxbase's vdelet_ status.
+ * xxxren_(cover, KOPT, status out): KOPT 1 renames the alternate copy to
+ *   the coverage's file, any other value the reverse; qxbase's vrenam_
+ *   status.
+ * xxxcpy_(from in, to in, status out): copies the coverage's file through
+ *   the family's open, create, read, write and close, into the target
+ *   coverage's precision.  Status: -1 the source did not open (nothing
+ *   created); -2 the target was not created (the source closed); -3 a read
+ *   failed before the end (a message under XXXCPY; the records before it
+ *   copied); 0. */
 
-/* ARC (file code 1) */
+/* ARC (file code 1, alternate copy 10001).  Open and delete: KFILE 1 code
+ * 1, 2 code 10001, 3 a path, 5 code 100001, 6 code 110001, any other value
+ * (4 included) code 1.  Create: KFILE 3 a path in single precision, 4 a
+ * path in double, 2, 5 and 6 as for the open, any other value code 1.  The
+ * caller's record must hold 6 + 4n words (n its vertex count); a stored
+ * length other than 6 + 2n (single) or 6 + 4n (double) words is -4.
+ * arcsiz_ is the sum of the lengths, so the segments number (size - 6 x
+ * count) / (2 x precision) - count. */
 QXF_API void arcbd_(void);
 QXF_API void arcopn_(int32_t *handle, const char *cover, const int32_t *iotype,
                      const int32_t *kfile, int32_t *status, size_t cover_len);
@@ -80,7 +157,15 @@ QXF_API void arcren_(const char *cover, const int32_t *kopt, int32_t *status, si
 QXF_API void arccpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 
-/* LAB (file code 2; fixed records of 8 words single, 14 double) */
+/* LAB (file code 2, alternate copy 10002; fixed records of 8 words single,
+ * 14 double).  KFILE as for ARC (codes 2, 10002, 100002, 110002).  The
+ * caller's record is 14 words; a stored record of other than 8 (single) or
+ * 14 (double) words is -4.  Every write (and so every copy) writes the
+ * fixed copy of the record (labfix_).
+ * labfix_(record in, work out): copies the 14 words and replaces a
+ * placeholder box (1.0, 0.0, 0.0, 0.0) by (x, y, x, y) (compared as 8-byte
+ * floats: -0.0 matches 0.0, a NaN never matches); record is never changed
+ * and work may be record itself. */
 QXF_API void labbd_(void);
 QXF_API void labopn_(int32_t *handle, const char *cover, const int32_t *iotype,
                      const int32_t *kfile, int32_t *status, size_t cover_len);
@@ -112,7 +197,11 @@ QXF_API void labren_(const char *cover, const int32_t *kopt, int32_t *status, si
 QXF_API void labcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 
-/* CNT (file code 14; no KFILE 6 variant) */
+/* CNT (file code 14, alternate copy 10014; no KFILE 6 variant: open,
+ * create and delete take 6 as code 14).  KFILE otherwise as for ARC (code
+ * 100014 for 5).  The caller's record must hold 5 + m words (m its label
+ * count); a stored length other than 3 + m (single) or 5 + m (double) words
+ * is -4. */
 QXF_API void cntbd_(void);
 QXF_API void cntopn_(int32_t *handle, const char *cover, const int32_t *iotype,
                      const int32_t *kfile, int32_t *status, size_t cover_len);
@@ -140,8 +229,13 @@ QXF_API void cntren_(const char *cover, const int32_t *kopt, int32_t *status, si
 QXF_API void cntcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 
-/* LNK (file code 36; fixed records of 4 words single, 8 double; no KFILE 5
- * or 6 variants, and on create every KFILE of 3 or more names a path) */
+/* LNK (file code 36, alternate copy 10036; fixed records of 4 words
+ * single, 8 double).  Open and delete: KFILE 2 code 10036, 3 a path, any
+ * other value (4, 5, 6 included) code 36.  Create: KFILE below 3 code 36
+ * (10036 for 2) in the coverage's precision; 3 or more the cover is a path,
+ * double precision for 4, single for every other value.  The caller's
+ * record is 8 words; a stored record of other than 4 (single) or 8 (double)
+ * words is -4.  lnkrdr_ and lnkexi_ have no call-table slot. */
 QXF_API void lnkbd_(void);
 QXF_API void lnkopn_(int32_t *handle, const char *cover, const int32_t *iotype,
                      const int32_t *kfile, int32_t *status, size_t cover_len);
@@ -244,7 +338,60 @@ QXF_API int32_t lnkcpyC(const char *from, const char *to);
  * alternate copies 10065 and 10066).  The open and create hand back the
  * qxbase channel itself, which every other routine takes.  IOTYPE, KEEP,
  * KFILE and KOPT must be 1 or 2 (anything else is fatal).  Words are in
- * native byte order in memory. */
+ * native byte order in memory.  The routines of both families (xx stands
+ * for az or lz; a message names the family's own routine, AZOPN or LZOPN
+ * and so on):
+ *
+ * xxopn_(channel out, cover, IOTYPE, KFILE, status out): opens the
+ *   coverage's file (KFILE 1, code K) or its alternate copy (KFILE 2,
+ *   K + 10000), for reading (IOTYPE 1) or reading and writing (2).  Checks,
+ *   in order: IOTYPE not 1 or 2 is fatal ("Bad IOTYPE parameter %1%
+ *   (AZOPN)"), then KFILE ("Bad KFILE parameter %1% (AZOPN)").  Status: that
+ *   of vopen_, which leaves the channel untouched on failure.  The stored
+ *   type code is not looked at.
+ * xxcre_(channel out, cover, KEEP, KFILE, status out): creates the file and
+ *   opens it for writing; the stored type code is the file code (K or
+ *   K + 10000).  Checks, in order: KEEP, then KFILE ("Bad KEEP parameter %1%
+ *   (AZCRE)", "Bad KFILE parameter %1% (AZCRE)").  Status: that of vcreat_
+ *   (KEEP 2 refuses an existing file).
+ * xxcls_(channel): closes the file.
+ * xxrd_(channel, record number out, words out, count out, status out): the
+ *   next record in sequence and its word count, in native byte order.
+ *   Status: that of vread_ (non-zero at the end of the file or on a failed
+ *   read; the words are then neither read nor converted).  The caller's
+ *   buffer must hold the record.
+ * xxrdr_(channel, record number, words out, count out, status out): as xxrd_
+ *   for record n (vreadr_: non-zero for a missing record).
+ * xxwt_(channel, record number out, words, count): appends count words; the
+ *   record number receives the record's number.  The words are converted to
+ *   the file's byte order in the caller's buffer and back after the write,
+ *   so the buffer is the same afterwards (also when the write fails, which
+ *   qxbase reports as fatal).
+ * xxwtr_(channel, record number, words, count): as xxwt_, writing record n.
+ * xxdlr_(channel, record number, status out): deletes record n (vdelr_).
+ * xxrec_(channel, count out): the number of records (vnrec_).
+ * xxsiz_(channel, size out): the sum of the record lengths in words (vsize_).
+ * xxnxt_(channel, record number out): the file's next record number (vnext_).
+ * xxrew_(channel): the next sequential read starts at the first record.
+ * xxfsh_(channel): writes the file's buffers out.
+ * xxexi_(cover, exists out): a logical, -1 when the coverage's file (code K)
+ *   exists, else 0.
+ * xxdel_(cover, KFILE, status out): deletes the file or its alternate copy.
+ *   KFILE not 1 or 2 is fatal ("Bad KFILE parameter %1% (AZDEL)").  Status:
+ *   that of vdelet_.
+ * xxren_(cover, KOPT, status out): KOPT 1 renames the alternate copy to the
+ *   coverage's file, KOPT 2 the file to the alternate copy (an alternate
+ *   copy keeps its stored type code).  KOPT not 1 or 2 is fatal ("Bad KOPT
+ *   parameter %1% (AZREN)").  Status: that of vrenam_.
+ * xxcpy_(from cover, to cover, status out): copies every record of the
+ *   coverage's file of `from` into a new file of `to`.  Status, in the order
+ *   of the checks: -1 the source does not open (nothing else happens); -2 the
+ *   target is not created (the source is closed); -3 a record could not be
+ *   read before the end ("Unable to read the AZ file of %1%; the copy is
+ *   incomplete (AZCPY)." through nonftl_; the records before it are copied);
+ *   else 0.  When no record was copied, "*WARNING* %1% records copied
+ *   (AZCPY)." through nonftl_ with the count 0; the status stays as it is.
+ *   The source is closed, then the target. */
 
 QXF_API void azopn_(int32_t *channel, const char *cover, const int32_t *iotype, const int32_t *kfile,
                      int32_t *status, size_t cover_len);
