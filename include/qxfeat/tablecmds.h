@@ -415,6 +415,59 @@ QXF_API void FreeSavedIndexes(void);
 QXF_API void tavddx_(const char *table_path, const char *item, int32_t *status,
                      size_t table_path_len, size_t item_len);
 
+/* ---- lookup tables ------------------------------------------------------------------ */
+
+/* A lookup table is a TAVO table opened read-only as a map from the value
+ * of item1 (the key) to the value of item2.  Up to ten are open at once,
+ * each in a lookup slot 1..10; the slot table is process-wide (one caller
+ * at a time).  Every message is non-fatal; its tag is the routine's name.
+ *
+ * opntbl_(out slot, table path (255), item1 name (16), item2 name (16),
+ * out status): opens the table (tavpth_ forms) into the first free slot
+ * and looks both items up; item1 counts as indexed when it had a current
+ * index file at open time.  The record count is taken at open time.
+ * Status, in the order of the checks:
+ *   -1 "No more channels available (OPNTBL)." (every slot taken; the out
+ *      slot unchanged);
+ *   -2 "Unable to open table %1% (OPNTBL)." (%1% the path);
+ *   -3 "Item1 %1% does not exist in table (OPNTBL).";
+ *   -4 "Item2 %1% does not exist in table (OPNTBL).";
+ *   0 the slot is open.
+ * From -2 on the out slot holds the slot tried; on -2, -3 and -4 the table
+ * is closed again and the slot is free. */
+QXF_API void opntbl_(int32_t *slot, const char *table_path, const char *item1, const char *item2,
+                     int32_t *status, size_t table_path_len, size_t item1_len, size_t item2_len);
+/* seatbl_(slot, key number, key text, out number, out text, out record
+ * number, out status): finds a record whose item1 equals the key (the text
+ * for a character item1, else the number) and gives item2's value and the
+ * record number.  An indexed item1 is searched through its index (a
+ * record of that key); any other by the engine's circular linear
+ * search (tavlin_), which starts where the previous match lay, so a key
+ * before or after it is found alike.  Status: -1 "Invalid lookup slot
+ * (SEATBL)." for a slot outside 1..10 or not open; -1 "No match found in
+ * search (SEATBL)."; -2 "Error decoding item2 in table (SEATBL)." (the
+ * record number is then set); 0.  On -1 the outputs are untouched. */
+QXF_API void seatbl_(const int32_t *slot, const double *key, const char *key_text, double *number,
+                     char *text, int32_t *record, int32_t *status, size_t key_text_len,
+                     size_t text_len);
+/* gettbl_(slot, record number, out item1 number, out item1 text, out item2
+ * number, out item2 text, out status): both items of the record.  Status:
+ * -1 "Invalid lookup slot (GETTBL)."; -1 "Unable to read table (GETTBL)."
+ * (the record cannot be read); -2 "Error decoding item1 (GETTBL)."; -3
+ * "Error decoding item2 (GETTBL)."; 0. */
+QXF_API void gettbl_(const int32_t *slot, const int32_t *record, double *number1, char *text1,
+                     double *number2, char *text2, int32_t *status, size_t text1_len,
+                     size_t text2_len);
+/* clstbl_(slot): closes the slot's table and frees the slot; a slot
+ * outside 1..10 or not open is left alone. */
+QXF_API void clstbl_(const int32_t *slot);
+/* inftbl_(slot, KODE): 1 the record count at open time, 2 the record
+ * length, 3 item1's type code, 4 item2's type code, 5 1 when item1 is
+ * indexed, else 0.  -1 with "Invalid lookup slot (INFTBL)." for a slot
+ * outside 1..10 or not open (checked first), -1 with "Invalid information
+ * request (INFTBL)." for any other KODE. */
+QXF_API int32_t inftbl_(const int32_t *slot, const int32_t *kode);
+
 /* ---- value-argument twins ----------------------------------------------------------- */
 
 /* cpitms_ by value; the count through the pointer; returns the status. */
