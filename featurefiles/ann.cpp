@@ -523,25 +523,12 @@ int32_t open_code(int32_t kfile) {
 
 }  // namespace
 
-// annbd_(): marks the 60 annotation handles free (channel -1, v-file type
-// 0) on its first call in the process; later calls do nothing, so a start-up
-// after a complete shut-down leaves handles still open as they were.  Run
-// by the first start-up and at the head of annopn2_, anncre_ and anncls2_.
+// annbd_: the reset runs once per process (reset_once), so the family's
+// own routines can run it first whichever comes first.
 extern "C" void annbd_(void) {
   qxf::entry([] { reset_once(); });
 }
 
-// annopn2_(handle out, cover, subclass, IOTYPE, KFILE, status out): opens an
-// existing annotation subclass file.  File code from KFILE: 1 (and any value
-// below 1) 16, 2 10016, 3, 4 and 7 or more a path (the cover argument), 5
-// 100016, 6 110016.  The lowest free handle is taken (all 60 busy: "No free
-// handles.", tag "ANNOPN", fatal) and stays in the handle argument even when
-// the open fails.  Status: vopen_'s (the handle stays free); -3 for a file
-// of the obsolete format (stored type code 95: "OBSOLETE 7.0 BETA2 FILE
-// ENCOUNTERED." as a warning, the file closed, the handle free).  Format:
-// new for stored type code 67 or -67, old otherwise and for v-file type 1.
-// Precision: single for v-file type 1; for KFILE 3 or more the stored
-// code's sign; otherwise the coverage's (ctype_ 2: double).
 extern "C" void annopn2_(int32_t *handle, const char *cover, const char *subclass,
                          const int32_t *iotype, const int32_t *kfile, int32_t *status,
                          size_t cover_len, size_t subclass_len) {
@@ -567,13 +554,6 @@ extern "C" void annopn2_(int32_t *handle, const char *cover, const char *subclas
   });
 }
 
-// anncre_(handle out, cover, subclass, KEEP, KFILE, status out): creates an
-// annotation subclass file in the new format and opens it.  KFILE 3 and 4:
-// the cover is a path, single and double precision; 2 code 10016, 5 100016,
-// 6 110016; any other value code 16; non-path files take the coverage's
-// precision (ctype_ 2: double).  Stored type code 67, or -67 for double.
-// "No free handles." under "ANNCRE" as for the open; status vcreat_'s (the
-// handle stays free on failure).
 extern "C" void anncre_(int32_t *handle, const char *cover, const char *subclass,
                         const int32_t *keep, const int32_t *kfile, int32_t *status,
                         size_t cover_len, size_t subclass_len) {
@@ -608,8 +588,6 @@ extern "C" void anncre_(int32_t *handle, const char *cover, const char *subclass
   });
 }
 
-// anncls2_(handle): closes the file and frees the handle; a handle that is
-// not open is ignored.
 extern "C" void anncls2_(const int32_t *handle) {
   qxf::entry([&] {
     reset_once();
@@ -617,37 +595,15 @@ extern "C" void anncls2_(const int32_t *handle) {
   });
 }
 
-// annrd2_(handle, record number out, ANN record out, status out): reads the
-// next record in the handle's format and precision, its text turned into
-// the process code page (the text length lowered by what the conversion
-// saved).  Status: -3 handle not open; vrd3_'s (-1 at the end of the file);
-// -4 a record beyond the limits (text above 320 characters or negative,
-// more than 520 line points or 5 extra points, an old-format stored count
-// outside 0..4) or shorter than its header claims.  On a non-zero status the
-// record and its number are untouched.  The trailing word is taken only
-// when the record also holds the pad word after it.
 extern "C" void annrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
   qxf::entry([&] { read(handle, nullptr, recno, record, status); });
 }
 
-// annrdr2_(handle, record number, ANN record out, status out): reads record
-// n; as annrd2_ (vrdr3_'s status for a record that cannot be read), except
-// that the trailing word is taken whenever the record holds it.
 extern "C" void annrdr2_(const int32_t *handle, const int32_t *recno, void *record,
                          int32_t *status) {
   qxf::entry([&] { read(handle, recno, nullptr, record, status); });
 }
 
-// annwt2_(handle, record number out, ANN record): appends the record in the
-// file's format and precision and returns its number.  The caller's text is
-// first converted to the storage encoding in place and the text length
-// raised by what it grew: afterwards the record holds the stored text.  Old
-// format: line points 2..n are stored (point 1 is not), the extra points
-// only when abs(m) is 1..3, m as given.  A record that the format cannot
-// hold (text length outside 0..320; new format: more than 520 line points
-// or abs(m) above 5; old format: n outside 1..5) is not written: a nonftl_
-// message under "ANNWT", record number 0, the record untouched.  A handle
-// not open is fatal ("Feature handle %1% is not open.").
 extern "C" void annwt2_(const int32_t *handle, int32_t *recno, void *record) {
   qxf::entry([&] {
     const bool written = write("ANNWT", handle, record, [&](const void *words, int32_t length) {
@@ -657,8 +613,6 @@ extern "C" void annwt2_(const int32_t *handle, int32_t *recno, void *record) {
   });
 }
 
-// annwtr2_(handle, record number, ANN record): writes record n (replacing
-// it, or past the last record); otherwise as annwt2_ (tag "ANNWTR").
 extern "C" void annwtr2_(const int32_t *handle, const int32_t *recno, void *record) {
   qxf::entry([&] {
     write("ANNWTR", handle, record, [&](const void *words, int32_t length) {
@@ -667,36 +621,26 @@ extern "C" void annwtr2_(const int32_t *handle, const int32_t *recno, void *reco
   });
 }
 
-// anndlr2_(handle, record number, status out): deletes record n; -3 for a
-// handle not open, else vdelr_'s status.
 extern "C" void anndlr2_(const int32_t *handle, const int32_t *recno, int32_t *status) {
   qxf::entry([&] { delete_record(table().handles, handle, recno, status); });
 }
 
-// annrec2_(handle, count out): the number of records (vnrec_); 0 for a
-// handle not open.
 extern "C" void annrec2_(const int32_t *handle, int32_t *count) {
   qxf::entry([&] { record_count(table().handles, handle, count); });
 }
 
-// annsiz2_(handle, size out): the file's size in words (vsize_); 0 for a
-// handle not open.
 extern "C" void annsiz2_(const int32_t *handle, int32_t *size) {
   qxf::entry([&] { file_size(table().handles, handle, size); });
 }
 
-// annrew2_(handle): the next sequential read starts at the first record.
 extern "C" void annrew2_(const int32_t *handle) {
   qxf::entry([&] { rewind_file(table().handles, handle); });
 }
 
-// annfsh_(handle): writes the file's buffers out.
 extern "C" void annfsh_(const int32_t *handle) {
   qxf::entry([&] { flush_file(table().handles, handle); });
 }
 
-// annnxt_(handle, record number out): the file's next record number as
-// vnext_ reports it; 0 for a handle not open.
 extern "C" void annnxt_(const int32_t *handle, int32_t *recno) {
   qxf::entry([&] { next_number(table().handles, handle, recno); });
 }

@@ -274,20 +274,6 @@ Line place_line(const Line &piece, Pt q, int32_t code, double w, const Head &h, 
 
 using namespace qxf::ff::ann;
 
-// anngln_(ANN record, count out, points out): the placement of every text
-// piece of the record, one after another: a piece of two points yields one
-// point (the lower-left corner of its horizontal text, from its second
-// point and its code); a piece of three or more its baseline, which starts
-// at the piece's start (codes 1, 4, 7, 10-12 and above 12), centre (2, 5, 8)
-// or end (3, 6, 9), lies at the gap offV on the reference point's side
-// (codes 1, 2, 9, 10), across the line (4-6, 11) or at the gap on the other
-// side (3, 7, 8, 12), and runs h x L long (a negative code ignores the
-// offsets).  Piece count 0: one piece of all points with the whole text;
-// else the pieces are the text's tokens (at most as many as there are).  A
-// piece with a negative start, fewer than two points or no token is
-// skipped.  count 0 for a record with no points, a negative piece count, or
-// one outside the contract (above).  points must hold every piece's points;
-// the record is not changed.
 extern "C" void anngln_(const void *record, int32_t *count, double *points) {
   qxf::entry([&] {
     *count = 0;
@@ -364,13 +350,6 @@ extern "C" void anngln_(const void *record, int32_t *count, double *points) {
   });
 }
 
-// annflp_(x, y, line, n, out, count out): the line's n points in the order
-// in which a text whose reference point is (x, y) reads it: forwards when
-// the point is within 5e-8 of the first point, backwards when within 5e-8
-// of the last, forwards when within 5e-8 of the line; otherwise by the side
-// of the nearest segment (the first of equal ones) on which the point lies:
-// left forwards, right backwards, in line forwards in the first half of the
-// line.  count = n; n of 0 or less writes nothing.
 extern "C" void annflp_(const double *x, const double *y, const double *line, const int32_t *n,
                         double *out, int32_t *count) {
   qxf::entry([&] {
@@ -398,14 +377,6 @@ extern "C" void annflp_(const double *x, const double *y, const double *line, co
   });
 }
 
-// annpla_(line, n, x, y, text, text length, out, count out, status out):
-// the line from the foot of (x, y) on its nearest segment i, in the order
-// in which the text reads it: forwards when (x, y) equals the first point,
-// backwards when it equals the last, else by the side of segment i as in
-// annflp_.  Reading backwards reverses the caller's line in place.  out =
-// the foot, then the points after segment i; count = n - i + 1; status 0.
-// The text and its length are accepted and not used.  n of 0 or less
-// writes nothing (count 0).
 extern "C" void annpla_(double *line, const int32_t *n, const double *x, const double *y,
                         const char *text, const int32_t *text_length, double *out, int32_t *count,
                         int32_t *status, size_t text_len) {

@@ -63,10 +63,6 @@ int32_t copy_one(Name from, Name from_sub, Name to, Name to_sub) {
 using namespace qxf::ff;
 using namespace qxf::ff::ann;
 
-// annexi2_(cover, subclass, exists out): whether the subclass file (code 16)
-// exists, a logical -1 or 0.  Subclass "*": whether the coverage has any
-// annotation subclass; when the coverage cannot be listed, "Cannot open %1%
-// for scanning" (the cover) through nonftl_ and false.
 extern "C" void annexi2_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
                          size_t subclass_len) {
   qxf::entry([&] {
@@ -81,17 +77,6 @@ extern "C" void annexi2_(const char *cover, const char *subclass, int32_t *exist
   });
 }
 
-// anncpy_(from cover, from subclass, to cover, to subclass, status out):
-// copies one subclass file record by record into a new-format file of the
-// to coverage's precision (an old-format source gives new-format records
-// holding what a read sets the missing fields to).  Status: -1 the source
-// did not open; -2 the target was not created (the source closed); -3 a
-// record could not be read (both closed; what was copied stays); else 0.
-// Records deleted from the source are passed over.  From subclass "*":
-// every annotation subclass of the from cover under its own name (the to
-// subclass is not used); the first failing copy ends it with its status;
-// a coverage that cannot be listed: "Cannot open %1% for copying" through
-// nonftl_ and the enumeration's status.
 extern "C" void anncpy_(const char *from_cover, const char *from_subclass, const char *to_cover,
                         const char *to_subclass, int32_t *status, size_t from_cover_len,
                         size_t from_subclass_len, size_t to_cover_len, size_t to_subclass_len) {
@@ -102,9 +87,6 @@ extern "C" void anncpy_(const char *from_cover, const char *from_subclass, const
   });
 }
 
-// annren_(cover, subclass, KOPT, status out): KOPT 1 renames the alternate
-// copy (code 10016) to the subclass file (16); any other value the subclass
-// file to the alternate copy.  vrenam_'s status.
 extern "C" void annren_(const char *cover, const char *subclass, const int32_t *kopt,
                         int32_t *status, size_t cover_len, size_t subclass_len) {
   qxf::entry([&] {
@@ -117,13 +99,6 @@ extern "C" void annren_(const char *cover, const char *subclass, const int32_t *
   });
 }
 
-// anndel_(cover, subclass, KFILE, status out): deletes the subclass file of
-// the KFILE code (2 10016, 3 the cover is the path, 5 100016, 6 110016, any
-// other value 16); vdelet_'s status.  Subclass "*": that file of every
-// annotation subclass of the cover; the first failing delete ends it with
-// its status; 0 when all were deleted (also when there were none); a
-// coverage that cannot be listed: "Cannot open %1% for scanning" through
-// nonftl_ and the enumeration's status.
 extern "C" void anndel_(const char *cover, const char *subclass, const int32_t *kfile,
                         int32_t *status, size_t cover_len, size_t subclass_len) {
   qxf::entry([&] {

@@ -302,43 +302,20 @@ void create_pal(int32_t *handle, Name cover, const int32_t *keep, const int32_t 
 using namespace qxf::ff;
 using namespace qxf::ff::pal;
 
-// palbd_(): marks the 60 PAL handles free (channel -1, v-file type 0); the
-// continuation flags stay (they are set again by every open).  Called by the
-// library's first start-up.
 extern "C" void palbd_(void) {
   qxf::entry([] { table().handles.reset(); });
 }
 
-// palopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
-// PAL-family file.  KFILE 1 the PAL file (code 11), 2 the PFF file (29), 3
-// the cover is a path, 5 and 6 codes 100011 and 110011, any other value (4
-// included) code 11.  The lowest free handle is taken; all 60 busy: "No
-// free handles." (tag "PALOPN"), fatal.  Status: that of vopen_; on failure
-// the handle stays free and the handle argument is set to 0.  Precision:
-// single for a file of v-file type 1; for KFILE 3 the stored type code's
-// sign; otherwise the coverage's (ctype_).  The continuation flag is 0.
 extern "C" void palopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                          const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry([&] { open_pal(handle, name(cover, cover_len), iotype, kfile, status); });
 }
 
-// palcre_(handle out, cover, KEEP, KFILE, status out): creates a new
-// PAL-family file and opens it.  KFILE 3 and 4: the cover is a path, single
-// and double precision; 2 the PFF file (29); 5 and 6 codes 100011 and
-// 110011; any other value code 11; every non-path file takes the coverage's
-// precision (ctype_; none counts as single).  Stored type code 11, or -11
-// for double.  "No free handles." under "PALCRE"; status that of vcreat_,
-// the handle staying free on failure.
 extern "C" void palcre_(int32_t *handle, const char *cover, const int32_t *keep,
                         const int32_t *kfile, int32_t *status, size_t cover_len) {
   qxf::entry([&] { create_pal(handle, name(cover, cover_len), keep, kfile, status); });
 }
 
-// palopn3_(handle out, cover, subclass, IOTYPE, status out): opens the PAL
-// file of a region subclass: the path fname_ makes of the coverage and the
-// subclass with code 90, opened through palopn_ with KFILE 3 (the stored
-// sign gives the precision).  A subclass that is not a plain name gives no
-// path and the open fails; statuses and handle as palopn2_.
 extern "C" void palopn3_(int32_t *handle, const char *cover, const char *subclass,
                          const int32_t *iotype, int32_t *status, size_t cover_len,
                          size_t subclass_len) {
@@ -349,11 +326,6 @@ extern "C" void palopn3_(int32_t *handle, const char *cover, const char *subclas
   });
 }
 
-// palcre3_(handle out, cover, subclass, KEEP, status out): creates the PAL
-// file of a region subclass (path of code 90) in the coverage's precision,
-// through palcre_ with KFILE 3 (single) or 4 (double).  A coverage without
-// a TIC file: nothing is created, status -2, the handle argument untouched.
-// Otherwise the statuses of palcre_.
 extern "C" void palcre3_(int32_t *handle, const char *cover, const char *subclass,
                          const int32_t *keep, int32_t *status, size_t cover_len,
                          size_t subclass_len) {
@@ -370,23 +342,12 @@ extern "C" void palcre3_(int32_t *handle, const char *cover, const char *subclas
   });
 }
 
-// palcls2_(handle): closes the file and frees the handle; a handle that is
-// not open is ignored.
 extern "C" void palcls2_(const int32_t *handle) {
   qxf::entry([&] { close_file(table().handles, handle); });
 }
 
-// palrd2_(handle, record number out, PAL record out, status out): reads the
-// next record: its box, its full count n and triples 1..min(n, 10,000).
-// When the continuation flag is set (the previous palrd_ returned only the
-// first block of a longer record), the rest of that record is read first
-// with palrdm_ at 10,001, 20,001, ... up to the count in the caller's
-// record, a failing block read returning its status at once.  A record of
-// more than 10,000 triples sets the flag.  Status: -3 handle not open;
-// vrd3_'s (-1 at the end of the file); -4 a record shorter than its header
-// or whose length is not 5 + 3n (single) or 9 + 3n (double), the caller's
-// record untouched; a read failure of qxbase.  The caller's record holds 9
-// words plus 3 for each triple of the first block.
+// palrd2_: a set continuation flag makes it finish the previous record's
+// blocks before it moves on.
 extern "C" void palrd2_(const int32_t *handle, int32_t *recno, void *record, int32_t *status) {
   qxf::entry([&] {
     Slot *slot = table().handles.find_open(handle, status);
@@ -418,10 +379,6 @@ extern "C" void palrd2_(const int32_t *handle, int32_t *recno, void *record, int
   });
 }
 
-// palrdr2_(handle, record number, PAL record out, status out): reads record
-// n as palrd2_ reads the next one, its first block only; it neither looks at
-// nor sets the continuation flag (palrdm_ reads the further blocks).
-// Statuses as palrd2_, vrdr3_'s for a record that cannot be read.
 extern "C" void palrdr2_(const int32_t *handle, const int32_t *recno, void *record,
                          int32_t *status) {
   qxf::entry([&] {
@@ -435,13 +392,6 @@ extern "C" void palrdr2_(const int32_t *handle, const int32_t *recno, void *reco
   });
 }
 
-// palrdm2_(handle, first triple index b, PAL record in and out, status
-// out): reads the block of triples b .. b + min(n - b + 1, 10,000) - 1 of
-// the record on which the handle's last read started into slots 1 onward,
-// n being the count in the caller's record; the box and the count are not
-// touched.  Clears the continuation flag.  Status: -3 handle not open; -1
-// b below 1 or above n (nothing read); vrdr4_'s (-5 when the block lies
-// outside the stored record).
 extern "C" void palrdm2_(const int32_t *handle, const int32_t *first, void *record,
                          int32_t *status) {
   qxf::entry([&] {
@@ -462,12 +412,6 @@ extern "C" void palrdm2_(const int32_t *handle, const int32_t *first, void *reco
   });
 }
 
-// palrrl_(handle, record number, triple count out, status out): the number
-// of triples of record n from its stored length alone ((L - 9) / 3 in a
-// double-precision file, (L - 5) / 3 in a single one or one of v-file type
-// 1); record n becomes the one palrdm_ reads from.  Status: -3 handle not
-// open; vrdr3_'s; -4 a record shorter than its header.  On failure the
-// count is untouched.
 extern "C" void palrrl_(const int32_t *handle, const int32_t *recno, int32_t *triples,
                         int32_t *status) {
   qxf::entry([&] {
@@ -491,88 +435,52 @@ extern "C" void palrrl_(const int32_t *handle, const int32_t *recno, int32_t *tr
   });
 }
 
-// palwt_(handle, record number out, PAL record): appends a record of the
-// full length 5 + 3n (single) or 9 + 3n (double) from the caller's count n,
-// with its box, count and triples 1..min(n, 10,000); the record number
-// receives its number.  A longer record is started whole (vwrt3_) and its
-// further blocks follow with palwtm_ before any other write on the handle.
-// The caller's record is the same afterwards (a double-precision record is
-// converted in place and back; a single one goes through the work record).
-// Fatal: a handle that is not open ("Feature handle %1% is not open.", tag
-// "PALWT"); "Error in file write (PALWT)" for a negative or too large count
-// or a failed start of a long record.
+// palwt_: a double-precision record is converted in place and back; a
+// single one goes through the work record.
 extern "C" void palwt_(const int32_t *handle, int32_t *recno, void *record) {
   qxf::entry([&] {
     write_record("PALWT", "Error in file write (PALWT)", handle, recno, nullptr, record);
   });
 }
 
-// palwtr_(handle, record number, PAL record): writes record n (replacing it
-// or past the last record); otherwise as palwt_ (tag and message "PALWTR").
 extern "C" void palwtr_(const int32_t *handle, const int32_t *recno, void *record) {
   qxf::entry([&] {
     write_record("PALWTR", "Error in file write (PALWTR)", handle, nullptr, recno, record);
   });
 }
 
-// palwtm_(handle, first triple index b, PAL record): writes slots 1 ..
-// min(n - b + 1, 10,000) of the caller's record as triples b onward of the
-// record the handle's last palwt_ or palwtr_ started (n the caller's count,
-// whose full length must be that record's), and its box and count again.
-// The caller's record is the same afterwards.  Fatal: a handle not open
-// (tag "PALWTM"); "Error in file write (PALWTM)" for b below 1 or above n,
-// no record started of that length, or a failed write.
 extern "C" void palwtm_(const int32_t *handle, const int32_t *first, void *record) {
   qxf::entry([&] { write_block(handle, first, record); });
 }
 
-// palrec2_(handle, count out): the number of records (vnrec_); 0 for a
-// handle not open.
 extern "C" void palrec2_(const int32_t *handle, int32_t *count) {
   qxf::entry([&] { record_count(table().handles, handle, count); });
 }
 
-// palsiz2_(handle, size out): the sum of the stored lengths of the records
-// in words (vsize_); 0 for a handle not open.
 extern "C" void palsiz2_(const int32_t *handle, int32_t *size) {
   qxf::entry([&] { file_size(table().handles, handle, size); });
 }
 
-// palnxt_(handle, record number out): the file's next record number
-// (vnext_); 0 for a handle not open.
 extern "C" void palnxt_(const int32_t *handle, int32_t *recno) {
   qxf::entry([&] { next_number(table().handles, handle, recno); });
 }
 
-// palrew_(handle): the next sequential read starts at the first record.
 extern "C" void palrew_(const int32_t *handle) {
   qxf::entry([&] { rewind_file(table().handles, handle); });
 }
 
-// palfsh_(handle): writes the file's buffers out.
 extern "C" void palfsh_(const int32_t *handle) {
   qxf::entry([&] { flush_file(table().handles, handle); });
 }
 
-// paldlr_(handle, record number, status out): deletes record n; -3 for a
-// handle not open, else vdelr_'s status.
 extern "C" void paldlr_(const int32_t *handle, const int32_t *recno, int32_t *status) {
   qxf::entry([&] { delete_record(table().handles, handle, recno, status); });
 }
 
-// palexi3_(cover, exists out): whether the coverage's PAL file (code 11)
-// exists; a logical, -1 or 0.
 extern "C" void palexi3_(const char *cover, int32_t *exists, size_t cover_len) {
   qxf::entry([&] { file_exists(kPal, name(cover, cover_len), exists); });
 }
 
-// palexi4_(cover, subclass, exists out): whether the PAL file of the region
-// subclass (path of code 90) exists; a logical.  The subclass "*" asks
-// whether the coverage has any region subclass: true when a coverage
-// enumeration of class 11 (copen_, centry_, cclose_) gives an entry; a
-// coverage that cannot be listed reports "Cannot open %1% for scanning"
-// (nonftl_) and gives false.  A subclass that is not a plain name names no
-// file: false.
 extern "C" void palexi4_(const char *cover, const char *subclass, int32_t *exists, size_t cover_len,
                          size_t subclass_len) {
   qxf::entry([&] {
@@ -587,17 +495,11 @@ extern "C" void palexi4_(const char *cover, const char *subclass, int32_t *exist
   });
 }
 
-// paldel_(cover, KFILE, status out): deletes a PAL-family file, the codes
-// of palopn2_ (KFILE 2 the PFF file, 3 the cover is the path); vdelet_'s
-// status.
 extern "C" void paldel_(const char *cover, const int32_t *kfile, int32_t *status,
                         size_t cover_len) {
   qxf::entry([&] { delete_file(kPal, name(cover, cover_len), kfile, status); });
 }
 
-// paldel2_(cover, subclass, status out): deletes the PAL file of a region
-// subclass (path of code 90); vdelet_'s status (-1 also for a subclass that
-// is not a plain name, which names no file).
 extern "C" void paldel2_(const char *cover, const char *subclass, int32_t *status, size_t cover_len,
                          size_t subclass_len) {
   qxf::entry([&] {
@@ -607,14 +509,11 @@ extern "C" void paldel2_(const char *cover, const char *subclass, int32_t *statu
   });
 }
 
-// palren_(cover, KOPT, status out): KOPT 1 renames the PFF file (29) to the
-// PAL file (11); any other value the PAL file to the PFF file; vrenam_'s
-// status.
 extern "C" void palren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len) {
   qxf::entry([&] { rename_file(kPal, name(cover, cover_len), kopt, status); });
 }
 
-// ---- value-argument twins (contracts: qxfeat/pal.h) ---------------------------
+// ---- value-argument twins (contracts: qxfeat/featurefiles.h) -------------------
 
 namespace tw = qxf::ff::twins;
 

@@ -173,15 +173,6 @@ void copy_coverage_file(int32_t kfile, const char *tag, std::string_view what, N
 using namespace qxf::ff;
 using namespace qxf::ff::pal;
 
-// palrdx_(handle, mode, record number, box out, n out, memory list, status
-// out): reads a whole PAL record of any length into a memory list of 3-word
-// items (item k := triple k), through PALREC: mode 1 the next record
-// (palrd_; the record number receives its number), any other mode record n
-// (palrdr_), then the further blocks with palrdm_.  n and the box are the
-// record's; items 1..n are overwritten or appended, later items stay.  A
-// handle or list below 1: nothing happens, the status is not set.  Status:
-// that of the first read; a failing block read is fatal ("Error getting PAL
-// information (PALRDX)").
 extern "C" void palrdx_(const int32_t *handle, const int32_t *mode, int32_t *recno, double *box,
                         int32_t *count, const int32_t *list, int32_t *status) {
   qxf::entry([&] {
@@ -210,14 +201,6 @@ extern "C" void palrdx_(const int32_t *handle, const int32_t *mode, int32_t *rec
   });
 }
 
-// palwtx_(handle, mode, record number, box, n, memory list): writes a whole
-// PAL record of n triples from items 1..n of a memory list of 3-word items,
-// through PALREC: the box, n and the first 10,000 triples with palwt_ (mode
-// 1; the record number receives its number) or palwtr_ (record n of the
-// argument), then every further block of 10,000 with palwtm_.  A handle or
-// list below 1: nothing happens.  A missing item is fatal ("Error getting
-// PAL information (PALWTX)"); write failures are those of palwt_, palwtr_
-// and palwtm_.
 extern "C" void palwtx_(const int32_t *handle, const int32_t *mode, int32_t *recno,
                         const double *box, const int32_t *count, const int32_t *list) {
   qxf::entry([&] {
@@ -248,13 +231,6 @@ extern "C" void palwtx_(const int32_t *handle, const int32_t *mode, int32_t *rec
   });
 }
 
-// palcpy_(from, to, status out): copies the PAL file of one coverage to
-// another through PALREC (palopn_ and palcre_ with KFILE 1, palrd_, palwt_,
-// and palrdm_ and palwtm_ for the further blocks of long records, palcls_).
-// Status: -1 the source did not open (nothing created); -2 the target was
-// not created (the source closed); -3 a read failed before the end of the
-// file (message under "PALCPY"; the records before it are copied); else 0.
-// The target takes its own coverage's precision.
 extern "C" void palcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                         size_t to_len) {
   qxf::entry([&] {
@@ -262,21 +238,6 @@ extern "C" void palcpy_(const char *from, const char *to, int32_t *status, size_
   });
 }
 
-// palcpy2_(from cover, from subclass, to cover, to subclass, status out):
-// copies between coverage and region PAL files; a blank subclass names the
-// coverage's own PAL file, any other the PAL file of that region subclass
-// (palopn3_, palcre3_: the target in its coverage's precision).
-// From a coverage to a region subclass the source's first record (polygon
-// 1, the outside) is dropped and every further record r (its position in
-// the source) is converted: the third word of each triple is cleared, and
-// an island whose first triple's third word is r is dropped with its
-// separator (a separator that is the last triple is dropped too).  Every
-// other combination copies record by record.
-// Status: -1 the source did not open, or converting, it has no record; -2
-// the target was not created (also for a region target in a coverage
-// without a TIC file); -3 a read failed before the end (message under
-// "PALCPY2"); a failing memory-list call's status; else 0.  Both files are
-// closed, and the region copy's memory list released.
 extern "C" void palcpy2_(const char *from, const char *from_subclass, const char *to,
                          const char *to_subclass, int32_t *status, size_t from_len,
                          size_t from_subclass_len, size_t to_len, size_t to_subclass_len) {

@@ -15,8 +15,6 @@
 using namespace qxf::ff;
 using namespace qxf::ff::pal;
 
-// pffexi_(cover, exists out): whether the coverage's PFF file (code 29)
-// exists; a logical, -1 or 0.
 extern "C" void pffexi_(const char *cover, int32_t *exists, size_t cover_len) {
   qxf::entry([&] {
     const Path path = file_path({cover, cover_len}, kPffCode);
@@ -24,13 +22,6 @@ extern "C" void pffexi_(const char *cover, int32_t *exists, size_t cover_len) {
   });
 }
 
-// pffcpy_(from, to, status out): copies the PFF file of one coverage to
-// another through PALREC (palopn_ and palcre_ with KFILE 2, palrd_, palwt_,
-// and palrdm_ and palwtm_ for the further blocks of long records, palcls_).
-// Status: -1 the source did not open (nothing created); -2 the target was
-// not created (the source closed); -3 a read failed before the end of the
-// file (message under "PFFCPY"; the records before it are copied); else 0.
-// The target takes its own coverage's precision.
 extern "C" void pffcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                         size_t to_len) {
   qxf::entry([&] {

@@ -443,6 +443,131 @@ QXF_API void lzcpy_(const char *from, const char *to, int32_t *status, size_t fr
 
 /* ==== PAL and PFF files ===================================================== */
 
+/*
+ * The PAL family: PAL file (code 11), its alternate copy the PFF file (code
+ * 29, KFILE 2) and the PAL file of a region subclass (code 90).  The PAL
+ * record in memory is that of qxfeat/palrec.h (PALREC): always double
+ * precision, at most 10,000 triples (one block) per transfer; the further
+ * blocks of a longer record go through palrdm_ and palwtm_.  Handles
+ * 201..260 as for the other families.  palopn_, palrd_, palrdr_, palrdm_,
+ * palrec_, palsiz_, palcls_ are the call-table wrappers of the routines
+ * with "2" added; palexi_ and palexi2_ those of palexi3_ and palexi4_.
+ *
+ * palbd_(): marks the 60 PAL handles free (channel -1, v-file type 0); the
+ *   continuation flags stay (they are set again by every open).  Called by the
+ *   library's first start-up.
+ * palopn2_(handle out, cover, IOTYPE, KFILE, status out): opens an existing
+ *   PAL-family file.  KFILE 1 the PAL file (code 11), 2 the PFF file (29), 3
+ *   the cover is a path, 5 and 6 codes 100011 and 110011, any other value (4
+ *   included) code 11.  The lowest free handle is taken; all 60 busy: "No
+ *   free handles." (tag "PALOPN"), fatal.  Status: that of vopen_; on failure
+ *   the handle stays free and the handle argument is set to 0.  Precision:
+ *   single for a file of v-file type 1; for KFILE 3 the stored type code's
+ *   sign; otherwise the coverage's (ctype_).  The continuation flag is 0.
+ * palcre_(handle out, cover, KEEP, KFILE, status out): creates a new
+ *   PAL-family file and opens it.  KFILE 3 and 4: the cover is a path, single
+ *   and double precision; 2 the PFF file (29); 5 and 6 codes 100011 and
+ *   110011; any other value code 11; every non-path file takes the coverage's
+ *   precision (ctype_; none counts as single).  Stored type code 11, or -11
+ *   for double.  "No free handles." under "PALCRE"; status that of vcreat_,
+ *   the handle staying free on failure.
+ * palopn3_(handle out, cover, subclass, IOTYPE, status out): opens the PAL
+ *   file of a region subclass: the path fname_ makes of the coverage and the
+ *   subclass with code 90, opened through palopn_ with KFILE 3 (the stored
+ *   sign gives the precision).  A subclass that is not a plain name gives no
+ *   path and the open fails; statuses and handle as palopn2_.
+ * palcre3_(handle out, cover, subclass, KEEP, status out): creates the PAL
+ *   file of a region subclass (path of code 90) in the coverage's precision,
+ *   through palcre_ with KFILE 3 (single) or 4 (double).  A coverage without
+ *   a TIC file: nothing is created, status -2, the handle argument untouched.
+ *   Otherwise the statuses of palcre_.
+ * palcls2_(handle): closes the file and frees the handle; a handle that is
+ *   not open is ignored.
+ * palrd2_(handle, record number out, PAL record out, status out): reads the
+ *   next record: its box, its full count n and triples 1..min(n, 10,000).
+ *   When the continuation flag is set (the previous palrd_ returned only the
+ *   first block of a longer record), the rest of that record is read first
+ *   with palrdm_ at 10,001, 20,001, ... up to the count in the caller's
+ *   record, a failing block read returning its status at once.  A record of
+ *   more than 10,000 triples sets the flag.  Status: -3 handle not open;
+ *   vrd3_'s (-1 at the end of the file); -4 a record shorter than its header
+ *   or whose length is not 5 + 3n (single) or 9 + 3n (double), the caller's
+ *   record untouched; a read failure of qxbase.  The caller's record holds 9
+ *   words plus 3 for each triple of the first block.
+ * palrdr2_(handle, record number, PAL record out, status out): reads record
+ *   n as palrd2_ reads the next one, its first block only; it neither looks at
+ *   nor sets the continuation flag (palrdm_ reads the further blocks).
+ *   Statuses as palrd2_, vrdr3_'s for a record that cannot be read.
+ * palrdm2_(handle, first triple index b, PAL record in and out, status
+ *   out): reads the block of triples b .. b + min(n - b + 1, 10,000) - 1 of
+ *   the record on which the handle's last read started into slots 1 onward,
+ *   n being the count in the caller's record; the box and the count are not
+ *   touched.  Clears the continuation flag.  Status: -3 handle not open; -1
+ *   b below 1 or above n (nothing read); vrdr4_'s (-5 when the block lies
+ *   outside the stored record).
+ * palrrl_(handle, record number, triple count out, status out): the number
+ *   of triples of record n from its stored length alone ((L - 9) / 3 in a
+ *   double-precision file, (L - 5) / 3 in a single one or one of v-file type
+ *   1); record n becomes the one palrdm_ reads from.  Status: -3 handle not
+ *   open; vrdr3_'s; -4 a record shorter than its header.  On failure the
+ *   count is untouched.
+ * palwt_(handle, record number out, PAL record): appends a record of the
+ *   full length 5 + 3n (single) or 9 + 3n (double) from the caller's count n,
+ *   with its box, count and triples 1..min(n, 10,000); the record number
+ *   receives its number.  A longer record is started whole (vwrt3_) and its
+ *   further blocks follow with palwtm_ before any other write on the handle.
+ *   The caller's record is the same afterwards (a double-precision record is
+ *   converted in place and back; a single one goes through the work record).
+ *   Fatal: a handle that is not open ("Feature handle %1% is not open.", tag
+ *   "PALWT"); "Error in file write (PALWT)" for a negative or too large count
+ *   or a failed start of a long record.
+ * palwtr_(handle, record number, PAL record): writes record n (replacing it
+ *   or past the last record); otherwise as palwt_ (tag and message "PALWTR").
+ * palwtm_(handle, first triple index b, PAL record): writes slots 1 ..
+ *   min(n - b + 1, 10,000) of the caller's record as triples b onward of the
+ *   record the handle's last palwt_ or palwtr_ started (n the caller's count,
+ *   whose full length must be that record's), and its box and count again.
+ *   The caller's record is the same afterwards.  Fatal: a handle not open
+ *   (tag "PALWTM"); "Error in file write (PALWTM)" for b below 1 or above n,
+ *   no record started of that length, or a failed write.
+ * palrec2_(handle, count out): the number of records (vnrec_); 0 for a
+ *   handle not open.
+ * palsiz2_(handle, size out): the sum of the stored lengths of the records
+ *   in words (vsize_); 0 for a handle not open.
+ * palnxt_(handle, record number out): the file's next record number
+ *   (vnext_); 0 for a handle not open.
+ * palrew_(handle): the next sequential read starts at the first record.
+ * palfsh_(handle): writes the file's buffers out.
+ * paldlr_(handle, record number, status out): deletes record n; -3 for a
+ *   handle not open, else vdelr_'s status.
+ * palexi3_(cover, exists out): whether the coverage's PAL file (code 11)
+ *   exists; a logical, -1 or 0.
+ * palexi4_(cover, subclass, exists out): whether the PAL file of the region
+ *   subclass (path of code 90) exists; a logical.  The subclass "*" asks
+ *   whether the coverage has any region subclass: true when a coverage
+ *   enumeration of class 11 (copen_, centry_, cclose_) gives an entry; a
+ *   coverage that cannot be listed reports "Cannot open %1% for scanning"
+ *   (nonftl_) and gives false.  A subclass that is not a plain name names no
+ *   file: false.
+ * paldel_(cover, KFILE, status out): deletes a PAL-family file, the codes
+ *   of palopn2_ (KFILE 2 the PFF file, 3 the cover is the path); vdelet_'s
+ *   status.
+ * paldel2_(cover, subclass, status out): deletes the PAL file of a region
+ *   subclass (path of code 90); vdelet_'s status (-1 also for a subclass that
+ *   is not a plain name, which names no file).
+ * palren_(cover, KOPT, status out): KOPT 1 renames the PFF file (29) to the
+ *   PAL file (11); any other value the PAL file to the PFF file; vrenam_'s
+ *   status.
+ * pffexi_(cover, exists out): whether the coverage's PFF file (code 29)
+ *   exists; a logical, -1 or 0.
+ * pffcpy_(from, to, status out): copies the PFF file of one coverage to
+ *   another through PALREC (palopn_ and palcre_ with KFILE 2, palrd_, palwt_,
+ *   and palrdm_ and palwtm_ for the further blocks of long records, palcls_).
+ *   Status: -1 the source did not open (nothing created); -2 the target was
+ *   not created (the source closed); -3 a read failed before the end of the
+ *   file (message under "PFFCPY"; the records before it are copied); else 0.
+ *   The target takes its own coverage's precision. */
+
 QXF_API void palbd_(void);
 QXF_API void palopn_(int32_t *handle, const char *cover, const int32_t *iotype,
                      const int32_t *kfile, int32_t *status, size_t cover_len);
@@ -489,7 +614,48 @@ QXF_API void paldel2_(const char *cover, const char *subclass, int32_t *status, 
 QXF_API void palren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
 
 /* Whole records of any length through memory lists of 3-word items, and
- * the copies of PAL, PFF and region PAL files. */
+ * the copies of PAL, PFF and region PAL files.  A memory list holds one
+ * triple (3 words) per item, item k being triple k of the record.
+ *
+ * palrdx_(handle, mode, record number, box out, n out, memory list, status
+ *   out): reads a whole PAL record of any length into a memory list of 3-word
+ *   items (item k := triple k), through PALREC: mode 1 the next record
+ *   (palrd_; the record number receives its number), any other mode record n
+ *   (palrdr_), then the further blocks with palrdm_.  n and the box are the
+ *   record's; items 1..n are overwritten or appended, later items stay.  A
+ *   handle or list below 1: nothing happens, the status is not set.  Status:
+ *   that of the first read; a failing block read is fatal ("Error getting PAL
+ *   information (PALRDX)").
+ * palwtx_(handle, mode, record number, box, n, memory list): writes a whole
+ *   PAL record of n triples from items 1..n of a memory list of 3-word items,
+ *   through PALREC: the box, n and the first 10,000 triples with palwt_ (mode
+ *   1; the record number receives its number) or palwtr_ (record n of the
+ *   argument), then every further block of 10,000 with palwtm_.  A handle or
+ *   list below 1: nothing happens.  A missing item is fatal ("Error getting
+ *   PAL information (PALWTX)"); write failures are those of palwt_, palwtr_
+ *   and palwtm_.
+ * palcpy_(from, to, status out): copies the PAL file of one coverage to
+ *   another through PALREC (palopn_ and palcre_ with KFILE 1, palrd_, palwt_,
+ *   and palrdm_ and palwtm_ for the further blocks of long records, palcls_).
+ *   Status: -1 the source did not open (nothing created); -2 the target was
+ *   not created (the source closed); -3 a read failed before the end of the
+ *   file (message under "PALCPY"; the records before it are copied); else 0.
+ *   The target takes its own coverage's precision.
+ * palcpy2_(from cover, from subclass, to cover, to subclass, status out):
+ *   copies between coverage and region PAL files; a blank subclass names the
+ *   coverage's own PAL file, any other the PAL file of that region subclass
+ *   (palopn3_, palcre3_: the target in its coverage's precision).
+ *   From a coverage to a region subclass the source's first record (polygon
+ *   1, the outside) is dropped and every further record r (its position in
+ *   the source) is converted: the third word of each triple is cleared, and
+ *   an island whose first triple's third word is r is dropped with its
+ *   separator (a separator that is the last triple is dropped too).  Every
+ *   other combination copies record by record.
+ *   Status: -1 the source did not open, or converting, it has no record; -2
+ *   the target was not created (also for a region target in a coverage
+ *   without a TIC file); -3 a read failed before the end (message under
+ *   "PALCPY2"); a failing memory-list call's status; else 0.  Both files are
+ *   closed, and the region copy's memory list released. */
 QXF_API void palrdx_(const int32_t *handle, const int32_t *mode, int32_t *recno, double *box,
                      int32_t *count, const int32_t *list, int32_t *status);
 QXF_API void palwtx_(const int32_t *handle, const int32_t *mode, int32_t *recno, const double *box,
@@ -851,6 +1017,106 @@ QXF_API void grprnm_(const char *old_cover, const char *old_subclass, const char
 
 /* ---- the ANN family --------------------------------------------------------- */
 
+/* Annotation subclass files: code 16 (alternate copy 10016, KFILE 5 and 6
+ * codes 100016 and 110016), handles 201..260 as for the other families.
+ * The ANN record in memory (8864 bytes, always double precision; byte
+ * offsets): 0 four carried words (word 3 a 4-byte float), 16 the line point
+ * count n, 20 the piece count (0: the whole text is one piece), 24 the text
+ * length (0..320), 28 the signed extra point count m (abs(m) points used),
+ * 32 20 int16 piece starts, 72 20 int16 piece codes, 112 the text height
+ * (also a character's width), 120 the vertical and 128 the horizontal
+ * offset, 136 the text (320 characters), 456 5 extra (x, y) points, 536 a
+ * trailing word, 540 a reserved word (every read sets it to 0), 544 up to
+ * 520 line (x, y) points.  Files are written in the new format (stored type
+ * code 67, -67 double); the old format (any other code but 95) is read
+ * with at most 4 stored line points and 3 extra points.  annopn_, annrd_,
+ * annrdr_, annwt_, annwtr_, anndlr_, annrec_, annsiz_, annrew_, anncls_ and
+ * annexi_ are the call-table wrappers of the routines with "2" added.
+ *
+ * annbd_(): marks the 60 annotation handles free (channel -1, v-file type
+ *   0) on its first call in the process; later calls do nothing, so a start-up
+ *   after a complete shut-down leaves handles still open as they were.  Run
+ *   by the first start-up and at the head of annopn2_, anncre_ and anncls2_.
+ * annopn2_(handle out, cover, subclass, IOTYPE, KFILE, status out): opens an
+ *   existing annotation subclass file.  File code from KFILE: 1 (and any value
+ *   below 1) 16, 2 10016, 3, 4 and 7 or more a path (the cover argument), 5
+ *   100016, 6 110016.  The lowest free handle is taken (all 60 busy: "No free
+ *   handles.", tag "ANNOPN", fatal) and stays in the handle argument even when
+ *   the open fails.  Status: vopen_'s (the handle stays free); -3 for a file
+ *   of the obsolete format (stored type code 95: "OBSOLETE 7.0 BETA2 FILE
+ *   ENCOUNTERED." as a warning, the file closed, the handle free).  Format:
+ *   new for stored type code 67 or -67, old otherwise and for v-file type 1.
+ *   Precision: single for v-file type 1; for KFILE 3 or more the stored
+ *   code's sign; otherwise the coverage's (ctype_ 2: double).
+ * anncre_(handle out, cover, subclass, KEEP, KFILE, status out): creates an
+ *   annotation subclass file in the new format and opens it.  KFILE 3 and 4:
+ *   the cover is a path, single and double precision; 2 code 10016, 5 100016,
+ *   6 110016; any other value code 16; non-path files take the coverage's
+ *   precision (ctype_ 2: double).  Stored type code 67, or -67 for double.
+ *   "No free handles." under "ANNCRE" as for the open; status vcreat_'s (the
+ *   handle stays free on failure).
+ * anncls2_(handle): closes the file and frees the handle; a handle that is
+ *   not open is ignored.
+ * annrd2_(handle, record number out, ANN record out, status out): reads the
+ *   next record in the handle's format and precision, its text turned into
+ *   the process code page (the text length lowered by what the conversion
+ *   saved).  Status: -3 handle not open; vrd3_'s (-1 at the end of the file);
+ *   -4 a record beyond the limits (text above 320 characters or negative,
+ *   more than 520 line points or 5 extra points, an old-format stored count
+ *   outside 0..4) or shorter than its header claims.  On a non-zero status the
+ *   record and its number are untouched.  The trailing word is taken only
+ *   when the record also holds the pad word after it.
+ * annrdr2_(handle, record number, ANN record out, status out): reads record
+ *   n; as annrd2_ (vrdr3_'s status for a record that cannot be read), except
+ *   that the trailing word is taken whenever the record holds it.
+ * annwt2_(handle, record number out, ANN record): appends the record in the
+ *   file's format and precision and returns its number.  The caller's text is
+ *   first converted to the storage encoding in place and the text length
+ *   raised by what it grew: afterwards the record holds the stored text.  Old
+ *   format: line points 2..n are stored (point 1 is not), the extra points
+ *   only when abs(m) is 1..3, m as given.  A record that the format cannot
+ *   hold (text length outside 0..320; new format: more than 520 line points
+ *   or abs(m) above 5; old format: n outside 1..5) is not written: a nonftl_
+ *   message under "ANNWT", record number 0, the record untouched.  A handle
+ *   not open is fatal ("Feature handle %1% is not open.").
+ * annwtr2_(handle, record number, ANN record): writes record n (replacing
+ *   it, or past the last record); otherwise as annwt2_ (tag "ANNWTR").
+ * anndlr2_(handle, record number, status out): deletes record n; -3 for a
+ *   handle not open, else vdelr_'s status.
+ * annrec2_(handle, count out): the number of records (vnrec_); 0 for a
+ *   handle not open.
+ * annsiz2_(handle, size out): the file's size in words (vsize_); 0 for a
+ *   handle not open.
+ * annrew2_(handle): the next sequential read starts at the first record.
+ * annfsh_(handle): writes the file's buffers out.
+ * annnxt_(handle, record number out): the file's next record number as
+ *   vnext_ reports it; 0 for a handle not open.
+ * annexi2_(cover, subclass, exists out): whether the subclass file (code 16)
+ *   exists, a logical -1 or 0.  Subclass "*": whether the coverage has any
+ *   annotation subclass; when the coverage cannot be listed, "Cannot open %1%
+ *   for scanning" (the cover) through nonftl_ and false.
+ * anncpy_(from cover, from subclass, to cover, to subclass, status out):
+ *   copies one subclass file record by record into a new-format file of the
+ *   to coverage's precision (an old-format source gives new-format records
+ *   holding what a read sets the missing fields to).  Status: -1 the source
+ *   did not open; -2 the target was not created (the source closed); -3 a
+ *   record could not be read (both closed; what was copied stays); else 0.
+ *   Records deleted from the source are passed over.  From subclass "*":
+ *   every annotation subclass of the from cover under its own name (the to
+ *   subclass is not used); the first failing copy ends it with its status;
+ *   a coverage that cannot be listed: "Cannot open %1% for copying" through
+ *   nonftl_ and the enumeration's status.
+ * annren_(cover, subclass, KOPT, status out): KOPT 1 renames the alternate
+ *   copy (code 10016) to the subclass file (16); any other value the subclass
+ *   file to the alternate copy.  vrenam_'s status.
+ * anndel_(cover, subclass, KFILE, status out): deletes the subclass file of
+ *   the KFILE code (2 10016, 3 the cover is the path, 5 100016, 6 110016, any
+ *   other value 16); vdelet_'s status.  Subclass "*": that file of every
+ *   annotation subclass of the cover; the first failing delete ends it with
+ *   its status; 0 when all were deleted (also when there were none); a
+ *   coverage that cannot be listed: "Cannot open %1% for scanning" through
+ *   nonftl_ and the enumeration's status. */
+
 QXF_API void annbd_(void);
 QXF_API void annopn_(int32_t *handle, const char *cover, const char *subclass,
                      const int32_t *iotype, const int32_t *kfile, int32_t *status, size_t cover_len,
@@ -894,6 +1160,42 @@ QXF_API void anndel_(const char *cover, const char *subclass, const int32_t *kfi
 
 /* ---- placement along lines ------------------------------------------------------ */
 
+/*
+ * A character is as wide as the text is high; distances and coordinates
+ * are in coverage units.  Nothing is reported.
+ *
+ * anngln_(ANN record, count out, points out): the placement of every text
+ *   piece of the record, one after another: a piece of two points yields one
+ *   point (the lower-left corner of its horizontal text, from its second
+ *   point and its code); a piece of three or more its baseline, which starts
+ *   at the piece's start (codes 1, 4, 7, 10-12 and above 12), centre (2, 5, 8)
+ *   or end (3, 6, 9), lies at the gap offV on the reference point's side
+ *   (codes 1, 2, 9, 10), across the line (4-6, 11) or at the gap on the other
+ *   side (3, 7, 8, 12), and runs h x L long (a negative code ignores the
+ *   offsets).  Piece count 0: one piece of all points with the whole text;
+ *   else the pieces are the text's tokens (at most as many as there are).  A
+ *   piece with a negative start, fewer than two points or no token is
+ *   skipped.  count 0 for a record with no points, a negative piece count,
+ *   more than 520 line points or a negative count, more than 20 pieces, or a
+ *   piece that would start at point 0 or end past the last point.  points
+ *   must hold every piece's points;
+ *   the record is not changed.
+ * annflp_(x, y, line, n, out, count out): the line's n points in the order
+ *   in which a text whose reference point is (x, y) reads it: forwards when
+ *   the point is within 5e-8 of the first point, backwards when within 5e-8
+ *   of the last, forwards when within 5e-8 of the line; otherwise by the side
+ *   of the nearest segment (the first of equal ones) on which the point lies:
+ *   left forwards, right backwards, in line forwards in the first half of the
+ *   line.  count = n; n of 0 or less writes nothing.
+ * annpla_(line, n, x, y, text, text length, out, count out, status out):
+ *   the line from the foot of (x, y) on its nearest segment i, in the order
+ *   in which the text reads it: forwards when (x, y) equals the first point,
+ *   backwards when it equals the last, else by the side of segment i as in
+ *   annflp_.  Reading backwards reverses the caller's line in place.  out =
+ *   the foot, then the points after segment i; count = n - i + 1; status 0.
+ *   The text and its length are accepted and not used.  n of 0 or less
+ *   writes nothing (count 0). */
+
 QXF_API void anngln_(const void *record, int32_t *count, double *points);
 QXF_API void annflp_(const double *x, const double *y, const double *line, const int32_t *n,
                      double *out, int32_t *count);
@@ -902,6 +1204,12 @@ QXF_API void annpla_(double *line, const int32_t *n, const double *x, const doub
                      int32_t *status, size_t text_len);
 
 /* ---- value-argument twins ----------------------------------------------------- */
+/* Numbers by value, NUL-terminated strings, records and out values by
+ * address; each calls its routine once (through the call-table wrapper
+ * where there is one) and returns the status; the handle of an open or
+ * create (the status when it is negative); 1 or 0 for annexiC (0 at once
+ * for an empty cover); the count or next record number; 0 for closes and
+ * rewinds.  annglnC returns 0. */
 
 QXF_API int32_t annclsC(int32_t handle);
 QXF_API int32_t annrewC(int32_t handle);
