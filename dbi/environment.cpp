@@ -33,6 +33,7 @@
 #include "qxbase/textunit.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/featurefiles.h"
+#include "qxfeat/relate.h"
 #include "qxfeat/frame.h"
 
 namespace {
@@ -359,6 +360,53 @@ void rdbrcv_(void) {
       std::copy(slots[i].begin() + kHandedName, slots[i].end(), c.text.begin());
     }
     idbpid_(e.process_id.data(), e.process_id.size());
+  });
+}
+
+}  // extern "C"
+
+// ---- setting control verbs and disconnecting ------------------------------------
+
+extern "C" {
+
+void rdbsct_(const int32_t *verb, const int32_t *value, const char *name, const char *where,
+             int32_t *status, size_t name_len, size_t where_len) {
+  qxf::entry([&] {
+    const std::int32_t v = *verb;
+    if (v < 1 || v > kVerbs) {
+      message("RDBSCT", "Invalid DBI control verb.", &nonftl_);
+      *status = -1;
+      return;
+    }
+    if (v == 2) {
+      // The relate layer's answer decides; the value is kept only on success.
+      relsct_(value, name, where, status, name_len, where_len);
+      if (*status == 0) environment().verbs[1] = *value;
+      return;
+    }
+    if (v == 3) rdbsos_(value);
+    else idbsca_(verb, value, status);
+    environment().verbs[v - 1] = *value;
+    *status = 0;
+  });
+}
+
+void rdbdcn_(const char *database, size_t database_len) {
+  qxf::entry([&] {
+    tavdcn_(database, database_len);
+    std::array<char, kNameWidth> name;
+    qxb::put_field(name.data(), name.size(), qxb::trim_field(database, database_len));
+    if (environment().verbs[0] == 1) {
+      std::int32_t ignored = 0;
+      idbrbk_(name.data(), &ignored, name.size());
+    }
+    idbdcn_(name.data(), name.size());
+    for (Connection &c : environment().connections) {
+      if (c.database != name) continue;
+      c.database.fill(' ');
+      c.text.fill(' ');
+      break;
+    }
   });
 }
 

@@ -460,3 +460,34 @@ void relrcv_(void) {
     rdbrcv_();
   });
 }
+
+// reldel_: see qxfeat/relate.h.
+void reldel_(const char *name, int32_t *status, size_t name_len) {
+  qxf::entry([&] {
+    qxf::rel::Environment &e = qxf::rel::environment();
+    if (e.count == 0) {
+      say(&inform_, "No more relates to drop.");
+      *status = -2;
+      return;
+    }
+    if (qxb::upper_copy(qxb::trim_field(name, name_len)) == "$ALL") {
+      for (std::int32_t i = 0; i < e.count; ++i)
+        tavreldel_(e.relates[i].name.data(), e.relates[i].name.size());
+      e.count = 0;
+      say(&inform_, "Dropped all current relates.");
+      *status = 0;
+      return;
+    }
+    std::int32_t at = -1;
+    qxf::rel::find(name, name_len, &at);
+    if (at < 0) {
+      say(&error_, "Relate %1% not found.", {qxb::trim_field(name, name_len)});
+      *status = -1;
+      return;
+    }
+    tavreldel_(e.relates[at].name.data(), e.relates[at].name.size());
+    std::copy(e.relates.begin() + at + 1, e.relates.begin() + e.count, e.relates.begin() + at);
+    --e.count;
+    *status = 0;
+  });
+}

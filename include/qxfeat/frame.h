@@ -83,11 +83,11 @@ QXF_API int32_t idbini_(void);
 QXF_API int32_t idbpid_(const char *, size_t);
 QXF_API int32_t idbend_(void);
 QXF_API int32_t idbcon_(const char *, const int32_t *, int32_t *, size_t);
-QXF_API int32_t idbdcn_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbdcn_(const char *, size_t);
 QXF_API int32_t idbrba_(void);
-QXF_API int32_t idbrbk_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbrbk_(const char *, int32_t *, size_t);
 QXF_API int32_t idbcmt_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbsca_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbsca_(const int32_t *, const int32_t *, int32_t *);
 QXF_API int32_t idbsct_(const char *, const int32_t *, const int32_t *, int32_t *, size_t);
 QXF_API int32_t idbrii_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
                         qxf_hook_arg, size_t);

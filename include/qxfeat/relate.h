@@ -135,11 +135,106 @@ QXF_API int32_t rqsearch_(const int32_t *table, const int32_t *count, const int3
                           int32_t *list, int32_t *entries, int32_t *fresh);
 
 /* ---- relate chains on table channels ------------------------------------------- */
+/* 30 relate slots shared by all table channels, one chain of up to three
+ * relates each (the path: names upper-cased, cut to 8, joined by "//").
+ *
+ * tavrii_(): start-up: no chain open, the relate message flag off.
+ * tavrio_(channel, relate path, default access (1 read, 2 read-write), out
+ *   DBI cursor of the last level, out status): opens, or re-uses, the chain
+ *   on the channel.  Levels whose first names equal another chain's of the
+ *   channel share its cursors.  A relate "RW" or "RO" overrides the default
+ *   access; a read-write open that fails with -1..-6 is tried read-only.
+ *   Status 0; -2 more than three relates (nothing looked up); -3 a relate is
+ *   not defined ('Relate "%1%" not found.'); -4 a key item is missing; -1 a
+ *   level does not open (with the open messages while the translator's
+ *   messages are on).  A failed open leaves no slot taken and no cursor of
+ *   its own open.  Fatal "Too many Relates" (tag "TAVRIO") when all 30
+ *   slots are taken, or no DBI cursor is free and no suspended chain can
+ *   give one up (tavrir_).
+ * tavric_(channel): lets go of every chain of the channel (a cursor closes
+ *   when no chain holds it) and clears its relate map.
+ * tavrse_(channel, may be negative): releases the channel's equation slots;
+ *   for a positive channel also refreshes, then suspends its chains, and
+ *   clears the changed-items marks of a read-write channel.
+ * tavris_ / tavriw_(channel): suspends / resumes every chain of the channel.
+ * tavrir_(out slot, status of the failed open): releases the oldest
+ *   suspended chain (-7: any; -8: one with a level outside TAVO); slot 0
+ *   when there is none.
+ * tavrcc_(channel): brings the record counts of the channel's TAVO cursors
+ *   up to date.
+ * tavreldel_(relate name): releases the single-relate chain of that relate.
+ * tavdcn_(database): releases every chain with a level on the database. */
 QXF_API void tavrii_(void);
 QXF_API void tavrio_(const int32_t *channel, const char *path, const int32_t *access,
                      int32_t *cursor, int32_t *status, size_t path_len);
 QXF_API void tavric_(const int32_t *channel);
 QXF_API void tavrse_(const int32_t *channel);
+QXF_API void tavris_(const int32_t *channel);
+QXF_API void tavriw_(const int32_t *channel);
+QXF_API void tavrir_(int32_t *slot, const int32_t *failed_status);
+QXF_API void tavrcc_(const int32_t *channel);
+QXF_API void tavreldel_(const char *name, size_t name_len);
+QXF_API void tavdcn_(const char *database, size_t database_len);
+
+/* ---- positioning related records --------------------------------------------------
+ * tavrig_ and tavrip_ are declared with the record routines (qxfeat/tabledb.h):
+ * after a record read / write of the channel every chain that is not
+ * suspended stands on the related rows of the record (a write also writes
+ * back the changed related rows of read-write chains); status 0 or, for each
+ * slot s without a related row, 2^(s - 1) subtracted; notice "** No Match
+ * for Record# %1% for relate %2% **" while tavmsg_ is on.  With the
+ * channel's keep-position flag (tavrih_) a cursor already on the key is not
+ * positioned again.
+ *
+ * The explicit routines (relate path, channel, record buffer, record length,
+ * ..., out status) act on the chain of that path open on the channel
+ * (status -4 when there is none; 0 and nothing done when the channel has
+ * no chains, except tavril_, which gives -4):
+ * tavrif_: positions the chain at the first related rows of the record's
+ *   key (intermediate levels already positioned stay); the failing get's
+ *   status.
+ * tavrin_ (channel mapped through slot 84): the next related row of the
+ *   same key on the last level; rdbnxt_'s status (-10 no more).
+ * tavril_: positions the last level only when the key changed; the failing
+ *   decode's or get's status.
+ * tavrim_(..., mode, out text, out status): rdbmtd_ for the record's key.
+ * tavria_ / tavrid_: rdbadd_ / rdbdel_ on the last level for the key.
+ * tavmsg_(flag): the relate message flag (odd: on).
+ * tavrih_(channel, flag): the keep-position flag of the channel. */
+QXF_API void tavrif_(const char *path, const int32_t *channel, const void *record,
+                     const int32_t *record_len, int32_t *status, size_t path_len);
+QXF_API void tavrin_(const char *path, const int32_t *channel, const void *record,
+                     const int32_t *record_len, int32_t *status, size_t path_len);
+QXF_API void tavril_(const char *path, const int32_t *channel, const void *record,
+                     const int32_t *record_len, int32_t *status, size_t path_len);
+QXF_API void tavrim_(const char *path, const int32_t *channel, const void *record,
+                     const int32_t *record_len, const int32_t *mode, char *result,
+                     int32_t *status, size_t path_len, size_t result_len);
+QXF_API void tavria_(const char *path, const int32_t *channel, const void *record,
+                     const int32_t *record_len, int32_t *status, size_t path_len);
+QXF_API void tavrid_(const char *path, const int32_t *channel, const void *record,
+                     const int32_t *record_len, int32_t *status, size_t path_len);
+QXF_API void tavmsg_(const int32_t *flag);
+QXF_API void tavrih_(const int32_t *channel, const int32_t *flag);
+
+/* ---- control verbs, disconnecting, deleting relates ------------------------------
+ * rdbsct_(verb, value, relate name, WHERE clause, out status): verbs 1, 4,
+ *   5, 6 go to the provider; verb 2 sets (value not 0) or clears a relate's
+ *   WHERE clause through relsct_ and gives its status, storing the value
+ *   only on success; verb 3 sets the hash status.  Other verbs: non-fatal
+ *   "Invalid DBI control verb." (tag "RDBSCT"), -1, nothing stored.  An
+ *   accepted verb other than 2 gives 0.
+ * rdbdcn_(database): releases the chains with a level on the database, rolls
+ *   the connection back at the provider while verb 1 is 1, disconnects it
+ *   there and blanks the first connection slot of exactly that name.
+ * reldel_(name or "$ALL", out status): deletes the relate (its single-relate
+ *   chain released) or all of them.  -2 "No more relates to drop." (an
+ *   empty environment), -1 "Relate %1% not found.", 0 ("Dropped all current
+ *   relates." for "$ALL"). */
+QXF_API void rdbsct_(const int32_t *verb, const int32_t *value, const char *name,
+                     const char *where, int32_t *status, size_t name_len, size_t where_len);
+QXF_API void rdbdcn_(const char *database, size_t database_len);
+QXF_API void reldel_(const char *name, int32_t *status, size_t name_len);
 
 #ifdef __cplusplus
 }
