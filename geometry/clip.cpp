@@ -82,17 +82,10 @@ void append_point(double x, double y, int32_t &nout, double *xs, double *ys) {
 
 }  // namespace
 
-// clip_code: the outcode of (x, y) against box (xmin <= xmax, ymin <= ymax):
-// the or of 8 (x < xmin), 4 (x > xmax), 2 (y < ymin), 1 (y > ymax); 0 inside
-// or on an edge.
 int32_t clip_code(double x, double y, const double *box) {
   return qxf::entry(int32_t{0}, [&] { return outcode(x, y, box); });
 }
 
-// sgclip_: the part of the segment (x1, y1)-(x2, y2) inside box (xmin <= xmax,
-// ymin <= ymax), by Cohen-Sutherland.  status -1: wholly inside, the outputs
-// are the ends unchanged; 1: clipped, the outputs are the visible part; 0:
-// wholly outside, the outputs are not written.
 void sgclip_(const double *x1, const double *y1, const double *x2, const double *y2,
              const double *box, double *cx1, double *cy1, double *cx2, double *cy2,
              int32_t *status) {
@@ -105,20 +98,6 @@ void sgclip_(const double *x1, const double *y1, const double *x2, const double 
   });
 }
 
-// boxclp_: the pieces of the polyline xy (n vertices) that lie inside box,
-// whose corners may come in any order.
-//   status -1: the line's bounding box lies inside box: nothing is copied,
-//              the caller uses the whole line.
-//   status 1:  the bounding boxes are disjoint; no pieces.
-//   status 0:  clipped: npieces pieces, pieces(2k-1), pieces(2k) the first
-//              point number in out and the point count of piece k.  A piece
-//              stays open only while the segments end inside the box, so a
-//              line that leaves and re-enters starts a new piece there.
-//   status 2:  the output is full (a new piece would make npieces reach
-//              maxpieces, or a point would make the count reach maxpts): the
-//              piece being built is dropped, the ones before it are complete.
-// So at most maxpieces - 1 pieces and maxpts - 1 points are written.  A line
-// without vertices (n <= 0) has nothing inside: status 1.
 void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_t *maxpieces,
              const int32_t *maxpts, int32_t *npieces, int32_t *pieces, double *out,
              int32_t *status) {
@@ -189,12 +168,6 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
   });
 }
 
-// clpbox_: the ring x, y (n vertices, closed) clipped to box (xmin <= xmax,
-// ymin <= ymax) by Liang-Barsky: one ring in xout, yout, nout points, closed
-// by repeating its first point; it runs along the box edges where the ring
-// leaves the box.  A ring enclosing the box gives the box's corners; a ring
-// wholly outside gives only turning points on the box, or nothing (nout 0).
-// The output arrays hold at most three points per edge plus one.
 void clpbox_(const int32_t *n, const double *x, const double *y, const double *box, int32_t *nout,
              double *xout, double *yout) {
   qxf::entry([&] {
@@ -209,9 +182,6 @@ void clpbox_(const int32_t *n, const double *x, const double *y, const double *b
   });
 }
 
-// insert_pt_: appends (x, y) to xs, ys after point nout and counts it, unless
-// it lies within 1e-10 of the last point in both coordinates.  There is no
-// capacity check: the caller sizes the arrays.
 void insert_pt_(double x, double y, int32_t *nout, double *xs, double *ys) {
   qxf::entry([&] { append_point(x, y, *nout, xs, ys); });
 }

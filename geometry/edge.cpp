@@ -30,9 +30,6 @@ bool ray_crosses(float x1, float y1, float x2, float y2, float px, float py) {
 
 }  // namespace qxf::ops
 
-// EDGE_HorizIntersect: point = where the edge's line meets the horizontal
-// line at y, (x1 + (y - y1)(x2 - x1) / (y2 - y1), y).  A horizontal edge
-// meets it nowhere or everywhere; it gives (x1, y).
 void EDGE_HorizIntersect(const EDGE_Record *edge, float y, EDGE_Point *point) {
   qxf::entry([&] {
     const EDGE_Record e = *edge;
@@ -41,9 +38,6 @@ void EDGE_HorizIntersect(const EDGE_Record *edge, float y, EDGE_Point *point) {
   });
 }
 
-// EDGE_VertIntersect: point = where the edge's line meets the vertical line
-// at x, (x, y1 + (x - x1)(y2 - y1) / (x2 - x1)).  A vertical edge gives
-// (x, y1).
 void EDGE_VertIntersect(const EDGE_Record *edge, float x, EDGE_Point *point) {
   qxf::entry([&] {
     const EDGE_Record e = *edge;
@@ -52,10 +46,6 @@ void EDGE_VertIntersect(const EDGE_Record *edge, float x, EDGE_Point *point) {
   });
 }
 
-// EDGE_PointVisible: 1 when the point lies right of the edge or on its line
-// (the cross product of the edge direction and the vector to the point,
-// positive on the left, is below 1e-6), else 0.  For a clipping polygon
-// listed clockwise this is the inside test of each edge.
 int32_t EDGE_PointVisible(const EDGE_Record *edge, const EDGE_Point *point) {
   return qxf::entry(int32_t{0}, [&] {
     const EDGE_Record e = *edge;
@@ -65,11 +55,6 @@ int32_t EDGE_PointVisible(const EDGE_Record *edge, const EDGE_Point *point) {
   });
 }
 
-// EDGE_RayIntersects: 1 when the ray from the point towards +x crosses the
-// edge, else 0.  Horizontal edges never count; a point level with a vertex
-// counts the edge only when that vertex is the edge's upper end, so a ray
-// through a vertex is counted once where the ring passes it and twice or not
-// at all where the ring turns there.
 int32_t EDGE_RayIntersects(const EDGE_Record *edge, const EDGE_Point *point) {
   return qxf::entry(int32_t{0}, [&] {
     const EDGE_Record e = *edge;

@@ -196,11 +196,6 @@ inline std::span<const double> line(const double *xy, int32_t n) {
 
 }  // namespace
 
-// Intersection of segment A (p1-p2) and segment B (p3-p4) within tol:
-// count = 0 none, 1 a single point (xa, ya), -1 an overlap from (xa, ya) to
-// (xb, yb).  All five outputs are set (0 when unused).  A crossing within
-// tol of an input end (in x and in y) is that end exactly; two horizontal
-// segments meet only when their heights agree to the machine epsilon.
 extern "C" void dcross_(const double *x1, const double *y1, const double *x2, const double *y2,
                         const double *x3, const double *y3, const double *x4, const double *y4,
                         const double *tol, double *xa, double *ya, double *xb, double *yb,
@@ -216,7 +211,6 @@ extern "C" void dcross_(const double *x1, const double *y1, const double *x2, co
   });
 }
 
-// dcross_ with the coordinates by value; returns count.
 extern "C" int32_t dcrossC(double x1, double y1, double x2, double y2, double x3, double y3,
                            double x4, double y4, double tol, double *xa, double *ya, double *xb,
                            double *yb, int32_t *count) {
@@ -224,25 +218,16 @@ extern "C" int32_t dcrossC(double x1, double y1, double x2, double y2, double x3
   return *count;
 }
 
-// Whether (x, y) lies inside the closed ring xy of n vertices (-1 true, 0
-// false), by counting the ring's crossings of the ray towards +x.
-// Horizontal segments never count; a vertex level with the point counts
-// for the segment of which it is the upper end; a point on a non-horizontal
-// segment counts as a crossing.  n < 2 gives false.
 extern "C" int32_t pipoly_(const double *x, const double *y, const int32_t *n, const double *xy) {
   return qxf::entry(int32_t{0}, [&] {
     return qxf::geom::in_ring(*x, *y, line(xy, *n)) ? int32_t{-1} : int32_t{0};
   });
 }
 
-// pipoly_ with the point and count by value: 1 inside, 0 outside.
 extern "C" int32_t pipolyC(double x, double y, int32_t n, const double *xy) {
   return pipoly_(&x, &y, &n, xy) & 1;
 }
 
-// Distance from (x, y) to the line of n vertices, with the nearest segment
-// seg (the first of equal ones) and the nearest point (xn, yn) on it.  For
-// n < 2 the distance to vertex 1, seg = 0 and vertex 1 as the nearest point.
 extern "C" double pldist_(const double *x, const double *y, const int32_t *n, const double *xy,
                           int32_t *seg, double *xn, double *yn) {
   return qxf::entry(0.0, [&] {
@@ -263,11 +248,6 @@ extern "C" double pldist_(const double *x, const double *y, const int32_t *n, co
   });
 }
 
-// pldist_ over a line held in a memory list: vertex k is item k, its x and
-// y as two 8-byte floats.  When the first vertex cannot be fetched, seg
-// stays 0 (the caller's signal), xn and yn are left alone and the result
-// is 0.  The status of the later fetches is not examined (a failed fetch
-// repeats the vertex before).
 extern "C" double pldist2_(const double *x, const double *y, const int32_t *n,
                            const int32_t *list, int32_t *seg, double *xn, double *yn) {
   return qxf::entry(0.0, [&] {
@@ -299,10 +279,6 @@ extern "C" double pldist2_(const double *x, const double *y, const int32_t *n,
   });
 }
 
-// Squared distance from (x, y) to the line of n vertices, and in pct (a
-// 4-byte float) the position of the nearest point as a percentage of the
-// line's length (0 for a line of length 0).  For n < 2 the squared distance
-// to vertex 1 and pct = 0.
 extern "C" double psdist_(const double *x, const double *y, const int32_t *n, const double *xy,
                           float *pct) {
   return qxf::entry(0.0, [&] {
@@ -326,13 +302,10 @@ extern "C" double psdist_(const double *x, const double *y, const int32_t *n, co
   });
 }
 
-// psdist_ with the point and count by value; returns the squared distance.
 extern "C" double psdistC(double x, double y, int32_t n, const double *xy, float *pct) {
   return psdist_(&x, &y, &n, xy, pct);
 }
 
-// Whether (x, y) lies within the squared distance tol2 of the line of n
-// vertices (-1 true, 0 false): for n = 1 of its one vertex; n <= 0 is false.
 extern "C" int32_t qpline_(const double *xy, const int32_t *n, const double *x, const double *y,
                            const double *tol2) {
   return qxf::entry(int32_t{0}, [&] {
@@ -349,9 +322,6 @@ extern "C" int32_t qpline_(const double *xy, const int32_t *n, const double *x, 
   });
 }
 
-// With circle true: whether q lies within the squared distance tol2 of p.
-// With circle false: whether p lies in the closed box (xmin, ymin, xmax,
-// ymax); q and tol2 are then not used, nor box in the other mode.
 extern "C" int32_t qppnt_(const double *p, const int32_t *circle, const double *q,
                           const double *tol2, const double *box) {
   return qxf::entry(int32_t{0}, [&] {

@@ -70,14 +70,6 @@ double fold(double dx, double dy, double pi) {
 
 }  // namespace
 
-// Point (x, y) at distance |d| along the line of n vertices, from vertex 1
-// forwards when d is not below 0 (so -0.0 too), from vertex n backwards
-// when d < 0; seg is the lower-numbered vertex of the segment holding it.
-// Zero-length segments are skipped; the point lies on the first segment at
-// which the walked length becomes strictly greater than |d|, so a distance
-// equal to the length up to a vertex lands at the start of the next segment.
-// At or past the far end: vertex n with seg n-1 (forwards), vertex 1 with
-// seg 1 (backwards).  n < 1 sets seg = 0 and leaves x, y alone.
 extern "C" void along_(const int32_t *n, const double *xy, const double *d, int32_t *seg,
                        double *x, double *y) {
   qxf::entry([&] {
@@ -111,9 +103,6 @@ extern "C" void along_(const int32_t *n, const double *xy, const double *d, int3
   });
 }
 
-// Position of the point of the line nearest (x, y) (by pldist_), as a
-// percentage of the line's length in pct; 0 when the line has length 0 or
-// no nearest segment was found.
 extern "C" void agppos_(const int32_t *n, const double *xy, const double *x, const double *y,
                         float *pct) {
   qxf::entry([&] {
@@ -129,10 +118,6 @@ extern "C" void agppos_(const int32_t *n, const double *xy, const double *x, con
   });
 }
 
-// Point (xm, ym) halfway along the line, on segment seg: the first vertex k
-// whose running length exceeds half the total (strictly) ends that segment.
-// A line of length 0 or of one vertex gives seg = 0 and vertex n; n < 1
-// sets seg = 0 only.
 extern "C" void amidpt_(const int32_t *n, const double *xy, int32_t *seg, double *xm,
                         double *ym) {
   qxf::entry([&] {
@@ -157,13 +142,6 @@ extern "C" void amidpt_(const int32_t *n, const double *xy, int32_t *seg, double
   });
 }
 
-// Portion of the line between the percentages p1 and p2 of its length
-// (4-byte floats, clamped to [0, 100] as distances), walked backwards from
-// vertex n when p2 < p1.  out receives nout vertices (at most n), len
-// the portion's length.  |p2 - p1| = 100 (in 4-byte floats) copies the line
-// in walk order.  A portion of length 0 gives its point twice and, in seg2,
-// the x and y of the two ends of the segment holding it.  Points within
-// 1.7e-7 of the next at either end of a longer portion are merged.
 extern "C" void aportn_(const int32_t *n, const double *xy, const float *p1, const float *p2,
                         int32_t *nout, double *out, double *seg2, double *len) {
   qxf::entry([&] {
@@ -220,13 +198,6 @@ extern "C" void aportn_(const int32_t *n, const double *xy, const float *p1, con
   });
 }
 
-// The line with points inserted every `spacing` along it, counted on across
-// vertices; every input vertex stays (an inserted point within 5e-8 of the
-// next vertex is replaced by it).  spacing 0 spreads maxout - 1 - n points
-// over the total length.  Heights (z, unless z[0] is -1.0) are carried and
-// interpolated into zout.  status 0 with nout points (none for n < 1); -10
-// when maxout <= n + 2 or when the output reaches maxout points, nout then 0
-// and the points written so far left in out.
 extern "C" void arcden_(const int32_t *n, const double *xy, const float *z, const double *spacing,
                         const int32_t *maxout, double *out, int32_t *nout, float *zout,
                         int32_t *status) {
@@ -332,11 +303,6 @@ int32_t arc_points(double a1, double a2, double r, double xc, double yc, double 
 
 }  // namespace
 
-// Arc of radius r about (xc, yc) from angle a1 to a2 (radians; clockwise
-// when a1 > a2), a point every `step` of arc length (every degree when
-// step / r is 0), then the end point at a2.  status 0; 2 when maxpts points
-// are reached (npts = maxpts, the end point missing; a maxpts of 0 or less
-// writes nothing); -1 for r = 0, with the centre as the one point.
 extern "C" void genarc_(const double *a1, const double *a2, const double *r, const double *xc,
                         const double *yc, const double *step, const int32_t *maxpts,
                         int32_t *npts, double *xy, int32_t *status) {
@@ -345,7 +311,6 @@ extern "C" void genarc_(const double *a1, const double *a2, const double *r, con
   });
 }
 
-// genarc_ with the numbers by value; returns its status.
 extern "C" int32_t genarcC(double a1, double a2, double r, double xc, double yc, double step,
                            int32_t maxpts, int32_t *npts, double *xy) {
   int32_t status = 0;
@@ -353,12 +318,6 @@ extern "C" int32_t genarcC(double a1, double a2, double r, double xc, double yc,
   return status;
 }
 
-// Arc from p1 through p2 to p3, a point every `step` of arc length, the
-// first point exactly p1 and the last exactly p3.  Points within step / 1e6
-// (in x and y) are equal: all three equal give p3 alone, p2 equal to an end
-// gives p1, p3; p1 equal to p3 gives the full circle on the diameter p1 p2,
-// counter-clockwise from p1.  Collinear points give the three points in
-// line order.  status is genarc_'s; on failure npts = 0.
 extern "C" void a3pnt_(const double *x1, const double *y1, const double *x2, const double *y2,
                        const double *x3, const double *y3, const double *step,
                        const int32_t *maxpts, int32_t *npts, double *xy, int32_t *status) {

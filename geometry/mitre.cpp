@@ -275,17 +275,6 @@ class LoopFinder {
 
 }  // namespace
 
-// Mitre point of one vertex at the signed distance dist (positive to the
-// left of the travel direction): pts holds npts = 2 or 3 vertices and the
-// point belongs to the second.  With three vertices the point lies on the
-// bisector of the corner at the mitre distance dist / sin(half the corner),
-// held at 5 dist for corners sharper than about 23 degrees; a vertex within
-// tol (in x and y) of a neighbour takes the offset of the remaining
-// direction, and a vertex coinciding with both stays itself.  With two
-// vertices the point is the second moved by dist to the left of the
-// direction from the first to the second (the second itself when they
-// coincide).  angle (radians, in (0, 2 pi]) is the direction of the move;
-// any other npts gives pts(1) and angle 0.
 extern "C" void offpnt_(const double *pts, const int32_t *npts, const double *dist,
                         const double *tol, double *point, double *angle) {
   qxf::entry([&] {
@@ -296,14 +285,6 @@ extern "C" void offpnt_(const double *pts, const int32_t *npts, const double *di
   });
 }
 
-// Removes from the open line xy (n vertices, n unchanged) the loops that it
-// makes by crossing itself: each loop from vertex first to vertex last
-// whose length round its crossing X is at most maxloop has all its vertices
-// set to X, smaller loops first; a loop that is longer, or that contains the
-// first vertex of a loop kept before, is kept.  tol is the tolerance of the
-// crossing test.  n < 4 does nothing; more than 5000 segments is a fatal
-// error ("Number of vertices exceeds work space (DLOOP)") and changes
-// nothing.
 extern "C" void dloop_(const int32_t *n, double *xy, const double *maxloop, const double *tol) {
   qxf::entry([&] {
     if (*n < 4) return;
@@ -319,14 +300,6 @@ extern "C" void dloop_(const int32_t *n, double *xy, const double *maxloop, cons
   });
 }
 
-// Offset of the line xy (n vertices) at the signed distance dist, positive
-// to the left: every vertex moved to its mitre point (offpnt_ with tol),
-// the ends of an open line along the normal of their segment, a closed line
-// (n >= 4, first vertex equal to the last) mitred at its closure too.  On
-// open lines the loops up to 30 |dist| long are then removed (dloop_), and
-// vertices equal to the one before are left out.  xyout receives the new n
-// vertices (at most the old n; two equal ones when everything collapsed).
-// |dist| < mindist or n < 2 copies the line with n unchanged.
 extern "C" void offlin_(int32_t *n, const double *xy, const double *dist, const double *mindist,
                         const double *tol, double *xyout) {
   qxf::entry([&] {

@@ -259,29 +259,6 @@ class OffsetLine {
 
 }  // namespace
 
-// Offset of the line xy (n vertices) at the signed distance dist, positive
-// to the left of the direction of travel, into xyout (nout vertices, at most
-// 2n) with map(i), i = 1..n, the output vertex at which the offset of input
-// vertex i begins (negative when that vertex begins two output segments, a
-// cut or capped corner; vertices dropped take the value of the next vertex
-// that survives, those after the last one nout).
-//
-// angle is the smallest corner angle in degrees that keeps a single mitre
-// on the outer side of a turn (0 or less: 25); sharper corners are cut by
-// two points, reversals to the left capped square.  tol is the tolerance:
-// vertices within tol / 100 of their predecessor are dropped, and the
-// crossings of the offset pieces are found with tol / 100.
-//
-//   n < 2: returns at once, nothing written (not even nout).
-//   dist = 0 or |dist| < tol / 100: xyout = xy, map the identity, nout = n.
-//   two vertices: both moved by dist along the left normal (a segment
-//     shorter than tol / 100 counts as pointing along +x); map (1, 2).
-//   a closed line of three vertices (out and back) becomes, in the caller's
-//     n and xy, the two-vertex line from the midpoint of vertices 1 and 3 to
-//     vertex 2, offset as above.
-//   fewer than two vertices left after dropping: nout = 0, map untouched.
-//   every offset piece folded away: nout = 1, the first crossing found,
-//     map(i) = 1.
 extern "C" void offgen_(int32_t *n, double *xy, const double *angle, const double *dist,
                         const double *tol, double *xyout, int32_t *nout, int32_t *map) {
   qxf::entry([&] {

@@ -44,7 +44,6 @@ inline double Y(const double *xy, int32_t k) { return xy[2 * k - 1]; }
 
 }  // namespace
 
-// Distance of (x1, y1) and (x2, y2).
 extern "C" double distan_(const double *x1, const double *y1, const double *x2,
                           const double *y2) {
   return qxf::entry(0.0, [&] {
@@ -53,21 +52,15 @@ extern "C" double distan_(const double *x1, const double *y1, const double *x2,
   });
 }
 
-// Direction of p1 -> p2 in degrees in [0, 360): east 0, north 90; 0 when the
-// points coincide.
 extern "C" double azmuth_(const double *x1, const double *y1, const double *x2,
                           const double *y2) {
   return qxf::entry(0.0, [&] { return qxf::geom::azimuth_deg(*x1, *y1, *x2, *y2); });
 }
 
-// azmuth_ with the coordinates by value.
 extern "C" double azmuthC(double x1, double y1, double x2, double y2) {
   return azmuth_(&x1, &y1, &x2, &y2);
 }
 
-// Turn in degrees from the direction p1 -> p2 to the direction p3 -> p4,
-// positive to the left, folded into [-180, 180] (both ends possible: a raw
-// difference of exactly +-180 stays as it is).
 extern "C" double trnang_(const double *x1, const double *y1, const double *x2, const double *y2,
                           const double *x3, const double *y3, const double *x4,
                           const double *y4) {
@@ -81,8 +74,6 @@ extern "C" double trnang_(const double *x1, const double *y1, const double *x2, 
   });
 }
 
-// Side of (xp, yp) from the directed segment p1 -> p2: side = -1 right of it,
-// +1 left of it or on its line.
 extern "C" void lrside_(const double *x1, const double *y1, const double *x2, const double *y2,
                         const double *xp, const double *yp, int32_t *side) {
   qxf::entry([&] {
@@ -91,10 +82,6 @@ extern "C" void lrside_(const double *x1, const double *y1, const double *x2, co
   });
 }
 
-// Direction of p0 -> p2 in degrees (0 when p2 equals p0), with side = +1
-// when p2 lies counter-clockwise of the direction p0 -> p1 by less than 180
-// degrees, -1 clockwise by less than 180, 0 for the same or the opposite
-// direction or p2 equal to p0.  p1 equal to p0 counts as direction 0.
 extern "C" double aside_(const double *x0, const double *y0, const double *x1, const double *y1,
                          const double *x2, const double *y2, int32_t *side) {
   return qxf::entry(0.0, [&] {
@@ -113,10 +100,6 @@ extern "C" double aside_(const double *x0, const double *y0, const double *x1, c
   });
 }
 
-// Squared distance from (xp, yp) to the segment p1-p2, with the nearest point
-// (xn, yn) and on = -1 when it lies on the segment (ends included), 0 when
-// it is the nearer end beyond the foot of the perpendicular.  A result at or
-// below 9e-18 is returned as 0 with on = -1.
 extern "C" double sdist_(const double *x1, const double *y1, const double *x2, const double *y2,
                          const double *xp, const double *yp, double *xn, double *yn,
                          int32_t *on) {
@@ -129,7 +112,6 @@ extern "C" double sdist_(const double *x1, const double *y1, const double *x2, c
   });
 }
 
-// sdist_ with the coordinates by value; on is 1 or 0.
 extern "C" double sdistC(double x1, double y1, double x2, double y2, double xp, double yp,
                          double *xn, double *yn, int32_t *on) {
   const double d2 = sdist_(&x1, &y1, &x2, &y2, &xp, &yp, xn, yn, on);
@@ -137,12 +119,6 @@ extern "C" double sdistC(double x1, double y1, double x2, double y2, double xp, 
   return d2;
 }
 
-// Intersection (xo, yo) of the line through p1, p2 with the line through
-// p3, p4, and status = 1 when it lies inside rect (a closed 5-vertex
-// rectangle, tested as a ring by pipoly_), else -2; the point is returned in
-// either case.  A vertical line has its first x moved by 1e-5 (as a 4-byte
-// float) in the caller's variable (x1 or x3); parallel lines divide by 1e-7
-// instead of 0, which normally puts the point far outside.
 extern "C" void resolv_(double *x1, const double *y1, const double *x2, const double *y2,
                         double *x3, const double *y3, const double *x4, const double *y4,
                         double *xo, double *yo, const double *rect, int32_t *status) {
@@ -161,8 +137,6 @@ extern "C" void resolv_(double *x1, const double *y1, const double *x2, const do
   });
 }
 
-// Area of a closed ring, not negative: only the n-1 given segments are
-// summed (the ring must repeat its first vertex); n < 2 gives 0.
 extern "C" double plarea_(const double *xy, const int32_t *n) {
   return qxf::entry(0.0, [&] {
     double sum = 0.0;
@@ -172,14 +146,6 @@ extern "C" double plarea_(const double *xy, const int32_t *n) {
   });
 }
 
-// Blanket: the closed ring xy (n vertices, the last repeating the first)
-// offset by d, each vertex moved along the bisector of its corner to the
-// mitre point; positive d offsets to the left of the direction of travel.
-// Vertex n is the corner between the last and the first segment, and out
-// vertex 1 repeats out vertex n.  out receives n vertices (one for n = 1;
-// nothing for n < 1).  A vertex where the ring turns straight back (the
-// sine of the half angle 0 up to the rounding of pi, at most 1e-12) is moved
-// by d along the left normal of its incoming segment.  status is always 0.
 extern "C" void blnket_(const double *xy, const int32_t *n, const double *d, double *out,
                         int32_t *status) {
   qxf::entry([&] {
@@ -225,11 +191,6 @@ extern "C" void blnket_(const double *xy, const int32_t *n, const double *d, dou
   });
 }
 
-// Bounding rectangle of the ring xy (vertices 1 .. n-1; the closing vertex is
-// not used) in the frame whose x axis points at `angle` degrees, returned as
-// a closed 5-vertex rectangle in map coordinates: (xmin, ymax), (xmax, ymax),
-// (xmax, ymin), (xmin, ymin), (xmin, ymax) of the rotated frame, rotated
-// back.  The cosines and sines are held as 4-byte floats.
 extern "C" void boxplg_(const double *xy, const int32_t *n, const double *angle, double *rect) {
   qxf::entry([&] {
     const double t = *angle * kBoxRadPerDeg;

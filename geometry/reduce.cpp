@@ -130,13 +130,6 @@ std::span<const double> coords(const double *xy, int32_t n) {
 
 }  // namespace
 
-// reduce_: Douglas-Peucker selection of the n vertices of xy.
-//   tol: a vertex is dropped only when its distance from the line through
-//        the vertices kept around it is strictly below tol; tol <= 0 is
-//        replaced, in the caller's variable, by the 4-byte float 0.005.
-//   keep (n slots): the kept vertex numbers from 1 in increasing order, the
-//        first and last vertex always among them; nkeep their count.
-//   n = 1 keeps the one vertex; n <= 0 gives nkeep 0.  No failure.
 void reduce_(const double *xy, const int32_t *n, double *tol, int32_t *keep, int32_t *nkeep) {
   qxf::entry([&] {
     if (*tol <= 0) *tol = qxf::ops::kReduceDefaultTol;
@@ -145,11 +138,6 @@ void reduce_(const double *xy, const int32_t *n, double *tol, int32_t *keep, int
   });
 }
 
-// dweed2_: the same selection with guarded tolerances: tol below 1e-10 is
-// taken as 5e-6 for this call (the caller's value is not changed), the base
-// counts as a line only when longer than 1e-10, and a floater is kept when
-// tol > distance + 1e-10.  keep has n slots; n = 1 keeps the one vertex,
-// n <= 0 gives nkeep 0.  No failure.
 void dweed2_(const double *xy, const int32_t *n, const double *tol, int32_t *keep, int32_t *nkeep) {
   qxf::entry([&] {
     const double t = *tol < qxf::ops::kGuardedTolFloor ? qxf::ops::kGuardedDefaultTol : *tol;

@@ -29,29 +29,22 @@ double round_digits(double x, int32_t n) {
 
 }  // namespace
 
-// d_sigdig: x rounded to n significant digits: with L = log10|x|, e = n -
-// ceil(L) when L > 0, else n - floor(L) - 1, the result is
-// floor(x 10^e + 0.5) 10^-e.  x = 0 gives 0.
 double d_sigdig(double x, int32_t n) {
   return qxf::entry(0.0, [&] { return round_digits(x, n); });
 }
 
-// s_sigdig: d_sigdig's result as a 4-byte float.
 float s_sigdig(double x, int32_t n) {
   return qxf::entry(0.0f, [&] { return static_cast<float>(round_digits(x, n)); });
 }
 
-// dsigdg_: out = d_sigdig(x, n).
 void dsigdg_(const double *x, const int32_t *n, double *out) {
   qxf::entry([&] { *out = round_digits(*x, *n); });
 }
 
-// sdsgdg_: out = d_sigdig(x widened, n).
 void sdsgdg_(const float *x, const int32_t *n, double *out) {
   qxf::entry([&] { *out = round_digits(static_cast<double>(*x), *n); });
 }
 
-// ssigdg_: out = s_sigdig(x widened, n).
 void ssigdg_(const float *x, const int32_t *n, float *out) {
   qxf::entry([&] { *out = static_cast<float>(round_digits(static_cast<double>(*x), *n)); });
 }

@@ -168,17 +168,6 @@ void copy_line(int32_t n, const double *xy, double *out) {
 
 }  // namespace
 
-// spline_: resamples the line xy (n vertices) at spacing step into xyout
-// (room for max(n, nmax) vertices), nout points:
-// - n < 3 or nmax < 3: a copy of the line (nout = n; nothing for n < 1);
-// - step <= 0: a copy when nmax >= n, otherwise no output (nout 0);
-// - otherwise the first vertex, the points at distances step, 2 step, ...
-//   while the distance stays within cum(n) - step, each on its span's cubic,
-//   and the last vertex.
-// status 0, or, when the output reaches nmax points before the end, 1 - i
-// with i the first input vertex beyond the last point (1 when there is
-// none): |status| is the last input vertex at or before it, and the last
-// vertex is not appended.
 void spline_(const int32_t *n, const double *xy, const double *step, const int32_t *nmax,
              int32_t *nout, double *xyout, int32_t *status) {
   qxf::entry([&] {
@@ -238,38 +227,19 @@ void spline_(const int32_t *n, const double *xy, const double *step, const int32
   });
 }
 
-// spldst_: cum(i) = the length of the line xy from vertex 1 to vertex i;
-// cum(1) = 0, which is written even when n < 2.
 void spldst_(const int32_t *n, const double *xy, double *cum) {
   qxf::entry([&] { cumulative(*n < 1 ? 1 : *n, xy, cum); });
 }
 
-// splcof_: the span polynomial for distance s along the line xy (n vertices,
-// cumulative lengths cum): coef(2, 4) with coef(1, k) for x and coef(2, k)
-// for y the coefficients of t^(k-1), to be evaluated at t = s - origin; the
-// span ends at spanend.  The span runs from the last vertex i1 before the
-// first vertex i2 beyond s (vertices at equal distance skipped); its cubic
-// passes through i1 and i2 with tangents from their neighbours i0 and i3.
-// s outside cum(1) .. cum(n) gives zero coefficients, origin 0 and spanend
-// cum(1); a failed reduction returns at once.  n = 2: the straight line
-// through both vertices with origin 0; n = 1: both constants cum(1).
 void splcof_(const double *s, const int32_t *n, const double *cum, const double *xy, double *coef,
              double *origin, double *spanend) {
   qxf::entry([&] { span_poly(*s, *n, cum, xy, coef, *origin, *spanend); });
 }
 
-// polval_: x = sum of coef(1, k) t^(k-1) and y = sum of coef(2, k) t^(k-1)
-// for k = 1 .. ncoef, by Horner's rule; ncoef <= 0 gives (0, 0).
 void polval_(const double *t, const int32_t *ncoef, const double *coef, double *x, double *y) {
   qxf::entry([&] { evaluate(*t, *ncoef, coef, *x, *y); });
 }
 
-// normal_: Gauss-Jordan reduction with partial pivoting of the augmented
-// matrix a(nr, nc) (column by column) in place; the solution stands in the
-// last column.  status 0 on success; -1 when nr < 1, nc < 1 or nc < nr
-// (nothing done), or when any pivot column was singular (largest pivot
-// below 1e-38; the column is left unreduced and the others are reduced) or
-// held a value that the pivot cannot scale (an infinite one).
 void normal_(const int32_t *nr, const int32_t *nc, double *a, int32_t *status) {
   qxf::entry([&] { *status = gauss_jordan(*nr, *nc, a); });
 }

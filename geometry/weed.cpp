@@ -98,10 +98,6 @@ int32_t regen_select(std::span<const double> xy, int32_t n, int32_t target,
 
 }  // namespace qxf::ops
 
-// dweed_: weeds the line xy of n vertices in place by dweed2_'s selection at
-// tolerance tol; with heights (z(1) is not -1.0) z(i) follows vertex i.  n
-// becomes the kept count (0 for n <= 0); the heights are neither read nor
-// written beyond z(1) when there are none.  No failure.
 void dweed_(double *xy, int32_t *n, float *z, const double *tol) {
   qxf::entry([&] {
     const int32_t count = *n;
@@ -125,13 +121,6 @@ void dweed_(double *xy, int32_t *n, float *z, const double *tol) {
   });
 }
 
-// regen_: keep list of about `target` vertices of the n-vertex line xy.
-// Starting from the two end vertices it adds, one per step, the vertex
-// farthest from the base line through vertices 1 and n, taking the next one
-// from the other side of that line (a closed line, base shorter than 1e-6:
-// the vertex farthest from vertex 1).  It stops once nkeep >= target after a
-// step, or after two steps in a row find no vertex.  keep (n slots) comes out
-// in increasing order.  n = 1 keeps the one vertex; n <= 0 gives nkeep 0.
 void regen_(const double *xy, const int32_t *n, const int32_t *target, int32_t *keep,
             int32_t *nkeep) {
   qxf::entry([&] {
@@ -140,10 +129,6 @@ void regen_(const double *xy, const int32_t *n, const int32_t *target, int32_t *
   });
 }
 
-// nweed_: reduces the line xy in place to the vertices regen_ chooses for
-// `target`; nout is their count and n is not changed.  A line of more than
-// 1024 vertices is refused with the fatal message "TOO MANY POINTS" (tag
-// NWEED), leaving xy and nout untouched.
 void nweed_(double *xy, const int32_t *n, const int32_t *target, int32_t *nout) {
   qxf::entry([&] {
     if (*n > kNweedSlots) {
@@ -158,7 +143,6 @@ void nweed_(double *xy, const int32_t *n, const int32_t *target, int32_t *nout) 
   });
 }
 
-// dweedC: dweed_ with the tolerance by value; returns n after weeding.
 int32_t dweedC(double *xy, int32_t *n, float *z, double tol) {
   return qxf::entry(int32_t{0}, [&] {
     dweed_(xy, n, z, &tol);
@@ -166,7 +150,6 @@ int32_t dweedC(double *xy, int32_t *n, float *z, double tol) {
   });
 }
 
-// dweed2C: dweed2_ with n and the tolerance by value; returns nkeep.
 int32_t dweed2C(double *xy, int32_t n, double tol, int32_t *keep, int32_t *nkeep) {
   return qxf::entry(int32_t{0}, [&] {
     dweed2_(xy, &n, &tol, keep, nkeep);

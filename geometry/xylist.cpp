@@ -42,21 +42,14 @@ void insert(XY_List &list, float x, float y) {
 
 }  // namespace
 
-// XY_Init: count = 0.
 void XY_Init(XY_List *list) {
   qxf::entry([&] { list->count = 0; });
 }
 
-// XY_Insert: appends (x, y) unless the list is full (500 points) or the point
-// lies within 1e-6 of the last point in both coordinates (differences in
-// single precision, both tests strict).  An empty list always takes it.
 void XY_Insert(XY_List *list, float x, float y) {
   qxf::entry([&] { insert(*list, x, y); });
 }
 
-// XY_Insert_After: inserts (x, y) after position index, positions counted
-// from 0: index -1 puts it first, count - 1 last.  Ignored when the list is
-// full or index lies outside -1 .. count - 1.
 void XY_Insert_After(XY_List *list, int32_t index, float x, float y) {
   qxf::entry([&] {
     const int32_t n = used(*list);
@@ -69,9 +62,6 @@ void XY_Insert_After(XY_List *list, int32_t index, float x, float y) {
   });
 }
 
-// XY_Append: appends the points of src to dst, unless together they would
-// reach 500 points (an append never fills a list completely).  src may be
-// dst.
 void XY_Append(XY_List *dst, const XY_List *src) {
   qxf::entry([&] {
     const int32_t nd = used(*dst), ns = used(*src);
@@ -82,7 +72,6 @@ void XY_Append(XY_List *dst, const XY_List *src) {
   });
 }
 
-// XY_Reverse: reverses the order of the points.
 void XY_Reverse(XY_List *list) {
   qxf::entry([&] {
     const int32_t n = used(*list);
@@ -91,8 +80,6 @@ void XY_Reverse(XY_List *list) {
   });
 }
 
-// XY_Pop: removes the last point and returns it in x, y; an empty list is
-// left alone and x, y are not written.
 void XY_Pop(XY_List *list, float *x, float *y) {
   qxf::entry([&] {
     const int32_t n = used(*list);
@@ -103,7 +90,6 @@ void XY_Pop(XY_List *list, float *x, float *y) {
   });
 }
 
-// XY_Copy: dst becomes a copy of src (count and points in use).
 void XY_Copy(const XY_List *src, XY_List *dst) {
   qxf::entry([&] {
     const int32_t n = used(*src);
@@ -117,7 +103,6 @@ void XY_Copy(const XY_List *src, XY_List *dst) {
   });
 }
 
-// XY_Translate: adds (dx, dy) to every point in use, in single precision.
 void XY_Translate(XY_List *list, float dx, float dy) {
   qxf::entry([&] {
     const int32_t n = used(*list);
@@ -128,10 +113,6 @@ void XY_Translate(XY_List *list, float dx, float dy) {
   });
 }
 
-// XY_PtInside: 1 when (x, y) lies inside the polygon, by counting the edges
-// from point i-1 to point i that the ray towards +x crosses
-// (EDGE_RayIntersects); else 0.  No closing edge is added: the polygon must
-// be closed (last point = first point).
 int32_t XY_PtInside(const XY_List *list, float x, float y) {
   return qxf::entry(int32_t{0}, [&] {
     const int32_t n = used(*list);
@@ -145,9 +126,6 @@ int32_t XY_PtInside(const XY_List *list, float x, float y) {
   });
 }
 
-// XY_Area: area = the signed area of the closed polygon, sum of
-// (x(i-1) - x(i)) (y(i-1) + y(i)) halved, in single precision: positive
-// counter-clockwise, negative clockwise.
 void XY_Area(const XY_List *list, float *area) {
   qxf::entry([&] {
     const int32_t n = used(*list);
@@ -159,11 +137,6 @@ void XY_Area(const XY_List *list, float *area) {
   });
 }
 
-// XY_ClipBox: dst = src clipped to the box (x, y, width, height: from x to
-// x + width, y to y + height) by the Liang-Barsky polygon method in single
-// precision; every point goes through XY_Insert, so near repeats are dropped
-// and dst stops taking points at 500.  No closing point is added.  src may be
-// dst.
 void XY_ClipBox(const XY_List *src, const float *box, XY_List *dst) {
   qxf::entry([&] {
     XY_List copy;
