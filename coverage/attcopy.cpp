@@ -35,7 +35,7 @@
 #include "qxfeat/coverage.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/tabledb.h"
-#include "coverage/table_channel.hpp"
+#include "coverage/table_set.hpp"
 
 namespace {
 

@@ -32,19 +32,13 @@
 #include "qxfeat/coverage.h"
 #include "qxfeat/index.h"
 #include "qxfeat/tabledb.h"
-#include "coverage/table_channel.hpp"
+#include "coverage/table_set.hpp"
 #include "tabledb/records.hpp"
 
 namespace {
 
-constexpr std::int32_t kCoverCapacity = 1000;  // tables listed for a coverage copy
+constexpr std::int32_t kCoverCapacity = qxf::cov::kTableSetCapacity;
 constexpr std::int32_t kGridCapacity = 100;    // tables listed for a data-set copy
-constexpr std::size_t kNameField = 32;         // a table name
-constexpr std::size_t kPathField = 255;
-constexpr std::size_t kOwnerField = 8;
-constexpr std::size_t kItemField = 16;
-constexpr std::size_t kSubField = 32;
-constexpr std::int32_t kReadOnly = 1;
 constexpr std::int32_t kTrnKind = 10;      // tavnam_: the ".trn" companion
 constexpr std::int32_t kAddKind = 11;      // tavnam_: the ".add" companion
 constexpr std::int32_t kAddFileCode = 43;  // the coverage's ADD file
@@ -56,48 +50,8 @@ constexpr std::int32_t kItemConflict = -2;
 constexpr std::int32_t kNoHistory = -3;
 constexpr std::int32_t kNotCopied = -4;
 
-std::string trimmed(const char *s, std::size_t n) { return std::string(qxb::trim_field(s, n)); }
-
-// A coverage's tavo directory, owner prefix and upper-cased name.
-struct Place {
-  std::string dir, owner, name;
-};
-Place place_of(std::string_view cover) {
-  std::array<char, kPathField> dir, name;
-  std::array<char, kOwnerField> owner;
-  tavarc_(cover.data(), dir.data(), owner.data(), name.data(), cover.size(), dir.size(),
-          owner.size(), name.size());
-  return {trimmed(dir.data(), dir.size()), trimmed(owner.data(), owner.size()),
-          trimmed(name.data(), name.size())};
-}
-
-struct Listed {
-  std::string name;
-  bool external;
-};
-// The table set of the coverage at the place; false when the directory
-// file does not open.
-bool list_tables(const Place &p, std::int32_t capacity, std::vector<Listed> &out) {
-  std::vector<char> names(static_cast<std::size_t>(capacity) * kNameField);
-  std::vector<std::int32_t> flags(static_cast<std::size_t>(capacity));
-  std::int32_t count = 0, st = 0;
-  tavmat_(p.name.data(), p.dir.data(), p.owner.data(), &capacity, names.data(), flags.data(),
-          &count, &st, p.name.size(), p.dir.size(), p.owner.size(), kNameField);
-  if (st != 0) return false;
-  for (std::int32_t k = 0; k < count; ++k)
-    out.push_back({trimmed(names.data() + static_cast<std::size_t>(k) * kNameField, kNameField),
-                   flags[static_cast<std::size_t>(k)] == -1});
-  return true;
-}
-
-using Table = qxf::cov::TableChannel;
-
-std::int32_t open_table(std::string_view name, const Place &p, std::int32_t mode) {
-  std::int32_t ch = 0, count = 0, reclen = 0, st = 0;
-  tavopn_(name.data(), p.dir.data(), p.owner.data(), &mode, &ch, &count, &reclen, &st,
-          name.size(), p.dir.size(), p.owner.size());
-  return st == 0 ? ch : 0;
-}
+using namespace qxf::cov;
+using Table = TableChannel;
 
 std::int32_t define_table(std::string_view name, const Place &p, std::int32_t templ) {
   std::int32_t ch = 0, st = 0;
@@ -107,77 +61,23 @@ std::int32_t define_table(std::string_view name, const Place &p, std::int32_t te
   return st == 0 ? ch : 0;
 }
 
-bool table_exists(std::string_view name, const Place &p) {
-  std::int32_t flag = 0;
-  tavexf_(name.data(), p.dir.data(), p.owner.data(), &flag, name.size(), p.dir.size(),
-          p.owner.size());
-  return flag != 0;
-}
-
-// Erases a twin this copy defined; an external twin keeps its data file.
-void erase_twin(std::string_view name, const Place &p) {
-  const std::int32_t keep_file = 0;
-  std::int32_t st = 0;
-  tavers_(name.data(), p.dir.data(), p.owner.data(), &keep_file, &st, name.size(), p.dir.size(),
-          p.owner.size());
-}
-
-std::string twin_name(std::string_view table, std::string_view cover) {
-  std::array<char, kNameField> n;
-  cpynam_(table.data(), cover.data(), n.data(), table.size(), cover.size(), n.size());
-  return trimmed(n.data(), n.size());
-}
+void erase_twin(std::string_view name, const Place &p) { erase_table(name, p); }
 
 // Makes the twin external on the source's data file name in the target
 // coverage.  Status 0, else non-zero.
 std::int32_t relocate(std::int32_t twin, std::string_view table, const Place &from,
                       std::string_view to_cover) {
-  std::array<char, kPathField> path, moved;
-  std::int32_t st = 0;
-  tavloc_(table.data(), from.dir.data(), from.owner.data(), path.data(), &st, table.size(),
-          from.dir.size(), from.owner.size(), path.size());
-  if (st != 0) return st;
-  cpypth_(path.data(), to_cover.data(), moved.data(), path.size(), to_cover.size(), moved.size());
-  const std::string target = trimmed(moved.data(), moved.size());
+  const std::string path = located(table, from);
+  if (path.empty()) return -1;
+  const std::string target = relocated(path, to_cover);
   if (target.empty()) return -1;
+  std::int32_t st = 0;
   tavxtn_(&twin, target.data(), &st, target.size());
   return st;
 }
 
 bool is_subclass_table(std::string_view cover, std::string_view table) {
-  std::array<char, kSubField> sub;
-  std::int32_t type = 0, st = 0;
-  ruscls_(cover.data(), table.data(), sub.data(), &type, &st, cover.size(), table.size(),
-          sub.size());
-  return type != 0;
-}
-
-void say(const char *tag, std::string_view text, std::initializer_list<std::string_view> args,
-         void (*severity)(const char *, const int32_t *, size_t)) {
-  const std::int32_t n = -1, flag = 0;
-  mesrtn_(tag, std::char_traits<char>::length(tag));
-  for (std::string_view a : args) meschr_(a.data(), &flag, a.size());
-  severity(text.data(), &n, text.size());
-}
-
-std::string identifier(std::string_view cover, std::int32_t code) {
-  std::array<char, kItemField> item;
-  fatitm_(cover.data(), &code, item.data(), cover.size(), item.size());
-  return trimmed(item.data(), item.size());
-}
-
-// Whether the table on the channel still has an identifier item of the
-// coverage: the renaming did not reach every item record.
-bool still_named_after(std::int32_t ch, std::string_view cover) {
-  for (std::int32_t code = 1; code <= 2; ++code) {
-    std::array<char, kItemField> name;
-    qxb::put_field(name.data(), name.size(), identifier(cover, code));
-    std::array<std::int32_t, 5> desc{};
-    std::int32_t kind = 0;
-    tavexi_(&ch, name.data(), desc.data(), &kind, name.size());
-    if (kind != 0) return true;
-  }
-  return false;
+  return subclass_type(cover, table) != 0;
 }
 
 constexpr std::int32_t kItemsUnitFact = 3;  // tavinf_: the items unit

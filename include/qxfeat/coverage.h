@@ -433,6 +433,97 @@ QXF_API void cpytrn_(const char *from, const char *to, int32_t *status, size_t f
 QXF_API void cpyxmltab_(const char *from, const char *to, int32_t *status, size_t from_len,
                         size_t to_len);
 
+/* ---- renaming and deleting a coverage, the upkeep of its tables ------------------- */
+
+/* crenam_(from coverage, to coverage, status): renames the coverage
+ * directory, rewrites its GRP subclass files (grprnm_ "*") and makes every
+ * table of its table set follow (rntavo_'s steps).  All or nothing; the
+ * checks, in this order, before anything moves:
+ *   -4 the new name part is not an acceptable coverage name ("Coverage name
+ *      %1% is not a supported name");
+ *   -2 the target directory exists ("%1% already exists", the argument);
+ *   -3 the target lies in another workspace or tavo directory ("%1% is not
+ *      in the workspace of %2%"), or the table set cannot be listed ("**
+ *      Unable to rename attribute files **");
+ *   -2 a table's new name is taken (" Name conflict %1%" for each).
+ * Then -2 when the directory rename finds the target, -3 when it fails
+ * otherwise (nothing changed).  A failure after the directory moved (a
+ * table rename, re-pointing or identifier item rename) is undone: the
+ * directory moved back, the GRP files rewritten under the old name, every
+ * table renamed back and re-pointed; what cannot be undone is named in a
+ * message; status -3.  All messages non-fatal (CRENAM, RNTAVO). */
+QXF_API void crenam_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* cdelet_(coverage, status): erases the coverage's external tables whose
+ * data lie in it (kltavo_ mode 1; data files kept), then deletes the
+ * directory (never following a link).  Status -1: a blank argument, a name
+ * part that is not a plain coverage name, a symbolic link, no coverage (no
+ * TIC file), or a directory in use ("Cannot delete %1%" with the path,
+ * then "Insufficient rights or someone using it."; non-fatal); then
+ * kltavo_'s non-zero status (the directory and the tables not yet erased
+ * stay); then the directory delete's status (ddelet_); 0 deleted.
+ * Internal tables named after the coverage stay. */
+QXF_API void cdelet_(const char *cover, int32_t *status, size_t cover_len);
+/* Value forms: the status. */
+QXF_API int32_t crenamC(const char *from, const char *to);
+QXF_API int32_t cdeletC(const char *cover);
+
+/* rntavo_(old coverage, new coverage, status): the tables of the old
+ * coverage name follow the new coverage (same tavo directory): each is
+ * renamed (cpynam_), an external one pointed at its data file's name in
+ * the new directory (a section, route or region subclass table is then
+ * done), then opened read-write and its identifier items renamed.  Goes on
+ * past failures; non-fatal messages (RNTAVO): " Name conflict %1%" (-2);
+ * by the open's status " Data file %1% not found.", " Unable to open TAVO
+ * directory file.", " Unable to open items file or data file - possible
+ * file permission problems.", " Unable to open external data file -
+ * possible file permission problems.", " Error accessing %1%." (-4);
+ * " Item %1% or %2% already exists in %3%" (-3).  Status -1 the directory
+ * file does not open; the code of the last failure; 0 (also for no tables,
+ * with the information "** No TAVO files associated with Coverage **"). */
+QXF_API void rntavo_(const char *old_cover, const char *new_cover, int32_t *status,
+                     size_t old_len, size_t new_len);
+/* kltavo_(coverage, mode, status): mode 1 erases the external tables whose
+ * data file lies in the coverage directory (a table whose recorded file
+ * exists elsewhere while the coverage has none stays), any other mode
+ * every table of the coverage; data files are always kept.  Mode + 10:
+ * notices "No TAVO files found for %1%" (no tables) and, for mode 2,
+ * "Killed TAVO files for %1%".  A table that cannot be located or erased:
+ * "Unable to Delete %1%" (non-fatal), the next one.  Status -1 a blank
+ * coverage or no directory file; -2 an erasure failed; 0 (a table whose
+ * data file cannot be located only gives the message). */
+QXF_API void kltavo_(const char *cover, const int32_t *mode, int32_t *status, size_t cover_len);
+/* extavo_(coverage, status): points every external table at its data
+ * file's name in the coverage directory.  "%1% is missing - coverage may
+ * be corrupt" (the path) when that file is missing (status -1 for it),
+ * "Unable to EXTERNAL %1%" when the pointing fails (its status).  Status -1
+ * no directory file; 0 no tables ("** No TAVO files associated with
+ * Coverage **"); else that of the last external table. */
+QXF_API void extavo_(const char *cover, int32_t *status, size_t cover_len);
+/* frffat_(table, coverage, kind, status): installs the table as the
+ * coverage's PAT (kind 1 or 3; its data file, code 12, becomes the file of
+ * code 18) or AAT (kind 2; code 15 becomes 19).  -1 when the table or its
+ * data file does not exist (nothing changed).  The old attribute table and
+ * data file are kept aside until the new ones are in place and restored on
+ * any failure (its status; nothing changed); 0. */
+QXF_API void frffat_(const char *table, const char *cover, const int32_t *kind, int32_t *status,
+                     size_t table_len, size_t cover_len);
+/* cmpwrk_(coverage, work coverage, status): for each table of the coverage
+ * and the work copy's table of the same name part after the coverage name,
+ * brings the work table's index files up to date (tavxtu_); a table without
+ * a partner is skipped, one that does not open gives "Unable to Access %1%
+ * from %2%".  Status -1 a directory file does not open; -2 an update
+ * failed (at once); 0 (also when either has no tables, with "** No TAVO
+ * files associated with Coverage **"). */
+QXF_API void cmpwrk_(const char *cover, const char *work, int32_t *status, size_t cover_len,
+                     size_t work_len);
+/* rbdinx_(coverage, status): rebuilds the item index files of every table
+ * (tavxbd_, opened in mode 3).  A table that does not open: "Unable to
+ * Access %1% from %2%"; an empty table: "File %1% contains no records";
+ * both go on with the next table.  Status -1 no directory file; -2 a
+ * rebuild failed (at once); 0. */
+QXF_API void rbdinx_(const char *cover, int32_t *status, size_t cover_len);
+
 /* ---- the mask ----------------------------------------------------------------------- */
 
 /* One mask for the process: a raster of square cells over an extent, at
