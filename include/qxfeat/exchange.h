@@ -161,6 +161,144 @@ QXF_API void shp3wrtgeo_(const int32_t *unit, int32_t *status);
 QXF_API void shp5wrtgeo_(const int32_t *unit, int32_t *status);
 QXF_API void shp8wrtgeo_(const int32_t *unit, int32_t *status);
 
+/* ==== generate (break) files ============================================================ */
+
+/* Text files of lines (per feature an id record, one record per vertex x y
+ * [z], "END"; a final "END") or points (id x y [z] per record, "END").
+ * Records are examined as 80 characters, upper-cased; commas, tabs and
+ * carriage returns count as blanks.  Surface-feature codes: 0 IGNORE, 1
+ * MASS, 2 SOFTLINE, 3 HARDLINE, 4 SOFTREPLACE, 5 HARDREPLACE, 6 SOFTCLIP,
+ * 7 HARDCLIP, 8 SOFTERASE, 9 HARDERASE, 10 BARRIER; 4..9 are closed types,
+ * 4 and 5 need z, 10 has none.  Channels 1..20; a number outside them is a
+ * free channel.  z values are 4-byte floats; the missing-z value is set by
+ * gbfini_ (0.0 before); -9999.0 is written for a missing z. */
+
+/* gbfcode_(code argument, rewritten for "1".."10"): 9998 blank or "#" (the
+ * id is the code); 0..10 one of the words (first 11 characters, any case)
+ * or "1".."10" (the text becomes the word); 9999 anything else (an item of
+ * the code table).  gcodebf_(out word, code): the word of 0..10 and
+ * -2..-9, else "KERROR".  gbfbas_(code): 0, 1, 10 themselves, soft types
+ * 2, hard types 3, else 9999. */
+QXF_API int32_t gbfcode_(char *text, size_t text_len);
+QXF_API void gcodebf_(char *text, const int32_t *code, size_t text_len);
+QXF_API int32_t gbfbas_(const int32_t *code);
+/* gbfxyz_(record (commas blanked in place), out x, out y, out z, out
+ * status): 0; -1 "END"; -2 blank; -4 x or y not a number ("Syntax error
+ * encountered in generate line file."); a missing or undecodable z is the
+ * missing-z value.  gbfixyz_(record, out id, x, y, z, status): the id
+ * first (truncated; within int32), then as gbfxyz_; -4 "Syntax error in
+ * Point generate file." (no separator after the id) or "Syntax error
+ * encountered in generate point file." (the id is no number). */
+QXF_API void gbfxyz_(char *text, double *x, double *y, float *z, int32_t *status,
+                     size_t text_len);
+QXF_API void gbfixyz_(char *text, int32_t *id, double *x, double *y, float *z, int32_t *status,
+                      size_t text_len);
+/* gbfsfty_(channel, id in / code out, out keep, out status): the feature's
+ * code on a channel opened for reading: the file's fixed code, the code
+ * table's value for the id, or the id.  With a code table and a positive
+ * selection mask keep is the mask's bit of the table record (bits 1..32;
+ * a later record is not selected).  Status 0; -1 "Failed searching surface
+ * feature type forcode %1% (GBFSFTY)."; -2 "Invalid SFTYPE (%1%)
+ * encountered in generate file (GBFSFTY)." for a code outside 0..10. */
+QXF_API void gbfsfty_(const int32_t *channel, int32_t *code, int32_t *keep, int32_t *status);
+
+/* gbfini_(missing z): frees every channel (open files are not closed) and
+ * sets the missing-z value. */
+QXF_API void gbfini_(const float *missing);
+/* gbfopen_(out channel, file name, type (1 line, 2 point), code argument
+ * (may be rewritten, see gbfcode_), selection mask, out status): opens a
+ * generate file for reading on the lowest free channel.  Fatal: "Invalid
+ * generate file type argument (GBFOPEN)", "No more channels available
+ * (GBFOPEN).".  Status 0; afopnr_'s (-1) with the channel left free; -5
+ * "Unable to open table %1% (GBFOPEN)." when the code table (the file's
+ * name up to its first "." + "code" in its directory, key item name before
+ * the "." + "-ID", value item the code argument) does not open: the file is
+ * closed and the channel free again. */
+QXF_API void gbfopen_(int32_t *channel, const char *name, const int32_t *type, char *code,
+                      const int32_t *mask, int32_t *status, size_t name_len, size_t code_len);
+/* gbfcre_(out channel, file name, out status): creates (replaces) a file
+ * for writing; fatal "No more channels available (GBFCRE)."; status 0 or
+ * afcre_'s (-1, the channel left free).  gbfwtyp_(channel, type): 1 line
+ * file, 2..4 point file; fatal "Invalid break file feature type
+ * (GBFWTYP)." and "Break file is read only (GBFWTYP).". */
+QXF_API void gbfcre_(int32_t *channel, const char *name, int32_t *status, size_t name_len);
+QXF_API void gbfwtyp_(const int32_t *channel, const int32_t *type);
+/* Writers (channel, code, xy pairs, z values, n): gbfwlin_ writes one line
+ * (id |code| in 7 characters; per vertex x and y in 25 characters with 17
+ * decimals, z in 15 with 7; "END"); gbfwpnt_ one point (the code, x, y,
+ * z); a z equal to the missing-z value is written and replaced in the
+ * caller's array by -9999.0.  gbfwrit_ writes one feature of the
+ * channel's kind (a point: the first pair).  gbfwls_ writes each run of at
+ * least two vertices with z, moved to the front of the caller's arrays.
+ * Fatal: "Attempt to write read only break file (GBFWRIT)" (GBFWLIN,
+ * GBFWPNT), "Feature type is not line (GBFWLIN).", "Feature type is not
+ * point (GBFWPNT).", "Break line with one point (GBFWRIT).", "Invalid
+ * feature type (GBFWRIT).". */
+QXF_API void gbfwrit_(const int32_t *channel, const int32_t *code, const double *xy, float *z,
+                      const int32_t *n);
+QXF_API void gbfwlin_(const int32_t *channel, const int32_t *code, const double *xy, float *z,
+                      const int32_t *n);
+QXF_API void gbfwpnt_(const int32_t *channel, const int32_t *code, const double *xy, float *z);
+QXF_API void gbfwls_(const int32_t *channel, const int32_t *code, double *xy, float *z,
+                     const int32_t *n);
+/* gbfclos_(channel): a written file gets its final "END" (never a file
+ * opened for reading); the code table is closed; the channel is free.  A
+ * free channel is left alone. */
+QXF_API void gbfclos_(const int32_t *channel);
+/* gbfexi_(name, out exists -1/0); gbfdel_(name, out status): -1 with the
+ * warning "Break file %1% does not exists (GBFDEL)." for a missing file,
+ * else the deletion's status. */
+QXF_API void gbfexi_(const char *name, int32_t *exists, size_t name_len);
+QXF_API void gbfdel_(const char *name, int32_t *status, size_t name_len);
+
+/* Readers.  Line arrays hold at least 20,000 vertices (xy) and 20,000 z.
+ * Statuses: 0; -1 "END" or the physical end where a feature is expected;
+ * -2 a record that does not decode ("Unable to decode generate file
+ * (GBFRLIN)", "(GBFRPNT)."); -3 the code is not established (the line is
+ * read to its "END"); -4 a point code other than 0 or 1; -5 a closed type
+ * not closed, a point with missing z; -6 a read error or the physical end
+ * inside a line ("Error while reading generate file (GBFRLIN)"); -7 a
+ * replace line with missing z; -12 a closed type of 20,000 vertices or
+ * more; -13 a closed type whose end z differ.  A line without z (barriers
+ * excepted) has its code negated; replace lines get z(1) throughout; a
+ * line over 20,000 vertices comes in pieces of 20,000 sharing their joining
+ * vertex (the pieces of one channel only).  Fatal: "Feature type is not
+ * line (GBFRLIN).", "Attempt to read write only break file (GBFRLIN)" (and
+ * GBFRPNT, GBFREAD), "Bad KINDBF value (GBFREAD).".
+ * gbfread_(channel, out code, xy, z, out n, out status): the next selected
+ * feature (n 1 for a point); a line of one vertex is doubled with the
+ * warning "Break line with one point (GBFREAD): %1%, %2%, %3%".
+ * gbfrlin_ and gbfrpnt_ read one feature and say whether it is selected
+ * (keep -1/0; true on failures). */
+QXF_API void gbfread_(const int32_t *channel, int32_t *code, double *xy, float *z, int32_t *n,
+                      int32_t *status);
+QXF_API void gbfrlin_(const int32_t *channel, int32_t *code, double *xy, float *z, int32_t *n,
+                      int32_t *keep, int32_t *status);
+QXF_API void gbfrpnt_(const int32_t *channel, int32_t *code, double *xy, float *z, int32_t *keep,
+                      int32_t *status);
+/* bfbox_(name, type, out box (4), out z range (2), out count, out status):
+ * the extent, z range and feature count of a whole file, read twice with
+ * messages off (on again on every exit).  Status 0; the open's; the first
+ * pass's status when no feature with z is found (-1 for a file without z);
+ * -6 a read error in either pass. */
+QXF_API void bfbox_(const char *name, const int32_t *type, double *box, float *zrange,
+                    int32_t *count, int32_t *status, size_t name_len);
+
+/* Value forms: gbfopenC and gbfcreC return the channel or the negative
+ * status; gbfwlinC gives every vertex the one z it receives; the readers
+ * return the status, keep as 1/0; the others 0. */
+QXF_API void gbfiniC(float missing);
+QXF_API int32_t gbfopenC(const char *name, int32_t type, const char *code, int32_t mask);
+QXF_API int32_t gbfcreC(const char *name);
+QXF_API int32_t gbfwtypC(int32_t channel, int32_t type);
+QXF_API int32_t gbfwlinC(int32_t channel, int32_t code, const double *xy, float z, int32_t n);
+QXF_API int32_t gbfwpntC(int32_t channel, int32_t code, const double *xy, float z);
+QXF_API int32_t gbfclosC(int32_t channel);
+QXF_API int32_t gbfreadC(int32_t channel, int32_t *code, double *xy, float *z, int32_t *n);
+QXF_API int32_t gbfrlinC(int32_t channel, int32_t *code, double *xy, float *z, int32_t *n,
+                         int32_t *keep);
+QXF_API int32_t gbfrpntC(int32_t channel, int32_t *code, double *xy, float *z, int32_t *keep);
+
 #ifdef __cplusplus
 }
 #endif

@@ -310,6 +310,21 @@ void relates() {
                                                        qxfuzz::read_file(f.data)}));
 }
 
+// ---- generate files -----------------------------------------------------------------
+
+void generate_files() {
+  const std::string lines = tmp("seed.gen");
+  const int32_t ch = gbfcreC(lines.c_str());
+  gbfwtypC(ch, 1);
+  const double xy[8] = {0, 0, 10, 0, 10, 10, 0, 0};
+  gbfwlinC(ch, 3, xy, 5.0f, 4);
+  gbfwlinC(ch, 6, xy, 2.0f, 4);
+  gbfclosC(ch);
+  seed("genfile", std::string(1, '\0') + qxfuzz::read_file(lines));
+  seed("genfile", std::string(1, '\2') + "12\n1,2,3\n4\t5\t6\r\nEND\n1\n7 8\nEND\nEND\n");
+  seed("genfile", std::string(1, '\1') + "1 0 0 5\n0 1 1 -9999\n3 2 2\nEND\n");
+}
+
 int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
@@ -323,6 +338,7 @@ int main(int argc, char **argv) {
   tables();
   masks();
   relates();
+  generate_files();
   featendC();
   return 0;
 }

@@ -1,0 +1,402 @@
+// Generate (break) files: the codes and their words, record decoding, the
+// channel table, the writers' layout, the readers' statuses and pieces,
+// the extent scan, and random text read under a cap.
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qxbase/field.hpp"
+#include "qxbase/messages.h"
+#include "qxfeat/exchange.h"
+#include "qxfeat/frame.h"
+#include "support/qxtest.hpp"
+
+namespace {
+
+constexpr int32_t kPiece = 20'000;
+
+class GenerateFiles : public qxtest::Test {
+ protected:
+  void SetUp() override {
+    qxtest::Test::SetUp();
+    ASSERT_EQ(featinitC(), 1);
+    gbfiniC(0.0f);
+    qxb::testing::clear_messages();
+  }
+  void TearDown() override {
+    featendC();
+    qxtest::Test::TearDown();
+  }
+
+  std::string path(std::string_view name) { return tmp / name; }
+  void put(std::string_view name, const std::string &text) { std::ofstream(path(name)) << text; }
+  std::string text_of(std::string_view name) {
+    std::ifstream f(path(name));
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  std::string last() {
+    const auto &m = qxb::testing::messages();
+    return m.empty() ? "" : m.back().text;
+  }
+
+  struct Feature {
+    int32_t status, code, n;
+    std::vector<double> xy;
+    std::vector<float> z;
+  };
+  Feature read(int32_t ch) {
+    Feature f{0, 0, 0, std::vector<double>(2 * kPiece + 2), std::vector<float>(kPiece + 1)};
+    f.status = gbfreadC(ch, &f.code, f.xy.data(), f.z.data(), &f.n);
+    return f;
+  }
+};
+
+TEST_F(GenerateFiles, CodeArgumentsWordsAndClasses) {
+  struct Case {
+    const char *arg;
+    int32_t code;
+    const char *after;
+  };
+  const Case cases[] = {{"", 9998, ""},         {"#", 9998, "#"},        {"hardline", 3, "hardline"},
+                        {"7", 7, "HARDCLIP"},   {"10", 10, "BARRIER"},   {"0", 9999, "0"},
+                        {"SOFTREPLACEMENT", 4, "SOFTREPLACEMENT"},       {"ELEV", 9999, "ELEV"}};
+  for (const Case &c : cases) {
+    std::array<char, 16> f;
+    qxb::put_field(f.data(), f.size(), c.arg);
+    EXPECT_EQ(gbfcode_(f.data(), f.size()), c.code) << c.arg;
+    EXPECT_EQ(qxb::trim_field(f.data(), f.size()), c.after) << c.arg;
+  }
+  const std::pair<int32_t, const char *> words[] = {
+      {0, "IGNORE"}, {1, "MASS"}, {-3, "HARDLINE"}, {-1, "KERROR"}, {10, "BARRIER"}, {-10, "KERROR"}, {11, "KERROR"}};
+  for (const auto &[code, word] : words) {
+    std::array<char, 12> t;
+    gcodebf_(t.data(), &code, t.size());
+    EXPECT_EQ(qxb::trim_field(t.data(), t.size()), word) << code;
+  }
+  const std::pair<int32_t, int32_t> classes[] = {{0, 0}, {1, 1}, {4, 2}, {9, 3}, {10, 10}, {-3, 9999}, {11, 9999}};
+  for (const auto &[code, cls] : classes) EXPECT_EQ(gbfbas_(&code), cls) << code;
+}
+
+TEST_F(GenerateFiles, RecordsDecodeWithTheirStatuses) {
+  struct Case {
+    const char *record;
+    int32_t status;
+    double x, y;
+    float z;
+  };
+  const Case cases[] = {{"100.5,200.25,12", 0, 100.5, 200.25, 12}, {"1 2", 0, 1, 2, 0},
+                        {"1\t2\t3\r", 0, 1, 2, 3},                  {"END", -1, 0, 0, 0},
+                        {"ENDX", -1, 0, 0, 0},                      {" END", -4, 0, 0, 0},
+                        {"   ", -2, 0, 0, 0},                       {"x 2 3", -4, 0, 0, 0}};
+  for (const Case &c : cases) {
+    std::array<char, 80> r;
+    qxb::put_field(r.data(), r.size(), c.record);
+    double x = 0, y = 0;
+    float z = -1;
+    int32_t st = 9;
+    gbfxyz_(r.data(), &x, &y, &z, &st, r.size());
+    EXPECT_EQ(st, c.status) << c.record;
+    if (st == 0) {
+      EXPECT_EQ(x, c.x);
+      EXPECT_EQ(y, c.y);
+      EXPECT_EQ(z, c.z) << c.record;
+    }
+  }
+  EXPECT_EQ(last(), "Syntax error encountered in generate line file.");
+  std::array<char, 80> r;
+  qxb::put_field(r.data(), r.size(), "  17,5 6 7");
+  int32_t id = 0, st = 9;
+  double x = 0, y = 0;
+  float z = 0;
+  gbfixyz_(r.data(), &id, &x, &y, &z, &st, r.size());
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(id, 17);
+  EXPECT_EQ(z, 7.0f);
+  for (const char *bad : {"17", "1e20 1 2", "A 1 2"}) {
+    qxb::put_field(r.data(), r.size(), bad);
+    gbfixyz_(r.data(), &id, &x, &y, &z, &st, r.size());
+    EXPECT_EQ(st, -4) << bad;
+  }
+}
+
+TEST_F(GenerateFiles, LinesAreWrittenInTheLayoutAndReadBack) {
+  gbfiniC(-1.0f);
+  const int32_t ch = gbfcreC(path("l.gen").c_str());
+  ASSERT_EQ(ch, 1);
+  gbfwtypC(ch, 1);
+  const std::array<double, 6> xy = {1.5, 2.5, 3, 4, 5, 6};
+  std::array<float, 3> z = {10, -1, 12};
+  const int32_t code = -3, n = 3;
+  gbfwlin_(&ch, &code, xy.data(), z.data(), &n);
+  EXPECT_EQ(z[1], -9999.0f);  // replaced in the caller's array
+  gbfclosC(ch);
+  const std::string text = text_of("l.gen");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "      3");
+  EXPECT_NE(text.find("      1.50000000000000000      2.50000000000000000     10.0000000"),
+            std::string::npos);
+  EXPECT_NE(text.find("  -9999.0000000"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 8), "END\nEND\n");
+
+  const int32_t rd = gbfopenC(path("l.gen").c_str(), 1, "", 0);
+  ASSERT_EQ(rd, 1);
+  Feature f = read(rd);
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.n, 3);
+  EXPECT_EQ(f.code, -3);  // a vertex without z
+  EXPECT_EQ(f.z[1], -1.0f);
+  EXPECT_EQ(read(rd).status, -1);
+  gbfclosC(rd);
+  EXPECT_EQ(text_of("l.gen"), text);  // no END added to a file read
+}
+
+TEST_F(GenerateFiles, LineCodesAndChecksFollowTheirTypes) {
+  put("c.gen",
+      "6\n0 0 1\n1 0 1\n1 1 1\nEND\n"        // SOFTCLIP not closed
+      "5\n0 0 1\n1 0 2\n0 0 1\nEND\n"        // HARDREPLACE: z of vertex 1
+      "7\n0 0 1\n1 0 2\n0 0 3\nEND\n"        // HARDCLIP: end z differ
+      "10\n0 0 5\n1 1 6\nEND\n"              // BARRIER: no z, code kept
+      "1\n0 0 5\n1 1\nEND\n"                 // MASS without a z
+      "4\n0 0\n1 1\n0 0\nEND\n"              // replace without z
+      "12\n0 0 1\n1 1 1\nEND\n"              // no such code
+      "2\n0 0 1\nEND\nEND\n");               // one vertex
+  const int32_t ch = gbfopenC(path("c.gen").c_str(), 1, "#", 0);
+  ASSERT_GT(ch, 0);
+  Feature f = read(ch);
+  EXPECT_EQ(f.status, -5);
+  EXPECT_EQ(last(), "Surface feature type 6 is not topologically closed (GBFRLIN).");
+  f = read(ch);
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.code, 5);
+  EXPECT_EQ(f.z[1], 1.0f);
+  f = read(ch);
+  EXPECT_EQ(f.status, -13);
+  EXPECT_EQ(last(), "Surface feature type 7has different starting and ending Z (GBFRLIN).");
+  f = read(ch);
+  EXPECT_EQ(f.code, 10);
+  EXPECT_EQ(f.z[0], 0.0f);  // the missing-z value
+  f = read(ch);
+  EXPECT_EQ(f.code, -1);
+  f = read(ch);
+  EXPECT_EQ(f.status, -7);
+  EXPECT_EQ(last(), "Surface feature type 4 replace must have Z");
+  f = read(ch);
+  EXPECT_EQ(f.status, -3);
+  EXPECT_EQ(qxb::testing::messages().back().text,
+            "Invalid SFTYPE (12) encountered in generate file (GBFSFTY).");
+  f = read(ch);
+  EXPECT_EQ(f.n, 2);
+  EXPECT_EQ(f.xy[2], f.xy[0]);
+  EXPECT_EQ(last(), "Break line with one point (GBFREAD): 0.0000, 0.0000, 1.000");
+  EXPECT_EQ(read(ch).status, -1);
+  gbfclosC(ch);
+}
+
+TEST_F(GenerateFiles, AFixedCodeGivesEveryFeatureThatCode) {
+  put("h.gen", "99\n0 0 1\n1 1 1\nEND\n0\n0 0 1\n2 2 2\nEND\nEND\n");
+  const int32_t ch = gbfopenC(path("h.gen").c_str(), 1, "hardline", 0);
+  EXPECT_EQ(read(ch).code, 3);
+  EXPECT_EQ(read(ch).code, 3);
+  gbfclosC(ch);
+}
+
+TEST_F(GenerateFiles, LongLinesComeInPiecesSharingTheirJoiningVertex) {
+  for (int32_t total : {kPiece + 1, kPiece}) {
+    std::string text = "3\n";
+    for (int32_t i = 1; i <= total; ++i) text += std::to_string(i) + " 0 1\n";
+    text += "END\nEND\n";
+    put("long.gen", text);
+    put("short.gen", "2\n7 7 1\n8 8 1\nEND\nEND\n");
+    const int32_t a = gbfopenC(path("long.gen").c_str(), 1, "", 0);
+    const int32_t b = gbfopenC(path("short.gen").c_str(), 1, "", 0);
+    Feature f = read(a);
+    EXPECT_EQ(f.n, kPiece);
+    EXPECT_EQ(f.xy[2 * (kPiece - 1)], kPiece);
+    EXPECT_EQ(read(b).xy[0], 7);  // the other channel keeps its own vertices
+    f = read(a);
+    EXPECT_EQ(f.code, 3);
+    EXPECT_EQ(f.n, 2);
+    EXPECT_EQ(f.xy[0], kPiece);
+    EXPECT_EQ(f.xy[2], total == kPiece ? kPiece : kPiece + 1);
+    EXPECT_EQ(read(a).status, -1);
+    gbfclosC(a);
+    gbfclosC(b);
+  }
+}
+
+TEST_F(GenerateFiles, PointsReadWithTheirStatuses) {
+  gbfiniC(-5.0f);
+  const int32_t ch = gbfcreC(path("p.gen").c_str());
+  gbfwtypC(ch, 3);
+  const double xy[2] = {1, 2};
+  gbfwpntC(ch, 0, xy, 7.0f);
+  gbfwpntC(ch, 1, xy, -5.0f);
+  gbfclosC(ch);
+  std::ofstream(path("p.gen"), std::ios::app) << "";
+  std::string text = text_of("p.gen");
+  text = text.substr(0, text.size() - 4) + "1 3 4 -9999.4\n2 5 6 7\nEND\n";
+  put("p.gen", text);
+  const int32_t rd = gbfopenC(path("p.gen").c_str(), 2, "", 0);
+  Feature f = read(rd);
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.code, 0);
+  EXPECT_EQ(f.n, 1);
+  EXPECT_EQ(f.z[0], 7.0f);
+  EXPECT_EQ(read(rd).status, -5);  // written as -9999.0
+  EXPECT_EQ(read(rd).status, -5);
+  EXPECT_EQ(last(), "Missing data value encountered in point generate file (GBFRPNT).");
+  f = read(rd);
+  EXPECT_EQ(f.status, -4);
+  EXPECT_EQ(read(rd).status, -1);
+  EXPECT_EQ(read(rd).status, -1);  // the end stays the end
+  gbfclosC(rd);
+}
+
+TEST_F(GenerateFiles, ChannelsAreTakenLowestFirstAndFreedOnFailures) {
+  put("a.gen", "END\n");
+  EXPECT_EQ(gbfopenC(path("none.gen").c_str(), 1, "", 0), -1);
+  EXPECT_EQ(gbfopenC(path("a.gen").c_str(), 1, "ELEV", 0), -5);  // no code table
+  EXPECT_EQ(last(), "Unable to open table " + path("a.code") + " (GBFOPEN).");
+  std::vector<int32_t> open;
+  for (int k = 0; k < 20; ++k) open.push_back(gbfopenC(path("a.gen").c_str(), 1, "", 0));
+  EXPECT_EQ(open.front(), 1);
+  EXPECT_EQ(open.back(), 20);
+  gbfclosC(7);
+  EXPECT_EQ(gbfopenC(path("a.gen").c_str(), 1, "", 0), 7);
+  gbfopenC(path("a.gen").c_str(), 1, "", 0);
+  EXPECT_TRUE(qxb_last_call_fatal());
+  EXPECT_EQ(last(), "No more channels available (GBFOPEN).");
+  for (int32_t k = 1; k <= 20; ++k) gbfclosC(k);
+  gbfclosC(0);
+  gbfclosC(99);
+  EXPECT_EQ(text_of("a.gen"), "END\n");
+}
+
+TEST_F(GenerateFiles, ChannelMisuseIsFatal) {
+  put("a.gen", "END\n");
+  const int32_t rd = gbfopenC(path("a.gen").c_str(), 1, "", 0);
+  const double xy[4] = {0, 0, 1, 1};
+  gbfwlinC(rd, 1, xy, 0.0f, 2);
+  EXPECT_EQ(last(), "Attempt to write read only break file (GBFWLIN)");
+  gbfwtypC(rd, 1);
+  EXPECT_EQ(last(), "Break file is read only (GBFWTYP).");
+  const int32_t wr = gbfcreC(path("w.gen").c_str());
+  gbfwtypC(wr, 5);
+  EXPECT_EQ(last(), "Invalid break file feature type (GBFWTYP).");
+  int32_t code = 0, n = 0;
+  std::vector<double> buf(8);
+  std::vector<float> z(4);
+  gbfreadC(wr, &code, buf.data(), z.data(), &n);
+  EXPECT_EQ(last(), "Attempt to read write only break file (GBFREAD)");
+  gbfwtypC(wr, 1);
+  const int32_t one = 1;
+  gbfwrit_(&wr, &code, xy, z.data(), &one);
+  EXPECT_EQ(last(), "Break line with one point (GBFWRIT).");
+  gbfopenC(path("a.gen").c_str(), 3, "", 0);
+  EXPECT_EQ(last(), "Invalid generate file type argument (GBFOPEN)");
+}
+
+TEST_F(GenerateFiles, SplitWritesAndFileRoutines) {
+  gbfiniC(-1.0f);
+  const int32_t ch = gbfcreC(path("s.gen").c_str());
+  gbfwtypC(ch, 1);
+  std::vector<double> xy = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6};
+  std::vector<float> z = {10, -1, 12, 13, -1, 15};
+  const int32_t code = 2, n = 6;
+  gbfwls_(&ch, &code, xy.data(), z.data(), &n);
+  gbfclosC(ch);
+  const int32_t rd = gbfopenC(path("s.gen").c_str(), 1, "", 0);
+  Feature f = read(rd);
+  EXPECT_EQ(f.n, 2);
+  EXPECT_EQ(f.xy[0], 3);
+  EXPECT_EQ(f.z[1], 13.0f);
+  EXPECT_EQ(read(rd).status, -1);
+  gbfclosC(rd);
+  int32_t exists = 0, st = 0;
+  const std::string p = path("s.gen"), q = path("gone.gen");
+  gbfexi_(p.data(), &exists, p.size());
+  EXPECT_EQ(exists, -1);
+  gbfdel_(q.data(), &st, q.size());
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(last(), "Break file " + q + " does not exists (GBFDEL).");
+  gbfdel_(p.data(), &st, p.size());
+  EXPECT_EQ(st, 0);
+  gbfexi_(p.data(), &exists, p.size());
+  EXPECT_EQ(exists, 0);
+}
+
+TEST_F(GenerateFiles, TheExtentScanGivesBoxZRangeAndCount) {
+  put("b.gen", "1\n0 0\n5 1\nEND\n2\n-2 3 4\n1 9 8\nEND\n3\n7 -1 2\n0 0 6\nEND\nEND\n");
+  std::array<double, 4> box{};
+  std::array<float, 2> zr{};
+  int32_t count = 0, st = 9, type = 1;
+  const std::string p = path("b.gen");
+  bfbox_(p.data(), &type, box.data(), zr.data(), &count, &st, p.size());
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(box, (std::array<double, 4>{-2, -1, 7, 9}));
+  EXPECT_EQ(zr, (std::array<float, 2>{2, 8}));
+  put("noz.gen", "1\n0 0\n1 1\nEND\nEND\n");
+  const std::string q = path("noz.gen"), r = path("none.gen");
+  bfbox_(q.data(), &type, box.data(), zr.data(), &count, &st, q.size());
+  EXPECT_EQ(st, -1);
+  bfbox_(r.data(), &type, box.data(), zr.data(), &count, &st, r.size());
+  EXPECT_EQ(st, -1);
+  put("cut.gen", "1\n0 0 1\n1 1 1\n");  // the end inside a line
+  const std::string c = path("cut.gen");
+  bfbox_(c.data(), &type, box.data(), zr.data(), &count, &st, c.size());
+  EXPECT_EQ(st, -6);
+  qxb::testing::clear_messages();
+  gbfopenC(r.c_str(), 7, "", 0);  // messages are on again
+  ASSERT_FALSE(qxb::testing::messages().empty());
+  EXPECT_FALSE(qxb::testing::messages().back().suppressed);
+  for (int32_t k = 1; k <= 20; ++k) EXPECT_EQ(gbfopenC(p.c_str(), 1, "", 0), k);
+}
+
+// Random text: long lines, commas, tabs, CR-LF, huge numbers, missing ENDs.
+TEST_F(GenerateFiles, RandomTextGivesOnlyTheTableStatusesAndFreesEveryChannel) {
+  const std::set<int32_t> allowed = {0, -1, -2, -3, -4, -5, -6, -7, -12, -13};
+  const char *pieces[] = {"END", "1", "3", "12", "-4", "1e308", "9e99", "2.5", ",", " ", "\t",
+                          "\r\n", "\n", "x", "-9999", "0", "10", "99999999999", "..", "5,6,7"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int len = static_cast<int>(rng() % 200);
+    for (int k = 0; k < len; ++k) {
+      text += pieces[rng() % std::size(pieces)];
+      if (rng() % 3 == 0) text += ' ';
+      if (rng() % 50 == 0) text += std::string(rng() % 300, '7');
+    }
+    put("r.gen", text);
+    for (int32_t type : {1, 2}) {
+      for (const char *arg : {" ", "HARDLINE"}) {
+        const int32_t ch = gbfopenC(path("r.gen").c_str(), type, arg, 0);
+        ASSERT_EQ(ch, 1);
+        std::vector<double> xy(2 * kPiece + 2);
+        std::vector<float> z(kPiece + 1);
+        int32_t status = 0;
+        for (int reads = 0; reads < 1000 && status != -1 && status != -6; ++reads) {
+          int32_t code = 0, n = 0;
+          status = gbfreadC(ch, &code, xy.data(), z.data(), &n);
+          ASSERT_TRUE(allowed.count(status)) << status << "\n" << text;
+        }
+        gbfclosC(ch);
+      }
+      std::array<double, 4> box{};
+      std::array<float, 2> zr{};
+      int32_t count = 0, st = 0;
+      const std::string p = path("r.gen");
+      bfbox_(p.data(), &type, box.data(), zr.data(), &count, &st, p.size());
+      ASSERT_TRUE(allowed.count(st)) << st;
+    }
+  }
+  for (int32_t k = 1; k <= 20; ++k) ASSERT_EQ(gbfcreC(path("f" + std::to_string(k)).c_str()), k);
+}
+
+}  // namespace
