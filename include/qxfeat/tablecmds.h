@@ -415,6 +415,51 @@ QXF_API void FreeSavedIndexes(void);
 QXF_API void tavddx_(const char *table_path, const char *item, int32_t *status,
                      size_t table_path_len, size_t item_len);
 
+/* ---- CALCULATE and MOVEITEM ---------------------------------------------------------- */
+
+/* Both update a table in place on a channel the caller has opened for
+ * writing, and leave it open.  Records are read with tavgt2_ and written
+ * with tavpt2_ (slots 86, 87).  The selection set is a bit array handle:
+ * 0 means every record 1..record count, else its set bits up to the record
+ * count.  No status: every outcome is a message (tag "CALIDF" or
+ * "MOVIDF"); the checks before the walk are non-fatal errors after which
+ * nothing is changed.  In the walk a record that cannot be read is skipped
+ * in silence; a record whose new value cannot be stored is left unchanged
+ * with a warning (%1% the record number, two blanks before "Record
+ * unchanged.") and the walk goes on; a failed write ends the walk with a
+ * non-fatal error, the records written before it staying written.
+ *
+ * calidf_(channel, record count, selection set, target item (16),
+ * expression (any length)): CALCULATE: the numeric target of each record
+ * takes the value of the expression evaluated on that record.  Checks, in
+ * order: "Target Item %1% not found."; "Target Item must be Numeric." (a
+ * character target); a translation failure (the translator's messages);
+ * "Incorrect expression type." (not numeric).  A record whose evaluation
+ * fails is skipped in silence.  Per record: "No matching relate record for
+ * record %1%.  Record unchanged." (a related target without a related
+ * record); "Error in calculation for record %1%.  Record unchanged." (the
+ * value does not fit the target: NaN, or outside an integer item's range,
+ * or too wide).  A failed write: "Error writing to File.".  The
+ * translation is always given back. */
+QXF_API void calidf_(const int32_t *channel, const int32_t *count, const int32_t *selection,
+                     const char *target, const char *expression, size_t target_len,
+                     size_t expression_len);
+/* movidf_(channel, record count, selection set, target item (16), source
+ * item (16), literal text (up to 320)): MOVEITEM: the character target of
+ * each record takes the source item's value or, for a blank source name,
+ * the literal (blank-padded; the target keeps what fits).  Checks, in
+ * order: "Target Item %1% not found."; "Target Item must be Character.";
+ * "%1% not found." (the source); "%1% is not character.".  Looking the
+ * source up does not mark it as changed (its index stays current).  Per
+ * record: "No matching relate record for record %1%.  Record unchanged."
+ * (the target or the source is a related item without a related record);
+ * "Error in move for record %1%.  Record unchanged." (any other value that
+ * cannot be read or stored).  A failed write: "Error while writing to
+ * File.". */
+QXF_API void movidf_(const int32_t *channel, const int32_t *count, const int32_t *selection,
+                     const char *target, const char *source, const char *literal,
+                     size_t target_len, size_t source_len, size_t literal_len);
+
 /* ---- lookup tables ------------------------------------------------------------------ */
 
 /* A lookup table is a TAVO table opened read-only as a map from the value
@@ -513,6 +558,10 @@ QXF_API int32_t pullitC(const char *in_table, const char *in_dir, const char *in
 /* tavmrg_ by value; returns 0. */
 QXF_API int32_t tavmrgC(int32_t merge_type, int32_t in_channel, int32_t join_channel,
                         int32_t out_channel, const char *relate_item, int32_t join_count);
+/* calidf_ by value: texts NUL-terminated, the selection word by value (0:
+ * every record); returns 0 (the outcomes are messages). */
+QXF_API int32_t calidfC(int32_t channel, int32_t count, int32_t selection, const char *target,
+                        const char *expression);
 /* tavddx_ by value; returns the status. */
 QXF_API int32_t tavddxC(const char *table_path, const char *item);
 
