@@ -76,7 +76,9 @@ TEST_F(TavoCursorTest, EveryMethodFindsTheRelatedRecordsOfAKey) {
       SCOPED_TRACE(std::string(mc.type) + " key " + std::to_string(mc.key) + " step " +
                    std::to_string(i));
       EXPECT_EQ(s.op == 'G' ? get(o.cursor, mc.key) : next(o.cursor, mc.key), s.status);
-      if (s.record >= 0) EXPECT_EQ(record(o.cursor), s.record);
+      if (s.record >= 0) {
+        EXPECT_EQ(record(o.cursor), s.record);
+      }
       const Value v = decode(item(o.cursor, "V"));
       if (s.status == 0) {
         EXPECT_EQ(v.status, 0);
@@ -283,7 +285,9 @@ TEST_F(TavoCursorTest, AddingKeepsOrderedAndTurnsTableLinkAndIndexIntoLinear) {
     EXPECT_EQ(trv_of(o.cursor).method,
               before == qxf::dbi::trv::kOrdered ? qxf::dbi::trv::kOrdered : qxf::dbi::trv::kLinear);
     EXPECT_EQ(trv_of(o.cursor).count, 8);
-    if (std::string(type) != "LINK") EXPECT_EQ(decode(item(o.cursor, "K")).number, 80.0);
+    if (std::string(type) != "LINK") {
+      EXPECT_EQ(decode(item(o.cursor, "K")).number, 80.0);
+    }
     int32_t c = o.cursor;
     // Roll the addition back so that every relate type starts alike.
     qxf::dbi::trv::commit_all(false);

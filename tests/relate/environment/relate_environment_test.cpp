@@ -240,7 +240,9 @@ TEST_F(RelateEnvironmentTest, WhereClausesAreSetOnlyOnReadOnlyExternalRelates) {
     int32_t st = 99;
     relsct_(&c.flag, n.data, w.data, &st, n.size(), w.size());
     EXPECT_EQ(st, c.status) << c.name;
-    if (c.message != nullptr) EXPECT_TRUE(said(c.message)) << c.name;
+    if (c.message != nullptr) {
+      EXPECT_TRUE(said(c.message)) << c.name;
+    }
   }
   EXPECT_EQ(get("EXTRO").where, "");
   qxf::rel::environment().relates[1].where[0] = 'X';
