@@ -120,11 +120,24 @@ Crossing seg_cross(double x1, double y1, double x2, double y2, double x3, double
   if (cxminb > cxmaxa + tol || cxmina > cxmaxb + tol) return r;
   const double dt = ub.x - ua.x, db = lb.x - la.x, dd = dt - db;
   if (std::fabs(dd) > tol) {
+    // Both clipped segments run from the band's top to its bottom, so the
+    // point at band fraction t is one point on either: interpolated along A
+    // and along B it differs only by rounding.  Along A alone it can fall
+    // an ulp outside B's clipped x range when that range is narrower than
+    // the rounding (B nearly vertical in a thin band, A long and nearly
+    // flat), and with no tolerance to absorb it the crossing would be lost
+    // in this argument order only.  The crossing stands when either
+    // interpolation lies within both ranges; the one along A is preferred.
     const double t = dt / dd;
-    const double x = ua.x - t * (ua.x - la.x);
+    const auto within = [&](double x) {
+      return x >= cxmina - tol && x <= cxmaxa + tol && x >= cxminb - tol && x <= cxmaxb + tol;
+    };
+    double x = ua.x - t * (ua.x - la.x);
+    if (!within(x)) {
+      x = ub.x - t * (ub.x - lb.x);
+      if (!within(x)) return r;
+    }
     const double y = ua.y - t * (ua.y - la.y);
-    if (!(x >= cxmina - tol && x <= cxmaxa + tol && x >= cxminb - tol && x <= cxmaxb + tol))
-      return r;
     Pt pt{x, y};
     for (const Pt &e : {p1, p2, p3, p4}) {
       if (std::fabs(x - e.x) <= tol && std::fabs(y - e.y) <= tol) {

@@ -1,6 +1,9 @@
 // Segment intersection within a tolerance, point in ring, point-to-line
-// distances and the nearness tests, on hand-worked cases.
+// distances and the nearness tests, on hand-worked cases and a seeded sweep
+// of noisy crossings near the axes.
 #include <cmath>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "qxbase/memory.h"
@@ -36,6 +39,31 @@ TEST_F(IntersectTest, SegmentCrossingsFollowTheBandAndSnapRules) {
       {"parallel apart", 0, 0, 10, 10, 1, 0, 11, 10, 0.001, 0, 0, 0, 0, 0},
       {"vertical through slanted", 5, -5, 5, 5, 0, 0, 10, 2, 0.001, 1, 5, 1, 0, 0},
       {"T at A's end snaps to p1", 5, 0, 5, 10, 0, 0, 10, 0.0000001, 0.001, 1, 5, 0, 0, 0},
+      // Nearly flat against nearly vertical with rounding noise of about
+      // 1e-15, tolerance 0: the band they share is that thin, and the
+      // crossing is found in either argument order.
+      {"noisy flat A, steep B", 3.750000000000016, -0.75000000000000011, -0.75000000000000011,
+       -0.75000000000000511, 0.24999999999999989, -3.7500000000000053, 0.24999999999999478,
+       -0.24999999999999989, 0.0, 1, 0.25, -0.75, 0, 0},
+      {"noisy steep A, flat B", 0.24999999999999989, -3.7500000000000053, 0.24999999999999478,
+       -0.24999999999999989, 3.750000000000016, -0.75000000000000011, -0.75000000000000011,
+       -0.75000000000000511, 0.0, 1, 0.25, -0.75, 0, 0},
+      {"noisy flat A rising, steep B falling", -1.5256033185009912, 3.5944096231411562,
+       5.6703878469226749, 3.5944096231411566, 2.0350824332228656, 7.6536643551096093,
+       2.0350824332228621, 0.22458212877144845, 0.0, 1, 2.035082433222864, 3.5944096231411564,
+       0, 0},
+      {"noisy steep A falling, flat B rising", 2.0350824332228656, 7.6536643551096093,
+       2.0350824332228621, 0.22458212877144845, -1.5256033185009912, 3.5944096231411562,
+       5.6703878469226749, 3.5944096231411566, 0.0, 1, 2.035082433222864, 3.5944096231411564,
+       0, 0},
+      {"noisy flat A falling, steep B", -3.977783343680128, -1.5317702669802056,
+       1.2475223199193337, -1.5317702669802102, -0.82043636467413028, 2.917451558722032,
+       -0.82043636467412762, -5.9938648812095234, 0.0, 1, -0.8204363646741289,
+       -1.531770266980208, 0, 0},
+      {"noisy steep A, flat B falling", -0.82043636467413028, 2.917451558722032,
+       -0.82043636467412762, -5.9938648812095234, -3.977783343680128, -1.5317702669802056,
+       1.2475223199193337, -1.5317702669802102, 0.0, 1, -0.8204363646741289,
+       -1.531770266980208, 0, 0},
   };
   for (const CrossCase &c : cases) {
     double xa = -9, ya = -9, xb = -9, yb = -9;
@@ -56,6 +84,35 @@ TEST_F(IntersectTest, SegmentCrossingsFollowTheBandAndSnapRules) {
               c.count)
         << c.what;
     EXPECT_EQ(count2, c.count);
+  }
+}
+
+TEST_F(IntersectTest, NoisyNearAxisCrossingsAreFoundInEitherOrder) {
+  // A nearly flat segment through (cx, cy) and a nearly vertical one through
+  // it, each end off the axis by up to 4e-15, both reaching at least 0.5
+  // past the crossing: a proper crossing, which tolerance 0 must find
+  // whichever segment comes first and whichever way each runs.
+  std::mt19937_64 rng(20261227);
+  std::uniform_real_distribution<double> unit(-1, 1), reach(0.5, 4.5);
+  const double noise = 4e-15, tol = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const double cx = 4 * unit(rng), cy = 4 * unit(rng);
+    double flat[4] = {cx - reach(rng), cy + noise * unit(rng), cx + reach(rng),
+                      cy + noise * unit(rng)};
+    double steep[4] = {cx + noise * unit(rng), cy - reach(rng), cx + noise * unit(rng),
+                       cy + reach(rng)};
+    if (rng() & 1) std::swap(flat[0], flat[2]), std::swap(flat[1], flat[3]);
+    if (rng() & 1) std::swap(steep[0], steep[2]), std::swap(steep[1], steep[3]);
+    for (const bool flat_first : {true, false}) {
+      const double *a = flat_first ? flat : steep, *b = flat_first ? steep : flat;
+      double xa, ya, xb, yb;
+      int32_t count = 9;
+      dcross_(&a[0], &a[1], &a[2], &a[3], &b[0], &b[1], &b[2], &b[3], &tol, &xa, &ya, &xb, &yb,
+              &count);
+      ASSERT_EQ(count, 1) << "trial " << trial << (flat_first ? ", flat first" : ", steep first");
+      ASSERT_NEAR(xa, cx, 1e-13) << "trial " << trial;
+      ASSERT_NEAR(ya, cy, 1e-13) << "trial " << trial;
+    }
   }
 }
 
