@@ -16,10 +16,12 @@
 #include "dbi/dbicursors.hpp"
 #include "dbi/trv.hpp"
 #include "frame/entry.hpp"
+#include "frame/internal_slots.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/frame.h"
+#include "qxfeat/index.h"
 #include "tabledb/values.hpp"
 
 namespace {
@@ -447,3 +449,38 @@ const bool kRegistered = [] {
 }();
 
 }  // namespace
+
+extern "C" {
+
+// rdbnat_: see qxfeat/dbi.h.  Each status is preset to -1 before its hook,
+// so that a database without a provider ends the selection at once.
+void rdbnat_(const char *database, const char *table, const char *column,
+             const int32_t *key_class, const char *type, const char *text, int32_t *status,
+             size_t database_len, size_t table_len, size_t column_len, size_t type_len,
+             size_t text_len) {
+  qxf::entry([&] {
+    (void)type;
+    (void)type_len;
+    std::int32_t handle = 0;
+    *status = -1;
+    idbnop_(&handle, database, table, column, key_class, text, status, database_len, table_len,
+            column_len, text_len);
+    if (*status != 0) return;
+    std::array<char, 320> key;
+    for (;;) {
+      double number = 0.0;
+      key.fill(' ');
+      *status = -1;
+      idbnfe_(&number, &handle, status, key.data(), key.size());
+      if (*status == -1) return;
+      if (*status == kNoRows) {
+        idbncl_(&handle);
+        *status = 0;
+        return;
+      }
+      setrel_(&number, key.data(), key.size());
+    }
+  });
+}
+
+}  // extern "C"

@@ -229,6 +229,16 @@ QXF_API void rdbgrv_(const int32_t *cursor, double *key, char *key_text, size_t 
 QXF_API void rdbbbf_(const int32_t *cursor);
 QXF_API void rdbwe_(const int32_t *cursor, int32_t *flag);
 QXF_API void rdblmf_(const int32_t *flag);
+/* rdbnat_(database (32), table (128), key column (32), key class (1 date, 2
+ *   character, 3 integer, 4 number), relate type (not used), selection text
+ *   (1024), out status): runs the selection in the database through the
+ *   provider and hands each key it answers to setrel_ (the caller began the
+ *   scratch selection with setbeg_).  Status 0 after the last row; the
+ *   provider's failure; -1 without a provider (nothing selected). */
+QXF_API void rdbnat_(const char *database, const char *table, const char *column,
+                     const int32_t *key_class, const char *type, const char *text,
+                     int32_t *status, size_t database_len, size_t table_len, size_t column_len,
+                     size_t type_len, size_t text_len);
 QXF_API void rdbtst_(const char *database, const char *table, const char *key_item,
                      const char *relate_type, const char *access, const char *where,
                      int32_t *status, size_t database_len, size_t table_len,

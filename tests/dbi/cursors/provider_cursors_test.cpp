@@ -191,3 +191,47 @@ TEST_F(ProviderCursorTest, ABufferedCursorJoinsThroughTheProviderAndIsNotOptimis
 }
 
 }  // namespace
+
+namespace {
+
+int g_fetched = 0, g_closed = 0;
+extern "C" int32_t nop_hook(int32_t *handle, const char *, const char *, const char *,
+                            const int32_t *, const char *, int32_t *status, size_t, size_t, size_t,
+                            size_t) {
+  *handle = 9;
+  *status = 0;
+  return 0;
+}
+extern "C" int32_t nfe_hook(double *key, const int32_t *handle, int32_t *status, char *, size_t) {
+  EXPECT_EQ(*handle, 9);
+  *key = ++g_fetched;
+  *status = g_fetched <= 2 ? 0 : 100;
+  return 0;
+}
+extern "C" int32_t ncl_hook(const int32_t *) {
+  ++g_closed;
+  return 0;
+}
+
+TEST_F(ProviderCursorTest, NativeSelectionFetchesRowsUntilTheProviderHasNoMore) {
+  Field<32> db("OTHERDB"), column("ID"), type("LINEAR");
+  Field<128> table("ORDERS");
+  Field<1024> text("ID > 3");
+  const int32_t key_class = 3;
+  int32_t st = 99;
+  rdbnat_(db.data, table.data, column.data, &key_class, type.data, text.data, &st, db.size(),
+          table.size(), column.size(), type.size(), text.size());
+  EXPECT_EQ(st, -1) << "no provider";
+  CALL_SetCall(FEAT_Call(), QXF_SLOT_IDBNOP, reinterpret_cast<void *>(&nop_hook));
+  CALL_SetCall(FEAT_Call(), QXF_SLOT_IDBNFE, reinterpret_cast<void *>(&nfe_hook));
+  CALL_SetCall(FEAT_Call(), QXF_SLOT_IDBNCL, reinterpret_cast<void *>(&ncl_hook));
+  rdbnat_(db.data, table.data, column.data, &key_class, type.data, text.data, &st, db.size(),
+          table.size(), column.size(), type.size(), text.size());
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(g_fetched, 3);
+  EXPECT_EQ(g_closed, 1);
+  for (int32_t slot : {QXF_SLOT_IDBNOP, QXF_SLOT_IDBNFE, QXF_SLOT_IDBNCL})
+    CALL_SetCall(FEAT_Call(), slot, nullptr);
+}
+
+}  // namespace
