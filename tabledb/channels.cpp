@@ -317,23 +317,6 @@ using namespace qxf::tav;
 
 // ---- opening -------------------------------------------------------------------
 
-// tavopn2_(table name (35), tavo directory, owner prefix, open mode, out
-// channel, out record count, out record length, out status): opens a table
-// on the first free channel.
-// Modes: 1 read-only; any other value up to 10 read-write (2 also marks the
-// items that lookups name for index deletion at the first write); 11..100
-// read-write with a TQP scratch (12 as 2, 14 keeps every index current at
-// the close); above 100 the same as mode - 100 on the table's history file.
-// Statuses, in the order of the checks: -2 the owner's directory file cannot
-// be opened; -1 the table is not in it; -3 the table carries the
-// storage-manager marker (override off, mode not 1: warnings "This is
-// Vardomex data." and "Direct updates are not allowed."), the items file or
-// the data file (history file, external-path record) cannot be opened or
-// read; -4 the real data file of an external table cannot be opened; -10
-// all 30 channels are taken ("FILE TABLE FULL (TAVOPN)", the channel output
-// 30); -5 the scratch cannot be created (the channel output is the channel
-// taken and given back); 0 open.  On every failure the files opened are
-// closed again and no channel stays taken.
 void tavopn2_(const char *name, const char *dir, const char *owner, const int32_t *mode,
               int32_t *channel_out, int32_t *count, int32_t *reclen, int32_t *status,
               size_t name_len, size_t dir_len, size_t owner_len) {
@@ -500,11 +483,6 @@ bool has_polygons(std::string_view cover) {
 
 }  // namespace
 
-// tavoat2_(out channel, coverage (a table path when the type is 0), feature
-// class type, subclass, open mode, out status): opens the attribute table of
-// a coverage through tavopn2_ itself.  A point table (type 1) is refused
-// while the coverage has a PAL or a PFF file.  Status 0, or -1 for every
-// failure (an invalid type is the fatal message of the table-name routine).
 void tavoat2_(int32_t *channel_out, const char *cover, const int32_t *type, const char *sub,
               const int32_t *mode, int32_t *status, size_t cover_len, size_t sub_len) {
   qxf::entry([&] {
@@ -652,23 +630,12 @@ std::int32_t update_directory(std::int32_t ch, const AccessPath &path) {
 
 }  // namespace qxf::tav
 
-// tavcls2_(channel): commits the channel's scratch and closes it.  A table
-// just defined gets its data file (when it has a record length); a
-// read-write channel writes item count, record length and record count into
-// its directory record and keeps the index files of unchanged items current;
-// the channel's relates are closed; a scratch it owned passes, new and empty,
-// to the first channel that shared it.  A channel outside 1..30 or free is
-// left alone.  No status; a scratch that cannot be re-created is fatal
-// ("Cannot recreate scratch file (TAVCLS)").
 void tavcls2_(const int32_t *channel_in) {
   qxf::entry([&] { close_table(*channel_in, kEnginePath); });
 }
 
 // ---- counts and the directory record ----------------------------------------
 
-// tavrec_(channel, out record count): the data file's record count, or the
-// scratch's when that is larger; 0 while the data file is pending or for a
-// channel outside 1..30 or free.
 void tavrec_(const int32_t *channel_in, int32_t *count) {
   qxf::entry([&] {
     *count = 0;
@@ -689,28 +656,12 @@ void tavrec_(const int32_t *channel_in, int32_t *count) {
   });
 }
 
-// tavup0_(channel, out status): writes item count and record length (and,
-// when the data file exists and the channel is not on the history file, the
-// data file's record count) into the channel's directory record.  Status 0;
-// the failing open's, read's or write's status; -1 for a channel outside
-// 1..30 or free.
 void tavup0_(const int32_t *channel_in, int32_t *status) {
   qxf::entry([&] { *status = update_directory(*channel_in, kEnginePath); });
 }
 
 // ---- facts of a channel -------------------------------------------------------
 
-// tavinf2_(channel, KODE): one fact of a channel, as the result.
-//  1 data unit, 2 record length, 3 items unit, 4 item count, 5 directory
-//  record number, 6 record count, 7 mode word, 8 144, 9 380, 10 the
-//  external-path record length, 11 records of the items file, 12 0,
-//  13 history flag, 14 override flag (1/0), 15 the directory record read
-//  afresh carries the marker (1/0, -1 unreadable), 16 storage-manager mode
-//  minus 1, 17 scratch unit.
-// KODEs 8, 9, 10, 14 and 16 need no channel.  For the others a channel
-// outside 1..30 is the fatal "Bad channel number, %1%." and a free channel
-// answers 0; a KODE outside 1..17 is the fatal "%1% is not a legal value
-// for KODE." (both tagged "TAVINF2"); the result is then 0.
 int32_t tavinf2_(const int32_t *channel_in, const int32_t *kode) {
   return qxf::entry(int32_t{0}, [&]() -> int32_t {
     const Engine &e = engine();
@@ -779,11 +730,6 @@ int32_t tavinf2_(const int32_t *channel_in, const int32_t *kode) {
   });
 }
 
-// tavfti_(channel 0..30, out directory-file path, out directory record, out
-// items unit, out item count, out lengths (144, 380, the external-path
-// record length), out status): the facts the item commands need.  A channel
-// outside 0..30 gives status -1 and nothing else; channel 0 a blank path
-// and zeros; a free channel status -1 (the lengths set).  Status 0.
 void tavfti_(const int32_t *channel_in, char *path, int32_t *dir_record, int32_t *items_unit,
              int32_t *item_count, int32_t *lengths, int32_t *status, size_t path_len) {
   qxf::entry([&] {
@@ -816,8 +762,6 @@ void tavfti_(const int32_t *channel_in, char *path, int32_t *dir_record, int32_t
   });
 }
 
-// reclft_(channel): the record length of an open channel; 0 for a channel
-// outside 1..30 or free.
 int32_t reclft_(const int32_t *channel_in) {
   return qxf::entry(int32_t{0}, [&]() -> int32_t {
     const Channel *c = open_channel(*channel_in);
@@ -825,11 +769,6 @@ int32_t reclft_(const int32_t *channel_in) {
   });
 }
 
-// buildswap_(channel, kind): a fresh byte-order conversion table for the
-// channel's defined items: kind 1 registers the B, F and C items, any other
-// kind only the C items.  Redefined items, and items whose bytes do not lie
-// within the record, are not registered.  A channel outside 1..30 or free
-// is left alone.
 void buildswap_(const int32_t *channel_in, const int32_t *kind) {
   qxf::entry([&] {
     const std::int32_t ch = *channel_in;
@@ -851,7 +790,6 @@ void buildswap_(const int32_t *channel_in, const int32_t *kind) {
   });
 }
 
-// bldswp_(channel): buildswap_ with kind 1.
 void bldswp_(const int32_t *channel_in) {
   qxf::entry([&] {
     const std::int32_t kind = 1;
@@ -861,7 +799,6 @@ void bldswp_(const int32_t *channel_in) {
 
 // ---- all channels ------------------------------------------------------------
 
-// tavck0_(): clears the channel map.
 void tavck0_(void) {
   qxf::entry([] {
     const std::int32_t words = kChannelMapWords;
@@ -869,8 +806,6 @@ void tavck0_(void) {
   });
 }
 
-// tavck1_(): closes, through the close wrapper, every channel in the channel
-// map (channels opened by tavopn2_; definitions are not in it).
 void tavck1_(void) {
   qxf::entry([] {
     const std::int32_t words = kChannelMapWords;
@@ -881,18 +816,14 @@ void tavck1_(void) {
 
 // ---- switches ----------------------------------------------------------------
 
-// tavscm_(flag): sets the commit mode (bit 0 tested where it is used).
 void tavscm_(const int32_t *flag) {
   qxf::entry([&] { engine().commit_mode = *flag; });
 }
 
-// tavgcm_(out flag): the commit mode.
 void tavgcm_(int32_t *flag) {
   qxf::entry([&] { *flag = engine().commit_mode; });
 }
 
-// tavasm_(IACT): storage-manager mode 1 or 2; any other value is the fatal
-// "%1% is not a legal value for IACT." (tag "TAVASM").
 void tavasm_(const int32_t *iact) {
   qxf::entry([&] {
     if (*iact != 1 && *iact != 2) {
@@ -904,9 +835,6 @@ void tavasm_(const int32_t *iact) {
   });
 }
 
-// tavasp_(IACT): the storage-manager override flag, 0 off or 1 on; any
-// other value is the fatal "%1% is not a legal value for IACT." (tag
-// "TAVASP").
 void tavasp_(const int32_t *iact) {
   qxf::entry([&] {
     if (*iact != 0 && *iact != 1) {
@@ -918,8 +846,6 @@ void tavasp_(const int32_t *iact) {
   });
 }
 
-// tavwoo_(first, second): the wait-on-open values given to the busy-file
-// wait around the opens of items and data files.
 void tavwoo_(const int32_t *first, const int32_t *second) {
   qxf::entry([&] {
     engine().wait_first = *first;
@@ -927,9 +853,6 @@ void tavwoo_(const int32_t *first, const int32_t *second) {
   });
 }
 
-// tqpsnd_(): writes the TQP environment to the hand-over stream: two
-// one-word records, the storage-manager mode (2 or 1) and the override flag
-// (1 or 0).
 void tqpsnd_(void) {
   qxf::entry([] {
     const std::int32_t one = 1;
@@ -940,9 +863,6 @@ void tqpsnd_(void) {
   });
 }
 
-// tqprcv_(): reads the TQP environment back; a failed read is the fatal
-// "Error while restoring TQP environment" (message number 0).  The override
-// flag is on exactly when its word is 1.
 void tqprcv_(void) {
   qxf::entry([] {
     const std::int32_t one = 1;

@@ -23,15 +23,6 @@
 #include "tabledb/channels.hpp"
 #include "tabledb/tabnames.hpp"
 
-// tavint2_(): starts the tabular engine, in this order: every channel freed,
-// the translator's use counts and constant flags cleared; commit mode off
-// and the work-table counter 0; the relate layer, the index state (index
-// upkeep on), the remembered-key list off; the storage-manager override off
-// and mode 1; the relational interface, the relate environment, the second
-// access path, the variable-record files, the MTREE channels and the
-// byte-order tables started; the nine standard pseudo-items defined with
-// today's date; the equation slots freed; translator messages on; both
-// wait-on-open values 0.  Returns 0.
 int32_t tavint2_(void) {
   return qxf::entry(int32_t{0}, [] {
     qxf::tav::Engine &e = qxf::tav::engine();
@@ -62,10 +53,6 @@ int32_t tavint2_(void) {
   });
 }
 
-// tavend_(): closes, through the close wrapper, every channel 1..30 still
-// taken (a definition whose data file was never made counts as open), each
-// followed by the non-fatal "TQP channel# %1% was not properly closed"
-// (tag "TAVEND"); then ends the relational interface.
 void tavend_(void) {
   qxf::entry([] {
     for (int32_t ch = 1; ch <= qxf::tav::kChannels; ++ch) {

@@ -263,34 +263,11 @@ class ItemScratch {
 
 }  // namespace
 
-// tavdci2_(channel, item name (up to 128), out item descriptor (5), out
-// kind): looks a name up on a channel.  A name starting with "$" that names
-// a pseudo-item gives its descriptor and kind 4 (on any channel).  A name
-// holding "//" is a related item: the relate chain before the last "//" is
-// opened for the channel and the item after it looked up in the related
-// table (kind 3); "%1% is not a well formed related item." when a part is
-// blank or a "//" lies outside positions 2..126.  Otherwise the items file
-// is read from record 1: a record matches when its item name equals the
-// first 16 characters of the name or its alternate name the whole name;
-// kind 1 within the item count, 2 beyond it, +100 when the table holds
-// records and the item's index file is current.  Not found: kind 0 and
-// word 1 of the descriptor the number of item records read (-1 for a
-// channel outside 1..30 or free, or a blank name).  While the channel's
-// first write is to delete changed indexes, a found item and every item
-// overlapping its bytes are marked changed.
 void tavdci2_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
               size_t name_len) {
   qxf::entry([&] { lookup(*channel, name, name_len, descriptor, kind); });
 }
 
-// tavex22_(channel, item name or expression, out item descriptor (5), out
-// kind): a text without blanks is looked up as a name (tavdci_); otherwise,
-// or when no such name exists, it is translated as an expression into the
-// first free equation slot, which the channel then owns: kind 5 with the
-// descriptor start 6000 + slot (numeric: F of width 8; logical: C of width
-// 1; character: C of the width of its first operand).  "** Too Many
-// Equations **" and kind 0 when all 20 slots are owned; kind 0 when the
-// translation fails (the slot stays free).
 void tavex22_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
               size_t name_len) {
   qxf::entry([&] {
@@ -329,8 +306,6 @@ void tavex22_(const int32_t *channel, const char *name, int32_t *descriptor, int
   });
 }
 
-// tavexi_(channel, item name or expression, out descriptor (4 words), out
-// kind): tavex2_ with a five-word descriptor; its first four words.
 void tavexi_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
              size_t name_len) {
   qxf::entry([&] {
@@ -340,21 +315,6 @@ void tavexi_(const int32_t *channel, const char *name, int32_t *descriptor, int3
   });
 }
 
-// tavadi2_(channel, mode (0 regular, 1 redefined), item name, alternate
-// name, item to follow (blank: after the last regular item; "$RECNO":
-// first), type code, width, output width, decimals, carried values 1..6,
-// start (mode 1 only), out status): adds an item.  A regular item goes
-// after the item to follow (after the last regular item when that is not a
-// regular item of the table); every regular item after it moves up by its
-// width, redefined items over those bytes move with them, the ordinals are
-// renewed, and the record length becomes the used length plus the width,
-// rounded up to even.  A redefined item is appended with the given start.
-// Decimals of a B item are stored as -1.  The data file is not touched.
-// Statuses: -1 the channel is outside 1..30, free or open read-only (its
-// items file cannot take the item), or the name is already an item,
-// pseudo-item or related item of the channel; -3 the record would
-// exceed 4096 bytes (nothing changed); 0 added.  A directory file that
-// cannot be opened or read is the fatal "MISSING DIRECTORY" (tag "TAVADI").
 void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name, const char *alternate,
               const char *follow, const int32_t *type, const int32_t *width,
               const int32_t *output_width, const int32_t *decimals, const int16_t *carried1,
@@ -470,13 +430,6 @@ void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name, con
   });
 }
 
-// tavrni_(channel, old item name, new item name, out status): renames an
-// item (or its alternate name, when the old name is the alternate one).
-// A channel outside 1..30 is the fatal "Illegal channel number: %1%", a
-// free one "Channel %1% is not open.", a read-only one "Channel %1% is open
-// Read-Only." (tag "TAVRNI").  Statuses: -1 the old item is not found; -2
-// it is not an item of the table (related, pseudo- or equation item); -3
-// the new name is taken; 0 renamed.
 void tavrni_(const int32_t *channel, const char *old_name, const char *new_name, int32_t *status,
              size_t old_len, size_t new_len) {
   qxf::entry([&] {
@@ -531,12 +484,6 @@ void tavrni_(const int32_t *channel, const char *old_name, const char *new_name,
   });
 }
 
-// tavdri_(channel, item name (16), out status): drops the redefined items
-// whose item name or alternate name is the given name, by rewriting the
-// items file without them; regular items are never dropped and the
-// directory record is not touched.  Status 0; -1 for a channel outside
-// 1..30 or free.  An items file that cannot be re-created is the fatal
-// "ERROR OPENING/CREATING ITEMS FILE" (tag "TAVDRI").
 void tavdri_(const int32_t *channel, const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] {
     const std::int32_t ch = *channel;
@@ -592,10 +539,6 @@ void tavdri_(const int32_t *channel, const char *name, int32_t *status, size_t n
   });
 }
 
-// tavord_(channel, item descriptor (words 1-4 used), out ordinal): the
-// position of the first item record whose start, width, type and decimals
-// equal the descriptor's; 0 when none does (or the channel is outside
-// 1..30 or free).
 void tavord_(const int32_t *channel, const int32_t *descriptor, int32_t *ordinal) {
   qxf::entry([&] {
     *ordinal = 0;
@@ -612,11 +555,6 @@ void tavord_(const int32_t *channel, const int32_t *descriptor, int32_t *ordinal
   });
 }
 
-// tavinm_(name, out relate part, out item part, out related flag, out
-// status): splits a related item name at its last "//" that does not start
-// the text after the one before: relate part before it, item part after it,
-// flag -1.  Without such a "//" the relate part is blank, the item part the
-// name and the flag 0.  Status 0; -1 for a blank name.
 void tavinm_(const char *name, char *relate, char *item, int32_t *related, int32_t *status,
              size_t name_len, size_t relate_len, size_t item_len) {
   qxf::entry([&] {
@@ -643,13 +581,6 @@ void tavinm_(const char *name, char *relate, char *item, int32_t *related, int32
   });
 }
 
-// tavech_(related item name (up to 128), out channel, out status): the
-// channel that has the relate of a related name open.  The name is split at
-// its first "//" (which must lie at positions 2..126; "%1% is not a well
-// formed related item." for a blank part); the first relate slot whose
-// path is the relate part and whose owning channel still has slots
-// attached gives the channel.  Status 0 found; -1 otherwise (also for a
-// name without "//").
 void tavech_(const char *name, int32_t *channel, int32_t *status, size_t name_len) {
   qxf::entry([&] {
     *status = -1;
@@ -669,11 +600,6 @@ void tavech_(const char *name, int32_t *channel, int32_t *status, size_t name_le
   });
 }
 
-// tavxk0_(internal name, tavo directory): deletes the item index files of
-// the table with that internal name: the entries of the tavo directory
-// whose names are exactly the index-file names of the table (in either
-// naming style).  An internal name that is not an owner field followed by
-// digits deletes nothing.
 void tavxk0_(const char *internal, const char *dir, size_t internal_len, size_t dir_len) {
   qxf::entry([&] {
     const std::string in(qxb::trim_field(internal, internal_len));

@@ -216,17 +216,6 @@ void delete_from_data_file(std::int32_t ch, Channel &c, std::int32_t n, std::int
 
 }  // namespace
 
-// tavget3_(flag, channel, record number, out buffer, out status): reads
-// record n.  With a scratch, the scratch's entry for n is the record (in
-// native order); without one, or when it has no entry for n, the data
-// file's record, converted to native order.  $RECNO becomes n; unless the
-// flag is odd the channel's relates are positioned for the record (their
-// status is not passed on).
-// Statuses: 0 read; -1 the data file is pending, the record number is below
-// 1 or the channel is outside 1..30 or free; -2 the record is deleted
-// under the scratch; the read's status when the record cannot be read
-// (past the end, for example).  On failure the buffer, $RECNO and the
-// relates are left as they were.
 void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record, void *buffer,
               int32_t *status) {
   qxf::entry([&] {
@@ -235,61 +224,24 @@ void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record
   });
 }
 
-// tavget2_(channel, record number, out buffer, out status): tavget3_ with
-// flag 0.
 void tavget2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
   qxf::entry(
       [&] { *status = read_table_record(*channel, *record, buffer, true, true, kEnginePath); });
 }
 
-// tavgns2_(channel, record number, out buffer, out status): as tavget2_,
-// but a data-file record comes back in the file's byte order (a scratch
-// entry as stored).
 void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
   qxf::entry(
       [&] { *status = read_table_record(*channel, *record, buffer, false, true, kEnginePath); });
 }
 
-// tavput2_(channel, record number, buffer, out status): writes record n,
-// into the scratch when the channel has one (as (record length + 3) / 4
-// words, native order), else into the data file, converting the buffer to
-// the file's order and back so that the caller's buffer is unchanged.  The
-// first write of a table just defined creates its data file (and, with
-// the commit mode on, its scratch).  After a write the relates are
-// positioned for the record; the first write on a channel opened with mode
-// 2 or 12 deletes the index files of the changed items (of every item when
-// none is marked), whatever its status.
-// Statuses: 0 written; the create's status when a pending data file cannot
-// be made, -5 when its scratch cannot (the table then stays pending); -1
-// a channel outside 1..30 or free; on a read-only channel 0 when relates
-// are open on it (only the related records are positioned), else -3; -1
-// a record number below 1; the write's status when the data file write
-// fails.  Nothing is written to the table on failure.
 void tavput2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
   qxf::entry([&] { *status = write_table_record(*channel, *record, buffer, true, kEnginePath); });
 }
 
-// tavpns2_(channel, record number, buffer, out status): as tavput2_, but
-// the buffer goes to the data file as it is (already in the file's order).
 void tavpns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status) {
   qxf::entry([&] { *status = write_table_record(*channel, *record, buffer, false, kEnginePath); });
 }
 
-// tavdel2_(channel, record number, out status): deletes record n.  With a
-// scratch the deletion is an entry of the scratch (the record reads as
-// deleted until the commit renumbers the records after it); without one
-// the data file is replaced at once by a copy without record n, written
-// aside and renamed over it, and the directory record's counts are
-// updated.  Every item index of the table is marked changed when the
-// channel keeps changed-items bits; $RECNO becomes 0.
-// Statuses: 0 deleted; -1 the data file is pending, the channel is outside
-// 1..30 or free, or n is outside 1..record count (scratch included).  A
-// read-only channel is the fatal "Attempted deletion of a record from a
-// read-onlytable." (status -1, nothing deleted); a failure while replacing the data file is fatal
-// ("Unable to create temporary file.", "Unable to rename temporary
-// file.", "Unable to reopen data file.", "Unable to update directory record
-// count.", all tagged "TAVDEL"), the status then the failing call's, and
-// until the rename the data file is as it was.
 void tavdel2_(const int32_t *channel, const int32_t *record, int32_t *status) {
   qxf::entry([&] {
     const std::int32_t ch = *channel;
@@ -319,12 +271,6 @@ void tavdel2_(const int32_t *channel, const int32_t *record, int32_t *status) {
   });
 }
 
-// tavcpy_(from channel, to channel, out status): gives the target the
-// source's record length and copies records 1, 2, ... of the source
-// (tavget_) to the same numbers of the target (tavput_) up to the first
-// read that does not succeed (past the end, or a record deleted under the
-// source's scratch).  Status 0, or the status of the first failing write,
-// which ends the copy.
 void tavcpy_(const int32_t *from, const int32_t *to, int32_t *status) {
   qxf::entry([&] {
     const std::int32_t source = tavchn2_(from);

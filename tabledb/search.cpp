@@ -98,13 +98,6 @@ void fill_empty(char *record, std::int32_t record_len, const ItemDesc &d) {
 
 }  // namespace
 
-// tavbin_(channel, key number, key text, item descriptor, record count, out
-// found, out record number, buffer): binary search of records 1..count of
-// a table ordered on the item (the text key for a C item, the number for
-// the others).  Found -1 with the record number and the record in the
-// buffer; otherwise found 0 and the record number where a record with the
-// key would be inserted.  A record that cannot be read matches nothing and
-// the search goes on above it.
 void tavbin_(const int32_t *channel, const double *key, const char *key_text,
              const int32_t *descriptor, const int32_t *count, int32_t *found, int32_t *record,
              void *buffer, size_t key_text_len) {
@@ -130,14 +123,6 @@ void tavbin_(const int32_t *channel, const double *key, const char *key_text,
   });
 }
 
-// tavlin_(channel, key number, key text, item descriptor, record count, out
-// found, out record number, buffer): circular linear search of records
-// 1..count, from the process-wide position (1 when it is outside
-// 1..count), wrapping after count.  Found -1 with the record number and the
-// record in the buffer; the position stays on it, so the same search finds
-// the same record first.  Not found: found 0 and the record number is the
-// position where the search began.  A record that cannot be read matches
-// nothing; a table without records finds nothing.
 void tavlin_(const int32_t *channel, const double *key, const char *key_text,
              const int32_t *descriptor, const int32_t *count, int32_t *found, int32_t *record,
              void *buffer, size_t key_text_len) {
@@ -160,10 +145,6 @@ void tavlin_(const int32_t *channel, const double *key, const char *key_text,
   });
 }
 
-// tavcmp_(key text, key number, value text, value number, item descriptor,
-// out result): 1 when the key sorts before the value, 2 after it, 3 equal.
-// A C item (type code 2) compares the texts in the base library's
-// collating order, the shorter padded with blanks; any other the numbers.
 void tavcmp_(const char *key_text, const double *key, const char *value_text, const double *value,
              const int32_t *descriptor, int32_t *result, size_t key_text_len,
              size_t value_text_len) {
@@ -181,13 +162,6 @@ void tavcmp_(const char *key_text, const double *key, const char *value_text, co
   });
 }
 
-// tavibf_(channel, buffer, record length (not used), out status): fills a
-// record with the empty values of the table's defined items: binary zero
-// first, then D "00000000", C blanks, I (and N without decimals) blanks
-// with "0" in the last byte, N with d decimals blanks, "0" before the point
-// when the width is above d + 1, "." and d zeros; B and F stay zero.  The
-// channel's record length, items file and item count come from tavinf_.
-// Status 0; -1 for a channel below 1.
 void tavibf_(const int32_t *channel, void *buffer, const int32_t *record_len, int32_t *status) {
   qxf::entry([&] { *status = empty_record(channel, buffer, &tavinf_); });
 }
@@ -212,12 +186,6 @@ std::int32_t empty_record(const int32_t *channel, void *buffer, ChannelFacts fac
 
 }  // namespace qxf::tav
 
-// tavnul_(channel, buffer, first item ordinal, out flag, out status): flag
-// -1 when every defined item from the given one on holds its empty value (a
-// C item blank, any other 0), else 0; a value that cannot be decoded counts
-// as filled.  The status is that of the last item read or decode.  A first
-// ordinal outside 1..item count is the fatal "Bad starting starting item"
-// (tag "TAVNUL").
 void tavnul_(const int32_t *channel, const void *buffer, const int32_t *first, int32_t *flag,
              int32_t *status) {
   qxf::entry([&] {

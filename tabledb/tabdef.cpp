@@ -96,21 +96,6 @@ void delete_any(const std::string &path) {
 
 }  // namespace
 
-// tavdef2_(table name (32), tavo directory, owner prefix, template channel
-// (0 none), out channel, out status): defines a new table in the owner's
-// directory file and opens it on a channel with its data file pending.
-// With a template the new table takes the template's item count, record
-// length, reserved directory bytes and item records.
-// Statuses, in the order of the checks: -2 the template's or the owner's
-// directory file cannot be opened; -1 the name exists, the template channel
-// is not open, no channel or no STRCON slot is free ("TAVDEF: STRCON Table
-// Full. NO Free TBUSED."), or the items file cannot be created; 0 defined.
-// A refused definition leaves nothing defined: the free channel and STRCON
-// slot are found before the directory entry is written, and an entry whose
-// items file cannot be made is freed again.  A directory file already
-// holding 9999 (8.3 style) or 999 (long style) tables is the fatal
-// "DIRECTORY FULL", a failed directory write "ERROR WRITING TO DIRECTORY"
-// (tag "TAVDEF").
 void tavdef2_(const char *name, const char *dir, const char *owner, const int32_t *templ,
               int32_t *channel_out, int32_t *status, size_t name_len, size_t dir_len,
               size_t owner_len) {
@@ -246,17 +231,6 @@ void tavdef2_(const char *name, const char *dir, const char *owner, const int32_
   });
 }
 
-// tavers2_(table name (32), tavo directory, owner prefix, flag, out
-// status): erases a table: its directory entry becomes free, then its data,
-// items, history, save and access files, its item index files and its XML
-// companion are deleted (missing files are no error).  With flag 1 an
-// external table's real data file is deleted too, except that a marked
-// table keeps it when the real file belongs to another owner.
-// Statuses, in the order of the checks: the failing directory open's; -1
-// not found; -3 the table carries the storage-manager marker and the
-// override is off (warnings "This is Vardomex data." and "Direct updates
-// are not allowed.", nothing changed); the failing directory write's; the
-// failing read of the external-path record's or statf_'s; 0 erased.
 void tavers2_(const char *name, const char *dir, const char *owner, const int32_t *flag,
               int32_t *status, size_t name_len, size_t dir_len, size_t owner_len) {
   qxf::entry([&] {
@@ -336,10 +310,6 @@ void tavers2_(const char *name, const char *dir, const char *owner, const int32_
   });
 }
 
-// tavrnf_(old name, new name (32 each), tavo directory, owner prefix, out
-// status): renames a table in its directory entry.  Statuses: the failing
-// directory open's; -1 the new name is taken or the old one missing; -3 the
-// storage-manager refusal (as tavers2_); else the directory write's.
 void tavrnf_(const char *old_name, const char *new_name, const char *dir, const char *owner,
              int32_t *status, size_t old_len, size_t new_len, size_t dir_len, size_t owner_len) {
   qxf::entry([&] {
@@ -370,10 +340,6 @@ void tavrnf_(const char *old_name, const char *new_name, const char *dir, const 
   });
 }
 
-// tavdrw_(channel, out status): reads the channel's directory record until
-// a read succeeds, at most 1001 times (a record just written by another
-// process may not be readable at once).  The status of the last attempt: a
-// failing open's, the read's; -1 for a channel outside 1..30 or free.
 void tavdrw_(const int32_t *channel_in, int32_t *status) {
   qxf::entry([&] {
     const Channel *c = open_channel(*channel_in);
@@ -394,12 +360,6 @@ void tavdrw_(const int32_t *channel_in, int32_t *status) {
   });
 }
 
-// tavgf0_(channel, kind, out path, out status): the path of one of the
-// channel's files: kind 1 data, 2 items, 4 history, 5 save, 6 access, and 3
-// the data file with an external table resolved (its own data-file path
-// when the external-path record cannot be read).  Status 0; -1 when the
-// channel is outside 1..30 or free, or its directory record cannot be read
-// (the path blank).
 void tavgf0_(const int32_t *channel_in, const int32_t *kind, char *path, int32_t *status,
              size_t path_len) {
   qxf::entry([&] {
@@ -423,13 +383,6 @@ void tavgf0_(const int32_t *channel_in, const int32_t *kind, char *path, int32_t
   });
 }
 
-// tavxtn_(channel, real data-file path, out status): makes the empty table
-// on the channel external: its directory record gets the mark "XX", its own
-// data file becomes the 80-byte external-path record naming the real file,
-// and the channel continues read-write on the real file (created empty when
-// missing).  Status 0; -1 when the channel is outside 1..30 or free, the
-// directory record cannot be read, the table holds records (nothing is
-// written then), or a file cannot be created or written.
 void tavxtn_(const int32_t *channel_in, const char *path, int32_t *status, size_t path_len) {
   qxf::entry([&] {
     const std::int32_t ch = *channel_in;

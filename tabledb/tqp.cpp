@@ -331,41 +331,14 @@ void roll_back_scratch(std::int32_t ch, const AccessPath &path, std::int32_t *co
 
 }  // namespace qxf::tav
 
-// tavcmt_(channel, out record count): commits the scratch of a channel
-// open read-write that owns one: the data file is replaced by the table as
-// the channel reads it (records deleted under the scratch dropped, the later
-// ones renumbered), the directory record's counts are updated and the
-// channel continues with a new, empty scratch.  The count is the data
-// file's record count afterwards; -1 when the channel is outside 1..30, not
-// read-write, still pending, or has no scratch.  A channel that shares
-// another's scratch commits nothing and gets its data file's count: the
-// owner commits for all.
-// Failures are fatal and leave the data file and the scratch as they were:
-// "CANNOT GET TQP FILENAME (TAVCMT)" (the data file's path is not known),
-// "CANNOT RECREATE TQP FILE (TAVCMT)" (the new data file cannot be made,
-// renamed over the old one or opened again), "CANNOT WRITE TO TQP FILE
-// (TAVCMT)" (a record cannot be read or written), "CANNOT RE-CREATE TQP
-// SCRATCH FILE", "CANNOT UPDATE RECORD COUNT (TAVCMT)" (after the data file
-// was replaced); the count stays -1.
 void tavcmt_(const int32_t *channel, int32_t *count) {
   qxf::entry([&] { commit_scratch(*channel, kEnginePath, count); });
 }
 
-// tavrbk_(channel, out record count): discards the scratch of a channel
-// that owns one: the owner continues with a new, empty scratch and no
-// pending deletions; the data file is not touched.  A channel that shares
-// a scratch discards nothing (roll back on the owner).  The count is the
-// data file's record count; -1 for a channel outside 1..30, free, pending
-// or without a scratch.  A scratch that cannot be made again is the fatal
-// "CANNOT RE-CREATE TQP SCRATCH FILE", the old one then kept.
 void tavrbk_(const int32_t *channel, int32_t *count) {
   qxf::entry([&] { roll_back_scratch(*channel, kEnginePath, count); });
 }
 
-// tavfsh_(channel): commits the channel's scratch (tavcmt_), then has the
-// base library write the data file's buffered records out when the
-// channel has a data file.  No status; a channel outside 1..30 or free is
-// left alone.
 void tavfsh_(const int32_t *channel) {
   qxf::entry([&] {
     std::int32_t count = 0;

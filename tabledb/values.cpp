@@ -576,10 +576,6 @@ void tavfmt2_(const int32_t *descriptor, char *format, int32_t *status, size_t f
   qxf::entry([&] { *status = qxf::values::output_format(descriptor, true, format, format_len); });
 }
 
-// Value-argument twin of tavdec_: the record length by value, the text in
-// the twin's own field of 320, copied into text (at least 321 bytes)
-// without trailing blanks and NUL-terminated only when the descriptor's type
-// code is 2; otherwise text is not touched.  Returns the status.
 int32_t tavdecC(const void *record, int32_t record_length, const int32_t *descriptor,
                 double *number, char *text) {
   return qxf::entry(int32_t{-1}, [&] {
@@ -591,10 +587,6 @@ int32_t tavdecC(const void *record, int32_t record_length, const int32_t *descri
   });
 }
 
-// Value-argument twin of tavenc_: the number and record length by value; the
-// text (NUL-terminated) goes in a field of 320, holding its first 320
-// characters, only when the descriptor's type code is 2 (the field is blank
-// otherwise).  Returns the status.
 int32_t tavencC(const int32_t *descriptor, double number, const char *text, int32_t record_length,
                 void *record) {
   return qxf::entry(int32_t{-1}, [&] {

@@ -45,15 +45,10 @@ std::int32_t copy(const std::string &from, const std::string &to) {
 
 }  // namespace
 
-// tavxml_nam_(channel, out path): the path of the channel's XML companion;
-// blank for a channel outside 1..30 or free.
 void tavxml_nam_(const int32_t *channel, char *path, size_t path_len) {
   qxf::entry([&] { qxb::put_field(path, path_len, companion(*channel)); });
 }
 
-// tavxml_cpy_(from channel, to channel, out status): copies the first
-// table's companion, when it has one, to the second's name.  Status 0, or
-// the failing copy's status.
 void tavxml_cpy_(const int32_t *from, const int32_t *to, int32_t *status) {
   qxf::entry([&] {
     *status = 0;
@@ -64,11 +59,6 @@ void tavxml_cpy_(const int32_t *from, const int32_t *to, int32_t *status) {
   });
 }
 
-// tavxml_del_(internal name, tavo directory): deletes the companion of the
-// table with that internal name, by its exact names: internal name +
-// ".xml", and the four-digit form that tavxml_nam_ gives when the internal
-// name has three digits (long style).  An internal name that is not an
-// owner field followed by digits deletes nothing.
 void tavxml_del_(const char *internal, const char *dir, size_t internal_len, size_t dir_len) {
   qxf::entry([&] {
     const std::string in(qxb::trim_field(internal, internal_len));
@@ -87,11 +77,6 @@ void tavxml_del_(const char *internal, const char *dir, size_t internal_len, siz
   });
 }
 
-// tavxml_sav_(channel, directory, out saved path, out status): copies the
-// channel's companion to a new unique file in the directory and names it.
-// The saved path stays blank when nothing was saved; status 0, or non-zero
-// when there is no companion (the existence test's answer), no name could be
-// made or the copy failed.
 void tavxml_sav_(const int32_t *channel, const char *dir, char *saved, int32_t *status,
                  size_t dir_len, size_t saved_len) {
   qxf::entry([&] {
@@ -109,9 +94,6 @@ void tavxml_sav_(const int32_t *channel, const char *dir, char *saved, int32_t *
   });
 }
 
-// tavxml_rst_(table name, tavo directory, owner prefix, saved path): puts a
-// saved companion back as the table's companion and deletes the saved file.
-// A table that does not open leaves everything as it is.
 void tavxml_rst_(const char *name, const char *dir, const char *owner, const char *saved,
                  size_t name_len, size_t dir_len, size_t owner_len, size_t saved_len) {
   qxf::entry([&] {

@@ -166,41 +166,127 @@ QXF_API void tavfmt2_(const int32_t *descriptor, char *format, int32_t *status, 
 QXF_API int32_t sprint_tavo(char *out, const void *value_record);
 
 /* Value-argument twins. */
+/* Value-argument twin of tavdec_: the record length by value, the text in
+ * the twin's own field of 320, copied into text (at least 321 bytes)
+ * without trailing blanks and NUL-terminated only when the descriptor's type
+ * code is 2; otherwise text is not touched.  Returns the status. */
 QXF_API int32_t tavdecC(const void *record, int32_t record_length, const int32_t *descriptor,
                         double *number, char *text);
+/* Value-argument twin of tavenc_: the number and record length by value; the
+ * text (NUL-terminated) goes in a field of 320, holding its first 320
+ * characters, only when the descriptor's type code is 2 (the field is blank
+ * otherwise).  Returns the status. */
 QXF_API int32_t tavencC(const int32_t *descriptor, double number, const char *text,
                         int32_t record_length, void *record);
 
 /* ==== tables, items and channels ============================================ */
 
 /* ---- start-up and shut-down -------------------------------------------------- */
+/* tavint2_(): starts the tabular engine, in this order: every channel freed,
+ * the translator's use counts and constant flags cleared; commit mode off
+ * and the work-table counter 0; the relate layer, the index state (index
+ * upkeep on), the remembered-key list off; the storage-manager override off
+ * and mode 1; the relational interface, the relate environment, the second
+ * access path, the variable-record files, the MTREE channels and the
+ * byte-order tables started; the nine standard pseudo-items defined with
+ * today's date; the equation slots freed; translator messages on; both
+ * wait-on-open values 0.  Returns 0. */
 QXF_API int32_t tavint2_(void);
+/* tavend_(): closes, through the close wrapper, every channel 1..30 still
+ * taken (a definition whose data file was never made counts as open), each
+ * followed by the non-fatal "TQP channel# %1% was not properly closed"
+ * (tag "TAVEND"); then ends the relational interface. */
 QXF_API void tavend_(void);
 
 /* ---- channels ---------------------------------------------------------------- */
 QXF_API void tavopn_(const char *name, const char *dir, const char *owner, const int32_t *mode,
                      int32_t *channel, int32_t *count, int32_t *reclen, int32_t *status,
                      size_t name_len, size_t dir_len, size_t owner_len);
+/* tavopn2_(table name (35), tavo directory, owner prefix, open mode, out
+ * channel, out record count, out record length, out status): opens a table
+ * on the first free channel.
+ * Modes: 1 read-only; any other value up to 10 read-write (2 also marks the
+ * items that lookups name for index deletion at the first write); 11..100
+ * read-write with a TQP scratch (12 as 2, 14 keeps every index current at
+ * the close); above 100 the same as mode - 100 on the table's history file.
+ * Statuses, in the order of the checks: -2 the owner's directory file cannot
+ * be opened; -1 the table is not in it; -3 the table carries the
+ * storage-manager marker (override off, mode not 1: warnings "This is
+ * Vardomex data." and "Direct updates are not allowed."), the items file or
+ * the data file (history file, external-path record) cannot be opened or
+ * read; -4 the real data file of an external table cannot be opened; -10
+ * all 30 channels are taken ("FILE TABLE FULL (TAVOPN)", the channel output
+ * 30); -5 the scratch cannot be created (the channel output is the channel
+ * taken and given back); 0 open.  On every failure the files opened are
+ * closed again and no channel stays taken. */
 QXF_API void tavopn2_(const char *name, const char *dir, const char *owner, const int32_t *mode,
                       int32_t *channel, int32_t *count, int32_t *reclen, int32_t *status,
                       size_t name_len, size_t dir_len, size_t owner_len);
 QXF_API void tavoat_(int32_t *channel, const char *cover, const int32_t *type, const char *sub,
                      const int32_t *mode, int32_t *status, size_t cover_len, size_t sub_len);
+/* tavoat2_(out channel, coverage (a table path when the type is 0), feature
+ * class type, subclass, open mode, out status): opens the attribute table of
+ * a coverage through tavopn2_ itself.  A point table (type 1) is refused
+ * while the coverage has a PAL or a PFF file.  Status 0, or -1 for every
+ * failure (an invalid type is the fatal message of the table-name routine). */
 QXF_API void tavoat2_(int32_t *channel, const char *cover, const int32_t *type, const char *sub,
                       const int32_t *mode, int32_t *status, size_t cover_len, size_t sub_len);
 QXF_API void tavcls_(const int32_t *channel);
+/* tavcls2_(channel): commits the channel's scratch and closes it.  A table
+ * just defined gets its data file (when it has a record length); a
+ * read-write channel writes item count, record length and record count into
+ * its directory record and keeps the index files of unchanged items current;
+ * the channel's relates are closed; a scratch it owned passes, new and empty,
+ * to the first channel that shared it.  A channel outside 1..30 or free is
+ * left alone.  No status; a scratch that cannot be re-created is fatal
+ * ("Cannot recreate scratch file (TAVCLS)"). */
 QXF_API void tavcls2_(const int32_t *channel);
 QXF_API int32_t tavinf_(const int32_t *channel, const int32_t *kode);
 QXF_API int32_t tvxinf_(const int32_t *channel, const int32_t *kode);
+/* tavinf2_(channel, KODE): one fact of a channel, as the result.
+ *  1 data unit, 2 record length, 3 items unit, 4 item count, 5 directory
+ *  record number, 6 record count, 7 mode word, 8 144, 9 380, 10 the
+ *  external-path record length, 11 records of the items file, 12 0,
+ *  13 history flag, 14 override flag (1/0), 15 the directory record read
+ *  afresh carries the marker (1/0, -1 unreadable), 16 storage-manager mode
+ *  minus 1, 17 scratch unit.
+ * KODEs 8, 9, 10, 14 and 16 need no channel.  For the others a channel
+ * outside 1..30 is the fatal "Bad channel number, %1%." and a free channel
+ * answers 0; a KODE outside 1..17 is the fatal "%1% is not a legal value
+ * for KODE." (both tagged "TAVINF2"); the result is then 0. */
 QXF_API int32_t tavinf2_(const int32_t *channel, const int32_t *kode);
+/* tavfti_(channel 0..30, out directory-file path, out directory record, out
+ * items unit, out item count, out lengths (144, 380, the external-path
+ * record length), out status): the facts the item commands need.  A channel
+ * outside 0..30 gives status -1 and nothing else; channel 0 a blank path
+ * and zeros; a free channel status -1 (the lengths set).  Status 0. */
 QXF_API void tavfti_(const int32_t *channel, char *path, int32_t *dir_record, int32_t *items_unit,
                      int32_t *item_count, int32_t *lengths, int32_t *status, size_t path_len);
+/* tavrec_(channel, out record count): the data file's record count, or the
+ * scratch's when that is larger; 0 while the data file is pending or for a
+ * channel outside 1..30 or free. */
 QXF_API void tavrec_(const int32_t *channel, int32_t *count);
+/* tavup0_(channel, out status): writes item count and record length (and,
+ * when the data file exists and the channel is not on the history file, the
+ * data file's record count) into the channel's directory record.  Status 0;
+ * the failing open's, read's or write's status; -1 for a channel outside
+ * 1..30 or free. */
 QXF_API void tavup0_(const int32_t *channel, int32_t *status);
+/* reclft_(channel): the record length of an open channel; 0 for a channel
+ * outside 1..30 or free. */
 QXF_API int32_t reclft_(const int32_t *channel);
+/* bldswp_(channel): buildswap_ with kind 1. */
 QXF_API void bldswp_(const int32_t *channel);
+/* buildswap_(channel, kind): a fresh byte-order conversion table for the
+ * channel's defined items: kind 1 registers the B, F and C items, any other
+ * kind only the C items.  Redefined items, and items whose bytes do not lie
+ * within the record, are not registered.  A channel outside 1..30 or free
+ * is left alone. */
 QXF_API void buildswap_(const int32_t *channel, const int32_t *kind);
+/* tavck0_(): clears the channel map. */
 QXF_API void tavck0_(void);
+/* tavck1_(): closes, through the close wrapper, every channel in the channel
+ * map (channels opened by tavopn2_; definitions are not in it). */
 QXF_API void tavck1_(void);
 
 /* ---- the second access path: channels and scratch ------------------------------
@@ -420,31 +506,94 @@ QXF_API void tvxlin_(const int32_t *channel, const double *key, const char *key_
                      int32_t *record, void *buffer, size_t key_text_len);
 
 /* ---- switches and the TQP environment ------------------------------------------ */
+/* tavscm_(flag): sets the commit mode (bit 0 tested where it is used). */
 QXF_API void tavscm_(const int32_t *flag);
+/* tavgcm_(out flag): the commit mode. */
 QXF_API void tavgcm_(int32_t *flag);
+/* tavasm_(IACT): storage-manager mode 1 or 2; any other value is the fatal
+ * "%1% is not a legal value for IACT." (tag "TAVASM"). */
 QXF_API void tavasm_(const int32_t *iact);
+/* tavasp_(IACT): the storage-manager override flag, 0 off or 1 on; any
+ * other value is the fatal "%1% is not a legal value for IACT." (tag
+ * "TAVASP"). */
 QXF_API void tavasp_(const int32_t *iact);
+/* tavwoo_(first, second): the wait-on-open values given to the busy-file
+ * wait around the opens of items and data files. */
 QXF_API void tavwoo_(const int32_t *first, const int32_t *second);
+/* tqpsnd_(): writes the TQP environment to the hand-over stream: two
+ * one-word records, the storage-manager mode (2 or 1) and the override flag
+ * (1 or 0). */
 QXF_API void tqpsnd_(void);
+/* tqprcv_(): reads the TQP environment back; a failed read is the fatal
+ * "Error while restoring TQP environment" (message number 0).  The override
+ * flag is on exactly when its word is 1. */
 QXF_API void tqprcv_(void);
 
 /* ---- table definition ------------------------------------------------------------ */
 QXF_API void tavdef_(const char *name, const char *dir, const char *owner, const int32_t *templ,
                      int32_t *channel, int32_t *status, size_t name_len, size_t dir_len,
                      size_t owner_len);
+/* tavdef2_(table name (32), tavo directory, owner prefix, template channel
+ * (0 none), out channel, out status): defines a new table in the owner's
+ * directory file and opens it on a channel with its data file pending.
+ * With a template the new table takes the template's item count, record
+ * length, reserved directory bytes and item records.
+ * Statuses, in the order of the checks: -2 the template's or the owner's
+ * directory file cannot be opened (a workspace's is made by creift_,
+ * coverage.h); -1 the name exists, the template channel
+ * is not open, no channel or no STRCON slot is free ("TAVDEF: STRCON Table
+ * Full. NO Free TBUSED."), or the items file cannot be created; 0 defined.
+ * A refused definition leaves nothing defined: the free channel and STRCON
+ * slot are found before the directory entry is written, and an entry whose
+ * items file cannot be made is freed again.  A directory file already
+ * holding 9999 (8.3 style) or 999 (long style) tables is the fatal
+ * "DIRECTORY FULL", a failed directory write "ERROR WRITING TO DIRECTORY"
+ * (tag "TAVDEF"). */
 QXF_API void tavdef2_(const char *name, const char *dir, const char *owner, const int32_t *templ,
                       int32_t *channel, int32_t *status, size_t name_len, size_t dir_len,
                       size_t owner_len);
 QXF_API void tavers_(const char *name, const char *dir, const char *owner, const int32_t *flag,
                      int32_t *status, size_t name_len, size_t dir_len, size_t owner_len);
+/* tavers2_(table name (32), tavo directory, owner prefix, flag, out
+ * status): erases a table: its directory entry becomes free, then its data,
+ * items, history, save and access files, its item index files and its XML
+ * companion are deleted (missing files are no error).  With flag 1 an
+ * external table's real data file is deleted too, except that a marked
+ * table keeps it when the real file belongs to another owner.
+ * Statuses, in the order of the checks: the failing directory open's; -1
+ * not found; -3 the table carries the storage-manager marker and the
+ * override is off (warnings "This is Vardomex data." and "Direct updates
+ * are not allowed.", nothing changed); the failing directory write's; the
+ * failing read of the external-path record's or statf_'s; 0 erased. */
 QXF_API void tavers2_(const char *name, const char *dir, const char *owner, const int32_t *flag,
                       int32_t *status, size_t name_len, size_t dir_len, size_t owner_len);
+/* tavrnf_(old name, new name (32 each), tavo directory, owner prefix, out
+ * status): renames a table in its directory entry.  Statuses: the failing
+ * directory open's; -1 the new name is taken or the old one missing; -3 the
+ * storage-manager refusal (as tavers2_); else the directory write's. */
 QXF_API void tavrnf_(const char *old_name, const char *new_name, const char *dir, const char *owner,
                      int32_t *status, size_t old_len, size_t new_len, size_t dir_len,
                      size_t owner_len);
+/* tavdrw_(channel, out status): reads the channel's directory record until
+ * a read succeeds, at most 1001 times (a record just written by another
+ * process may not be readable at once).  The status of the last attempt: a
+ * failing open's, the read's; -1 for a channel outside 1..30 or free. */
 QXF_API void tavdrw_(const int32_t *channel, int32_t *status);
+/* tavgf0_(channel, kind, out path, out status): the path of one of the
+ * channel's files: kind 1 data, 2 items, 4 history, 5 save, 6 access, and 3
+ * the data file with an external table resolved (its own data-file path
+ * when the external-path record cannot be read).  Status 0; -1 when the
+ * channel is outside 1..30 or free, or its directory record cannot be read
+ * (the path blank). */
 QXF_API void tavgf0_(const int32_t *channel, const int32_t *kind, char *path, int32_t *status,
                      size_t path_len);
+/* tavxtn_(channel, real data-file path, out status): makes the empty table
+ * on the channel external: its directory record gets the mark "XX", its own
+ * data file becomes the 80-byte external-path record naming the real file,
+ * and the channel continues read-write on the real file (created empty when
+ * missing).  Status 0; -1 when the channel is outside 1..30 or free, the
+ * directory record cannot be read, the table holds records (nothing is
+ * written then), or a file cannot be created or written. */
 QXF_API void tavxtn_(const int32_t *channel, const char *path, int32_t *status, size_t path_len);
 
 /* ---- items ------------------------------------------------------------------------ */
@@ -455,6 +604,21 @@ QXF_API void tavadi_(const int32_t *channel, const int32_t *mode, const char *na
                      const int16_t *carried4, const int16_t *carried5, const int16_t *carried6,
                      const int32_t *start, int32_t *status, size_t name_len, size_t alternate_len,
                      size_t follow_len);
+/* tavadi2_(channel, mode (0 regular, 1 redefined), item name, alternate
+ * name, item to follow (blank: after the last regular item; "$RECNO":
+ * first), type code, width, output width, decimals, carried values 1..6,
+ * start (mode 1 only), out status): adds an item.  A regular item goes
+ * after the item to follow (after the last regular item when that is not a
+ * regular item of the table); every regular item after it moves up by its
+ * width, redefined items over those bytes move with them, the ordinals are
+ * renewed, and the record length becomes the used length plus the width,
+ * rounded up to even.  A redefined item is appended with the given start.
+ * Decimals of a B item are stored as -1.  The data file is not touched.
+ * Statuses: -1 the channel is outside 1..30, free or open read-only (its
+ * items file cannot take the item), or the name is already an item,
+ * pseudo-item or related item of the channel; -3 the record would
+ * exceed 4096 bytes (nothing changed); 0 added.  A directory file that
+ * cannot be opened or read is the fatal "MISSING DIRECTORY" (tag "TAVADI"). */
 QXF_API void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name,
                       const char *alternate, const char *follow, const int32_t *type,
                       const int32_t *width, const int32_t *output_width, const int32_t *decimals,
@@ -464,34 +628,123 @@ QXF_API void tavadi2_(const int32_t *channel, const int32_t *mode, const char *n
                       size_t follow_len);
 QXF_API void tavdci_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                      size_t name_len);
+/* tavdci2_(channel, item name (up to 128), out item descriptor (5), out
+ * kind): looks a name up on a channel.  A name starting with "$" that names
+ * a pseudo-item gives its descriptor and kind 4 (on any channel).  A name
+ * holding "//" is a related item: the relate chain before the last "//" is
+ * opened for the channel and the item after it looked up in the related
+ * table (kind 3); "%1% is not a well formed related item." when a part is
+ * blank or a "//" lies outside positions 2..126.  Otherwise the items file
+ * is read from record 1: a record matches when its item name equals the
+ * first 16 characters of the name or its alternate name the whole name;
+ * kind 1 within the item count, 2 beyond it, +100 when the table holds
+ * records and the item's index file is current.  Not found: kind 0 and
+ * word 1 of the descriptor the number of item records read (-1 for a
+ * channel outside 1..30 or free, or a blank name).  While the channel's
+ * first write is to delete changed indexes, a found item and every item
+ * overlapping its bytes are marked changed. */
 QXF_API void tavdci2_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                       size_t name_len);
 QXF_API void tavex2_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                      size_t name_len);
+/* tavex22_(channel, item name or expression, out item descriptor (5), out
+ * kind): a text without blanks is looked up as a name (tavdci_); otherwise,
+ * or when no such name exists, it is translated as an expression into the
+ * first free equation slot, which the channel then owns: kind 5 with the
+ * descriptor start 6000 + slot (numeric: F of width 8; logical: C of width
+ * 1; character: C of the width of its first operand).  "** Too Many
+ * Equations **" and kind 0 when all 20 slots are owned; kind 0 when the
+ * translation fails (the slot stays free). */
 QXF_API void tavex22_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                       size_t name_len);
+/* tavexi_(channel, item name or expression, out descriptor (4 words), out
+ * kind): tavex2_ with a five-word descriptor; its first four words. */
 QXF_API void tavexi_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                      size_t name_len);
+/* tavrni_(channel, old item name, new item name, out status): renames an
+ * item (or its alternate name, when the old name is the alternate one).
+ * A channel outside 1..30 is the fatal "Illegal channel number: %1%", a
+ * free one "Channel %1% is not open.", a read-only one "Channel %1% is open
+ * Read-Only." (tag "TAVRNI").  Statuses: -1 the old item is not found; -2
+ * it is not an item of the table (related, pseudo- or equation item); -3
+ * the new name is taken; 0 renamed. */
 QXF_API void tavrni_(const int32_t *channel, const char *old_name, const char *new_name,
                      int32_t *status, size_t old_len, size_t new_len);
+/* tavdri_(channel, item name (16), out status): drops the redefined items
+ * whose item name or alternate name is the given name, by rewriting the
+ * items file without them; regular items are never dropped and the
+ * directory record is not touched.  Status 0; -1 for a channel outside
+ * 1..30 or free.  An items file that cannot be re-created is the fatal
+ * "ERROR OPENING/CREATING ITEMS FILE" (tag "TAVDRI"). */
 QXF_API void tavdri_(const int32_t *channel, const char *name, int32_t *status, size_t name_len);
+/* tavord_(channel, item descriptor (words 1-4 used), out ordinal): the
+ * position of the first item record whose start, width, type and decimals
+ * equal the descriptor's; 0 when none does (or the channel is outside
+ * 1..30 or free). */
 QXF_API void tavord_(const int32_t *channel, const int32_t *descriptor, int32_t *ordinal);
+/* tavinm_(name, out relate part, out item part, out related flag, out
+ * status): splits a related item name at its last "//" that does not start
+ * the text after the one before: relate part before it, item part after it,
+ * flag -1.  Without such a "//" the relate part is blank, the item part the
+ * name and the flag 0.  Status 0; -1 for a blank name. */
 QXF_API void tavinm_(const char *name, char *relate, char *item, int32_t *related, int32_t *status,
                      size_t name_len, size_t relate_len, size_t item_len);
+/* tavech_(related item name (up to 128), out channel, out status): the
+ * channel that has the relate of a related name open.  The name is split at
+ * its first "//" (which must lie at positions 2..126; "%1% is not a well
+ * formed related item." for a blank part); the first relate slot whose
+ * path is the relate part and whose owning channel still has slots
+ * attached gives the channel.  Status 0 found; -1 otherwise (also for a
+ * name without "//"). */
 QXF_API void tavech_(const char *name, int32_t *channel, int32_t *status, size_t name_len);
+/* tavxk0_(internal name, tavo directory): deletes the item index files of
+ * the table with that internal name: the entries of the tavo directory
+ * whose names are exactly the index-file names of the table (in either
+ * naming style).  An internal name that is not an owner field followed by
+ * digits deletes nothing. */
 QXF_API void tavxk0_(const char *internal, const char *dir, size_t internal_len, size_t dir_len);
 
 /* ---- XML companions ----------------------------------------------------------------- */
+/* tavxml_nam_(channel, out path): the path of the channel's XML companion;
+ * blank for a channel outside 1..30 or free. */
 QXF_API void tavxml_nam_(const int32_t *channel, char *path, size_t path_len);
+/* tavxml_cpy_(from channel, to channel, out status): copies the first
+ * table's companion, when it has one, to the second's name.  Status 0, or
+ * the failing copy's status. */
 QXF_API void tavxml_cpy_(const int32_t *from, const int32_t *to, int32_t *status);
+/* tavxml_del_(internal name, tavo directory): deletes the companion of the
+ * table with that internal name, by its exact names: internal name +
+ * ".xml", and the four-digit form that tavxml_nam_ gives when the internal
+ * name has three digits (long style).  An internal name that is not an
+ * owner field followed by digits deletes nothing. */
 QXF_API void tavxml_del_(const char *internal, const char *dir, size_t internal_len,
                          size_t dir_len);
+/* tavxml_sav_(channel, directory, out saved path, out status): copies the
+ * channel's companion to a new unique file in the directory and names it.
+ * The saved path stays blank when nothing was saved; status 0, or non-zero
+ * when there is no companion (the existence test's answer), no name could be
+ * made or the copy failed. */
 QXF_API void tavxml_sav_(const int32_t *channel, const char *dir, char *saved, int32_t *status,
                          size_t dir_len, size_t saved_len);
+/* tavxml_rst_(table name, tavo directory, owner prefix, saved path): puts a
+ * saved companion back as the table's companion and deletes the saved file.
+ * A table that does not open leaves everything as it is. */
 QXF_API void tavxml_rst_(const char *name, const char *dir, const char *owner, const char *saved,
                          size_t name_len, size_t dir_len, size_t owner_len, size_t saved_len);
 
 /* ---- value-argument twins ------------------------------------------------------------ */
+/* Twins of the channel, definition and item routines: numbers by value,
+ * NUL-terminated strings; each calls its routine once (through the
+ * call-table wrapper where there is one) and returns the status, -1 when a
+ * fatal error ended the call; tavoatC the channel or the negative status;
+ * tavex2C and tavexiC the kind (0 not found, also after a fatal error);
+ * tavinfC the fact.  Out arguments are those of the routine: tavex2C
+ * writes a descriptor of 5 int32 (tavexiC 4), tavftiC's lengths 3 int32.
+ * Out paths (tavgf0C, tavftiC, tavxnmC, tavcnmC, tavynmC) are copied
+ * trimmed and NUL-terminated into buffers of 256 bytes.
+ * tavdefC needs the owner's directory file in the tavo directory: for a
+ * workspace's tavo directory creift_ (coverage.h) makes it (owner "vek");
+ * without it tavdefC gives -2. */
 QXF_API int32_t tavintC(void);
 QXF_API int32_t tavendC(void);
 QXF_API int32_t tavclsC(int32_t channel);
@@ -552,37 +805,150 @@ QXF_API void tavfulC(const char *dir, const char *owner, const char *table, char
 /* ---- reading, writing, deleting (wrappers of slots 72, 73, 79, 86, 87, 136, 137) */
 QXF_API void tavget_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavgt2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+/* tavget2_(channel, record number, out buffer, out status): tavget3_ with
+ * flag 0. */
 QXF_API void tavget2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+/* tavget3_(flag, channel, record number, out buffer, out status): reads
+ * record n.  With a scratch, the scratch's entry for n is the record (in
+ * native order); without one, or when it has no entry for n, the data
+ * file's record, converted to native order.  $RECNO becomes n; unless the
+ * flag is odd the channel's relates are positioned for the record (their
+ * status is not passed on).
+ * Statuses: 0 read; -1 the data file is pending, the record number is below
+ * 1 or the channel is outside 1..30 or free; -2 the record is deleted
+ * under the scratch; the read's status when the record cannot be read
+ * (past the end, for example).  On failure the buffer, $RECNO and the
+ * relates are left as they were. */
 QXF_API void tavget3_(const int32_t *flag, const int32_t *channel, const int32_t *record,
                       void *buffer, int32_t *status);
 QXF_API void tavgns_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+/* tavgns2_(channel, record number, out buffer, out status): as tavget2_,
+ * but a data-file record comes back in the file's byte order (a scratch
+ * entry as stored). */
 QXF_API void tavgns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavput_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavpt2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+/* tavput2_(channel, record number, buffer, out status): writes record n,
+ * into the scratch when the channel has one (as (record length + 3) / 4
+ * words, native order), else into the data file, converting the buffer to
+ * the file's order and back so that the caller's buffer is unchanged.  The
+ * first write of a table just defined creates its data file (and, with
+ * the commit mode on, its scratch).  After a write the relates are
+ * positioned for the record; the first write on a channel opened with mode
+ * 2 or 12 deletes the index files of the changed items (of every item when
+ * none is marked), whatever its status.
+ * Statuses: 0 written; the create's status when a pending data file cannot
+ * be made, -5 when its scratch cannot (the table then stays pending); -1
+ * a channel outside 1..30 or free; on a read-only channel 0 when relates
+ * are open on it (only the related records are positioned), else -3; -1
+ * a record number below 1; the write's status when the data file write
+ * fails.  Nothing is written to the table on failure. */
 QXF_API void tavput2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavpns_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
+/* tavpns2_(channel, record number, buffer, out status): as tavput2_, but
+ * the buffer goes to the data file as it is (already in the file's order). */
 QXF_API void tavpns2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavdel_(const int32_t *channel, const int32_t *record, int32_t *status);
+/* tavdel2_(channel, record number, out status): deletes record n.  With a
+ * scratch the deletion is an entry of the scratch (the record reads as
+ * deleted until the commit renumbers the records after it); without one
+ * the data file is replaced at once by a copy without record n, written
+ * aside and renamed over it, and the directory record's counts are
+ * updated.  Every item index of the table is marked changed when the
+ * channel keeps changed-items bits; $RECNO becomes 0.
+ * Statuses: 0 deleted; -1 the data file is pending, the channel is outside
+ * 1..30 or free, or n is outside 1..record count (scratch included).  A
+ * read-only channel is the fatal "Attempted deletion of a record from a
+ * read-onlytable." (status -1, nothing deleted); a failure while replacing the data file is fatal
+ * ("Unable to create temporary file.", "Unable to rename temporary
+ * file.", "Unable to reopen data file.", "Unable to update directory record
+ * count.", all tagged "TAVDEL"), the status then the failing call's, and
+ * until the rename the data file is as it was. */
 QXF_API void tavdel2_(const int32_t *channel, const int32_t *record, int32_t *status);
+/* tavcpy_(from channel, to channel, out status): gives the target the
+ * source's record length and copies records 1, 2, ... of the source
+ * (tavget_) to the same numbers of the target (tavput_) up to the first
+ * read that does not succeed (past the end, or a record deleted under the
+ * source's scratch).  Status 0, or the status of the first failing write,
+ * which ends the copy. */
 QXF_API void tavcpy_(const int32_t *from, const int32_t *to, int32_t *status);
 
 /* ---- the TQP scratch ----------------------------------------------------------- */
+/* tavcmt_(channel, out record count): commits the scratch of a channel
+ * open read-write that owns one: the data file is replaced by the table as
+ * the channel reads it (records deleted under the scratch dropped, the later
+ * ones renumbered), the directory record's counts are updated and the
+ * channel continues with a new, empty scratch.  The count is the data
+ * file's record count afterwards; -1 when the channel is outside 1..30, not
+ * read-write, still pending, or has no scratch.  A channel that shares
+ * another's scratch commits nothing and gets its data file's count: the
+ * owner commits for all.
+ * Failures are fatal and leave the data file and the scratch as they were:
+ * "CANNOT GET TQP FILENAME (TAVCMT)" (the data file's path is not known),
+ * "CANNOT RECREATE TQP FILE (TAVCMT)" (the new data file cannot be made,
+ * renamed over the old one or opened again), "CANNOT WRITE TO TQP FILE
+ * (TAVCMT)" (a record cannot be read or written), "CANNOT RE-CREATE TQP
+ * SCRATCH FILE", "CANNOT UPDATE RECORD COUNT (TAVCMT)" (after the data file
+ * was replaced); the count stays -1. */
 QXF_API void tavcmt_(const int32_t *channel, int32_t *count);
+/* tavrbk_(channel, out record count): discards the scratch of a channel
+ * that owns one: the owner continues with a new, empty scratch and no
+ * pending deletions; the data file is not touched.  A channel that shares
+ * a scratch discards nothing (roll back on the owner).  The count is the
+ * data file's record count; -1 for a channel outside 1..30, free, pending
+ * or without a scratch.  A scratch that cannot be made again is the fatal
+ * "CANNOT RE-CREATE TQP SCRATCH FILE", the old one then kept. */
 QXF_API void tavrbk_(const int32_t *channel, int32_t *count);
+/* tavfsh_(channel): commits the channel's scratch (tavcmt_), then has the
+ * base library write the data file's buffered records out when the
+ * channel has a data file.  No status; a channel outside 1..30 or free is
+ * left alone. */
 QXF_API void tavfsh_(const int32_t *channel);
 
 /* ---- search, comparison, empty records ----------------------------------------- */
+/* tavbin_(channel, key number, key text, item descriptor, record count, out
+ * found, out record number, buffer): binary search of records 1..count of
+ * a table ordered on the item (the text key for a C item, the number for
+ * the others).  Found -1 with the record number and the record in the
+ * buffer; otherwise found 0 and the record number where a record with the
+ * key would be inserted.  A record that cannot be read matches nothing and
+ * the search goes on above it. */
 QXF_API void tavbin_(const int32_t *channel, const double *key, const char *key_text,
                      const int32_t *descriptor, const int32_t *count, int32_t *found,
                      int32_t *record, void *buffer, size_t key_text_len);
+/* tavlin_(channel, key number, key text, item descriptor, record count, out
+ * found, out record number, buffer): circular linear search of records
+ * 1..count, from the process-wide position (1 when it is outside
+ * 1..count), wrapping after count.  Found -1 with the record number and the
+ * record in the buffer; the position stays on it, so the same search finds
+ * the same record first.  Not found: found 0 and the record number is the
+ * position where the search began.  A record that cannot be read matches
+ * nothing; a table without records finds nothing. */
 QXF_API void tavlin_(const int32_t *channel, const double *key, const char *key_text,
                      const int32_t *descriptor, const int32_t *count, int32_t *found,
                      int32_t *record, void *buffer, size_t key_text_len);
+/* tavcmp_(key text, key number, value text, value number, item descriptor,
+ * out result): 1 when the key sorts before the value, 2 after it, 3 equal.
+ * A C item (type code 2) compares the texts in the base library's
+ * collating order, the shorter padded with blanks; any other the numbers. */
 QXF_API void tavcmp_(const char *key_text, const double *key, const char *value_text,
                      const double *value, const int32_t *descriptor, int32_t *result,
                      size_t key_text_len, size_t value_text_len);
+/* tavibf_(channel, buffer, record length (not used), out status): fills a
+ * record with the empty values of the table's defined items: binary zero
+ * first, then D "00000000", C blanks, I (and N without decimals) blanks
+ * with "0" in the last byte, N with d decimals blanks, "0" before the point
+ * when the width is above d + 1, "." and d zeros; B and F stay zero.  The
+ * channel's record length, items file and item count come from tavinf_.
+ * Status 0; -1 for a channel below 1. */
 QXF_API void tavibf_(const int32_t *channel, void *buffer, const int32_t *record_len,
                      int32_t *status);
+/* tavnul_(channel, buffer, first item ordinal, out flag, out status): flag
+ * -1 when every defined item from the given one on holds its empty value (a
+ * C item blank, any other 0), else 0; a value that cannot be decoded counts
+ * as filled.  The status is that of the last item read or decode.  A first
+ * ordinal outside 1..item count is the fatal "Bad starting starting item"
+ * (tag "TAVNUL"). */
 QXF_API void tavnul_(const int32_t *channel, const void *buffer, const int32_t *first,
                      int32_t *flag, int32_t *status);
 /* tavsix_(channel, key number, key text, item descriptor[4], count (not
