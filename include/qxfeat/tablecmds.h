@@ -160,6 +160,70 @@ QXF_API void itemwchs_(const int32_t *index, const int32_t *flag, const char *fi
                        const char *second, char *out, size_t first_len, size_t second_len,
                        size_t out_len);
 
+/* ---- record listings -------------------------------------------------------------
+ * The listed items: count 1 and a name "$ALL" (any case) the pseudo-items;
+ * count 1 and "^rel" all items of the related table of relate rel ("REL//
+ * ITEM"); count 0 every item of the table; else the caller's names.  More
+ * than 500 items is refused (non-fatal "Too many items to list (at most
+ * 500).", nothing listed).  A name that is no item: non-fatal "%1% not
+ * found."; an unknown relate: "Relate %1% not found.".
+ * Layout: total width = sum of (max(name length, output width) + 1).
+ * Below 72 narrow: one line per record, the record number right-justified
+ * in 1-6, columns from 9 (a header line "Record" and the names justified,
+ * left for C items, right for others, when the page is at its top).  72 or
+ * more wide: a line of nine blanks and the record number, then per item
+ * the first 26 characters of its name, " = " and the value.  Values that
+ * cannot be decoded show asterisks (at most 80).  Lines are cut at 320
+ * characters (tavdsp_, tavwrt_) or 370 (tavlst2_), never overrun.
+ *
+ * tavhdr_(channel, names, count, in/out status): sets the listing state
+ * for tavdsp_/tavwrt_.  A non-zero status on entry asks tavwrt_ for a
+ * header.  Out: 0; -1 an item not found or more than 500 items; the status
+ * of relget_ for an unknown relate, of tavfmt2_ for an item without a
+ * format.
+ * tavdsp_(channel, record, names, unused, out quit): one record on paged
+ * output (the numbers fixed up: " ." gets its zero, integers and numbers
+ * without decimals lose their point and what follows).  An unreadable
+ * record lists nothing.  quit has bit 0 set when the output was stopped.
+ * tavwrt_(channel, record, names, unused, in/out create, in/out unit,
+ * in/out file name (255)): as tavdsp_ into a scratch text file of 320-
+ * character lines, created (create flag set: a fresh scratch name into the
+ * file name, its unit into unit, the flag cleared) on the first call;
+ * "Unable to create scratch file (TAVWRT)." when that fails; a unit of 0
+ * only notes "Invalid output file handler.".
+ * p23scratch_(file name, unit, out status): pages the scratch file (lines
+ * of up to 512 characters, until its end, a read error or a stop), closes
+ * and deletes it and returns the status of the deletion.
+ * tavlst2_(channel, names, count, first, last, selection set (0: none),
+ * walker, out quit): lists records first (below 1: 1) to last (0: 999999;
+ * "$ALL": record 1 only) as the walker gives them, never one beyond last;
+ * numbers as written by their formats, without the fix-ups.  A read status
+ * of -1 ends the listing, another skips the record; a stop or a user break
+ * ends it (quit bit 0 set on a stop).
+ * tavlst_: tavlst2_ with nxtrec_ as the walker.
+ * nxtrec_(first, last, in/out current, selection set): below first:
+ * first, else current + 1; beyond last: 0 (the end); with a selection set
+ * (first word not 0) then the next set bit from current on (which may lie
+ * beyond last). */
+typedef void (*qxf_record_walker)(const int32_t *first, const int32_t *last, int32_t *current,
+                                  const int32_t *selection);
+QXF_API void tavhdr_(const int32_t *channel, const char *names, const int32_t *count,
+                     int32_t *status, size_t names_len);
+QXF_API void tavdsp_(const int32_t *channel, const int32_t *record, const char *names,
+                     const int32_t *unused, int32_t *quit, size_t names_len);
+QXF_API void tavwrt_(const int32_t *channel, const int32_t *record, const char *names,
+                     const int32_t *unused, int32_t *create, int32_t *unit, char *file,
+                     size_t names_len, size_t file_len);
+QXF_API void p23scratch_(const char *file, const int32_t *unit, int32_t *status, size_t file_len);
+QXF_API void tavlst2_(const int32_t *channel, const char *names, const int32_t *count,
+                      const int32_t *first, const int32_t *last, const int32_t *selection,
+                      qxf_record_walker walker, int32_t *quit, size_t names_len);
+QXF_API void tavlst_(const int32_t *channel, const char *names, const int32_t *count,
+                     const int32_t *first, const int32_t *last, const int32_t *selection,
+                     int32_t *quit, size_t names_len);
+QXF_API void nxtrec_(const int32_t *first, const int32_t *last, int32_t *current,
+                     const int32_t *selection);
+
 /* ---- directory listings and the directory scan ----------------------------------- */
 
 /* Patterns are compared upper-cased in 32 characters: one holding "*" is a
@@ -562,6 +626,23 @@ QXF_API int32_t tavmrgC(int32_t merge_type, int32_t in_channel, int32_t join_cha
  * every record); returns 0 (the outcomes are messages). */
 QXF_API int32_t calidfC(int32_t channel, int32_t count, int32_t selection, const char *target,
                         const char *expression);
+/* Entries of the coverage table routines (declared in coverage.h).
+ * tavmatC(coverage, tavo directory, owner, maximum, out names, out flags,
+ * out count): the coverage's table list (tavmat_ with room for 100): at
+ * most maximum names, each into the caller's buffer of 256 bytes as a
+ * NUL-terminated string, and as many flags, 1 external, 0 internal; the
+ * count says how many.  A maximum above 100 is refused before anything
+ * else: "tavmatC: The max. number of matches must be less than 100" and
+ * -1.  Returns tavmat_'s status (-1 no directory file, count 0). */
+QXF_API int32_t tavmatC(const char *cover, const char *tavo_dir, const char *owner,
+                        int32_t maximum, char **names, int32_t *flags, int32_t *count);
+/* rextrnC(table, data path, tavo directory, owner): rextrn_; its status. */
+QXF_API int32_t rextrnC(const char *table, const char *path, const char *tavo_dir,
+                        const char *owner);
+/* itmts2C(channel 1, channel 2, feature class type, out status): 1 when
+ * the two attribute tables have the same user items, else 0; 0 whenever
+ * the status is not 0. */
+QXF_API int32_t itmts2C(int32_t channel1, int32_t channel2, int32_t cls, int32_t *status);
 /* tavddx_ by value; returns the status. */
 QXF_API int32_t tavddxC(const char *table_path, const char *item);
 
