@@ -199,6 +199,11 @@ QXF_API int32_t tavint2_(void);
 QXF_API void tavend_(void);
 
 /* ---- channels ---------------------------------------------------------------- */
+/* tavopn_, tavoat_, tavcls_ and tavinf_ (and tvxinf_, slot 153) are the
+ * call-table wrappers of the routines with "2" added, as tavdef_, tavers_,
+ * tavadi_, tavdci_ and tavex2_ are of tavdef2_, tavers2_, tavadi2_,
+ * tavdci2_ and tavex22_ below: a wrapper takes and gives exactly what its
+ * default does.  Table channels are 1..30. */
 QXF_API void tavopn_(const char *name, const char *dir, const char *owner, const int32_t *mode,
                      int32_t *channel, int32_t *count, int32_t *reclen, int32_t *status,
                      size_t name_len, size_t dir_len, size_t owner_len);
