@@ -1,10 +1,12 @@
 // Generate files: writing a line file of 1,000,000 vertices (50 lines of
 // 20,000, gbfwlin_), reading it back (gbfread_) and the extent scan
-// (bfbox_), side by side with a plain std::from_chars line parser over the
-// same file (reading every record and parsing its numbers).  Warm, tmpfs.
-// The ratio is peer time / ours (aim: above 0.5).
+// (bfbox_), side by side with plain code over the same file: the reads
+// beside a std::from_chars line parser (every record, every number), the
+// write beside a std::to_chars writer of the same layout through an
+// ofstream.  Warm, tmpfs.  The ratio is peer time / ours (aim: above 0.5).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -83,6 +85,32 @@ double parse_plain() {
   return sum;
 }
 
+// The plain writer: the same records through std::to_chars and an ofstream.
+void write_plain() {
+  std::ofstream out(qxbench::bench_dir(qxbench::kTmpfs) + "/plain.gen");
+  std::array<char, 512> b;
+  auto put = [&](std::string &line, double v, int width, int digits) {
+    auto r = std::to_chars(b.data(), b.data() + b.size(), v, std::chars_format::fixed, digits);
+    const auto n = static_cast<std::size_t>(r.ptr - b.data());
+    if (n < static_cast<std::size_t>(width)) line.append(static_cast<std::size_t>(width) - n, ' ');
+    line.append(b.data(), n);
+  };
+  std::string line;
+  for (int32_t l = 0; l < kLines; ++l) {
+    out << "      3\n";
+    for (int32_t i = 0; i < kVertices; ++i) {
+      line.clear();
+      put(line, l * 1000.0 + i * 0.25, 25, 17);
+      put(line, i * 0.5 - l, 25, 17);
+      put(line, static_cast<float>(i % 100), 15, 7);
+      line += '\n';
+      out << line;
+    }
+    out << "END\n";
+  }
+  out << "END\n";
+}
+
 struct Started {
   Started() {
     featinitC();
@@ -103,12 +131,14 @@ void GenerateFile(benchmark::State &state) {
     if (what == 2) benchmark::DoNotOptimize(scan());
   };
   auto peer = [&] {
+    if (what == 0) return write_plain();
     benchmark::DoNotOptimize(parse_plain());
     if (what == 2) benchmark::DoNotOptimize(parse_plain());
   };
   qxbench::side_by_side(state, ours, peer, int64_t{kLines} * kVertices,
-                        std::string(names[what]) +
-                            " of 1,000,000 vertices vs a std::from_chars line parser, warm (tmpfs)");
+                        std::string(names[what]) + " of 1,000,000 vertices vs a plain std::" +
+                            (what == 0 ? "to_chars writer" : "from_chars line parser") +
+                            ", warm (tmpfs)");
 }
 
 BENCHMARK(GenerateFile)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -17,6 +17,7 @@
 // are referenced weakly: without them a code table does not open (-5).
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -155,9 +156,43 @@ bool write_line(const Channel &c, std::string_view line) {
   return st == 0;
 }
 
+// Whether a field is a plain decimal number: an optional "-", digits, an
+// optional point with digits, an optional exponent "E" with a sign and
+// digits.  Such a field decodes the same way through std::from_chars.
+bool plain_number(std::string_view f) {
+  std::size_t i = 0;
+  if (i < f.size() && f[i] == '-') ++i;
+  const std::size_t digits = i;
+  while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+  if (i == digits) return false;
+  if (i < f.size() && f[i] == '.') {
+    ++i;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+  }
+  if (i < f.size() && f[i] == 'E') {
+    ++i;
+    if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
+    const std::size_t e = i;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+    if (i == e) return false;
+  }
+  return i == f.size();
+}
+
 // A number of a field, at most 30 characters; false when it does not decode.
 bool decode(std::string_view field, double &v) {
   field = field.substr(0, kFieldLen);
+  if (plain_number(field)) {
+    std::string_view f = field;
+    std::string copy;
+    if (f.find("E+") != std::string_view::npos) {  // from_chars takes no "+" after E
+      copy.assign(f);
+      copy.erase(copy.find("E+") + 1, 1);
+      f = copy;
+    }
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+    return r.ec == std::errc() && r.ptr == f.data() + f.size() && std::isfinite(v);
+  }
   int32_t st = 0;
   decstr_(field.data(), &v, &st, field.size());
   return st == 0 && std::isfinite(v);
@@ -331,15 +366,26 @@ void close_channel(int32_t ch) {
 
 // ---- writers ---------------------------------------------------------------
 
-std::string number(double v, int width, int digits) {
-  std::array<char, 64> b;
-  int n = std::snprintf(b.data(), b.size(), "%*.*f", width, digits, v);
-  if (n > width) n = std::snprintf(b.data(), b.size(), "%*.*E", width, std::max(0, width - 8), v);
-  return std::string(b.data(), static_cast<std::size_t>(std::max(n, 0)));
+// v right-aligned in `width` characters with `digits` decimals; the
+// exponent form when the fixed one does not fit.
+void append_number(std::string &out, double v, int width, int digits) {
+  std::array<char, 400> b;
+  auto r = std::to_chars(b.data(), b.data() + b.size(), v, std::chars_format::fixed, digits);
+  if (r.ec != std::errc() || r.ptr - b.data() > width)
+    r = std::to_chars(b.data(), b.data() + b.size(), v, std::chars_format::scientific,
+                      std::max(0, width - 8));
+  const auto n = static_cast<std::size_t>(r.ptr - b.data());
+  if (n < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - n, ' ');
+  out.append(b.data(), n);
 }
 
 std::string vertex_line(double x, double y, float z) {
-  return number(x, 25, 17) + number(y, 25, 17) + number(z, 15, 7);
+  std::string line;
+  line.reserve(65);
+  append_number(line, x, 25, 17);
+  append_number(line, y, 25, 17);
+  append_number(line, z, 15, 7);
+  return line;
 }
 
 std::string code_field(int32_t code) {
