@@ -878,23 +878,6 @@ void register_equation_evaluator() {
 
 }  // namespace qxf::trn
 
-// tavevl_(code, record, record length, value, status): evaluates a
-// translated expression for one record.
-// code: a postfix code (80 pairs); record: a record buffer of record_length
-// bytes (reselection passes the channel's record length, CALCULATE 4096).
-// value: out; a number, 1.0 or 0.0 for a logical result, a date as
-// yyyymmdd, or for a one-element character code the STRCON slot that holds
-// the text (not marked in use: read it at once, with tavstr_).
-// status: 0; -1 after "** Attempted divide by zero **", "** Attempted
-// exponentiation of a negative number to a fractional power **" or "**
-// Attempted log of a non-positive number **" (while the translator's
-// messages are on), or without a message when an item cannot be read
-// (unreadable text, a failed related or pseudo-item value, a missing
-// related record except under NE, which is then true), when a one-element
-// character code finds no free STRCON slot, or when the code names a slot
-// outside its table.  An item of invalid type or width is fatal ("Illegal
-// item type.", tag TAVEVL), as is a stack overflow of a malformed code.
-// The value is left as it was on failure.
 void tavevl_(const int32_t *code, const void *record, const int32_t *record_length, double *value,
              int32_t *status) {
   *status = -1;

@@ -209,14 +209,6 @@ void define_standard_pseudo_items(double today) {
 
 using namespace qxf::trn;
 
-// Defines a pseudo-item, or redefines the one of the same name, and sets its
-// value: number, or for type 2 (C) the text without trailing blanks.
-// name: upper-cased, its first 16 characters.  Status: 0; -1 all 100 slots
-// hold other pseudo-items ("** Too many pseudo-items **"); -3 no constant
-// slot is free for the value ("** Too many string constants **" or "** Too
-// many numerical constants **").  Messages only while the translator
-// message switch is on.  On failure nothing changes (a redefined pseudo-item
-// keeps its former definition and value).
 void tavpic_(const char *name, const int32_t *type, const int32_t *width, const int32_t *decimals,
              const int32_t *output_width, const double *number, const char *text, int32_t *status,
              size_t name_len, size_t text_len) {
@@ -229,9 +221,6 @@ void tavpic_(const char *name, const int32_t *type, const int32_t *width, const 
   });
 }
 
-// Finds a pseudo-item by name (case ignored, first 16 characters): found -1
-// and descriptor (5000 + slot, width, type, decimals, output width); else
-// found 0 and the descriptor untouched.
 void tavpie_(const char *name, int32_t *descriptor, int32_t *found, size_t name_len) {
   qxf::entry([&] {
     const int slot = qxf::pseudo::find({name, name ? name_len : 0});
@@ -243,11 +232,6 @@ void tavpie_(const char *name, int32_t *descriptor, int32_t *found, size_t name_
   });
 }
 
-// Sets the value of pseudo-item slot: the text for type 2 (C), else the
-// number.  Status: 0 (also when the value is unchanged); -1 slot is not a
-// defined pseudo-item (nothing changes); -3 no constant slot is free ("**
-// Too many string constants **" or "** Too many numerical constants **"
-// while messages are on; the value stays as it was).
 void tavpia_(const int32_t *slot, const double *number, const char *text, int32_t *status,
              size_t text_len) {
   qxf::entry([&] {
@@ -255,10 +239,6 @@ void tavpia_(const int32_t *slot, const double *number, const char *text, int32_
   });
 }
 
-// Reads the value of pseudo-item slot: type 2 (C) gives its text and number
-// 0; other types the number and a blank text; slot 9 ($OID) is derived
-// from $TILENO, $TILEMAX and $RECNO.  Status 0; -1 when slot is not a
-// defined pseudo-item (number 0, blank text).
 void tavpiv_(const int32_t *slot, double *number, char *text, int32_t *status, size_t text_len) {
   qxf::entry([&] {
     std::string_view t;
@@ -267,8 +247,6 @@ void tavpiv_(const int32_t *slot, double *number, char *text, int32_t *status, s
   });
 }
 
-// The names of the defined pseudo-items in slot order, each in an element of
-// name_len characters, at most maximum of them; count says how many.
 void tavpil_(const int32_t *maximum, char *names, int32_t *count, size_t name_len) {
   qxf::entry([&] {
     *count = 0;
@@ -281,9 +259,6 @@ void tavpil_(const int32_t *maximum, char *names, int32_t *count, size_t name_le
   });
 }
 
-// Releases the constants, strings, items and lists a postfix code holds, up
-// to its first kind-0 pair (at most 80 pairs).  A code is released once;
-// counts already at 0 and reserved slots are never lowered.
 void tavcle_(const int32_t *code) {
   qxf::entry([&] {
     if (code == nullptr) return;
@@ -296,14 +271,10 @@ void tavcle_(const int32_t *code) {
   });
 }
 
-// Sets the translator message switch to the complement of flag: -1 (true)
-// silences translator, pseudo-item and relate-opening messages, 0 lets them
-// show.
 void tavgag_(const int32_t *flag) {
   qxf::entry([&] { state().trndat.messages = qxb::is_true(*flag) ? 0 : -1; });
 }
 
-// Copies the five TRNDAT words out, in word order.
 void gettrndat_(int32_t *length, int32_t *scan, int32_t *next_pair, int32_t *no_table,
                 int32_t *message_switch) {
   qxf::entry([&] {
@@ -316,7 +287,6 @@ void gettrndat_(int32_t *length, int32_t *scan, int32_t *next_pair, int32_t *no_
   });
 }
 
-// Copies the five TRNDAT words in, without any check.
 void puttrndat_(const int32_t *length, const int32_t *scan, const int32_t *next_pair,
                 const int32_t *no_table, const int32_t *message_switch) {
   qxf::entry([&] {
@@ -324,7 +294,6 @@ void puttrndat_(const int32_t *length, const int32_t *scan, const int32_t *next_
   });
 }
 
-// Copies ITMTAB (100 x 4 int32) and TBUSED (100 x 5 int32) out, row by row.
 void getitmtab_(int32_t *items, int32_t *uses) {
   qxf::entry([&] {
     std::memcpy(items, state().items.data(), sizeof state().items);
@@ -332,7 +301,6 @@ void getitmtab_(int32_t *items, int32_t *uses) {
   });
 }
 
-// Copies ITMTAB and TBUSED in, row by row, without any check.
 void putitmtab_(const int32_t *items, const int32_t *uses) {
   qxf::entry([&] {
     std::memcpy(state().items.data(), items, sizeof state().items);
@@ -340,8 +308,6 @@ void putitmtab_(const int32_t *items, const int32_t *uses) {
   });
 }
 
-// Copies list n of the list-constant table: 30 (low, high) pairs.  Status 0;
-// -1 when n is outside 1..100 (pairs untouched).
 void itnlst_(const int32_t *list_number, int32_t *pairs, int32_t *status) {
   qxf::entry([&] {
     const int n = *list_number;
@@ -354,8 +320,6 @@ void itnlst_(const int32_t *list_number, int32_t *pairs, int32_t *status) {
   });
 }
 
-// Copies constant n of the numeric-constant table.  Status 0; -1 when n is
-// outside 1..1000 or its slot is free (value untouched).
 void itnnum_(const int32_t *slot, double *value, int32_t *status) {
   qxf::entry([&] {
     const int n = *slot;
@@ -368,9 +332,6 @@ void itnnum_(const int32_t *slot, double *value, int32_t *status) {
   });
 }
 
-// Converts a record buffer in place to the file byte order of the table open
-// on channel: its binary-integer and floating-point items, as registered for
-// the channel's conversions (base swptblfn_, kind 3).
 void tavpib_(void *record, const int32_t *channel) {
   qxf::entry([&] {
     const int32_t table_channel_kind = 3;
@@ -380,8 +341,6 @@ void tavpib_(void *record, const int32_t *channel) {
 
 // ---- value-argument twins ------------------------------------------------------
 
-// tavpic_ with numbers by value and NUL-terminated strings; the text goes into
-// a 320-character field only for type 2.  Returns the status.
 int32_t tavpicC(const char *name, int32_t type, int32_t width, int32_t decimals,
                 int32_t output_width, double number, const char *text) {
   return qxf::entry(int32_t{-1}, [&] {
@@ -396,7 +355,6 @@ int32_t tavpicC(const char *name, int32_t type, int32_t width, int32_t decimals,
   });
 }
 
-// tavpie_ with a NUL-terminated name; returns 1 when found, else 0.
 int32_t tavpieC(const char *name, int32_t *descriptor) {
   return qxf::entry(int32_t{0}, [&] {
     int32_t found = 0;
@@ -406,9 +364,6 @@ int32_t tavpieC(const char *name, int32_t *descriptor) {
   });
 }
 
-// tavpiv_ into the library's text buffer: the text, trimmed and
-// NUL-terminated, stays there until the next call; its address goes through
-// text.  Returns the status.
 int32_t tavpivC(int32_t slot, double *number, char **text) {
   static char buffer[kStringWidth + 1];
   return qxf::entry(int32_t{-1}, [&] {
@@ -420,7 +375,6 @@ int32_t tavpivC(int32_t slot, double *number, char **text) {
   });
 }
 
-// itnnum_ with the slot by value; returns the status.
 int32_t itnnumC(int32_t slot, double *value) {
   return qxf::entry(int32_t{-1}, [&] {
     int32_t status = 0;
@@ -429,8 +383,6 @@ int32_t itnnumC(int32_t slot, double *value) {
   });
 }
 
-// itnlst_ with the list number by value; pairs receives 60 int32.  Returns
-// the status.
 int32_t itnlstC(int32_t list_number, int32_t *pairs) {
   return qxf::entry(int32_t{-1}, [&] {
     int32_t status = 0;

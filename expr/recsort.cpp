@@ -272,14 +272,10 @@ void tavsrt_(const int32_t *in_channel, const int32_t *out_channel, const int32_
   });
 }
 
-// rd1srt_: the next record of the current sort into the buffer (the input
-// channel's record length); status -1 at the end.
 void rd1srt_(const int32_t *context, int32_t *record, int32_t *status) {
   qxf::entry([&] { *status = read_next(record) ? 0 : -1; });
 }
 
-// cp1srt_: 1 when a sorts before b, -1 when after, 0 when every key is
-// equal; each key decoded from both records.
 int32_t cp1srt_(const int32_t *a, const int32_t *b) {
   return qxf::entry(int32_t{0}, [&]() -> int32_t {
     const SortState &s = state();
@@ -298,14 +294,10 @@ int32_t cp1srt_(const int32_t *a, const int32_t *b) {
   });
 }
 
-// wt1srt_: writes the record at the lowest record number read and not yet
-// written.
 void wt1srt_(const int32_t *context, int32_t *record) {
   qxf::entry([&] { write_next(record); });
 }
 
-// cmpitm_: C items by the collating comparison of their texts, every other
-// type by number.
 void cmpitm_(const char *text_a, const double *number_a, const char *text_b, const double *number_b,
              const int32_t *descriptor, int32_t *result, size_t text_a_len, size_t text_b_len) {
   qxf::entry([&] {
@@ -318,9 +310,6 @@ void cmpitm_(const char *text_a, const double *number_a, const char *text_b, con
   });
 }
 
-// tavsrtC: the key names copied into 16-character fields (at most 100), the
-// selection word handed on by reference; afterwards the first descending
-// flag is its lowest bit.
 int32_t tavsrtC(int32_t in_channel, int32_t out_channel, int32_t record_length,
                 const char *const *names, int32_t *descending, int32_t key_count,
                 int32_t selection) {

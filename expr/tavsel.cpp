@@ -23,13 +23,6 @@ constexpr std::int32_t kChannels = 30;      // table channels 1..30
 
 }  // namespace
 
-// tavsel_(channel, record number, code, result): reads record n of the
-// channel (tavget_) and evaluates the logical code on it (tavevl_ with the
-// channel's record length).  result: 1 when the expression holds, 0 when
-// it does not, and 0 when the record cannot be read (a channel outside
-// 1..30 included) or the evaluation fails.  A value other than 0 or 1 (a
-// code that is not logical) is fatal: "Expression not of type Logical"
-// (tag TAVSEL); result is then 0.
 void tavsel_(const int32_t *channel, const int32_t *record_number, const int32_t *code,
              int32_t *result) {
   *result = 0;

@@ -486,19 +486,6 @@ std::int32_t translate(std::int32_t channel, std::string_view text, Pair *code,
 
 }  // namespace qxf::trn
 
-// tavtrn_(channel, text, code, type, status): translates an expression.
-// channel: a table channel 0..30 (items are looked up on it with tavdci_),
-// or any other number for no-table mode (no items: bare words and texts
-// that are no number become string constants, "$" names pseudo-items).
-// code: out, 80 (kind, value) pairs in postfix order, kind 0 ending it;
-// type: out, 1 numeric, 2 logical, 3 character.
-// status: 0; -999 for a text beginning "^" and a non-blank (a relate
-// selection: type 2, empty code, nothing translated); -1 for every failure,
-// after its framed message while the translator's messages are on (token,
-// constant, list, item, syntax and type errors, full tables, an empty text
-// or a bare list: "** Not an expression **").  A failed translation holds
-// no slot and leaves an empty code.  The caller gives a successful code's
-// slots back with tavcle_.
 void tavtrn_(const int32_t *channel, const char *text, int32_t *code, int32_t *type,
              int32_t *status, size_t text_len) {
   *status = -1;
@@ -508,8 +495,6 @@ void tavtrn_(const int32_t *channel, const char *text, int32_t *code, int32_t *t
   });
 }
 
-// tavtrnC(channel, text, code, type): tavtrn_ with the channel by value and
-// a NUL-terminated text; returns the status.
 int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_t *type) {
   return qxf::entry(int32_t{-1}, [&] {
     const qxf::twin::Text t(text);

@@ -46,9 +46,6 @@ void define_standard_pseudo_items() {
 
 }  // namespace qxf::trn
 
-// Converts a date text in the current date format (mesrdf_) to its number
-// yyyymmdd.  Status 0 with the value; -1 when the text is not a date under
-// the format (the value is left alone).
 void trndte_(const char *text, double *value, int32_t *status, size_t text_len) {
   qxf::entry([&] { *status = convert(text, text ? text_len : 0, *value) ? 0 : -1; });
 }

@@ -119,16 +119,10 @@ void note_close(int ch) {
 
 }  // namespace qxf::idx
 
-// Start-up reset of the index state: for table channels 1..30 the
-// write-pending flag, the cached-index flag, item number and MTREE channel
-// are cleared (and any changed-items bits dropped); the change-marking
-// switch is turned on.  Nothing is closed.
 void tavxin_(void) {
   qxf::entry([] { qxf::idx::reset(); });
 }
 
-// Sets the change-marking switch: flag -1 (true) on, 0 off.  While it is off,
-// item lookups mark nothing and closes re-date nothing.
 void tavxtd_(const int32_t *flag) {
   qxf::entry([&] { qxf::idx::index_state().marking = qxb::is_true(*flag) ? -1 : 0; });
 }

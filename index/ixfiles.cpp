@@ -113,32 +113,19 @@ void inform_path(std::string_view text, const std::string &path) {
 
 }  // namespace
 
-// tavynm_(channel, item number, out path, kind): the index-file path of
-// one item in the name form of the kind (0 the index file, 1 the second
-// name used while a table is rewritten, 2 the third); blank for a channel
-// outside 1..30 or free.  No status.
 void tavynm_(const int32_t *channel, const int32_t *item, char *path, const int32_t *kind,
              size_t path_len) {
   qxf::entry([&] { qxb::put_field(path, path_len, index_path(*channel, *item, *kind)); });
 }
 
-// tavxnm_(channel, item number, out path): tavynm_ kind 0.
 void tavxnm_(const int32_t *channel, const int32_t *item, char *path, size_t path_len) {
   qxf::entry([&] { qxb::put_field(path, path_len, index_path(*channel, *item, 0)); });
 }
 
-// tavcnm_(channel, item number, out path): tavynm_ kind 1.
 void tavcnm_(const int32_t *channel, const int32_t *item, char *path, size_t path_len) {
   qxf::entry([&] { qxb::put_field(path, path_len, index_path(*channel, *item, 1)); });
 }
 
-// tavxxf_(channel, index-file path, out current): 1 when the index file
-// exists and is not older than the file it indexes (the data file; the real
-// data file of an external table; the history file on a history channel).
-// An older index is obsolete: the warning "Index file is obsolete", and it
-// is deleted unless the table carries the storage-manager marker.  0 when
-// the file is missing, obsolete, or the channel's directory record cannot
-// be read (also for a channel outside 1..30 or free).
 void tavxxf_(const int32_t *channel, const char *path, int32_t *current, size_t path_len) {
   qxf::entry([&] {
     *current = 0;
@@ -169,8 +156,6 @@ void tavxxf_(const int32_t *channel, const char *path, int32_t *current, size_t 
   });
 }
 
-// tavxcl_(channel): closes the item index cached open for the table
-// channel, if there is one; nothing else.
 void tavxcl_(const int32_t *channel) {
   qxf::entry([&] {
     qxf::idx::ChannelState *s = qxf::idx::channel_state(*channel);
@@ -182,12 +167,6 @@ void tavxcl_(const int32_t *channel) {
   });
 }
 
-// tavxdl_(channel, item descriptor, out status): closes the cached index and
-// ends the channel's pending index deletion, then deletes index files: for
-// a descriptor whose start is 0 those of every item of the table, or only
-// of the items marked changed when marks exist; for any other descriptor
-// that of the item with the descriptor's start, width, type and decimals.
-// Failures of the deletions are ignored; status 0.
 void tavxdl_(const int32_t *channel, const int32_t *descriptor, int32_t *status) {
   qxf::entry([&] {
     *status = 0;
@@ -211,13 +190,6 @@ void tavxdl_(const int32_t *channel, const int32_t *descriptor, int32_t *status)
   });
 }
 
-// tavxfn_(channel, item descriptor (4 words), out MTREE channel): the
-// current index of the item, open read-only and cached on the channel.  The
-// cached index of the same item is given again without reopening; another
-// item's current index replaces it.  0 when the item has no current index
-// (the cache stays as it was), the descriptor names no item of the table,
-// or the channel is outside 1..30 or free.  A current index that does not
-// open as an MTREE is the fatal "Error in opening index file!" (TAVXFN).
 void tavxfn_(const int32_t *channel, const int32_t *descriptor, int32_t *mtree) {
   qxf::entry([&] {
     *mtree = 0;
@@ -253,10 +225,6 @@ void tavxfnC(int32_t channel, const int32_t *descriptor, int32_t *mtree) {
   if (mtree != nullptr) *mtree = m;
 }
 
-// tavxcp_(from channel, to channel, out status): copies the current index
-// file of every item of the source table byte for byte to the index name of
-// the same item number on the target channel.  Status 0, or the number of
-// the first item whose copy failed.
 void tavxcp_(const int32_t *from, const int32_t *to, int32_t *status) {
   qxf::entry([&] {
     *status = 0;
@@ -278,14 +246,6 @@ void tavxcp_(const int32_t *from, const int32_t *to, int32_t *status) {
   });
 }
 
-// tavxtu_(channel A, channel B, table name (32), directory (255), out
-// status): after table B was made from table A, re-dates B's data file and
-// then, for every item whose index exists for both, deletes B's index
-// ("Delete: %1%") when A's index is older than the comparison file, else
-// re-dates it ("Update: %1%").  The comparison file is the directory
-// followed by the table name from its first "." on; when the name has no
-// "." or that file does not exist, A's own data file, so B's index is kept
-// only when A's index is current.  Status 0.
 void tavxtu_(const int32_t *a, const int32_t *b, const char *table, const char *dir,
              int32_t *status, size_t table_len, size_t dir_len) {
   qxf::entry([&] {
@@ -315,14 +275,6 @@ void tavxtu_(const int32_t *a, const int32_t *b, const char *table, const char *
   });
 }
 
-// tavxbd_(channel, table name, coverage path, out status): rebuilds in place
-// the index file of every item that has one (tvxitm_), logging "indexitem
-// <table> <item>" in the coverage's log and giving the notice "Rebuilding
-// indexitem %1% %2% " (%1% the coverage path followed by the table name from
-// its first "." on, or the whole name).  An item record whose name does not
-// look up: "Index item %1%, does not exist." and status -1.  A failed
-// rebuild: "Error building index" (no file is left for that item) and the
-// loop goes on.  Status 0 otherwise.
 void tavxbd_(const int32_t *channel, const char *table, const char *cover, int32_t *status,
              size_t table_len, size_t cover_len) {
   qxf::entry([&] {

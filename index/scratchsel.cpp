@@ -34,11 +34,6 @@ void fatal(std::string_view tag, std::string_view text, std::int32_t param) {
 
 }  // namespace qxf::idx
 
-// The remembered-key switch of the scratch selection.  IACT: 0 off; 1 a list
-// of keys is made at the next selection and kept; 2 the list is released and
-// the switch is off.  A list that exists is released by 0 and 1 as well, so
-// no switching leaves one behind.  Any other value is fatal: "%1% is not a
-// legal value for IACT." (tag "TAVRNQ"), and nothing changes.
 void tavrnq_(const int32_t *iact) {
   qxf::entry([&] {
     using namespace qxf::idx;

@@ -15,55 +15,147 @@ extern "C" {
 #endif
 
 /* Pseudo-items. */
+/* Defines a pseudo-item, or redefines the one of the same name, and sets its
+ * value: number, or for type 2 (C) the text without trailing blanks.
+ * name: upper-cased, its first 16 characters.  Status: 0; -1 all 100 slots
+ * hold other pseudo-items ("** Too many pseudo-items **"); -3 no constant
+ * slot is free for the value ("** Too many string constants **" or "** Too
+ * many numerical constants **").  Messages only while the translator
+ * message switch is on.  On failure nothing changes (a redefined pseudo-item
+ * keeps its former definition and value). */
 QXF_API void tavpic_(const char *name, const int32_t *type, const int32_t *width,
                      const int32_t *decimals, const int32_t *output_width, const double *number,
                      const char *text, int32_t *status, size_t name_len, size_t text_len);
+/* Finds a pseudo-item by name (case ignored, first 16 characters): found -1
+ * and descriptor (5000 + slot, width, type, decimals, output width); else
+ * found 0 and the descriptor untouched. */
 QXF_API void tavpie_(const char *name, int32_t *descriptor, int32_t *found, size_t name_len);
+/* Sets the value of pseudo-item slot: the text for type 2 (C), else the
+ * number.  Status: 0 (also when the value is unchanged); -1 slot is not a
+ * defined pseudo-item (nothing changes); -3 no constant slot is free ("**
+ * Too many string constants **" or "** Too many numerical constants **"
+ * while messages are on; the value stays as it was). */
 QXF_API void tavpia_(const int32_t *slot, const double *number, const char *text, int32_t *status,
                      size_t text_len);
+/* Reads the value of pseudo-item slot: type 2 (C) gives its text and number
+ * 0; other types the number and a blank text; slot 9 ($OID) is derived
+ * from $TILENO, $TILEMAX and $RECNO.  Status 0; -1 when slot is not a
+ * defined pseudo-item (number 0, blank text). */
 QXF_API void tavpiv_(const int32_t *slot, double *number, char *text, int32_t *status,
                      size_t text_len);
+/* The names of the defined pseudo-items in slot order, each in an element of
+ * name_len characters, at most maximum of them; count says how many. */
 QXF_API void tavpil_(const int32_t *maximum, char *names, int32_t *count, size_t name_len);
 
 /* Translator symbol tables. */
+/* tavcle_(code in): takes the postfix code itself, the array of 80 (kind,
+ * value) int32 pairs that tavtrn_ filled (not a slot number).  Releases
+ * the constants, strings, items and lists the code holds, up to its first
+ * kind-0 pair (at most 80 pairs).  A code is released once; counts already
+ * at 0 and reserved slots are never lowered. */
 QXF_API void tavcle_(const int32_t *code);
+/* Sets the translator message switch to the complement of flag: -1 (true)
+ * silences translator, pseudo-item and relate-opening messages, 0 lets them
+ * show. */
 QXF_API void tavgag_(const int32_t *flag);
+/* Copies the five TRNDAT words out, in word order. */
 QXF_API void gettrndat_(int32_t *length, int32_t *scan, int32_t *next_pair, int32_t *no_table,
                         int32_t *message_switch);
+/* Copies the five TRNDAT words in, without any check. */
 QXF_API void puttrndat_(const int32_t *length, const int32_t *scan, const int32_t *next_pair,
                         const int32_t *no_table, const int32_t *message_switch);
+/* Copies ITMTAB (100 x 4 int32) and TBUSED (100 x 5 int32) out, row by row. */
 QXF_API void getitmtab_(int32_t *items, int32_t *uses);
+/* Copies ITMTAB and TBUSED in, row by row, without any check. */
 QXF_API void putitmtab_(const int32_t *items, const int32_t *uses);
+/* Copies list n of the list-constant table: 30 (low, high) pairs.  Status 0;
+ * -1 when n is outside 1..100 (pairs untouched). */
 QXF_API void itnlst_(const int32_t *list, int32_t *pairs, int32_t *status);
+/* Copies constant n of the numeric-constant table.  Status 0; -1 when n is
+ * outside 1..1000 or its slot is free (value untouched). */
 QXF_API void itnnum_(const int32_t *slot, double *value, int32_t *status);
+/* Converts a record buffer in place to the file byte order of the table open
+ * on channel: its binary-integer and floating-point items, as registered for
+ * the channel's conversions (base swptblfn_, kind 3). */
 QXF_API void tavpib_(void *record, const int32_t *channel);
 
 /* Dates. */
+/* Converts a date text in the current date format (mesrdf_) to its number
+ * yyyymmdd.  Status 0 with the value; -1 when the text is not a date under
+ * the format (the value is left alone). */
 QXF_API void trndte_(const char *text, double *value, int32_t *status, size_t text_len);
 
 /* Value-argument twins. */
+/* tavpic_ with numbers by value and NUL-terminated strings; the text goes into
+ * a 320-character field only for type 2.  Returns the status. */
 QXF_API int32_t tavpicC(const char *name, int32_t type, int32_t width, int32_t decimals,
                         int32_t output_width, double number, const char *text);
+/* tavpie_ with a NUL-terminated name; returns 1 when found, else 0. */
 QXF_API int32_t tavpieC(const char *name, int32_t *descriptor);
+/* tavpiv_ into the library's text buffer: the text, trimmed and
+ * NUL-terminated, stays there until the next call; its address goes through
+ * text.  Returns the status. */
 QXF_API int32_t tavpivC(int32_t slot, double *number, char **text);
+/* itnnum_ with the slot by value; returns the status. */
 QXF_API int32_t itnnumC(int32_t slot, double *value);
+/* itnlst_ with the list number by value; pairs receives 60 int32.  Returns
+ * the status. */
 QXF_API int32_t itnlstC(int32_t list, int32_t *pairs);
 
 /* ==== translation and evaluation ============================================ */
 
 /* Translation: status 0, -1 failure (framed messages while the translator's
  * messages are on), -999 a relate selection ("^" and a non-blank). */
+/* tavtrn_(channel, text, code, type, status): translates an expression.
+ * channel: a table channel 0..30 (items are looked up on it with tavdci_),
+ * or any other number for no-table mode (no items: bare words and texts
+ * that are no number become string constants, "$" names pseudo-items).
+ * code: out, 80 (kind, value) pairs in postfix order, kind 0 ending it;
+ * type: out, 1 numeric, 2 logical, 3 character.
+ * status: 0; -999 for a text beginning "^" and a non-blank (a relate
+ * selection: type 2, empty code, nothing translated); -1 for every failure,
+ * after its framed message while the translator's messages are on (token,
+ * constant, list, item, syntax and type errors, full tables, an empty text
+ * or a bare list: "** Not an expression **").  A failed translation holds
+ * no slot and leaves an empty code.  The caller gives a successful code's
+ * slots back with tavcle_. */
 QXF_API void tavtrn_(const int32_t *channel, const char *text, int32_t *code, int32_t *type,
                      int32_t *status, size_t text_len);
 /* Evaluation against one record: status 0 or -1. */
+/* tavevl_(code, record, record length, value, status): evaluates a
+ * translated expression for one record.
+ * code: a postfix code (80 pairs); record: a record buffer of record_length
+ * bytes (reselection passes the channel's record length, CALCULATE 4096).
+ * value: out; a number, 1.0 or 0.0 for a logical result, a date as
+ * yyyymmdd, or for a one-element character code the STRCON slot that holds
+ * the text (not marked in use: read it at once, with tavstr_).
+ * status: 0; -1 after "** Attempted divide by zero **", "** Attempted
+ * exponentiation of a negative number to a fractional power **" or "**
+ * Attempted log of a non-positive number **" (while the translator's
+ * messages are on), or without a message when an item cannot be read
+ * (unreadable text, a failed related or pseudo-item value, a missing
+ * related record except under NE, which is then true), when a one-element
+ * character code finds no free STRCON slot, or when the code names a slot
+ * outside its table.  An item of invalid type or width is fatal ("Illegal
+ * item type.", tag TAVEVL), as is a stack overflow of a malformed code.
+ * The value is left as it was on failure. */
 QXF_API void tavevl_(const int32_t *code, const void *record, const int32_t *record_length,
                      double *value, int32_t *status);
 /* Reads record n of the channel and evaluates a logical code on it: result
  * 1 when it holds, 0 otherwise. */
+/* tavsel_(channel, record number, code, result): reads record n of the
+ * channel (tavget_) and evaluates the logical code on it (tavevl_ with the
+ * channel's record length).  result: 1 when the expression holds, 0 when
+ * it does not, and 0 when the record cannot be read (a channel outside
+ * 1..30 included) or the evaluation fails.  A value other than 0 or 1 (a
+ * code that is not logical) is fatal: "Expression not of type Logical"
+ * (tag TAVSEL); result is then 0. */
 QXF_API void tavsel_(const int32_t *channel, const int32_t *record_number, const int32_t *code,
                      int32_t *result);
 
 /* Value-argument twin: the status; code out 80 pairs, type out. */
+/* tavtrnC(channel, text, code, type): tavtrn_ with the channel by value and
+ * a NUL-terminated text; returns the status. */
 QXF_API int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_t *type);
 
 /* ==== reselection (call-table slot 76) ======================================= */
@@ -119,13 +211,21 @@ QXF_API void tavsrt_(const int32_t *in_channel, const int32_t *out_channel,
  * the end).  cp1srt_(record a, record b): 1 when a sorts before b, -1 when
  * after, 0 when every key is equal.  wt1srt_(context, record): writes the
  * record at the lowest record number read and not yet written. */
+/* rd1srt_: the next record of the current sort into the buffer (the input
+ * channel's record length); status -1 at the end. */
 QXF_API void rd1srt_(const int32_t *context, int32_t *record, int32_t *status);
+/* cp1srt_: 1 when a sorts before b, -1 when after, 0 when every key is
+ * equal; each key decoded from both records. */
 QXF_API int32_t cp1srt_(const int32_t *a, const int32_t *b);
+/* wt1srt_: writes the record at the lowest record number read and not yet
+ * written. */
 QXF_API void wt1srt_(const int32_t *context, int32_t *record);
 /* cmpitm_(text a, number a, text b, number b, item descriptor, out
  * result): 1 when a is less than b, 2 when greater, 3 when equal; C items
  * (type 2) by the collating comparison of the texts, every other type by
  * the numbers. */
+/* cmpitm_: C items by the collating comparison of their texts, every other
+ * type by number. */
 QXF_API void cmpitm_(const char *text_a, const double *number_a, const char *text_b,
                      const double *number_b, const int32_t *descriptor, int32_t *result,
                      size_t text_a_len, size_t text_b_len);
@@ -135,6 +235,9 @@ QXF_API void cmpitm_(const char *text_a, const double *number_a, const char *tex
  * "tavsrtC: The number of sort items must be less than 100" and -1, nothing
  * called.  Afterwards the first flag holds its lowest bit.  Returns the
  * status of tavsrt_. */
+/* tavsrtC: the key names copied into 16-character fields (at most 100), the
+ * selection word handed on by reference; afterwards the first descending
+ * flag is its lowest bit. */
 QXF_API int32_t tavsrtC(int32_t in_channel, int32_t out_channel, int32_t record_length,
                         const char *const *names, int32_t *descending, int32_t key_count,
                         int32_t selection);

@@ -14,17 +14,49 @@
 extern "C" {
 #endif
 
+/* Start-up reset of the index state: for table channels 1..30 the
+ * write-pending flag, the cached-index flag, item number and MTREE channel
+ * are cleared (and any changed-items bits dropped); the change-marking
+ * switch is turned on.  Nothing is closed. */
 QXF_API void tavxin_(void);
+/* Sets the change-marking switch: flag -1 (true) on, 0 off.  While it is off,
+ * item lookups mark nothing and closes re-date nothing. */
 QXF_API void tavxtd_(const int32_t *flag);
+/* The remembered-key switch of the scratch selection.  IACT: 0 off; 1 a list
+ * of keys is made at the next selection and kept; 2 the list is released and
+ * the switch is off.  A list that exists is released by 0 and 1 as well, so
+ * no switching leaves one behind.  Any other value is fatal: "%1% is not a
+ * legal value for IACT." (tag "TAVRNQ"), and nothing changes. */
 QXF_API void tavrnq_(const int32_t *iact);
 
 /* ---- item index files ------------------------------------------------------------------ */
+/* tavynm_(channel, item number, out path, kind): the index-file path of
+ * one item in the name form of the kind (0 the index file, 1 the second
+ * name used while a table is rewritten, 2 the third); blank for a channel
+ * outside 1..30 or free.  No status. */
 QXF_API void tavynm_(const int32_t *channel, const int32_t *item, char *path, const int32_t *kind,
                      size_t path_len);
+/* tavxnm_(channel, item number, out path): tavynm_ kind 0. */
 QXF_API void tavxnm_(const int32_t *channel, const int32_t *item, char *path, size_t path_len);
+/* tavcnm_(channel, item number, out path): tavynm_ kind 1. */
 QXF_API void tavcnm_(const int32_t *channel, const int32_t *item, char *path, size_t path_len);
+/* tavxxf_(channel, index-file path, out current): 1 when the index file
+ * exists and is not older than the file it indexes (the data file; the real
+ * data file of an external table; the history file on a history channel).
+ * An older index is obsolete: the warning "Index file is obsolete", and it
+ * is deleted unless the table carries the storage-manager marker.  0 when
+ * the file is missing, obsolete, or the channel's directory record cannot
+ * be read (also for a channel outside 1..30 or free). */
 QXF_API void tavxxf_(const int32_t *channel, const char *path, int32_t *current, size_t path_len);
+/* tavxcl_(channel): closes the item index cached open for the table
+ * channel, if there is one; nothing else. */
 QXF_API void tavxcl_(const int32_t *channel);
+/* tavxdl_(channel, item descriptor, out status): closes the cached index and
+ * ends the channel's pending index deletion, then deletes index files: for
+ * a descriptor whose start is 0 those of every item of the table, or only
+ * of the items marked changed when marks exist; for any other descriptor
+ * that of the item with the descriptor's start, width, type and decimals.
+ * Failures of the deletions are ignored; status 0. */
 QXF_API void tavxdl_(const int32_t *channel, const int32_t *descriptor, int32_t *status);
 /* tavxfn_(table channel, item descriptor[4], MTREE channel out): the
  * item's current index, opened read-only and cached on the table channel:
@@ -34,11 +66,22 @@ QXF_API void tavxdl_(const int32_t *channel, const int32_t *descriptor, int32_t 
  * stays), the descriptor names no item, or the channel is outside 1..30 or
  * free.  A current index that does not open is the fatal "Error in opening
  * index file!" (tag "TAVXFN").  tavxfnC: the same, by value. */
+/* tavxfn_(channel, item descriptor (4 words), out MTREE channel): the
+ * current index of the item, open read-only and cached on the channel.  The
+ * cached index of the same item is given again without reopening; another
+ * item's current index replaces it.  0 when the item has no current index
+ * (the cache stays as it was), the descriptor names no item of the table,
+ * or the channel is outside 1..30 or free.  A current index that does not
+ * open as an MTREE is the fatal "Error in opening index file!" (TAVXFN). */
 QXF_API void tavxfn_(const int32_t *channel, const int32_t *descriptor, int32_t *mtree);
 QXF_API void tavxfnC(int32_t channel, const int32_t *descriptor, int32_t *mtree);
 /* tavxcp_(from channel, to channel, status out): copies every current index
  * file of the source table to the same item numbers' index names of the
  * target; status 0 or the number of the first item whose copy failed. */
+/* tavxcp_(from channel, to channel, out status): copies the current index
+ * file of every item of the source table byte for byte to the index name of
+ * the same item number on the target channel.  Status 0, or the number of
+ * the first item whose copy failed. */
 QXF_API void tavxcp_(const int32_t *from, const int32_t *to, int32_t *status);
 /* tavxtu_(channel A, channel B, table name, directory, status out): after B
  * was made from A, re-dates B's data file, then for every item indexed in
@@ -46,6 +89,14 @@ QXF_API void tavxcp_(const int32_t *from, const int32_t *to, int32_t *status);
  * comparison file (the directory followed by the table name from its first
  * "."; A's data file when the name has no "." or that file is missing), else
  * re-dates it ("Update: %1%").  Status 0. */
+/* tavxtu_(channel A, channel B, table name (32), directory (255), out
+ * status): after table B was made from table A, re-dates B's data file and
+ * then, for every item whose index exists for both, deletes B's index
+ * ("Delete: %1%") when A's index is older than the comparison file, else
+ * re-dates it ("Update: %1%").  The comparison file is the directory
+ * followed by the table name from its first "." on; when the name has no
+ * "." or that file does not exist, A's own data file, so B's index is kept
+ * only when A's index is current.  Status 0. */
 QXF_API void tavxtu_(const int32_t *a, const int32_t *b, const char *table, const char *dir,
                      int32_t *status, size_t table_len, size_t dir_len);
 /* tavxbd_(channel, table name, coverage path, status out): rebuilds every
@@ -54,6 +105,14 @@ QXF_API void tavxtu_(const int32_t *a, const int32_t *b, const char *table, cons
  * Status 0; -1 after "Index item %1%, does not exist." (an item record whose
  * name does not look up).  A failed rebuild gives "Error building index",
  * leaves no file for that item, and the others go on. */
+/* tavxbd_(channel, table name, coverage path, out status): rebuilds in place
+ * the index file of every item that has one (tvxitm_), logging "indexitem
+ * <table> <item>" in the coverage's log and giving the notice "Rebuilding
+ * indexitem %1% %2% " (%1% the coverage path followed by the table name from
+ * its first "." on, or the whole name).  An item record whose name does not
+ * look up: "Index item %1%, does not exist." and status -1.  A failed
+ * rebuild: "Error building index" (no file is left for that item) and the
+ * loop goes on.  Status 0 otherwise. */
 QXF_API void tavxbd_(const int32_t *channel, const char *table, const char *cover,
                      int32_t *status, size_t table_len, size_t cover_len);
 
