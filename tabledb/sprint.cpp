@@ -269,18 +269,6 @@ int32_t c_format(const int32_t *d, bool listings, char *format, std::size_t form
 
 }  // namespace
 
-// The display text of one item value record into out, by the type code:
-// D the number as yyyymmdd shown by output width as mm/dd (5), mm/dd/yy (8)
-// or mm/dd/yyyy (10); C the text left-justified in exactly width
-// characters, cut or blank-padded (a negative width as 0; a null text as
-// empty); I and B the number truncated toward zero, right-justified in the
-// output width (a number beyond the int32 range printed whole, never
-// converted to an integer); N and F the number with the decimals,
-// right-justified in the output width.  Returns 0; -1 for a type code
-// outside 1..6 and -2 for a date output width other than 5, 8 or 10, both
-// without writing.  out holds the output width (C: the width) plus one, and
-// at least 11 bytes for a date.  A date number without 8 digits shows the
-// characters its text has at those places (blanks where it has none).
 int32_t sprint_tavo(char *out, const void *value_record) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const auto *rec = static_cast<const unsigned char *>(value_record);

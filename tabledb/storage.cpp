@@ -204,11 +204,6 @@ std::int32_t &external_path_record_length() {
 using namespace qxf::tav;
 using namespace qxf::tav::store;
 
-// tavbd0_(tavo directory, owner prefix, path out): the path of the owner's
-// directory file: the owner field + ".dir" (8.3 style) or + "dr9" (long
-// style) joined to the normalised tavo directory.  An owner field holding
-// anything but letters, digits, "_" and "$" gives a blank path.  Sets the
-// external-path record length word to 80 on every call.
 extern "C" void tavbd0_(const char *tavo_dir, const char *owner, char *path, size_t tavo_dir_len,
                         size_t owner_len, size_t path_len) {
   qxf::entry([&] {
@@ -218,11 +213,6 @@ extern "C" void tavbd0_(const char *tavo_dir, const char *owner, char *path, siz
   });
 }
 
-// tavbp0_(owner prefix, style flag (true 8.3), number, internal name out (8)):
-// the owner field and the number with leading zeros, four digits in 8.3
-// style and three in long style, upper-cased.  The caller passes the
-// directory record number minus 1.  An owner that cannot name a file gives
-// a blank name.
 extern "C" void tavbp0_(const char *owner, const int32_t *style83, const int32_t *number,
                         char *internal, size_t owner_len, size_t internal_len) {
   qxf::entry([&] {
@@ -232,12 +222,6 @@ extern "C" void tavbp0_(const char *owner, const int32_t *style83, const int32_t
   });
 }
 
-// tavbf0_(internal name, tavo directory, kind, path out): the path of a
-// table file, kind 1 data, 2 items, 4 history, 5 save, 6 access, in the
-// directory's style, upper-cased as a whole.  A leading "VEK" of the internal
-// name is looked up as "vek" for the style.  Another kind, or an internal
-// name with characters other than letters, digits, "_" and "$", gives a
-// blank path.
 extern "C" void tavbf0_(const char *internal, const char *tavo_dir, const int32_t *kind, char *path,
                         size_t internal_len, size_t tavo_dir_len, size_t path_len) {
   qxf::entry([&] {
@@ -247,12 +231,6 @@ extern "C" void tavbf0_(const char *internal, const char *tavo_dir, const int32_
   });
 }
 
-// tavo83_(owner (three characters), directory, decision out): -1 when the
-// directory uses the 8.3 style, 0 long style.  A directory seen before in
-// the process (normalised and upper-cased) answers from the style cache,
-// whatever the owner; otherwise owner + ".dir" present decides 8.3, owner +
-// "dr9" long, then a coverage directory of the workspace holding "TDENV",
-// "DENV." or "TIC.DBF" long, and finally the base library's default.
 extern "C" void tavo83_(const char *owner, const char *dir, int32_t *decision, size_t owner_len,
                         size_t dir_len) {
   qxf::entry([&] {
@@ -263,7 +241,6 @@ extern "C" void tavo83_(const char *owner, const char *dir, int32_t *decision, s
   });
 }
 
-// resettavo83_(): empties the style cache.
 extern "C" void resettavo83_(void) {
   qxf::entry([&] {
     StyleCache &cache = qxf::tav::store::style_cache();

@@ -94,10 +94,6 @@ std::int32_t DirFile::write(std::int32_t recno, DirRec &record) const {
 using namespace qxf::tav;
 using namespace qxf::tav::store;
 
-// tavod0_(path, access (1 read, 2 read and write), unit out, status out):
-// opens a directory file with record length 380, the busy-file wait set to
-// 60 and 2 for the open and back to 0 and 0 after it.  The status is the
-// open's; a blank path (an owner that cannot name a file) fails with -1.
 extern "C" void tavod0_(const char *path, const int32_t *access, int32_t *unit, int32_t *status,
                         size_t path_len) {
   qxf::entry([&] {
@@ -112,18 +108,6 @@ extern "C" void tavod0_(const char *path, const int32_t *access, int32_t *unit, 
   });
 }
 
-// tavscd_(unit, table name, record out (380 bytes), record number out): the
-// search of a directory file from record 1 on.  Free records are skipped.
-// The first record whose name equals the name (trailing blanks ignored) ends
-// the search: its number is returned and the record is in the buffer.  A
-// name written entirely in lower case also accepts its folded (upper-case)
-// form when no record holds it exactly (the last such record wins).  Not
-// found: minus the first free record number, or minus the number one past
-// the last record (-1 for an empty file); the buffer then holds the last
-// record read.  A record that cannot be read is passed over like a record of
-// another table, never offered for a new entry: only the records the file
-// holds count, so a failed read in the middle does not end the file there.
-// The buffer need not be aligned.
 extern "C" void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno,
                         size_t name_len) {
   qxf::entry([&] {
@@ -181,9 +165,6 @@ bool record_length_ok(const int32_t *record_len, std::int32_t expected, int32_t 
 }
 }  // namespace
 
-// irddir_(unit, record, record length (380), record number, status): reads
-// one directory record and, when the read succeeded, converts it to native
-// order.  The status is the read's.
 extern "C" void irddir_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
   qxf::entry([&] {
@@ -193,11 +174,6 @@ extern "C" void irddir_(const int32_t *unit, void *record, const int32_t *record
   });
 }
 
-// iwtdir_(unit, record, record length (380), record number, status): stamps
-// the record (the current time in seconds since 1970 at offset 328, zero at
-// 332 and 336, the process id at 340 and 344, whatever the caller put
-// there), converts it to the file's order, writes it and converts it back.
-// The status is the write's; the stamps stay in the caller's record.
 extern "C" void iwtdir_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
   qxf::entry([&] {
@@ -212,8 +188,6 @@ extern "C" void iwtdir_(const int32_t *unit, void *record, const int32_t *record
   });
 }
 
-// irditm_(unit, record, record length (144), record number, status): reads
-// one item record and converts it to native order when the read succeeded.
 extern "C" void irditm_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
   qxf::entry([&] {
@@ -223,8 +197,6 @@ extern "C" void irditm_(const int32_t *unit, void *record, const int32_t *record
   });
 }
 
-// iwtitm_(unit, record, record length (144), record number, status): writes
-// one item record in the file's order; the caller's copy stays native.
 extern "C" void iwtitm_(const int32_t *unit, void *record, const int32_t *record_len,
                         const int32_t *recno, int32_t *status) {
   qxf::entry([&] {
@@ -235,12 +207,6 @@ extern "C" void iwtitm_(const int32_t *unit, void *record, const int32_t *record
   });
 }
 
-// tavasq_(table name, tavo directory, owner prefix, result out): 1 when the
-// table carries the storage-manager marker "VARDOMEX", 0 when it does not;
-// -3 with "Unable to open directory file %1%." (the directory-file path)
-// when the owner's directory file cannot be opened, and with "Unable to read
-// directory file %1%." when the table is not in it (both through warn_, no
-// routine tag).
 extern "C" void tavasq_(const char *name, const char *tavo_dir, const char *owner, int32_t *result,
                         size_t name_len, size_t tavo_dir_len, size_t owner_len) {
   qxf::entry([&] {
@@ -265,13 +231,6 @@ extern "C" void tavasq_(const char *name, const char *tavo_dir, const char *owne
   });
 }
 
-// tavasf_(table name, tavo directory, owner prefix, flag, status out): flag 1
-// writes the storage-manager marker "VARDOMEX" into the table's directory
-// record, 0 clears it to blanks, any other flag leaves it; the record is
-// written back (which renews its stamps).  Status 0, or -3 with a warning:
-// "Unable to open directory file file." (no directory file), "Unable to read
-// directory file." (table not found), "Unable to write to directory file."
-// (the write failed).
 extern "C" void tavasf_(const char *name, const char *tavo_dir, const char *owner,
                         const int32_t *flag, int32_t *status, size_t name_len, size_t tavo_dir_len,
                         size_t owner_len) {

@@ -103,15 +103,6 @@ std::optional<std::string> read_external_path(std::string_view own_data_path,
 using namespace qxf::tav;
 using namespace qxf::tav::store;
 
-// tavnp0_(tavo directory, path in and out): a stored external path made
-// usable: converted from the storage encoding, its separators normalised,
-// then a path beginning "../" joined without it to the parent of the tavo
-// directory and any other path joined to the tavo directory (an absolute
-// path stands alone).  For the relative tavo directory "tavo" a leading
-// "../" is dropped (the path is relative to the workspace, the current
-// directory) and any other path is joined to "tavo".  A stored path holding
-// a control character, or a result that does not fit the field, gives a
-// blank path.
 extern "C" void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_len) {
   qxf::entry([&] {
     const auto resolved = resolve_stored_path(std::string_view(tavo_dir, tavo_dir_len),
@@ -120,11 +111,6 @@ extern "C" void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, s
   });
 }
 
-// tavxn0_(tavo directory, path, stored form out): the external-path record
-// text of a real data file: directory and path lower-cased; when the file's
-// directory lies beside the tavo directory (the same parent), "../" + that
-// directory's name + "/" + file name, otherwise the whole path; "/" as the
-// separator; converted to the storage encoding.  Blank when it does not fit.
 extern "C" void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_t tavo_dir_len,
                         size_t path_len, size_t stored_len) {
   qxf::entry([&] {
@@ -134,13 +120,6 @@ extern "C" void tavxn0_(const char *tavo_dir, const char *path, char *stored, si
   });
 }
 
-// tavloc_(table name, tavo directory, owner prefix, path out, status out):
-// the path of a named table's data file, an external table's real data file
-// resolved.  Status 0; -1 when the owner's directory file cannot be opened
-// or the table (upper-cased, 32 characters) is not in it; -1 with "Unable to
-// open %1%" (tag "TAVLOC", the table's own data-file path) when an external
-// table's path record cannot be opened or read, or its stored path is
-// refused.  The path is left as it was on failure.
 extern "C" void tavloc_(const char *name, const char *tavo_dir, const char *owner, char *path,
                         int32_t *status, size_t name_len, size_t tavo_dir_len, size_t owner_len,
                         size_t path_len) {

@@ -78,13 +78,6 @@ std::int32_t temp_counter() {
 
 using namespace qxf::tav;
 
-// tavcov_(coverage name, feature class type, subclass, table name out): the
-// name of a coverage's attribute table: the upper-cased coverage name, "."
-// and the type's suffix in lower case ("pat", "aat", ...), followed by the
-// upper-cased subclass for types 6, 7, 8 and 11.  A history qualifier on the
-// coverage name is carried over to the result.  A type other than 1-8, 11,
-// 12, 102 and 103 is fatal: "Invalid type %1% (TAVCOV)", tag "TAVCOV"; the
-// output is then left as it was.
 extern "C" void tavcov_(const char *cover, const int32_t *type, const char *subclass, char *table,
                         size_t cover_len, size_t subclass_len, size_t table_len) {
   qxf::entry([&] {
@@ -116,15 +109,6 @@ extern "C" void tavcov_(const char *cover, const int32_t *type, const char *subc
   });
 }
 
-// tavnam_(coverage name, kind, name out): a companion name of a coverage: the
-// coverage name and the kind's suffix (kinds 1-18: ".pat", ".aat", ".pat",
-// ".bnd", ".tic", ".code", ".prf", ".arf", ".xrf", ".trn", ".add", ".rej",
-// ".txt", ".clr", ".sta", ".hst", ".vat", ".stk"), then "_TMP" for kind +
-// 10000, upper-cased.  A blank coverage name gives a blank name.  Fatal:
-// "TYPE OUT OF RANGE (TAVOPN)" (number 27) for another kind, then "FILE NAME
-// TOO LONG" (tag "TAVNAM") for a coverage name of more than 27 characters.
-// A name that does not fit the output field is left blank rather than cut,
-// so that the "_TMP" form never turns into the table's own name.
 extern "C" void tavnam_(const char *cover, const int32_t *kind, char *name, size_t cover_len,
                         size_t name_len) {
   qxf::entry([&] {
@@ -145,13 +129,6 @@ extern "C" void tavnam_(const char *cover, const int32_t *kind, char *name, size
   });
 }
 
-// tavtmp_(tavo directory, owner prefix, table name out): the first name
-// "$$TEMP" + the work-table counter as four digits for which the table-exists
-// wrapper (tavexf_, slot 78) answers 0 in that directory and owner; every
-// name tried advances the counter (9999 wraps to 0).  Any non-zero answer
-// (1, 2, or -1 for an external table without its real file) counts as
-// taken.  After all 10,000 names were tried (only a provider of slot 78 that
-// never answers 0 gets there) the output is left blank.
 extern "C" void tavtmp_(const char *tavo_dir, const char *owner, char *table, size_t tavo_dir_len,
                         size_t owner_len, size_t table_len) {
   qxf::entry([&] {

@@ -40,15 +40,6 @@ void put_path(char *field, size_t len, std::string_view s) {
 
 }  // namespace
 
-// tavpth_(table path, tavo directory out, owner prefix out, table name out):
-// splits a table path (forms above).  The text is first put into the host's
-// path form and upper-cased.  A text with "@" goes to the hook of slot 1
-// (zx_tavpth_f_) with the three outputs and three work texts; a status 0
-// from it stands, anything else (no provider: -1) parses the text like any
-// other.  In the plain-path form the tavo directory is normalised; in the
-// separated forms it is taken as written.  No status: the outputs are always
-// filled, possibly blank.  Table names longer than the caller's field are
-// cut to it; a directory that does not fit is left blank.
 extern "C" void tavpth_(const char *table_path, char *tavo_dir, char *owner, char *table,
                         size_t table_path_len, size_t tavo_dir_len, size_t owner_len,
                         size_t table_len) {
@@ -115,11 +106,6 @@ extern "C" void tavpth_(const char *table_path, char *tavo_dir, char *owner, cha
   });
 }
 
-// tavarc_(coverage path, tavo directory out, owner prefix out, coverage name
-// out): the tavo directory "TAVO" beside the coverage (in its workspace),
-// the owner "vek" and the coverage name (last component, upper-cased).  A
-// blank coverage gives the normalised relative tavo directory and a blank
-// name.  No status.
 extern "C" void tavarc_(const char *cover, char *tavo_dir, char *owner, char *cover_name,
                         size_t cover_len, size_t tavo_dir_len, size_t owner_len,
                         size_t cover_name_len) {
@@ -138,10 +124,6 @@ extern "C" void tavarc_(const char *cover, char *tavo_dir, char *owner, char *co
   });
 }
 
-// tavful_(tavo directory, owner prefix, table name, table path out): the
-// table path directory + "!" + owner + "!" + table.  A non-blank directory is
-// normalised, a blank one becomes the current directory; a blank owner
-// becomes "vek".  A result that does not fit is left blank.
 extern "C" void tavful_(const char *tavo_dir, const char *owner, const char *table,
                         char *table_path, size_t tavo_dir_len, size_t owner_len, size_t table_len,
                         size_t table_path_len) {

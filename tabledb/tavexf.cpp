@@ -56,14 +56,6 @@ std::int32_t table_exists(std::string_view name, std::string_view tavo_dir, std:
 
 }  // namespace
 
-// tavexf2_(table name (up to 32), tavo directory, owner prefix, flag out):
-// 1 the table is in the owner's directory file; 0 it is not, or the
-// directory file cannot be opened; 2 an external table whose real data file
-// exists; -1 an external table whose real data file is missing (or whose
-// stored path is refused); 0 when an external table's own data file cannot
-// be opened or read.  A name with the history qualifier asks for the table's
-// history file instead: 1 when it exists, else 0.  The name is compared
-// upper-cased.
 extern "C" void tavexf2_(const char *name, const char *tavo_dir, const char *owner, int32_t *flag,
                          size_t name_len, size_t tavo_dir_len, size_t owner_len) {
   qxf::entry([&] {

@@ -425,11 +425,6 @@ void set_equation_evaluator(EquationEvaluator evaluate) {
 
 }  // namespace qxf::values
 
-// Decodes one item of a record into the value pair.
-// record: the record buffer (record_length bytes); descriptor: at least the
-// first four words of an item descriptor.  A start of 6001 or more is an
-// equation item (taveiv_ with slot start - 6000); everything else goes to
-// tavde2_.  Status and number as tavde2_ or taveiv_ give them.
 void tavdec_(const void *record, const int32_t *record_length, const int32_t *descriptor,
              double *number, char *text, int32_t *status, size_t text_len) {
   qxf::entry([&] {
@@ -443,20 +438,6 @@ void tavdec_(const void *record, const int32_t *record_length, const int32_t *de
   });
 }
 
-// Decodes one item of a record (no equation items), by the descriptor's start:
-// - below 0, a related item: the relational interface's decoder; 0 and -3
-//   are passed on, any other status becomes -2 with the number 0 (with no
-//   relate registered: -3, number 0, text blank);
-// - 1..5000, bytes of the record, by type: D the 8 digits as a whole number
-//   (-2 when they hold a "."), C the bytes into the blanked text, I and N the
-//   text read as a number (an explicit point places the decimals), B the
-//   2- or 4-byte integer, F the 4- or 8-byte float widened; blanks read as 0;
-// - above 5000, a pseudo-item (tavpiv_ with slot start - 5000): a failure
-//   becomes -2 with the number 0.
-// Statuses: 0; -1 type code outside 1..6, a width outside D 8, C 1..320,
-// I and N 1..16, B 2 or 4, F 4 or 8, or an item not wholly inside the record
-// length (start 0 included); -2 unreadable text.  On -1 and -2 the number is
-// 0.  Only a C item (or a related or pseudo-item) writes the text.
 void tavde2_(const void *record, const int32_t *record_length, const int32_t *descriptor,
              double *number, char *text, int32_t *status, size_t text_len) {
   qxf::entry([&] {
@@ -465,13 +446,6 @@ void tavde2_(const void *record, const int32_t *record_length, const int32_t *de
   });
 }
 
-// The value of equation item `slot` (1..20) for a record: the slot's code
-// evaluated against the record (the registered evaluator) into the number;
-// then by the equation's result type: logical, the text "T" when the number
-// is 1.0 and "F" otherwise; character, the text of the string-constant slot
-// the number names (tavstr_); numeric, the number alone.  A non-zero
-// evaluation status is returned as it is, the text untouched.  A slot
-// outside 1..20, or no evaluator registered: status -1, number 0.
 void taveiv_(const int32_t *slot, const void *record, const int32_t *record_length, double *number,
              char *text, int32_t *status, size_t text_len) {
   qxf::entry([&] {
@@ -495,9 +469,6 @@ void taveiv_(const int32_t *slot, const void *record, const int32_t *record_leng
   });
 }
 
-// text := the string-constant (STRCON) slot int(number + 0.1), blank-padded
-// to the field.  A number that names no slot (outside 1..100, NaN) gives a
-// blank text.
 void tavstr_(const double *number, char *text, size_t text_len) {
   qxf::entry([&] {
     using namespace qxf::trn;
@@ -511,24 +482,6 @@ void tavstr_(const double *number, char *text, size_t text_len) {
   });
 }
 
-// Encodes a value pair into one item of a record.
-// 1. Whatever the start, by type and width: NaN for a numeric type (D, I,
-//    N, B, F), a B item of width 2 outside -32768..32767, of width 4 outside
-//    the int32 range, an F item of width 4 beyond +-3.4028230607370965e+38,
-//    an N item of width 1 outside 0..9: -1.
-// 2. An equation item (start 6001 or more): -1.
-// 3. A related item (start below 0): the status of the relational
-//    interface's encoder (-3 with no relate registered).
-// 4. A pseudo-item (start 5001..6000): the status of tavpia_.
-// 5. An item of the record, which must lie wholly inside record_length:
-//    D the number rounded (ties away from zero) as 8 right-justified digits;
-//    C characters 1..width of the text (blank-padded when shorter);
-//    N with decimals and width above 1 the number as (Fw.d); I and other N
-//    the number rounded to a whole number, right-justified; B the number
-//    truncated toward zero; F the number (narrowed to 4 bytes for width 4).
-// Status 0, or -1 for a bad type or width (D 8, C 1..320, I and N 1..16,
-// B 2 or 4, F 4 or 8), a value whose text does not fit the item, or an item
-// outside the record.  On -1 the record is unchanged.
 void tavenc_(const int32_t *descriptor, const double *number, const char *text,
              const int32_t *record_length, void *record, int32_t *status, size_t text_len) {
   qxf::entry([&] {
@@ -556,22 +509,10 @@ void tavenc_(const int32_t *descriptor, const double *number, const char *text,
   });
 }
 
-// The output format text of an item for the host (five-word descriptor):
-// D by output width 5 "(I2,'/',I2)", 8 "(I2,'/',I2,'/',I2)", 10
-// "(I2,'/',I2,'/',I4)"; C "(A", the output width in three positions, ")";
-// I, B and N of output width 1 "(Iw)"; N and F "(Fw.d)"; w and d each in two
-// positions (wider when they need more).  Statuses, in the order of the
-// checks: -1 type code above 6 (a code below 1 is taken as D), -2 date
-// output width other than 5, 8 or 10, -3 C output width above 320, -4 B
-// width other than 2 or 4, -5 F width other than 4 or 8; each with its
-// message (nonftl_), the format text then left as it was.  0 otherwise.
 void tavfmt_(const int32_t *descriptor, char *format, int32_t *status, size_t format_len) {
   qxf::entry([&] { *status = qxf::values::output_format(descriptor, false, format, format_len); });
 }
 
-// As tavfmt_, the format texts of the listings: I and B items, and N and F
-// items without decimals, as "(F", w + 2, ".1)"; N and F items with decimals
-// as "(Fw.d)".  Same statuses and messages.
 void tavfmt2_(const int32_t *descriptor, char *format, int32_t *status, size_t format_len) {
   qxf::entry([&] { *status = qxf::values::output_format(descriptor, true, format, format_len); });
 }

@@ -25,13 +25,33 @@ extern "C" {
 
 /* Path of a named table's data file (an external table's real file);
  * status 0 or -1. */
+/* tavloc_(table name, tavo directory, owner prefix, path out, status out):
+ * the path of a named table's data file, an external table's real data file
+ * resolved.  Status 0; -1 when the owner's directory file cannot be opened
+ * or the table (upper-cased, 32 characters) is not in it; -1 with "Unable to
+ * open %1%" (tag "TAVLOC", the table's own data-file path) when an external
+ * table's path record cannot be opened or read, or its stored path is
+ * refused.  The path is left as it was on failure. */
 QXF_API void tavloc_(const char *name, const char *tavo_dir, const char *owner, char *path,
                      int32_t *status, size_t name_len, size_t tavo_dir_len, size_t owner_len,
                      size_t path_len);
 /* Storage-manager marker: tavasq_ result 1 marked, 0 not, -3 no directory
  * file or no such table; tavasf_ flag 1 sets, 0 clears, status 0 or -3. */
+/* tavasq_(table name, tavo directory, owner prefix, result out): 1 when the
+ * table carries the storage-manager marker "VARDOMEX", 0 when it does not;
+ * -3 with "Unable to open directory file %1%." (the directory-file path)
+ * when the owner's directory file cannot be opened, and with "Unable to read
+ * directory file %1%." when the table is not in it (both through warn_, no
+ * routine tag). */
 QXF_API void tavasq_(const char *name, const char *tavo_dir, const char *owner, int32_t *result,
                      size_t name_len, size_t tavo_dir_len, size_t owner_len);
+/* tavasf_(table name, tavo directory, owner prefix, flag, status out): flag 1
+ * writes the storage-manager marker "VARDOMEX" into the table's directory
+ * record, 0 clears it to blanks, any other flag leaves it; the record is
+ * written back (which renews its stamps).  Status 0, or -3 with a warning:
+ * "Unable to open directory file file." (no directory file), "Unable to read
+ * directory file." (table not found), "Unable to write to directory file."
+ * (the write failed). */
 QXF_API void tavasf_(const char *name, const char *tavo_dir, const char *owner, const int32_t *flag,
                      int32_t *status, size_t name_len, size_t tavo_dir_len, size_t owner_len);
 
@@ -41,27 +61,54 @@ QXF_API void tavasf_(const char *name, const char *tavo_dir, const char *owner, 
  * the tavo directory, owner field + ".dir" (8.3 style) or + "dr9" (long
  * style); an owner that cannot name a file gives a blank path.  Also sets
  * the external-path record length word (tavinf_ KODE 10) to 80. */
+/* tavbd0_(tavo directory, owner prefix, path out): the path of the owner's
+ * directory file: the owner field + ".dir" (8.3 style) or + "dr9" (long
+ * style) joined to the normalised tavo directory.  An owner field holding
+ * anything but letters, digits, "_" and "$" gives a blank path.  Sets the
+ * external-path record length word to 80 on every call. */
 QXF_API void tavbd0_(const char *tavo_dir, const char *owner, char *path, size_t tavo_dir_len,
                      size_t owner_len, size_t path_len);
 /* Internal name (8) of directory record number + 1: the owner field and the
  * number with leading zeros, four digits when style83 is true (-1), three
  * otherwise; upper-cased.  An owner that cannot name a file gives blanks. */
+/* tavbp0_(owner prefix, style flag (true 8.3), number, internal name out (8)):
+ * the owner field and the number with leading zeros, four digits in 8.3
+ * style and three in long style, upper-cased.  The caller passes the
+ * directory record number minus 1.  An owner that cannot name a file gives
+ * a blank name. */
 QXF_API void tavbp0_(const char *owner, const int32_t *style83, const int32_t *number,
                      char *internal, size_t owner_len, size_t internal_len);
 /* Path (255) of a table file of the internal name: kind 1 data, 2 items,
  * 4 history, 5 save, 6 access; upper-cased as a whole.  Another kind, or an
  * internal name that cannot name a file, gives a blank path. */
+/* tavbf0_(internal name, tavo directory, kind, path out): the path of a
+ * table file, kind 1 data, 2 items, 4 history, 5 save, 6 access, in the
+ * directory's style, upper-cased as a whole.  A leading "VEK" of the internal
+ * name is looked up as "vek" for the style.  Another kind, or an internal
+ * name with characters other than letters, digits, "_" and "$", gives a
+ * blank path. */
 QXF_API void tavbf0_(const char *internal, const char *tavo_dir, const int32_t *kind, char *path,
                      size_t internal_len, size_t tavo_dir_len, size_t path_len);
 /* Naming style of a directory: decision -1 8.3 style, 0 long style.  The
  * answer is cached per directory for the process (50 entries, round robin);
  * resettavo83_ empties the cache. */
+/* tavo83_(owner (three characters), directory, decision out): -1 when the
+ * directory uses the 8.3 style, 0 long style.  A directory seen before in
+ * the process (normalised and upper-cased) answers from the style cache,
+ * whatever the owner; otherwise owner + ".dir" present decides 8.3, owner +
+ * "dr9" long, then a coverage directory of the workspace holding "TDENV",
+ * "DENV." or "TIC.DBF" long, and finally the base library's default. */
 QXF_API void tavo83_(const char *owner, const char *dir, int32_t *decision, size_t owner_len,
                      size_t dir_len);
+/* resettavo83_(): empties the style cache. */
 QXF_API void resettavo83_(void);
 /* Opens a directory file (record length 380) with access 1 read or 2 read
  * and write, waiting on a busy file; unit out, status the open's (-1 for a
  * blank path).  Close the unit with iclose_. */
+/* tavod0_(path, access (1 read, 2 read and write), unit out, status out):
+ * opens a directory file with record length 380, the busy-file wait set to
+ * 60 and 2 for the open and back to 0 and 0 after it.  The status is the
+ * open's; a blank path (an owner that cannot name a file) fails with -1. */
 QXF_API void tavod0_(const char *path, const int32_t *access, int32_t *unit, int32_t *status,
                      size_t path_len);
 /* Searches the directory file open on unit for a table name (32): recno > 0
@@ -70,6 +117,18 @@ QXF_API void tavod0_(const char *path, const int32_t *access, int32_t *unit, int
  * last; -1 for an empty file).  Free records are skipped; a name written
  * entirely in lower case also finds its upper-cased form when nothing holds
  * it exactly. */
+/* tavscd_(unit, table name, record out (380 bytes), record number out): the
+ * search of a directory file from record 1 on.  Free records are skipped.
+ * The first record whose name equals the name (trailing blanks ignored) ends
+ * the search: its number is returned and the record is in the buffer.  A
+ * name written entirely in lower case also accepts its folded (upper-case)
+ * form when no record holds it exactly (the last such record wins).  Not
+ * found: minus the first free record number, or minus the number one past
+ * the last record (-1 for an empty file); the buffer then holds the last
+ * record read.  A record that cannot be read is passed over like a record of
+ * another table, never offered for a new entry: only the records the file
+ * holds count, so a failed read in the middle does not end the file there.
+ * The buffer need not be aligned. */
 QXF_API void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno,
                      size_t name_len);
 /* One record of a directory file (record length 380) or of an items file
@@ -79,19 +138,45 @@ QXF_API void tavscd_(const int32_t *unit, const char *name, void *record, int32_
  * stamps the record first (time of the write at offset 328, the process id
  * at 340 and 344), the stamps staying in the caller's record; the writes
  * leave the caller's record in native order. */
+/* irddir_(unit, record, record length (380), record number, status): reads
+ * one directory record and, when the read succeeded, converts it to native
+ * order.  The status is the read's. */
 QXF_API void irddir_(const int32_t *unit, void *record, const int32_t *record_len,
                      const int32_t *recno, int32_t *status);
+/* iwtdir_(unit, record, record length (380), record number, status): stamps
+ * the record (the current time in seconds since 1970 at offset 328, zero at
+ * 332 and 336, the process id at 340 and 344, whatever the caller put
+ * there), converts it to the file's order, writes it and converts it back.
+ * The status is the write's; the stamps stay in the caller's record. */
 QXF_API void iwtdir_(const int32_t *unit, void *record, const int32_t *record_len,
                      const int32_t *recno, int32_t *status);
+/* irditm_(unit, record, record length (144), record number, status): reads
+ * one item record and converts it to native order when the read succeeded. */
 QXF_API void irditm_(const int32_t *unit, void *record, const int32_t *record_len,
                      const int32_t *recno, int32_t *status);
+/* iwtitm_(unit, record, record length (144), record number, status): writes
+ * one item record in the file's order; the caller's copy stays native. */
 QXF_API void iwtitm_(const int32_t *unit, void *record, const int32_t *record_len,
                      const int32_t *recno, int32_t *status);
 /* External tables: tavnp0_ resolves a stored external path (in and out,
  * 255) against the tavo directory ("../" names a directory beside it);
  * tavxn0_ gives the stored form (80) of a real data-file path.  A path that
  * does not fit, or holds a control character, gives blanks. */
+/* tavnp0_(tavo directory, path in and out): a stored external path made
+ * usable: converted from the storage encoding, its separators normalised,
+ * then a path beginning "../" joined without it to the parent of the tavo
+ * directory and any other path joined to the tavo directory (an absolute
+ * path stands alone).  For the relative tavo directory "tavo" a leading
+ * "../" is dropped (the path is relative to the workspace, the current
+ * directory) and any other path is joined to "tavo".  A stored path holding
+ * a control character, or a result that does not fit the field, gives a
+ * blank path. */
 QXF_API void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_len);
+/* tavxn0_(tavo directory, path, stored form out): the external-path record
+ * text of a real data file: directory and path lower-cased; when the file's
+ * directory lies beside the tavo directory (the same parent), "../" + that
+ * directory's name + "/" + file name, otherwise the whole path; "/" as the
+ * separator; converted to the storage encoding.  Blank when it does not fit. */
 QXF_API void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_t tavo_dir_len,
                      size_t path_len, size_t stored_len);
 
@@ -99,26 +184,67 @@ QXF_API void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_
 
 /* A table path split into tavo directory (255), owner prefix (8) and table
  * name (32 or 35); always fills the three. */
+/* tavpth_(table path, tavo directory out, owner prefix out, table name out):
+ * splits a table path (forms above).  The text is first put into the host's
+ * path form and upper-cased.  A text with "@" goes to the hook of slot 1
+ * (zx_tavpth_f_) with the three outputs and three work texts; a status 0
+ * from it stands, anything else (no provider: -1) parses the text like any
+ * other.  In the plain-path form the tavo directory is normalised; in the
+ * separated forms it is taken as written.  No status: the outputs are always
+ * filled, possibly blank.  Table names longer than the caller's field are
+ * cut to it; a directory that does not fit is left blank. */
 QXF_API void tavpth_(const char *table_path, char *tavo_dir, char *owner, char *table,
                      size_t table_path_len, size_t tavo_dir_len, size_t owner_len,
                      size_t table_len);
 /* The tavo directory, owner ("vek") and upper-cased name of a coverage. */
+/* tavarc_(coverage path, tavo directory out, owner prefix out, coverage name
+ * out): the tavo directory "TAVO" beside the coverage (in its workspace),
+ * the owner "vek" and the coverage name (last component, upper-cased).  A
+ * blank coverage gives the normalised relative tavo directory and a blank
+ * name.  No status. */
 QXF_API void tavarc_(const char *cover, char *tavo_dir, char *owner, char *cover_name,
                      size_t cover_len, size_t tavo_dir_len, size_t owner_len,
                      size_t cover_name_len);
 /* The attribute-table name of a coverage by feature class type; fatal for
  * an invalid type. */
+/* tavcov_(coverage name, feature class type, subclass, table name out): the
+ * name of a coverage's attribute table: the upper-cased coverage name, "."
+ * and the type's suffix in lower case ("pat", "aat", ...), followed by the
+ * upper-cased subclass for types 6, 7, 8 and 11.  A history qualifier on the
+ * coverage name is carried over to the result.  A type other than 1-8, 11,
+ * 12, 102 and 103 is fatal: "Invalid type %1% (TAVCOV)", tag "TAVCOV"; the
+ * output is then left as it was. */
 QXF_API void tavcov_(const char *cover, const int32_t *type, const char *subclass, char *table,
                      size_t cover_len, size_t subclass_len, size_t table_len);
 /* A companion name of a coverage by kind 1-18 (+10000: the "_TMP" form);
  * fatal for a bad kind or a name of more than 27 characters. */
+/* tavnam_(coverage name, kind, name out): a companion name of a coverage: the
+ * coverage name and the kind's suffix (kinds 1-18: ".pat", ".aat", ".pat",
+ * ".bnd", ".tic", ".code", ".prf", ".arf", ".xrf", ".trn", ".add", ".rej",
+ * ".txt", ".clr", ".sta", ".hst", ".vat", ".stk"), then "_TMP" for kind +
+ * 10000, upper-cased.  A blank coverage name gives a blank name.  Fatal:
+ * "TYPE OUT OF RANGE (TAVOPN)" (number 27) for another kind, then "FILE NAME
+ * TOO LONG" (tag "TAVNAM") for a coverage name of more than 27 characters.
+ * A name that does not fit the output field is left blank rather than cut,
+ * so that the "_TMP" form never turns into the table's own name. */
 QXF_API void tavnam_(const char *cover, const int32_t *kind, char *name, size_t cover_len,
                      size_t name_len);
 /* The table path directory!owner!table of its parts. */
+/* tavful_(tavo directory, owner prefix, table name, table path out): the
+ * table path directory + "!" + owner + "!" + table.  A non-blank directory is
+ * normalised, a blank one becomes the current directory; a blank owner
+ * becomes "vek".  A result that does not fit is left blank. */
 QXF_API void tavful_(const char *tavo_dir, const char *owner, const char *table, char *table_path,
                      size_t tavo_dir_len, size_t owner_len, size_t table_len,
                      size_t table_path_len);
 /* A work-table name "$$TEMPnnnn" not taken in the directory and owner. */
+/* tavtmp_(tavo directory, owner prefix, table name out): the first name
+ * "$$TEMP" + the work-table counter as four digits for which the table-exists
+ * wrapper (tavexf_, slot 78) answers 0 in that directory and owner; every
+ * name tried advances the counter (9999 wraps to 0).  Any non-zero answer
+ * (1, 2, or -1 for an external table without its real file) counts as
+ * taken.  After all 10,000 names were tried (only a provider of slot 78 that
+ * never answers 0 gets there) the output is left blank. */
 QXF_API void tavtmp_(const char *tavo_dir, const char *owner, char *table, size_t tavo_dir_len,
                      size_t owner_len, size_t table_len);
 
@@ -128,6 +254,14 @@ QXF_API void tavtmp_(const char *tavo_dir, const char *owner, char *table, size_
  * exists, -1 an external table whose real data file is missing. */
 QXF_API void tavexf_(const char *name, const char *tavo_dir, const char *owner, int32_t *flag,
                      size_t name_len, size_t tavo_dir_len, size_t owner_len);
+/* tavexf2_(table name (up to 32), tavo directory, owner prefix, flag out):
+ * 1 the table is in the owner's directory file; 0 it is not, or the
+ * directory file cannot be opened; 2 an external table whose real data file
+ * exists; -1 an external table whose real data file is missing (or whose
+ * stored path is refused); 0 when an external table's own data file cannot
+ * be opened or read.  A name with the history qualifier asks for the table's
+ * history file instead: 1 when it exists, else 0.  The name is compared
+ * upper-cased. */
 QXF_API void tavexf2_(const char *name, const char *tavo_dir, const char *owner, int32_t *flag,
                       size_t name_len, size_t tavo_dir_len, size_t owner_len);
 
@@ -137,32 +271,103 @@ QXF_API void tavexf2_(const char *name, const char *tavo_dir, const char *owner,
 /* Decoding: the value of the item in the record; status 0, -1 bad type or
  * width, -2 unreadable text or failed related or pseudo-item, -3 related row
  * not available.  tavde2_ does the same without equation items. */
+/* Decodes one item of a record into the value pair.
+ * record: the record buffer (record_length bytes); descriptor: at least the
+ * first four words of an item descriptor.  A start of 6001 or more is an
+ * equation item (taveiv_ with slot start - 6000); everything else goes to
+ * tavde2_.  Status and number as tavde2_ or taveiv_ give them. */
 QXF_API void tavdec_(const void *record, const int32_t *record_length, const int32_t *descriptor,
                      double *number, char *text, int32_t *status, size_t text_len);
+/* Decodes one item of a record (no equation items), by the descriptor's start:
+ * - below 0, a related item: the relational interface's decoder; 0 and -3
+ *   are passed on, any other status becomes -2 with the number 0 (with no
+ *   relate registered: -3, number 0, text blank);
+ * - 1..5000, bytes of the record, by type: D the 8 digits as a whole number
+ *   (-2 when they hold a "."), C the bytes into the blanked text, I and N the
+ *   text read as a number (an explicit point places the decimals), B the
+ *   2- or 4-byte integer, F the 4- or 8-byte float widened; blanks read as 0;
+ * - above 5000, a pseudo-item (tavpiv_ with slot start - 5000): a failure
+ *   becomes -2 with the number 0.
+ * Statuses: 0; -1 type code outside 1..6, a width outside D 8, C 1..320,
+ * I and N 1..16, B 2 or 4, F 4 or 8, or an item not wholly inside the record
+ * length (start 0 included); -2 unreadable text.  On -1 and -2 the number is
+ * 0.  Only a C item (or a related or pseudo-item) writes the text. */
 QXF_API void tavde2_(const void *record, const int32_t *record_length, const int32_t *descriptor,
                      double *number, char *text, int32_t *status, size_t text_len);
 /* The value of equation slot 1..20 for the record. */
+/* The value of equation item `slot` (1..20) for a record: the slot's code
+ * evaluated against the record (the registered evaluator) into the number;
+ * then by the equation's result type: logical, the text "T" when the number
+ * is 1.0 and "F" otherwise; character, the text of the string-constant slot
+ * the number names (tavstr_); numeric, the number alone.  A non-zero
+ * evaluation status is returned as it is, the text untouched.  A slot
+ * outside 1..20, or no evaluator registered: status -1, number 0. */
 QXF_API void taveiv_(const int32_t *slot, const void *record, const int32_t *record_length,
                      double *number, char *text, int32_t *status, size_t text_len);
 /* The text of the string-constant slot int(number + 0.1). */
+/* text := the string-constant (STRCON) slot int(number + 0.1), blank-padded
+ * to the field.  A number that names no slot (outside 1..100, NaN) gives a
+ * blank text. */
 QXF_API void tavstr_(const double *number, char *text, size_t text_len);
 
 /* Encoding: the pair into the item's bytes of the record; status 0 or -1
  * (value out of range or too wide, NaN, equation item, bad type or width);
  * related and pseudo-items give the status of the routine that stores them. */
+/* Encodes a value pair into one item of a record.
+ * 1. Whatever the start, by type and width: NaN for a numeric type (D, I,
+ *    N, B, F), a B item of width 2 outside -32768..32767, of width 4 outside
+ *    the int32 range, an F item of width 4 beyond +-3.4028230607370965e+38,
+ *    an N item of width 1 outside 0..9: -1.
+ * 2. An equation item (start 6001 or more): -1.
+ * 3. A related item (start below 0): the status of the relational
+ *    interface's encoder (-3 with no relate registered).
+ * 4. A pseudo-item (start 5001..6000): the status of tavpia_.
+ * 5. An item of the record, which must lie wholly inside record_length:
+ *    D the number rounded (ties away from zero) as 8 right-justified digits;
+ *    C characters 1..width of the text (blank-padded when shorter);
+ *    N with decimals and width above 1 the number as (Fw.d); I and other N
+ *    the number rounded to a whole number, right-justified; B the number
+ *    truncated toward zero; F the number (narrowed to 4 bytes for width 4).
+ * Status 0, or -1 for a bad type or width (D 8, C 1..320, I and N 1..16,
+ * B 2 or 4, F 4 or 8), a value whose text does not fit the item, or an item
+ * outside the record.  On -1 the record is unchanged. */
 QXF_API void tavenc_(const int32_t *descriptor, const double *number, const char *text,
                      const int32_t *record_length, void *record, int32_t *status, size_t text_len);
 
 /* Output format texts: tavfmt_ for the host, tavfmt2_ for the listings;
  * status 0, -1 bad type, -2 date output width, -3 character output width,
  * -4 B width, -5 F width (each with its message). */
+/* The output format text of an item for the host (five-word descriptor):
+ * D by output width 5 "(I2,'/',I2)", 8 "(I2,'/',I2,'/',I2)", 10
+ * "(I2,'/',I2,'/',I4)"; C "(A", the output width in three positions, ")";
+ * I, B and N of output width 1 "(Iw)"; N and F "(Fw.d)"; w and d each in two
+ * positions (wider when they need more).  Statuses, in the order of the
+ * checks: -1 type code above 6 (a code below 1 is taken as D), -2 date
+ * output width other than 5, 8 or 10, -3 C output width above 320, -4 B
+ * width other than 2 or 4, -5 F width other than 4 or 8; each with its
+ * message (nonftl_), the format text then left as it was.  0 otherwise. */
 QXF_API void tavfmt_(const int32_t *descriptor, char *format, int32_t *status, size_t format_len);
+/* As tavfmt_, the format texts of the listings: I and B items, and N and F
+ * items without decimals, as "(F", w + 2, ".1)"; N and F items with decimals
+ * as "(Fw.d)".  Same statuses and messages. */
 QXF_API void tavfmt2_(const int32_t *descriptor, char *format, int32_t *status, size_t format_len);
 
 /* The display text of an item value record (the descriptor's five words at
  * offset 0, the number at 48, the address of a NUL-terminated text at 56)
  * into out: 0; -1 type code outside 1..6; -2 date output width other than
  * 5, 8 or 10. */
+/* The display text of one item value record into out, by the type code:
+ * D the number as yyyymmdd shown by output width as mm/dd (5), mm/dd/yy (8)
+ * or mm/dd/yyyy (10); C the text left-justified in exactly width
+ * characters, cut or blank-padded (a negative width as 0; a null text as
+ * empty); I and B the number truncated toward zero, right-justified in the
+ * output width (a number beyond the int32 range printed whole, never
+ * converted to an integer); N and F the number with the decimals,
+ * right-justified in the output width.  Returns 0; -1 for a type code
+ * outside 1..6 and -2 for a date output width other than 5, 8 or 10, both
+ * without writing.  out holds the output width (C: the width) plus one, and
+ * at least 11 bytes for a date.  A date number without 8 digits shows the
+ * characters its text has at those places (blanks where it has none). */
 QXF_API int32_t sprint_tavo(char *out, const void *value_record);
 
 /* Value-argument twins. */
