@@ -334,7 +334,7 @@ void cpyxmltab_(const char *from, const char *to, int32_t *status, size_t from_l
       tavxml_nam_(&dst.channel, b.data(), b.size());
       const std::string sa = trimmed(a.data(), a.size()), sb = trimmed(b.data(), b.size());
       if (sa.empty() || sb.empty()) continue;
-      if (aexist_(sa.data(), sa.size()) == 0 || aexist_(sb.data(), sb.size()) != 0) continue;
+      if (aexist_(sa.data(), sa.size()) != 0 || aexist_(sb.data(), sb.size()) == 0) continue;  // 0: exists
       std::int32_t st = 0;
       tavxml_cpy_(&src.channel, &dst.channel, &st);
     }

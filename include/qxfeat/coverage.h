@@ -433,6 +433,57 @@ QXF_API void cpytrn_(const char *from, const char *to, int32_t *status, size_t f
 QXF_API void cpyxmltab_(const char *from, const char *to, int32_t *status, size_t from_len,
                         size_t to_len);
 
+/* ---- the coverage copy ----------------------------------------------------------- */
+
+/* ccopy_(from coverage, to coverage, status): a new coverage with every file
+ * and every table of the source, named after the target: the directory's
+ * regular files copied whole when the source precision equals the current
+ * one, both workspaces use the same naming style and the source has no GRP
+ * file, else class by class (cmovec_); then the TIC and BND tables built
+ * anew (precisions differ) or the fresh TIC table erased; then the tables
+ * (cpycov_).  Symbolic links and other non-regular entries of the source
+ * are never read.  The source is never changed.  Status, in the order of the
+ * checks: -1 the source is no coverage (silent); -1 a table of the source
+ * has a twin in the target workspace (copychk_'s notices; nothing created);
+ * ccreat_'s status (-1 the target exists, -2 a bad or too long name;
+ * nothing created); -1 the source directory cannot be read; the status of
+ * building or erasing the TIC table; -1 the tables did not go over ("**
+ * Unable to copy attribute files **").  After a negative status past the
+ * creation, the target coverage and the tables it received are removed.
+ * 1: every step done but some files did not go over (each named by "Error
+ * in copying "%1%" file."); the target stays.  0 copied. */
+QXF_API void ccopy_(const char *from, const char *to, int32_t *status, size_t from_len,
+                    size_t to_len);
+/* ccopyex_: ccopy_ always class by class, skipping the classes whose word
+ * occurs in the exclusion list (see cmovec_). */
+QXF_API void ccopyex_(const char *from, const char *to, const char *exclude, int32_t *status,
+                      size_t from_len, size_t to_len, size_t exclude_len);
+/* cmovec_(from directory, to directory, exclusion list, status): each
+ * regular file of the source coverage directory goes to the routine of its
+ * class (ARC, LAB, TIC, BND, PAL, CNT, TXT, TAT, PAT, AAT, NAT, NAL, RAT,
+ * SEC, MSK, TOL, PFF, TRN, PRJ, LOG, LNK, ADP, ADD, ADI, XBN, ABN, PBN, TBN,
+ * RBN, REJ, RXP, GRP, METADATA.XML and their partners ARX, DBLTIC, DBLBND,
+ * PAX, CNX, NAX, PAR, PFX; QXG files as bytes); any other file is skipped.
+ * A list of 3 or more characters skips the classes whose word it contains
+ * (exact case, substring).  A file that fails: "Error in copying "%1%"
+ * file." (the class, non-fatal), the scan goes on.  Status 0; 1 a file
+ * failed; -1 the source directory cannot be read. */
+QXF_API void cmovec_(const char *from, const char *to, const char *exclude, int32_t *status,
+                     size_t from_len, size_t to_len, size_t exclude_len);
+/* copychk_: every table of the source whose twin exists in the target's
+ * workspace: the notice "%1% already exists in the output workspace."; -1
+ * when any, else 0 (also when the source has no tables). */
+QXF_API void copychk_(const char *from, const char *to, int32_t *status, size_t from_len,
+                      size_t to_len);
+/* cpyxml_: copies the METADATA file (code 104) when the target lacks it and
+ * the tables' XML companions the target lacks; -1 the source is no
+ * coverage; 0. */
+QXF_API void cpyxml_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+/* Value forms: the status; cmovecC consults the list by its string length. */
+QXF_API int32_t ccopyC(const char *from, const char *to);
+QXF_API int32_t cmovecC(const char *from, const char *to, const char *exclude);
+
 /* ---- renaming and deleting a coverage, the upkeep of its tables ------------------- */
 
 /* crenam_(from coverage, to coverage, status): renames the coverage
