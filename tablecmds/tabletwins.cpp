@@ -1,7 +1,9 @@
 // Value-argument entries of the coverage table routines that the host
 // reaches beside the table commands: the table list of a coverage
-// (tavmatC), pointing an external table at a path (rextrnC) and comparing
-// the user items of two attribute tables (itmts2C).  Each is a thin
+// (tavmatC), pointing an external table at a path (rextrnC), copying a
+// data set's tables (cpygrdC) and a route subclass table (ratcpyC),
+// renaming and erasing a coverage's tables (rntavoC, kltavoC) and
+// comparing the user items of two attribute tables (itmts2C).  Each is a thin
 // wrapper over its by-reference routine: numbers by value, texts as
 // NUL-terminated strings of their own length, names returned as
 // NUL-terminated strings, the status as the result.
@@ -71,5 +73,44 @@ int32_t itmts2C(int32_t channel1, int32_t channel2, int32_t cls, int32_t *status
     itmts2_(&channel1, &channel2, &cls, &same, &st);
     if (status != nullptr) *status = st;
     return st == 0 ? qxf::twin::exists_result(same) : int32_t{0};
+  });
+}
+
+int32_t cpygrdC(const char *from, const char *to) {
+  return qxf::entry(int32_t{-1}, [&] {
+    const Text f(from), t(to);
+    int32_t status = 0;
+    cpygrd_(f.data, t.data, &status, f.size, t.size);
+    return status;
+  });
+}
+
+int32_t ratcpyC(const char *from, const char *from_sub, const char *to, const char *to_sub,
+                int32_t *largest) {
+  return qxf::entry(int32_t{-1}, [&] {
+    const Text f(from), fs(from_sub), t(to), ts(to_sub);
+    int32_t most = 0, status = 0;
+    ratcpy_(f.data, fs.data, t.data, ts.data, &most, &status, f.size, fs.size, t.size, ts.size);
+    if (largest != nullptr) *largest = most;
+    return status;
+  });
+}
+
+int32_t rntavoC(const char *from, const char *to) {
+  return qxf::entry(int32_t{-1}, [&] {
+    const Text f(from), t(to);
+    int32_t status = 0;
+    rntavo_(f.data, t.data, &status, f.size, t.size);
+    return status;
+  });
+}
+
+// kltavoC: 1 when kltavo_ gives 0, else -1.
+int32_t kltavoC(const char *cover, int32_t mode) {
+  return qxf::entry(int32_t{-1}, [&] {
+    const Text c(cover);
+    int32_t status = 0;
+    kltavo_(c.data, &mode, &status, c.size);
+    return status == 0 ? int32_t{1} : int32_t{-1};
   });
 }

@@ -1,6 +1,8 @@
 /* Table commands and listings: item templates and item checks, item
- * listings, directory listings with the directory scan, and the item
- * description file.
+ * listings, directory listings with the directory scan, the item
+ * description file, the item commands with the merge engine and the index
+ * keeping, CALCULATE and MOVEITEM, lookup tables, and the value-argument
+ * entries of these and of a few coverage table routines.
  *
  * By-reference conventions as in export.h: texts are blank-padded fields
  * whose lengths follow all visible arguments, in order; arrays of names are
@@ -639,6 +641,16 @@ QXF_API int32_t tavmatC(const char *cover, const char *tavo_dir, const char *own
 /* rextrnC(table, data path, tavo directory, owner): rextrn_; its status. */
 QXF_API int32_t rextrnC(const char *table, const char *path, const char *tavo_dir,
                         const char *owner);
+/* cpygrdC(from, to): cpygrd_; its status.  ratcpyC(from coverage, from
+ * subclass, to coverage, to subclass, out largest): ratcpy_; the largest
+ * value through the pointer; its status.  rntavoC(from coverage, to
+ * coverage): rntavo_; its status.  kltavoC(coverage, mode): kltavo_; 1
+ * when its status is 0, else -1. */
+QXF_API int32_t cpygrdC(const char *from, const char *to);
+QXF_API int32_t ratcpyC(const char *from, const char *from_sub, const char *to,
+                        const char *to_sub, int32_t *largest);
+QXF_API int32_t rntavoC(const char *from, const char *to);
+QXF_API int32_t kltavoC(const char *cover, int32_t mode);
 /* itmts2C(channel 1, channel 2, feature class type, out status): 1 when
  * the two attribute tables have the same user items, else 0; 0 whenever
  * the status is not 0. */

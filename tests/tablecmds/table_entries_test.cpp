@@ -1,8 +1,13 @@
 // The value-argument entries of the coverage table routines: the table list
-// with its maximum and flags, re-pointing an external table, and the
-// comparison of two attribute tables' user items.
+// with its maximum and flags, re-pointing an external table, copying,
+// renaming and erasing a coverage's tables, the route subclass copy with
+// its largest value, and the comparison of two attribute tables' user
+// items.
+#include <cstring>
+
 #include "qxfeat/coverage.h"
 #include "tablecmds/cmds_fixture.hpp"
+#include "tabledb/attables/attables_fixture.hpp"
 
 namespace cmds_test {
 namespace {
@@ -87,6 +92,75 @@ TEST_F(TableEntries, Itmts2CGivesOneOnlyForTablesThatMatch) {
   EXPECT_EQ(status, 0);
   tavcls_(&a.channel);
   tavcls_(&b.channel);
+}
+
+// A coverage ROADS with an internal table ROADS.CODE of two records.
+class CoverageTableEntries : public attables_test::AttablesTest {
+ protected:
+  void SetUp() override {
+    AttablesTest::SetUp();
+    roads = make_cover("roads");
+    const int32_t ch = define("ROADS.CODE");
+    ASSERT_GT(ch, 0);
+    ASSERT_EQ(add(ch, "NAME", 2, 4), 0);
+    for (int32_t n = 1; n <= 2; ++n) {
+      std::string r = "nm" + std::to_string(n) + " ";
+      int32_t st = 0, c = ch;
+      tavput_(&c, &n, r.data(), &st);
+      ASSERT_EQ(st, 0);
+    }
+    int32_t c = ch;
+    tavcls_(&c);
+  }
+  std::string roads;
+};
+
+TEST_F(CoverageTableEntries, CpygrdCCopiesTheTablesUnderTheTargetName) {
+  const std::string copy = make_cover("copy");
+  EXPECT_EQ(cpygrdC(roads.c_str(), copy.c_str()), 0);
+  EXPECT_EQ(exists("COPY.CODE"), 1);
+  EXPECT_EQ(exists("ROADS.CODE"), 1);
+  Opened o = open("COPY.CODE", 1);
+  EXPECT_EQ(o.count, 2);
+  tavcls_(&o.channel);
+}
+
+TEST_F(CoverageTableEntries, RntavoCRenamesTheTablesAfterTheNewCoverage) {
+  const std::string streets = ws + "/streets";
+  EXPECT_EQ(rntavoC(roads.c_str(), streets.c_str()), 0);
+  EXPECT_EQ(exists("STREETS.CODE"), 1);
+  EXPECT_EQ(exists("ROADS.CODE"), 0);
+}
+
+TEST_F(CoverageTableEntries, KltavoCGivesOneWhenTheTablesGoAndMinusOneForABlankCoverage) {
+  EXPECT_EQ(kltavoC(roads.c_str(), 1), 1);  // mode 1 leaves internal tables
+  EXPECT_EQ(exists("ROADS.CODE"), 1);
+  EXPECT_EQ(kltavoC(roads.c_str(), 2), 1);
+  EXPECT_EQ(exists("ROADS.CODE"), 0);
+  EXPECT_EQ(kltavoC("", 2), -1);
+}
+
+TEST_F(CoverageTableEntries, RatcpyCCopiesARouteTableAndGivesItsLargestValue) {
+  Made m = create(roads, 8, "BUS");
+  ASSERT_EQ(m.status, 0);
+  const int32_t len = info(m.channel, 2);
+  for (int32_t n = 1; n <= 2; ++n) {
+    std::vector<char> r(static_cast<std::size_t>(len), 0);
+    const int32_t value = 40 * n;
+    std::memcpy(r.data() + 4, &value, 4);  // the second word
+    int32_t st = 0;
+    tavput_(&m.channel, &n, r.data(), &st);
+    ASSERT_EQ(st, 0);
+  }
+  tavcls_(&m.channel);
+  const std::string to = make_cover("to");
+  int32_t largest = -5;
+  EXPECT_EQ(ratcpyC(roads.c_str(), "BUS", to.c_str(), "BUS", &largest), 0);
+  EXPECT_EQ(largest, 80);
+  EXPECT_GT(open_at(to, 8, 1, "BUS"), 0);
+  largest = -5;
+  EXPECT_EQ(ratcpyC(roads.c_str(), "NONE", to.c_str(), "NONE", &largest), -1);
+  EXPECT_EQ(largest, 0);
 }
 
 }  // namespace
