@@ -46,7 +46,10 @@ QXF_API FEAT_CallTable *FEAT_Call(void);
  * counted, so the next featinitC tries again).  A failure inside the tabular
  * start-up does not change the result.
  * featinit_: the same; status (out) 0 when the library is started, -1 when
- * the first start-up failed. */
+ * the first start-up failed.
+ * After any routine, qxb_last_call_fatal() (qxbase/messages.h) tells
+ * whether a fatal error ended it: a fatal error leaves statuses and out
+ * arguments as they were at that point, so they do not show it. */
 QXF_API int32_t featinitC(void);
 QXF_API void featinit_(int32_t *status);
 /* featendC: ends one start-up; with no start-up to match it does nothing.
