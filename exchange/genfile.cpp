@@ -85,6 +85,7 @@ struct Channel {
   // The line being returned in pieces.
   Vertex carry;
   int32_t saved_code = 0;
+  int32_t saved_status = 0;  // -3 when the line's code was not established
   bool saved_keep = true;
   bool missing_z = false;
 };
@@ -427,6 +428,7 @@ int32_t read_line(int32_t ch, int32_t &code, double *xy, float *z, int32_t &n, b
   if (!c.fresh) {
     code = c.saved_code;
     keep = c.saved_keep;
+    status = c.saved_status;
     xy[0] = c.carry.x;
     xy[1] = c.carry.y;
     z[0] = c.carry.z;
@@ -456,6 +458,7 @@ int32_t read_line(int32_t ch, int32_t &code, double *xy, float *z, int32_t &n, b
     if (surface_type(c, code, keep) != 0) status = -3;
     c.saved_code = code;
     c.saved_keep = keep;
+    c.saved_status = status;
   }
   for (;;) {
     const int32_t st = read_record(c, r);
