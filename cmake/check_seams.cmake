@@ -9,11 +9,8 @@ set(rules
     "tabledb:relate/|index/|dbi/|tablecmds/|exchange/|coverage/|generalize/|centerline/"
     "geometry:featurefiles/|tabledb/|coverage/|expr/|index/|tablecmds/|relate/|dbi/|exchange/|generalize/|centerline/")
 # Crossings known and still to be removed ("file: included header"): they
-# are reported but do not fail; any other crossing fails.
-set(known
-    # the ARC family's stored vertex count, for reading arcs of any size;
-    # to come through a hook or a public routine instead
-    "geometry/topology.cpp: featurefiles/arc.hpp")
+# are reported but do not fail; any other crossing fails.  None at present.
+set(known)
 set(violations "")
 set(tolerated "")
 foreach(rule IN LISTS rules)

@@ -1,12 +1,13 @@
 // Reading polygon topology (see topology.hpp): polygon arc lists out of
-// PALREC block by block, arcs into records sized for them.
+// PALREC block by block, arcs into a record sized from the ARC file's
+// length, which bounds every arc in it.
 #include "geometry/topology.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
-#include "featurefiles/arc.hpp"
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/palrec.h"
 
@@ -16,28 +17,48 @@ namespace {
 
 constexpr std::int32_t kHeaderWords = 6;              // user id, nodes, polygons, vertex count
 constexpr std::size_t kHeaderDoubles = 3;             // the six header words as doubles
-constexpr std::int32_t kUnknownLengthVertices = 500;  // an arc whose size cannot be asked first
+constexpr std::int32_t kStoredWordsPerVertex = 2;     // a single-precision pair, the densest
+constexpr std::int32_t kUnknownLengthVertices = 500;  // least room: the longest arc written
 constexpr std::int32_t kBlock = QXF_PAL_BLOCK_TRIPLES;
 
 }  // namespace
 
+void ArcReader::Buffer::reserve(std::size_t doubles) {
+  if (doubles <= size) return;
+  // calloc: a large block comes as untouched zero pages, so only the words
+  // a read writes take memory.
+  std::unique_ptr<double, Free> grown(static_cast<double *>(std::calloc(doubles, sizeof(double))));
+  if (!grown) throw std::bad_alloc();
+  data = std::move(grown);
+  size = doubles;
+}
+
 std::int32_t ArcReader::read(std::int32_t number, Arc &arc) {
   std::int32_t recno = std::abs(number);
-  // The stored arc's vertex count sizes the record; a file not open in this
-  // library (one a provider serves) gets the largest arc the library writes.
-  std::int32_t n = qxf::ff::arc_vertex_count(&handle_, recno);
-  if (n < 0) n = kUnknownLengthVertices;
-  record_.assign(kHeaderDoubles + 2 * static_cast<std::size_t>(n), 0.0);
+  // No record is longer than the whole file, whose length in words arcsiz_
+  // gives (the sum of its records' lengths): an arc of it has at most
+  // (size - 6) / 2 vertices, whatever the precision.  A file of unknown
+  // size (0: one a provider serves without its size) gets room for the
+  // largest arc the library writes, as does every smaller file.
+  std::int32_t words = 0;
+  arcsiz_(&handle_, &words);
+  const std::int32_t bound = std::max(words - kHeaderWords, 0) / kStoredWordsPerVertex;
+  const std::int32_t n = std::max(bound, kUnknownLengthVertices);
+  record_.reserve(kHeaderDoubles + 2 * static_cast<std::size_t>(n));
+  // A read that succeeds fills the header and the vertices it counts; the
+  // header starts as zeros, so one that fills nothing gives an empty arc.
+  double *record = record_.data.get();
+  std::fill(record, record + kHeaderDoubles, 0.0);
   std::int32_t status = 0;
-  arcrdr_(&handle_, &recno, record_.data(), &status);
+  arcrdr_(&handle_, &recno, record, &status);
   if (status != 0) return status;
   std::int32_t header[kHeaderWords];
-  std::memcpy(header, record_.data(), sizeof header);
+  std::memcpy(header, record, sizeof header);
   const std::int32_t stored = std::clamp(header[5], 0, n);
   arc.left = header[3];
   arc.right = header[4];
-  arc.xy.assign(record_.begin() + kHeaderDoubles,
-                record_.begin() + kHeaderDoubles + 2 * static_cast<std::size_t>(stored));
+  arc.xy.assign(record + kHeaderDoubles,
+                record + kHeaderDoubles + 2 * static_cast<std::size_t>(stored));
   return 0;
 }
 

@@ -1,16 +1,21 @@
 // Reading a coverage's polygon topology for the polygon walkers and the
 // dissolve: a polygon's whole arc list out of the shared PALREC block (its
-// continuation blocks included) and one arc at a time into a record sized
-// for its vertex count.  These are the only places where the geometry layer
-// reads feature-class records, and they read them only through the
-// call-table wrappers palrdr_, palrdm_ and arcrdr_.
+// continuation blocks included) and one arc at a time into a record that
+// the ARC file's length bounds.  These are the only places where the
+// geometry layer reads feature-class records, and they read them only
+// through the call-table wrappers palrdr_, palrdm_, arcrdr_ and arcsiz_.
 //
-// State: none beyond the caller's reader objects.  No fixed limits: arcs of
-// any vertex count and polygons of any number of triples are read whole.
+// State: none beyond the caller's reader objects (an arc reader keeps its
+// record between reads).  No fixed limits: arcs of any vertex count and
+// polygons of any number of triples are read whole.  The arc record is
+// reserved for the whole file's length; calloc maps a large block as
+// untouched zero pages, so only the pages the reads write take memory.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace qxf::geom::topo {
@@ -30,14 +35,26 @@ class ArcReader {
  public:
   explicit ArcReader(std::int32_t handle) : handle_(handle) {}
   // Reads arc |number| (the sign is ignored); the status of arcrdr_ (0 read).
-  // The record is sized from the stored arc, so any vertex count fits.
+  // The record is sized from the file's length in words (arcsiz_), which no
+  // arc exceeds, so any vertex count fits.
   std::int32_t read(std::int32_t number, Arc &arc);
   // Only the two polygon numbers of the arc.
   std::int32_t sides(std::int32_t number, std::int32_t &left, std::int32_t &right);
 
  private:
+  // The record arcrdr_ fills: 3 doubles of header words, then the pairs.
+  // It grows with the file's length and is kept between reads.
+  struct Buffer {
+    struct Free {
+      void operator()(double *p) const { std::free(p); }
+    };
+    std::unique_ptr<double, Free> data;
+    std::size_t size = 0;  // in doubles
+    void reserve(std::size_t doubles);
+  };
+
   std::int32_t handle_;
-  std::vector<double> record_;  // 3 doubles of header words, then the pairs
+  Buffer record_;
   Arc scratch_;
 };
 

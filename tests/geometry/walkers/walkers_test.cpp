@@ -260,6 +260,27 @@ TEST_F(WalkersTest, MissingArcsEndTheWalksWithoutReusingARecord) {
   EXPECT_EQ(r[1].arcs, std::vector<int32_t>{3});
 }
 
+// Arcs of any vertex count are read whole, whatever the lengths of the
+// arcs read before and after them: P2's ring is a short arc up its left
+// edge, one of 1501 vertices along its top (far past the 500 of the longest
+// arc the library writes) and a short one back down and along the bottom.
+TEST_F(WalkersTest, ArcsLongerThanTheLongestWrittenAreReadWhole) {
+  std::vector<double> top;
+  for (int x = 0; x <= 1500; ++x) top.insert(top.end(), {double(x), 10});
+  const std::vector<ArcDef> arcs = {
+      {{0, 0, 0, 10}, 1, 2}, {top, 1, 2}, {{1500, 10, 1500, 0, 0, 0}, 1, 2}};
+  write_coverage(arcs, {{-3, -2, -1}, {1, 2, 3}});
+  std::vector<double> whole = {0, 0};
+  whole.insert(whole.end(), top.begin(), top.end());
+  whole.insert(whole.end(), {1500, 0, 0, 0});
+  const Ring r = ring(2, 2000);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.xy, whole);
+  EXPECT_TRUE(inside(2, 1499.5, 9.5));
+  EXPECT_FALSE(inside(2, 1500.5, 9.5));
+  EXPECT_FALSE(inside(2, 700, 10.5));
+}
+
 TEST_F(WalkersTest, DismrgWithoutTheSharedArcInTheNeighbourCopiesNothingOfIt) {
   const int32_t a_arc[] = {1, 2}, a_left[] = {1, 3}, a_right[] = {2, 2};
   const int32_t b_arc[] = {3, 7}, b_left[] = {1, 3}, b_right[] = {3, 8};
