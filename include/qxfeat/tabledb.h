@@ -828,7 +828,11 @@ QXF_API void tavadi_(const int32_t *channel, const int32_t *mode, const char *na
  * items file cannot take the item), or the name is already an item,
  * pseudo-item or related item of the channel; -3 the record would
  * exceed 4096 bytes (nothing changed); 0 added.  A directory file that
- * cannot be opened or read is the fatal "MISSING DIRECTORY" (tag "TAVADI"). */
+ * cannot be opened or read is the fatal "MISSING DIRECTORY" (tag "TAVADI").
+ * The type code, width, output width and decimals are not checked: they
+ * are stored as given (as int16), so an item of a type outside 1..6 or a
+ * width its type does not allow is added with status 0, and the value
+ * routines then refuse it (tavde2_ and tavenc_: -1). */
 QXF_API void tavadi2_(const int32_t *channel, const int32_t *mode, const char *name,
                       const char *alternate, const char *follow, const int32_t *type,
                       const int32_t *width, const int32_t *output_width, const int32_t *decimals,
