@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame/entry.hpp"
+#include "dbi/dbicursors.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
@@ -79,7 +80,21 @@ std::int32_t get(std::int32_t cursor, Slot &slot) {
   return st;
 }
 
-void invalidate(std::int32_t cursor) { rdbbbf_(&cursor); }
+// Whether every level of the slot holds an open DBI cursor; a chain that
+// does not reaches no related row and counts as failed.
+bool reachable(const Slot &slot) {
+  if (slot.levels < 1 || slot.levels > kLevels) return false;
+  for (std::int32_t l = 0; l < slot.levels; ++l) {
+    const qxf::dbi::Cursor *c = qxf::dbi::cursor(slot.level[l].cursor);
+    if (c == nullptr || c->channel == -1) return false;
+  }
+  return true;
+}
+
+void invalidate(std::int32_t cursor) {
+  const qxf::dbi::Cursor *c = qxf::dbi::cursor(cursor);
+  if (c != nullptr && c->channel != -1) rdbbbf_(&cursor);
+}
 
 void no_match(std::int32_t recno, const Slot &slot) {
   if (slot_table().messages == 0) return;
@@ -113,6 +128,11 @@ std::vector<bool> first_pass(std::int32_t ch, const std::vector<std::int32_t> &s
   std::vector<bool> good;
   for (std::int32_t s : slots) {
     Slot &slot = slot_table().slots[s - 1];
+    if (!reachable(slot)) {
+      *status -= bit(s);
+      good.push_back(false);
+      continue;
+    }
     bool ok = true;
     std::int32_t l = 0;
     CursorKey k = current_key(slot.level[0].cursor);
@@ -155,7 +175,7 @@ std::int32_t find_slot(std::int32_t ch, const char *path, std::size_t path_len) 
   std::int32_t s = 0;
   while ((s = nxtmap_(c->map, &kMapWords, &s)) != 0) {
     const Slot &slot = slot_table().slots[s - 1];
-    if (qxb::trim_field(slot.path.data(), slot.path.size()) == want) return s;
+    if (qxb::trim_field(slot.path.data(), slot.path.size()) == want && reachable(slot)) return s;
   }
   return 0;
 }
@@ -190,7 +210,8 @@ void follow_deeper(std::int32_t ch, std::int32_t s, const void *record, std::int
   while ((o = nxtmap_(c->map, &kMapWords, &o)) != 0) {
     const Slot &other = slot_table().slots[o - 1];
     const std::string p(qxb::trim_field(other.path.data(), other.path.size()));
-    if (o == s || other.levels <= slot.levels || p.compare(0, prefix.size(), prefix) != 0 ||
+    if (o == s || !reachable(other) || other.levels <= slot.levels ||
+        p.compare(0, prefix.size(), prefix) != 0 ||
         p.compare(prefix.size(), 2, "//") != 0)
       continue;
     position_from(ch, o, slot.levels, record, record_len, false);
@@ -212,11 +233,11 @@ void tavrig_(const int32_t *channel, const void *record, const int32_t *record_l
     const bool keep = channel_relates(*channel)->keep_position != 0;
     for (std::size_t i = 0; i < slots.size(); ++i) {
       Slot &slot = slot_table().slots[slots[i] - 1];
-      const std::int32_t last = slot.level[slot.levels - 1].cursor;
       if (!good[i]) {
-        invalidate(last);
+        if (reachable(slot)) invalidate(slot.level[slot.levels - 1].cursor);
         continue;
       }
+      const std::int32_t last = slot.level[slot.levels - 1].cursor;
       if (keep && same_key(current_key(last), slot, false, false)) continue;
       if (get(last, slot) != 0) {
         no_match(recno, slot);
@@ -242,11 +263,11 @@ void tavrip_(const int32_t *channel, const void *record, const int32_t *record_l
     rdblmf_(&off);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       Slot &slot = slot_table().slots[slots[i] - 1];
-      const std::int32_t last = slot.level[slot.levels - 1].cursor;
       if (!good[i]) {
-        invalidate(last);
+        if (reachable(slot)) invalidate(slot.level[slot.levels - 1].cursor);
         continue;
       }
+      const std::int32_t last = slot.level[slot.levels - 1].cursor;
       if (slot.access != 2) continue;
       std::int32_t st = 0;
       rdbput_(&last, &slot.last_key, slot.last_text.data(), &st, slot.last_text.size());

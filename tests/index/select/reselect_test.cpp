@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "qxbase/bits.h"
+#include "qxbase/startup.h"
+#include "qxfeat/frame.h"
+#include "qxfeat/slots.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/index.h"
 #include "expr/trnstate.hpp"
@@ -16,20 +19,41 @@
 #include "tabledb/records/records_fixture.hpp"
 #include "tests/index/mtree/mtree_support.hpp"
 
-// A stand-in for the relational interface's native selection: hands the
-// keys of its list to setrel_, or fails.
+// A stand-in provider of the native-selection hooks behind rdbnat_: the
+// open answers the stand-in's status, the fetch hands out its keys and
+// then "no more rows".
 namespace standin {
 std::vector<double> keys;
 int32_t status = 0;
 int calls = 0;
-}  // namespace standin
+std::size_t next = 0;
 
-extern "C" void rdbnat_(const char *, const char *, const char *, const int32_t *, const char *,
-                        const char *, int32_t *status, size_t, size_t, size_t, size_t, size_t) {
-  ++standin::calls;
-  for (double k : standin::keys) setrel_(&k, "", 0);
-  *status = standin::status;
+extern "C" int32_t open_hook(int32_t *handle, const char *, const char *, const char *,
+                             const int32_t *, const char *, int32_t *st, size_t, size_t, size_t,
+                             size_t) {
+  ++calls;
+  next = 0;
+  *handle = 1;
+  *st = status;
+  return 0;
 }
+extern "C" int32_t fetch_hook(double *key, const int32_t *, int32_t *st, char *, size_t) {
+  if (next >= keys.size()) {
+    *st = 100;
+    return 0;
+  }
+  *key = keys[next++];
+  *st = 0;
+  return 0;
+}
+extern "C" int32_t close_hook(const int32_t *) { return 0; }
+
+void serve() {
+  CALL_SetCall(FEAT_Call(), QXF_SLOT_IDBNOP, reinterpret_cast<void *>(&open_hook));
+  CALL_SetCall(FEAT_Call(), QXF_SLOT_IDBNFE, reinterpret_cast<void *>(&fetch_hook));
+  CALL_SetCall(FEAT_Call(), QXF_SLOT_IDBNCL, reinterpret_cast<void *>(&close_hook));
+}
+}  // namespace standin
 
 namespace {
 
@@ -271,6 +295,7 @@ TEST_F(Reselect, ARelateSelectionSetsTheRecordsOfTheKeysTheDatabaseNames) {
   put(rel.access, "RO");
   put(rel.where, "");
   env.count = 1;
+  standin::serve();
   const Opened r = open(1, "IDX");
   standin::keys = {-3, 4, 99};
   standin::status = 0;
