@@ -245,22 +245,10 @@ int16_t word_at(const int16_t *words, int i) {
 
 }  // namespace
 
-// dbinit_: initialises the channel and entry tables, once per process; the
-// routines that need the tables call it themselves.
 void dbinit_(void) {
   qxf::entry([] { initialise(); });
 }
 
-// dbopen_(channel out, name, mode, status out): opens a file on the lowest
-// free channel, mode 1 read only, 2 update.  A path already open on another
-// channel shares that channel's entry; opening with mode 2 a path whose
-// entry is read-only reopens the file for update for every channel on it
-// (channels opened with mode 1 stay read-only).  Otherwise a free entry
-// takes the file and its header is read.  A mode other than 1 or 2 is fatal
-// ("Illegal access code %1%"), as is a full entry table ("Secondary file
-// table full.").  Status 0; -2 no free channel; -1 the file cannot be
-// opened; -3 its header cannot be read or holds an impossible date (the
-// channel and entry stay free).
 void dbopen_(int32_t *channel, const char *name, const int32_t *mode, int32_t *status,
              size_t name_len) {
   qxf::entry([&] {
@@ -350,12 +338,6 @@ void dbopen_(int32_t *channel, const char *name, const int32_t *mode, int32_t *s
   });
 }
 
-// dbcrea_(channel out, name, status out): creates the file (replacing one of
-// that name) on the lowest free channel and the lowest free entry, writable,
-// with an initial empty header; the close writes the final one.  A full
-// entry table is fatal ("Secondary file table full.").  Status 0; -2 no free
-// channel; -1 the path is open on a channel (creating it would cut that
-// channel's file short); else the base library's create status.
 void dbcrea_(int32_t *channel, const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] {
     initialise();
@@ -407,11 +389,6 @@ void dbcrea_(int32_t *channel, const char *name, int32_t *status, size_t name_le
   });
 }
 
-// dbclos_(channel): closes the channel.  When its writes changed the header,
-// the header is rewritten from the entry's counts and the end marks follow:
-// with no records the terminator and 0x1A, else 0x1A after the last record.
-// The file is closed when no other channel shares it.  A channel that is not
-// open is fatal ("Attempting to close channel %1%, which isn't open.").
 void dbclos_(const int32_t *channel) {
   qxf::entry([&] {
     initialise();
@@ -439,12 +416,6 @@ void dbclos_(const int32_t *channel) {
   });
 }
 
-// dbrhdr_(channel, record count out, record length out, field count out,
-// status out): reads the file's header and makes the code page it names
-// (language-driver byte, else the ".cpg" companion) the conversion code page
-// for reading.  The field count is (header length - 32) / 32.  Status 0; -1
-// when it cannot be read or its month or day is impossible (the three
-// outputs are then -1).  A channel that is not open is fatal.
 void dbrhdr_(const int32_t *channel, int32_t *records, int32_t *record_length, int32_t *fields,
              int32_t *status) {
   qxf::entry([&] {
@@ -454,14 +425,6 @@ void dbrhdr_(const int32_t *channel, int32_t *records, int32_t *record_length, i
   });
 }
 
-// dbwhdr_(channel, record count, record length, field count, status out):
-// writes the header: version 3, today's date, the counts, the header length
-// 32 x fields + 33 (plus the extra bytes of a file opened with them) and the
-// language-driver id of the current code page, or, when it has none, a
-// ".cpg" companion naming it.  Status 0; -1 a read-only channel (nothing is
-// written, the companion included); -2 today's year lies outside 1900-2155
-// (nothing written); else the write's status.  A channel that is not open
-// is fatal.
 void dbwhdr_(const int32_t *channel, const int32_t *records, const int32_t *record_length,
              const int32_t *fields, int32_t *status) {
   qxf::entry([&] {
@@ -475,14 +438,6 @@ void dbwhdr_(const int32_t *channel, const int32_t *records, const int32_t *reco
   });
 }
 
-// db4ritm_(channel, item record out, item number k, status out): reads
-// field descriptor k as an item record: the 32 descriptor bytes (the name's
-// first NUL and everything after it within bytes 0-9 made blanks), the
-// field's start in the record and k.  Reading k after k - 1 reads one
-// descriptor; reading k again returns the same start; any other k rescans
-// from the first.  Status 0; -1 for k outside 1..fields, a failed read or
-// the terminator in place of a descriptor (the cursor then starts over).
-// A channel that is not open is fatal.
 void db4ritm_(const int32_t *channel, int16_t *item, const int32_t *number, int32_t *status) {
   qxf::entry([&] {
     Channel *c = channel_for(*channel, "DB4RITM", "read");
@@ -529,14 +484,6 @@ void db4ritm_(const int32_t *channel, int16_t *item, const int32_t *number, int3
   });
 }
 
-// db4witm_(channel, item record, item number k, status out): writes field
-// descriptor k from the item record's first 32 bytes, its name upper-cased
-// and NUL-padded after its last character.  A k within the field count
-// replaces that descriptor (the record length changes by the difference of
-// the widths); k = field count + 1 adds a field.  Status 0; -1 for k < 1, k
-// beyond the next field, a read-only channel or a file that already holds
-// records; else the write's status.  A channel that is not open is fatal
-// ("Attempting to write channel %1%, which isn't open.").
 void db4witm_(const int32_t *channel, const int16_t *item, const int32_t *number, int32_t *status) {
   qxf::entry([&] {
     Channel *c = channel_for(*channel, "IWRITE", "write");
@@ -578,11 +525,6 @@ void db4witm_(const int32_t *channel, const int16_t *item, const int32_t *number
   });
 }
 
-// dbrdat_(channel, record text out, record number n, status out): reads
-// record n's text after its deletion flag (record length - 1 bytes, at most
-// the text field's length; the rest of the field is blanked).  The flag is
-// not examined.  Status 0; -1 for n outside 1..records; else the read's
-// status.  A channel that is not open is fatal.
 void dbrdat_(const int32_t *channel, char *text, const int32_t *number, int32_t *status,
              size_t text_len) {
   qxf::entry([&] {
@@ -601,13 +543,6 @@ void dbrdat_(const int32_t *channel, char *text, const int32_t *number, int32_t 
   });
 }
 
-// dbwdat_(channel, record text, record number n, status out): writes record
-// n as a live record: the blank flag and record length - 1 bytes of text
-// (a shorter text is padded with blanks).  The first record written also
-// writes the terminator.  The record count becomes n when n is beyond it.
-// Status 0; -1 for n < 1, a read-only channel, a file without fields or a
-// failed terminator write; else the write's status.  A channel that is not
-// open is fatal ("Attempting to write channel %1%, which isn't open.").
 void dbwdat_(const int32_t *channel, const char *text, const int32_t *number, int32_t *status,
              size_t text_len) {
   qxf::entry([&] {
@@ -636,13 +571,6 @@ void dbwdat_(const int32_t *channel, const char *text, const int32_t *number, in
   });
 }
 
-// dbditm_(item record, ITMREC out, status out): the items-file record of a
-// field: its name (up to the first NUL, upper-cased), width and output
-// width from the field width, decimals from the decimal count, item type 1
-// for D, 4 for F and N, 2 for every other letter, the start and the
-// ordinal from the item record, the fixed words of an item record and 0 in
-// every other byte.  Status 0; -1 (ITMREC untouched) when the item record
-// holds the terminator.
 void dbditm_(const int16_t *item, int16_t *itmrec, int32_t *status) {
   qxf::entry([&] {
     initialise();
@@ -676,12 +604,6 @@ void dbditm_(const int16_t *item, int16_t *itmrec, int32_t *status) {
   });
 }
 
-// dbeitm_(item record out, ITMREC, status out): the item record of an item:
-// the name (1 to 10 characters) NUL-padded, the letter D for type 1, C for
-// type 2, N for types 3 to 6, the width (the output width for types 5 and
-// 6), the decimals (0 for none), the start and the ordinal.  Status 0; -1
-// (item record untouched) for a blank or longer name, another type, or a
-// width or decimal count outside what a descriptor byte holds.
 void dbeitm_(int16_t *item, const int16_t *itmrec, int32_t *status) {
   qxf::entry([&] {
     initialise();
@@ -710,11 +632,6 @@ void dbeitm_(int16_t *item, const int16_t *itmrec, int32_t *status) {
   });
 }
 
-// dbinf_(channel, option): one fact of the channel: 1 its access (1 read
-// only, 2 update), 2 the record length, 3 the field count, 4 the record
-// count, 5 the header-changed flag (1 or 0), 6 its file entry (0 for a free
-// channel, for which every option answers 0).  Any other option is fatal
-// ("Illegal option %1%").
 int32_t dbinf_(const int32_t *channel, const int32_t *option) {
   return qxf::entry(int32_t{0}, [&]() -> int32_t {
     initialise();
@@ -743,8 +660,6 @@ int32_t dbinf_(const int32_t *channel, const int32_t *option) {
   });
 }
 
-// dbrecs_(channel, count out): the record count, also as the result.  A
-// channel that is not open is fatal.
 int32_t dbrecs_(const int32_t *channel, int32_t *count) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Channel *c = channel_for(*channel, "DBRECS", "read");
@@ -754,37 +669,28 @@ int32_t dbrecs_(const int32_t *channel, int32_t *count) {
   });
 }
 
-// dbflus_(channel): writes the file's data out to the device; nothing for a
-// channel that is not open.
 void dbflus_(const int32_t *channel) {
   qxf::entry([&] {
     if (const Channel *c = open_channel(*channel)) mflush_(&entry_of(*c).unit);
   });
 }
 
-// dbwait_(a, b): passed on to the base library's mwait_.
 void dbwait_(const int32_t *a, const int32_t *b) {
   qxf::entry([&] { mwait_(a, b); });
 }
 
-// dbcopy_(from, to, status out): a byte-for-byte copy (mcopy_ and its
-// statuses).
 void dbcopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
   qxf::entry([&] { mcopy_(from, to, status, from_len, to_len); });
 }
 
-// dbdele_(name, status out): deletes the file (mdelet_ and its statuses).
 void dbdele_(const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] { mdelet_(name, status, name_len); });
 }
 
-// dbexis_(name, exists out): the logical whether a plain file exists there.
 void dbexis_(const char *name, int32_t *exists, size_t name_len) {
   qxf::entry([&] { *exists = qxb::logical(mexist_(name, name_len) == 0); });
 }
 
-// dbrena_(old name, new name, status out): renames the file (mrenam_ and
-// its statuses).
 void dbrena_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
   qxf::entry([&] { mrenam_(from, to, status, from_len, to_len); });
 }
@@ -799,7 +705,6 @@ void dbinitC(void) {
   qxf::entry([&] { dbinit_(); });
 }
 
-// dbcreaC(channel out, name): the status of dbcrea_.
 int32_t dbcreaC(int32_t *channel, const char *name) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Text n(name);
@@ -810,7 +715,6 @@ int32_t dbcreaC(int32_t *channel, const char *name) {
   });
 }
 
-// dbopenC(channel out, name, mode): the status of dbopen_.
 int32_t dbopenC(int32_t *channel, const char *name, int32_t mode) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Text n(name);
@@ -860,9 +764,6 @@ int32_t dbwitmC(int32_t channel, const int16_t *item, int32_t number) {
   });
 }
 
-// dbrdatC(channel, record out, number): record n's text (record length - 1
-// bytes) and a NUL, so the buffer holds at least the record length
-// (dbinfC option 2).  The status of dbrdat_.
 int32_t dbrdatC(int32_t channel, char *record, int32_t number) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Channel *c = open_channel(channel);
@@ -876,8 +777,6 @@ int32_t dbrdatC(int32_t channel, char *record, int32_t number) {
   });
 }
 
-// dbwdatC(channel, text, number): the text (its characters up to the NUL,
-// padded with blanks) as record n; the status of dbwdat_.
 int32_t dbwdatC(int32_t channel, const char *text, int32_t number) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Text t(text);
@@ -933,7 +832,6 @@ int32_t dbdeleC(const char *name) {
   });
 }
 
-// dbexisC(name): 1 when a plain file exists there, else 0.
 int32_t dbexisC(const char *name) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Text n(name);

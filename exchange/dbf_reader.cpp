@@ -228,12 +228,6 @@ void dbsrop_(const char *name, int32_t *status, size_t name_len) {
   *status = open_table(qxb::trim_field(name, name_len));
 }
 
-// dbsrhd_(record count out, header length out, record length out, status
-// out): reads the header of the open table and makes the code page named by
-// its language-driver byte, else by the companion's first line, the
-// conversion code page for reading (left as it was when neither names one).
-// Status 1; -2 when the header cannot be read (both files are then closed,
-// the outputs untouched).
 void dbsrhd_(int32_t *records, int32_t *header_length, int32_t *record_length, int32_t *status) {
   qxf::entry([&] {
     int32_t n = 0, h = 0, l = 0;
@@ -245,13 +239,6 @@ void dbsrhd_(int32_t *records, int32_t *header_length, int32_t *record_length, i
   });
 }
 
-// dbsrim_(field index k from 0, name out, item descriptor out, status out):
-// reads the next field descriptor, keeps its letter, width and decimals as
-// field k and returns its name (converted from the file's code page) and its
-// item descriptor (word 1 = k; a letter the reader does not know leaves the
-// descriptor untouched and issues the notice "Unknown Data Type").  After
-// the last field the records are next.  Status 1; -2 when the descriptor
-// cannot be read or k lies outside 0..255 (both files are then closed).
 void dbsrim_(const int32_t *k, char *name, int32_t *descriptor, int32_t *status, size_t name_len) {
   qxf::entry([&] {
     Field f;
@@ -267,11 +254,6 @@ void dbsrim_(const int32_t *k, char *name, int32_t *descriptor, int32_t *status,
   });
 }
 
-// dbsrix_(record length L with the flag byte, status out): reads the next
-// record.  Status 1 for a live record (the fields are decoded from its
-// start); -1 for a deleted one (its fields are not to be decoded); -2 at the
-// end of the file, on a read failure or with no table open; -3, without
-// reading, when L lies outside 1..5120.
 void dbsrix_(const int32_t *record_length, int32_t *status) {
   qxf::entry([&] {
     Reader &r = reader();
@@ -295,16 +277,6 @@ void dbsrix_(const int32_t *record_length, int32_t *status) {
   });
 }
 
-// dbsrid_(field index k from 0, item descriptor, number out, text out):
-// decodes the field at the read position with the letter and width of field
-// k (fields are taken in order: the position advances by k's width).  C:
-// the text converted from the file's code page; B, G, M: the bytes as they
-// are; D: the first 8 bytes, and for a date item (descriptor word 3 = 1) the
-// number yyyymmdd; N, F: the number (0 when there is none); L: 1 for T, t,
-// Y, y, else 0.  Bytes past the record count as blanks.  The number is set
-// for N, F, L and dated D fields only; the text comes back blank-padded
-// (blank for numbers).  A k outside 0..255 gives a blank text and moves
-// nothing.
 void dbsrid_(const int32_t *k, const int32_t *descriptor, double *number, char *text,
              size_t text_len) {
   qxf::entry([&] {
@@ -362,8 +334,6 @@ void dbsrid_(const int32_t *k, const int32_t *descriptor, double *number, char *
   });
 }
 
-// dbsrie_: closes the table and its companion; harmless when nothing is
-// open.
 void dbsrie_(void) {
   qxf::entry([] { close_files(); });
 }

@@ -251,13 +251,6 @@ int32_t format_value(const FieldDef &f, int32_t t, int32_t d, double v, std::str
 
 }  // namespace
 
-// dbsirc_(name, record count R, record length L, field count F, status out):
-// creates the file (the name taken as a path, no extension added; a file
-// the writer still held is closed first, unfinished) and writes its header:
-// version 3, today's date, R, the header length 32 F + 33 and the record
-// length L + 1, with the language-driver id of the current code page, or,
-// when it has none, a ".cpg" companion naming it.  Status 0; -1 the file
-// cannot be created; -2 the header cannot be written (the file is closed).
 void dbsirc_(const char *name, const int32_t *records, const int32_t *record_length,
              const int32_t *fields, int32_t *status, size_t name_len) {
   qxf::entry([&] {
@@ -299,22 +292,6 @@ void dbsirc_(const char *name, const int32_t *records, const int32_t *record_len
   });
 }
 
-// dbsirm_(item name, item type, decimals, item width, alias, type letter,
-// field width, field decimals, final name out, status out): defines the
-// next field.  The name is the alias (or the item name) cut to 10
-// characters, in the file's code page, with every character other than an
-// ASCII letter, digit or "_" made "_" and a first character that is not a
-// letter made "A"; it is returned when any of this changed it, else the
-// final name comes back blank.  The letter is the given one, else the item
-// type's (D, C, N, N, F for types 1, 2, 3 and 4, 5, 6; a binary item of 2 or
-// 4 bytes counts 6 or 11 wide, a floating one of 4 or 8 bytes 13 or 20);
-// width and decimals are the given ones unless -1.  Then C is cut to 254,
-// D is 8, L 1, M 10, and N and F grow to decimals + 2.  Statuses in the
-// order of the checks: -3 already 255 fields (nothing written); -2 a name
-// already used in this file (nothing written); -1 no file, a letter other
-// than C, D, F, L, M, N, a width outside 1..255 or a failed write (the file
-// is closed); else 0, 1 when a C width was cut, 2 when the record length
-// now exceeds 4001 bytes.  The field is defined with 0, 1 and 2.
 void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals,
              const int32_t *item_width, const char *alias, const char *letter,
              const int32_t *field_width, const int32_t *field_decimals, char *final_name,
@@ -362,9 +339,6 @@ void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals
   });
 }
 
-// dbsirt_: ends the field definitions: the header's record length becomes
-// the fields' sum (with the flag byte) when it differs, and the terminator
-// 0x0D follows the descriptors.  Nothing happens when no file is open.
 void dbsirt_(void) {
   qxf::entry([] {
     Writer &w = writer();
@@ -379,25 +353,6 @@ void dbsirt_(void) {
   });
 }
 
-// dbsire_(field index k from 0, item descriptor (words 3 and 4: item type t
-// and decimals d), number v, text s, status out): puts one value into the
-// record buffer at the put position, which then moves on by field k's
-// width (also when the value is refused and the field stays blank).  k = 0
-// starts a new record of blanks.  By field k's letter:
-//   D: a date item's v as yyyymmdd (0: blank), or eight digits of a text
-//      (a blank text leaves the field blank; any other text: -1);
-//   N, F: a floating item in exponent form with as many digits as fit,
-//      other items with the field's decimals, right-aligned; asterisks when
-//      the number does not fit;
-//   C, M: the text converted to the file's code page; a date in the current
-//      date format (0: blank); an integer item, or a number item without
-//      decimals, truncated; other numbers with d decimals; left-aligned and
-//      cut to the width;
-//   L: a text's first character when it is one of T t F f Y y N n (else
-//      -1); a number's "F" for 0 and "T" otherwise.
-// Status 0; -1 for a k outside the fields defined, a refused value, or a
-// buffer that cannot be allocated ("Error allocating record buffer"); the
-// date formatter's non-zero result for a date it cannot format.
 void dbsire_(const int32_t *field, const int32_t *descriptor, const double *number,
              const char *text, int32_t *status, size_t text_len) {
   qxf::entry([&] {
@@ -457,10 +412,6 @@ void dbsirw_(int32_t *status) {
   *status = 0;
 }
 
-// dbsird_: finishes the file: the header's record count becomes the number
-// of records written when that differs from the declared one, the end mark
-// 0x1A follows the last record, the file is closed and the record buffer
-// released.  Nothing happens when no file is open.
 void dbsird_(void) {
   qxf::entry([] {
     Writer &w = writer();

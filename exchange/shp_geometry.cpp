@@ -466,17 +466,6 @@ using namespace qxf::shp;
 
 extern "C" {
 
-// shpseek_(unit, record number in/out (0: the next one), box out (4),
-// count out, status out): writes a pending shape, makes the record the
-// unit's current one and reads its head.  Count: the pieces of a polyline
-// or polygon, 1 for a point, the points of a multipoint, 0 for a null
-// shape (whose box comes back empty).  Status, in the order of the checks:
-// -1 free unit; -2 no such record (the number is set all the same: on a
-// new file the next write goes there); -4 the record head unreadable or
-// not consistent (part starts outside 0 <= start(1) <= ... <= start(P) <=
-// N, or a record shorter than its counts imply); otherwise the status of
-// the pending write, 0 when there was none.  On -2 and -4 box and count
-// are untouched and no piece can be read.
 void shpseek_(const int32_t *unit_in, int32_t *record, double *box, int32_t *count,
               int32_t *status) {
   qxf::entry([&] {
@@ -516,18 +505,6 @@ void shpseek_(const int32_t *unit_in, int32_t *record, double *box, int32_t *cou
   });
 }
 
-// shpgetgeo_(unit, shape type out, count out, record out, status out):
-// reads the next piece or point of the record positioned on: a point or a
-// multipoint member as a LAB record (record number, 0, x, y, 1, 1, 0, 0);
-// a piece as an ARC record (record number, 0, 0, 0, the record number for
-// a polygon piece or 0, n, n points).  Count: 1 for a point, k for the
-// k-th multipoint member, the piece number (with its sign for a polygon).
-// Status: -3 free unit; -4 a null or unknown shape; -1 no piece left
-// (the record untouched) for multipoints, polylines and polygons.  A point
-// record never gives "no piece left": its one point does not advance the
-// current piece, so every further read gives the same point again.  A host
-// therefore reads as many pieces as the count of shpseek_ or the record
-// head says (1 for a point) rather than until status -1.
 void shpgetgeo_(const int32_t *unit_in, int32_t *shape_type, int32_t *count, void *record,
                 int32_t *status) {
   qxf::entry([&] {
@@ -541,31 +518,11 @@ void shpgetgeo_(const int32_t *unit_in, int32_t *shape_type, int32_t *count, voi
   });
 }
 
-// shpputgeo_(unit, shape type, part number in/out, record, status out):
-// adds a LAB record (points, multipoints) or an ARC record (polylines; a
-// polygon's arcs ring by ring, the ring number in `part`) to the pending
-// shape, widening the file's extent and the record box.  The first record
-// put after a write or a seek starts a new shape (no parts, no points, an
-// empty record box), so that a shape put after reading a record does not
-// take over that record's counts.  A ring number beyond the next one
-// leaves the rings skipped empty.  A polygon arc
-// whose first vertex equals the last one put continues the ring without
-// repeating it; starting a new ring while the one before is not closed
-// drops that ring and lowers the caller's ring number by 1.
-// Status: -3 free unit; -2 another shape type than the file's ("Shape
-// types do not match.", non-fatal); -4 a type that cannot be written, or
-// a ring number below 1.
 void shpputgeo_(const int32_t *unit_in, const int32_t *shape_type, int32_t *part,
                 const void *record, int32_t *status) {
   qxf::entry([&] { *status = put_checked(unit_in, *shape_type, part, record); });
 }
 
-// shpwrtgeo_(unit, status out): writes the pending shape as the record at
-// the current record number (the next record while that number is below
-// 1) and starts a new shape.  The box written is that of the points
-// written (a ring dropped while putting does not count).  Status: -3 free unit; -4 the file's shape
-// type cannot be written; -1 nothing put; -5 the record could not be
-// written (a unit open for reading only).
 void shpwrtgeo_(const int32_t *unit_in, int32_t *status) {
   qxf::entry([&] {
     Unit *u = open_unit(unit_in);
@@ -573,9 +530,6 @@ void shpwrtgeo_(const int32_t *unit_in, int32_t *status) {
   });
 }
 
-// The record-head routines (unit, box out, count out, status out): read
-// the head of the record started by shpseek_ as that shape type.  Status
-// -1 free unit, -4 head unreadable or inconsistent.
 void shp1hdr_(const int32_t *u, double *box, int32_t *count, int32_t *status) {
   qxf::entry([&] { *status = head_checked(u, kPoint, box, count); });
 }
@@ -589,8 +543,6 @@ void shp8hdr_(const int32_t *u, double *box, int32_t *count, int32_t *status) {
   qxf::entry([&] { *status = head_checked(u, kMultipoint, box, count); });
 }
 
-// The per-type readers (unit, count out, record out, status out): as
-// shpgetgeo_ for one shape type; -2 when the record is of another type.
 void shp1getgeo_(const int32_t *u, int32_t *count, void *record, int32_t *status) {
   qxf::entry([&] { *status = get_checked(u, kPoint, count, record); });
 }
@@ -604,9 +556,6 @@ void shp8getgeo_(const int32_t *u, int32_t *count, void *record, int32_t *status
   qxf::entry([&] { *status = get_checked(u, kMultipoint, count, record); });
 }
 
-// The per-type putters (unit, part number in/out, record, status out): as
-// shpputgeo_ for one shape type (-2 "Shape types do not match." when the
-// file is of another).
 void shp1putgeo_(const int32_t *u, int32_t *part, const void *record, int32_t *status) {
   qxf::entry([&] { *status = put_checked(u, kPoint, part, record); });
 }
@@ -620,8 +569,6 @@ void shp8putgeo_(const int32_t *u, int32_t *part, const void *record, int32_t *s
   qxf::entry([&] { *status = put_checked(u, kMultipoint, part, record); });
 }
 
-// The per-type writers (unit, status out): as shpwrtgeo_; -2 when the
-// file is of another shape type.
 void shp1wrtgeo_(const int32_t *u, int32_t *status) {
   qxf::entry([&] { *status = write_checked(u, kPoint); });
 }

@@ -226,31 +226,12 @@ using namespace qxf::shp;
 
 extern "C" {
 
-// shpini_(): frees both units and resets their state: state 0, name blank,
-// shape type, version, channel, record number, counts and flags 0, extent
-// and record box empty, no attribute fields.  Channels still open on the
-// units are not closed.
 void shpini_(void) {
   qxf::entry([] {
     for (int32_t i = 1; i <= kUnits; ++i) reset(*unit(i));
   });
 }
 
-// shpopn_(unit out, name, mode, shape type out, extent out (4), field count
-// out, field names out (255 fields of field_name_len characters), field
-// descriptors out (255 x 5 int32), status out): opens the shapefile named
-// (its extension is replaced by ".shp") for access `mode`, and its
-// attribute table (".dbf") in the dBASE reader when there is one.
-// Status, in the order of the checks: -1 no free unit ("No free SHPSYS
-// file units.", non-fatal), the main file missing or not opened; -2 a
-// version other than 1000 (the file is closed); -3 the unit's arrays not
-// made; -4 the attribute table not opened; -5 its header not read; -6 a
-// field descriptor not read.  The unit number is returned as soon as it is
-// taken; on -1 to -3 the unit stays free, on -4 to -6 it stays open on the
-// main file.  From step 5 on, shape type and extent are returned and the
-// 255 names and descriptors cleared; a row per field is then (field number
-// from 1, width, item type, decimals or -1, output width) with the name
-// upper-cased.  A table of more than 255 fields gives its first 255.
 void shpopn_(int32_t *unit_out, const char *name, const int32_t *mode, int32_t *shape_type,
              double *extent, int32_t *field_count, char *field_names, int32_t *descriptors,
              int32_t *status, size_t name_len, size_t field_name_len) {
@@ -329,17 +310,6 @@ void shpopn_(int32_t *unit_out, const char *name, const int32_t *mode, int32_t *
   });
 }
 
-// shpcre_(unit out, name, shape type, three arguments that are not read,
-// status out): creates the main file of a new shapefile (and its index),
-// with the header version 1000, the shape type and the empty extent; the
-// attribute table is made later by the attribute routines.
-// Status, in the order of the checks: -1 an extension other than ".shp" or
-// none ("".shp" is the only legal extension for for shape files.") or no
-// free unit ("No free SHPSYS file units."); -2 the main file exists ("Shape
-// file %1% already exists."); -3 it cannot be created ("Unable to create
-// %1%."); -4 the unit's arrays not made (the file is closed).  All
-// messages are non-fatal.  The unit number is returned once taken; on
-// failure the unit stays free.
 void shpcre_(int32_t *unit_out, const char *name, const int32_t *shape_type, const void *,
              const void *, const void *, int32_t *status, size_t name_len) {
   qxf::entry([&] {
@@ -386,9 +356,6 @@ void shpcre_(int32_t *unit_out, const char *name, const int32_t *shape_type, con
   });
 }
 
-// shpcls_(unit): writes a pending shape, writes the header of a created
-// unit again with the extent it has reached, closes the main file and
-// frees the unit.  A free unit or another number is ignored.
 void shpcls_(const int32_t *unit_in) {
   qxf::entry([&] {
     Unit *u = open_unit(unit_in);
@@ -401,8 +368,6 @@ void shpcls_(const int32_t *unit_in) {
   });
 }
 
-// shpcnt_(unit, count out): the number of records of the main file; 0 for
-// a free unit.
 void shpcnt_(const int32_t *unit_in, int32_t *count) {
   qxf::entry([&] {
     *count = 0;
@@ -410,22 +375,12 @@ void shpcnt_(const int32_t *unit_in, int32_t *count) {
   });
 }
 
-// shpfsh_(unit): writes the main file's buffers out; nothing for a free
-// unit.
 void shpfsh_(const int32_t *unit_in) {
   qxf::entry([&] {
     if (const Unit *u = open_unit(unit_in)) vflush_(&u->channel);
   });
 }
 
-// shpcpy_(from, to, status out): copies shapefile F to T: its main file
-// with the index, then its attribute table and its spatial index when they
-// exist.  Status, in the order of the checks: -3 T's extension is neither
-// ".shp" nor blank ("".shp" is the only legal extension for for shape
-// files.", non-fatal); -2 F's main file missing or not opened; -4 its
-// version is not 1000; -5, -6, -7 T's main file, attribute table, spatial
-// index exists (nothing is copied); -3 the main file not copied.  The
-// attribute table and spatial index copies report nothing.
 void shpcpy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
   qxf::entry([&] {
     const std::string_view t = qxb::trim_field(to, to_len);
@@ -437,22 +392,12 @@ void shpcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
   });
 }
 
-// shpren_(old name, new name, status out): gives shapefile F's files the
-// name T: the main file with its index, then the attribute table and the
-// spatial index when they exist.  Status, in the order of the checks: -2
-// F's main file missing or not opened; -4 its version is not 1000; -5, -6,
-// -7 T's main file, attribute table, spatial index exists (nothing is
-// renamed); -3 the main file not renamed.
 void shpren_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
   qxf::entry([&] {
     transfer(qxb::trim_field(from, from_len), qxb::trim_field(to, to_len), false, status);
   });
 }
 
-// shpdel_(name, status out): deletes the shapefile's main file with its
-// index, then its attribute table and spatial index when they exist.
-// Status: -1 the main file missing, not opened or not deleted; -2 its
-// version is not 1000 (nothing is deleted).
 void shpdel_(const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] {
     const std::string_view given = qxb::trim_field(name, name_len);
@@ -469,9 +414,6 @@ void shpdel_(const char *name, int32_t *status, size_t name_len) {
   });
 }
 
-// shpexi_(name, main out, table out, index out): logicals (-1 true): the
-// main file exists, opens and has version 1000; only then are the
-// attribute table and the spatial index tested.  All three start false.
 void shpexi_(const char *name, int32_t *main_exists, int32_t *table_exists, int32_t *index_exists,
              size_t name_len) {
   qxf::entry([&] {

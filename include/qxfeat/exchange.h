@@ -30,70 +30,255 @@ extern "C" {
 
 /* ---- dBASE reader ---------------------------------------------------------- */
 
+/* dbsrhd_(record count out, header length out, record length out, status
+ * out): reads the header of the open table and makes the code page named by
+ * its language-driver byte, else by the companion's first line, the
+ * conversion code page for reading (left as it was when neither names one).
+ * Status 1; -2 when the header cannot be read (both files are then closed,
+ * the outputs untouched). */
 QXF_API void dbsrhd_(int32_t *records, int32_t *header_length, int32_t *record_length,
                      int32_t *status);
+/* dbsrim_(field index k from 0, name out, item descriptor out, status out):
+ * reads the next field descriptor, keeps its letter, width and decimals as
+ * field k and returns its name (converted from the file's code page) and its
+ * item descriptor (word 1 = k; a letter the reader does not know leaves the
+ * descriptor untouched and issues the notice "Unknown Data Type").  After
+ * the last field the records are next.  Status 1; -2 when the descriptor
+ * cannot be read or k lies outside 0..255 (both files are then closed). */
 QXF_API void dbsrim_(const int32_t *field, char *name, int32_t *descriptor, int32_t *status,
                      size_t name_len);
+/* dbsrix_(record length L with the flag byte, status out): reads the next
+ * record.  Status 1 for a live record (the fields are decoded from its
+ * start); -1 for a deleted one (its fields are not to be decoded); -2 at the
+ * end of the file, on a read failure or with no table open; -3, without
+ * reading, when L lies outside 1..5120. */
 QXF_API void dbsrix_(const int32_t *record_length, int32_t *status);
+/* dbsrid_(field index k from 0, item descriptor, number out, text out):
+ * decodes the field at the read position with the letter and width of field
+ * k (fields are taken in order: the position advances by k's width).  C:
+ * the text converted from the file's code page; B, G, M: the bytes as they
+ * are; D: the first 8 bytes, and for a date item (descriptor word 3 = 1) the
+ * number yyyymmdd; N, F: the number (0 when there is none); L: 1 for T, t,
+ * Y, y, else 0.  Bytes past the record count as blanks.  The number is set
+ * for N, F, L and dated D fields only; the text comes back blank-padded
+ * (blank for numbers).  A k outside 0..255 gives a blank text and moves
+ * nothing. */
 QXF_API void dbsrid_(const int32_t *field, const int32_t *descriptor, double *number, char *text,
                      size_t text_len);
+/* dbsrie_: closes the table and its companion; harmless when nothing is
+ * open. */
 QXF_API void dbsrie_(void);
 
 /* ---- dBASE writer ---------------------------------------------------------- */
 
+/* dbsirc_(name, record count R, record length L, field count F, status out):
+ * creates the file (the name taken as a path, no extension added; a file
+ * the writer still held is closed first, unfinished) and writes its header:
+ * version 3, today's date, R, the header length 32 F + 33 and the record
+ * length L + 1, with the language-driver id of the current code page, or,
+ * when it has none, a ".cpg" companion naming it.  Status 0; -1 the file
+ * cannot be created; -2 the header cannot be written (the file is closed). */
 QXF_API void dbsirc_(const char *name, const int32_t *records, const int32_t *record_length,
                      const int32_t *fields, int32_t *status, size_t name_len);
+/* dbsirm_(item name, item type, decimals, item width, alias, type letter,
+ * field width, field decimals, final name out, status out): defines the
+ * next field.  The name is the alias (or the item name) cut to 10
+ * characters, in the file's code page, with every character other than an
+ * ASCII letter, digit or "_" made "_" and a first character that is not a
+ * letter made "A"; it is returned when any of this changed it, else the
+ * final name comes back blank.  The letter is the given one, else the item
+ * type's (D, C, N, N, F for types 1, 2, 3 and 4, 5, 6; a binary item of 2 or
+ * 4 bytes counts 6 or 11 wide, a floating one of 4 or 8 bytes 13 or 20);
+ * width and decimals are the given ones unless -1.  Then C is cut to 254,
+ * D is 8, L 1, M 10, and N and F grow to decimals + 2.  Statuses in the
+ * order of the checks: -3 already 255 fields (nothing written); -2 a name
+ * already used in this file (nothing written); -1 no file, a letter other
+ * than C, D, F, L, M, N, a width outside 1..255 or a failed write (the file
+ * is closed); else 0, 1 when a C width was cut, 2 when the record length
+ * now exceeds 4001 bytes.  The field is defined with 0, 1 and 2. */
 QXF_API void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals,
                      const int32_t *item_width, const char *alias, const char *letter,
                      const int32_t *field_width, const int32_t *field_decimals, char *final_name,
                      int32_t *status, size_t item_len, size_t alias_len, size_t letter_len,
                      size_t final_name_len);
+/* dbsirt_: ends the field definitions: the header's record length becomes
+ * the fields' sum (with the flag byte) when it differs, and the terminator
+ * 0x0D follows the descriptors.  Nothing happens when no file is open. */
 QXF_API void dbsirt_(void);
+/* dbsire_(field index k from 0, item descriptor (words 3 and 4: item type t
+ * and decimals d), number v, text s, status out): puts one value into the
+ * record buffer at the put position, which then moves on by field k's
+ * width (also when the value is refused and the field stays blank).  k = 0
+ * starts a new record of blanks.  By field k's letter:
+ *   D: a date item's v as yyyymmdd (0: blank), or eight digits of a text
+ *      (a blank text leaves the field blank; any other text: -1);
+ *   N, F: a floating item in exponent form with as many digits as fit,
+ *      other items with the field's decimals, right-aligned; asterisks when
+ *      the number does not fit;
+ *   C, M: the text converted to the file's code page; a date in the current
+ *      date format (0: blank); an integer item, or a number item without
+ *      decimals, truncated; other numbers with d decimals; left-aligned and
+ *      cut to the width;
+ *   L: a text's first character when it is one of T t F f Y y N n (else
+ *      -1); a number's "F" for 0 and "T" otherwise.
+ * Status 0; -1 for a k outside the fields defined, a refused value, or a
+ * buffer that cannot be allocated ("Error allocating record buffer"); the
+ * date formatter's non-zero result for a date it cannot format. */
 QXF_API void dbsire_(const int32_t *field, const int32_t *descriptor, const double *number,
                      const char *text, int32_t *status, size_t text_len);
+/* dbsird_: finishes the file: the header's record count becomes the number
+ * of records written when that differs from the declared one, the end mark
+ * 0x1A follows the last record, the file is closed and the record buffer
+ * released.  Nothing happens when no file is open. */
 QXF_API void dbsird_(void);
 
 /* ---- dBASE channels ---------------------------------------------------------- */
 
+/* dbinit_: initialises the channel and entry tables, once per process; the
+ * routines that need the tables call it themselves. */
 QXF_API void dbinit_(void);
+/* dbopen_(channel out, name, mode, status out): opens a file on the lowest
+ * free channel, mode 1 read only, 2 update.  A path already open on another
+ * channel shares that channel's entry; opening with mode 2 a path whose
+ * entry is read-only reopens the file for update for every channel on it
+ * (channels opened with mode 1 stay read-only).  Otherwise a free entry
+ * takes the file and its header is read.  A mode other than 1 or 2 is fatal
+ * ("Illegal access code %1%"), as is a full entry table ("Secondary file
+ * table full.").  Status 0; -2 no free channel; -1 the file cannot be
+ * opened; -3 its header cannot be read or holds an impossible date (the
+ * channel and entry stay free). */
 QXF_API void dbopen_(int32_t *channel, const char *name, const int32_t *mode, int32_t *status,
                      size_t name_len);
+/* dbcrea_(channel out, name, status out): creates the file (replacing one of
+ * that name) on the lowest free channel and the lowest free entry, writable,
+ * with an initial empty header; the close writes the final one.  A full
+ * entry table is fatal ("Secondary file table full.").  Status 0; -2 no free
+ * channel; -1 the path is open on a channel (creating it would cut that
+ * channel's file short); else the base library's create status. */
 QXF_API void dbcrea_(int32_t *channel, const char *name, int32_t *status, size_t name_len);
+/* dbclos_(channel): closes the channel.  When its writes changed the header,
+ * the header is rewritten from the entry's counts and the end marks follow:
+ * with no records the terminator and 0x1A, else 0x1A after the last record.
+ * The file is closed when no other channel shares it.  A channel that is not
+ * open is fatal ("Attempting to close channel %1%, which isn't open."). */
 QXF_API void dbclos_(const int32_t *channel);
+/* dbrhdr_(channel, record count out, record length out, field count out,
+ * status out): reads the file's header and makes the code page it names
+ * (language-driver byte, else the ".cpg" companion) the conversion code page
+ * for reading.  The field count is (header length - 32) / 32.  Status 0; -1
+ * when it cannot be read or its month or day is impossible (the three
+ * outputs are then -1).  A channel that is not open is fatal. */
 QXF_API void dbrhdr_(const int32_t *channel, int32_t *records, int32_t *record_length,
                      int32_t *fields, int32_t *status);
+/* dbwhdr_(channel, record count, record length, field count, status out):
+ * writes the header: version 3, today's date, the counts, the header length
+ * 32 x fields + 33 (plus the extra bytes of a file opened with them) and the
+ * language-driver id of the current code page, or, when it has none, a
+ * ".cpg" companion naming it.  Status 0; -1 a read-only channel (nothing is
+ * written, the companion included); -2 today's year lies outside 1900-2155
+ * (nothing written); else the write's status.  A channel that is not open
+ * is fatal. */
 QXF_API void dbwhdr_(const int32_t *channel, const int32_t *records, const int32_t *record_length,
                      const int32_t *fields, int32_t *status);
+/* db4ritm_(channel, item record out, item number k, status out): reads
+ * field descriptor k as an item record: the 32 descriptor bytes (the name's
+ * first NUL and everything after it within bytes 0-9 made blanks), the
+ * field's start in the record and k.  Reading k after k - 1 reads one
+ * descriptor; reading k again returns the same start; any other k rescans
+ * from the first.  Status 0; -1 for k outside 1..fields, a failed read or
+ * the terminator in place of a descriptor (the cursor then starts over).
+ * A channel that is not open is fatal. */
 QXF_API void db4ritm_(const int32_t *channel, int16_t *item, const int32_t *number,
                       int32_t *status);
+/* db4witm_(channel, item record, item number k, status out): writes field
+ * descriptor k from the item record's first 32 bytes, its name upper-cased
+ * and NUL-padded after its last character.  A k within the field count
+ * replaces that descriptor (the record length changes by the difference of
+ * the widths); k = field count + 1 adds a field.  Status 0; -1 for k < 1, k
+ * beyond the next field, a read-only channel or a file that already holds
+ * records; else the write's status.  A channel that is not open is fatal
+ * ("Attempting to write channel %1%, which isn't open."). */
 QXF_API void db4witm_(const int32_t *channel, const int16_t *item, const int32_t *number,
                       int32_t *status);
+/* dbrdat_(channel, record text out, record number n, status out): reads
+ * record n's text after its deletion flag (record length - 1 bytes, at most
+ * the text field's length; the rest of the field is blanked).  The flag is
+ * not examined.  Status 0; -1 for n outside 1..records; else the read's
+ * status.  A channel that is not open is fatal. */
 QXF_API void dbrdat_(const int32_t *channel, char *text, const int32_t *number, int32_t *status,
                      size_t text_len);
+/* dbwdat_(channel, record text, record number n, status out): writes record
+ * n as a live record: the blank flag and record length - 1 bytes of text
+ * (a shorter text is padded with blanks).  The first record written also
+ * writes the terminator.  The record count becomes n when n is beyond it.
+ * Status 0; -1 for n < 1, a read-only channel, a file without fields or a
+ * failed terminator write; else the write's status.  A channel that is not
+ * open is fatal ("Attempting to write channel %1%, which isn't open."). */
 QXF_API void dbwdat_(const int32_t *channel, const char *text, const int32_t *number,
                      int32_t *status, size_t text_len);
+/* dbditm_(item record, ITMREC out, status out): the items-file record of a
+ * field: its name (up to the first NUL, upper-cased), width and output
+ * width from the field width, decimals from the decimal count, item type 1
+ * for D, 4 for F and N, 2 for every other letter, the start and the
+ * ordinal from the item record, the fixed words of an item record and 0 in
+ * every other byte.  Status 0; -1 (ITMREC untouched) when the item record
+ * holds the terminator. */
 QXF_API void dbditm_(const int16_t *item, int16_t *itmrec, int32_t *status);
+/* dbeitm_(item record out, ITMREC, status out): the item record of an item:
+ * the name (1 to 10 characters) NUL-padded, the letter D for type 1, C for
+ * type 2, N for types 3 to 6, the width (the output width for types 5 and
+ * 6), the decimals (0 for none), the start and the ordinal.  Status 0; -1
+ * (item record untouched) for a blank or longer name, another type, or a
+ * width or decimal count outside what a descriptor byte holds. */
 QXF_API void dbeitm_(int16_t *item, const int16_t *itmrec, int32_t *status);
+/* dbinf_(channel, option): one fact of the channel: 1 its access (1 read
+ * only, 2 update), 2 the record length, 3 the field count, 4 the record
+ * count, 5 the header-changed flag (1 or 0), 6 its file entry (0 for a free
+ * channel, for which every option answers 0).  Any other option is fatal
+ * ("Illegal option %1%"). */
 QXF_API int32_t dbinf_(const int32_t *channel, const int32_t *option);
+/* dbrecs_(channel, count out): the record count, also as the result.  A
+ * channel that is not open is fatal. */
 QXF_API int32_t dbrecs_(const int32_t *channel, int32_t *count);
+/* dbflus_(channel): writes the file's data out to the device; nothing for a
+ * channel that is not open. */
 QXF_API void dbflus_(const int32_t *channel);
+/* dbwait_(a, b): passed on to the base library's mwait_. */
 QXF_API void dbwait_(const int32_t *a, const int32_t *b);
+/* dbcopy_(from, to, status out): a byte-for-byte copy (mcopy_ and its
+ * statuses). */
 QXF_API void dbcopy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
+/* dbdele_(name, status out): deletes the file (mdelet_ and its statuses). */
 QXF_API void dbdele_(const char *name, int32_t *status, size_t name_len);
+/* dbexis_(name, exists out): the logical whether a plain file exists there. */
 QXF_API void dbexis_(const char *name, int32_t *exists, size_t name_len);
+/* dbrena_(old name, new name, status out): renames the file (mrenam_ and
+ * its statuses). */
 QXF_API void dbrena_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 
+/* Value-argument twins of the channel routines: numbers by value, names as
+ * NUL-terminated strings; each calls its routine once and returns its
+ * status (dbinfC the fact, dbexisC 1 or 0), -1 when a fatal error ended
+ * the call (0 for dbinfC).  dbritmC and dbwitmC are db4ritm_ and db4witm_;
+ * dbinitC, dbclosC, dbflusC and dbwaitC return nothing. */
 QXF_API void dbinitC(void);
+/* dbcreaC(channel out, name): the status of dbcrea_. */
 QXF_API int32_t dbcreaC(int32_t *channel, const char *name);
+/* dbopenC(channel out, name, mode): the status of dbopen_. */
 QXF_API int32_t dbopenC(int32_t *channel, const char *name, int32_t mode);
 QXF_API void dbclosC(int32_t channel);
 QXF_API int32_t dbrhdrC(int32_t channel, int32_t *records, int32_t *record_length, int32_t *fields);
 QXF_API int32_t dbwhdrC(int32_t channel, int32_t records, int32_t record_length, int32_t fields);
 QXF_API int32_t dbritmC(int32_t channel, int16_t *item, int32_t number);
 QXF_API int32_t dbwitmC(int32_t channel, const int16_t *item, int32_t number);
+/* dbrdatC(channel, record out, number): record n's text (record length - 1
+ * bytes) and a NUL, so the buffer holds at least the record length
+ * (dbinfC option 2).  The status of dbrdat_. */
 QXF_API int32_t dbrdatC(int32_t channel, char *record, int32_t number);
+/* dbwdatC(channel, text, number): the text (its characters up to the NUL,
+ * padded with blanks) as record n; the status of dbwdat_. */
 QXF_API int32_t dbwdatC(int32_t channel, const char *text, int32_t number);
 QXF_API int32_t dbditmC(const int16_t *item, int16_t *itmrec);
 QXF_API int32_t dbeitmC(int16_t *item, const int16_t *itmrec);
@@ -102,6 +287,7 @@ QXF_API void dbflusC(int32_t channel);
 QXF_API void dbwaitC(int32_t a, int32_t b);
 QXF_API int32_t dbcopyC(const char *from, const char *to);
 QXF_API int32_t dbdeleC(const char *name);
+/* dbexisC(name): 1 when a plain file exists there, else 0. */
 QXF_API int32_t dbexisC(const char *name);
 QXF_API int32_t dbrenaC(const char *from, const char *to);
 
@@ -109,53 +295,169 @@ QXF_API int32_t dbrenaC(const char *from, const char *to);
 
 /* ---- units and files ------------------------------------------------------- */
 
+/* shpini_(): frees both units and resets their state: state 0, name blank,
+ * shape type, version, channel, record number, counts and flags 0, extent
+ * and record box empty, no attribute fields.  Channels still open on the
+ * units are not closed. */
 QXF_API void shpini_(void);
+/* shpopn_(unit out, name, mode, shape type out, extent out (4), field count
+ * out, field names out (255 fields of field_name_len characters each, 16
+ * for item names: 255 x 16 bytes), field descriptors out (255 x 5 int32),
+ * status out): once the main file is open both arrays are written whole
+ * (all 255 rows cleared first), so they must have that size whatever the
+ * table holds.  Opens the shapefile named
+ * (its extension is replaced by ".shp") for access `mode`, and its
+ * attribute table (".dbf") in the dBASE reader when there is one.
+ * Status, in the order of the checks: -1 no free unit ("No free SHPSYS
+ * file units.", non-fatal), the main file missing or not opened; -2 a
+ * version other than 1000 (the file is closed); -3 the unit's arrays not
+ * made; -4 the attribute table not opened; -5 its header not read; -6 a
+ * field descriptor not read.  The unit number is returned as soon as it is
+ * taken; on -1 to -3 the unit stays free, on -4 to -6 it stays open on the
+ * main file.  From step 5 on, shape type and extent are returned and the
+ * 255 names and descriptors cleared; a row per field is then (field number
+ * from 1, width, item type, decimals or -1, output width) with the name
+ * upper-cased.  A table of more than 255 fields gives its first 255. */
 QXF_API void shpopn_(int32_t *unit, const char *name, const int32_t *mode, int32_t *shape_type,
                      double *extent, int32_t *field_count, char *field_names, int32_t *descriptors,
                      int32_t *status, size_t name_len, size_t field_name_len);
+/* shpcre_(unit out, name, shape type, three arguments that are not read,
+ * status out): creates the main file of a new shapefile (and its index),
+ * with the header version 1000, the shape type and the empty extent; the
+ * attribute table is made later by the attribute routines.
+ * Status, in the order of the checks: -1 an extension other than ".shp" or
+ * none ("".shp" is the only legal extension for for shape files.") or no
+ * free unit ("No free SHPSYS file units."); -2 the main file exists ("Shape
+ * file %1% already exists."); -3 it cannot be created ("Unable to create
+ * %1%."); -4 the unit's arrays not made (the file is closed).  All
+ * messages are non-fatal.  The unit number is returned once taken; on
+ * failure the unit stays free. */
 QXF_API void shpcre_(int32_t *unit, const char *name, const int32_t *shape_type,
                      const void *unused1, const void *unused2, const void *unused3, int32_t *status,
                      size_t name_len);
+/* shpcls_(unit): writes a pending shape, writes the header of a created
+ * unit again with the extent it has reached, closes the main file and
+ * frees the unit.  A free unit or another number is ignored. */
 QXF_API void shpcls_(const int32_t *unit);
+/* shpcnt_(unit, count out): the number of records of the main file; 0 for
+ * a free unit. */
 QXF_API void shpcnt_(const int32_t *unit, int32_t *count);
+/* shpfsh_(unit): writes the main file's buffers out; nothing for a free
+ * unit. */
 QXF_API void shpfsh_(const int32_t *unit);
+/* shpcpy_(from, to, status out): copies shapefile F to T: its main file
+ * with the index, then its attribute table and its spatial index when they
+ * exist.  Status, in the order of the checks: -3 T's extension is neither
+ * ".shp" nor blank ("".shp" is the only legal extension for for shape
+ * files.", non-fatal); -2 F's main file missing or not opened; -4 its
+ * version is not 1000; -5, -6, -7 T's main file, attribute table, spatial
+ * index exists (nothing is copied); -3 the main file not copied.  The
+ * attribute table and spatial index copies report nothing. */
 QXF_API void shpcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
+/* shpren_(old name, new name, status out): gives shapefile F's files the
+ * name T: the main file with its index, then the attribute table and the
+ * spatial index when they exist.  Status, in the order of the checks: -2
+ * F's main file missing or not opened; -4 its version is not 1000; -5, -6,
+ * -7 T's main file, attribute table, spatial index exists (nothing is
+ * renamed); -3 the main file not renamed. */
 QXF_API void shpren_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
+/* shpdel_(name, status out): deletes the shapefile's main file with its
+ * index, then its attribute table and spatial index when they exist.
+ * Status: -1 the main file missing, not opened or not deleted; -2 its
+ * version is not 1000 (nothing is deleted). */
 QXF_API void shpdel_(const char *name, int32_t *status, size_t name_len);
+/* shpexi_(name, main out, table out, index out): logicals (-1 true): the
+ * main file exists, opens and has version 1000; only then are the
+ * attribute table and the spatial index tested.  All three start false. */
 QXF_API void shpexi_(const char *name, int32_t *main_exists, int32_t *table_exists,
                      int32_t *index_exists, size_t name_len);
 
 /* ---- geometry ---------------------------------------------------------------- */
 
+/* shpseek_(unit, record number in/out (0: the next one), box out (4),
+ * count out, status out): writes a pending shape, makes the record the
+ * unit's current one and reads its head.  Count: the pieces of a polyline
+ * or polygon, 1 for a point, the points of a multipoint, 0 for a null
+ * shape (whose box comes back empty).  Status, in the order of the checks:
+ * -1 free unit; -2 no such record (the number is set all the same: on a
+ * new file the next write goes there); -4 the record head unreadable or
+ * not consistent (part starts outside 0 <= start(1) <= ... <= start(P) <=
+ * N, or a record shorter than its counts imply); otherwise the status of
+ * the pending write, 0 when there was none.  On -2 and -4 box and count
+ * are untouched and no piece can be read. */
 QXF_API void shpseek_(const int32_t *unit, int32_t *record, double *box, int32_t *count,
                       int32_t *status);
-/* shpgetgeo_: the next piece or point of the record positioned on; status
- * -1 (no piece left) comes only after the last piece of a multipoint,
- * polyline or polygon.  A point record never gives it: every read gives its
- * one point again.  Read as many pieces as the count of shpseek_ says. */
+/* shpgetgeo_(unit, shape type out, count out, record out, status out):
+ * reads the next piece or point of the record positioned on: a point or a
+ * multipoint member as a LAB record (record number, 0, x, y, 1, 1, 0, 0);
+ * a piece as an ARC record (record number, 0, 0, 0, the record number for
+ * a polygon piece or 0, n, n points).  Count: 1 for a point, k for the
+ * k-th multipoint member, the piece number (with its sign for a polygon).
+ * Status: -3 free unit; -4 a null or unknown shape; -1 no piece left
+ * (the record untouched) for multipoints, polylines and polygons.  A point
+ * record never gives "no piece left": its one point does not advance the
+ * current piece, so every further read gives the same point again.  A host
+ * therefore reads as many pieces as the count of shpseek_ or the record
+ * head says (1 for a point) rather than until status -1.  A piece holds up
+ * to 500 vertices (a long part comes as a chain of pieces sharing their end
+ * points; a polygon piece continuing the one before has a negative piece
+ * number), so record must hold an ARC record of 500 vertices: 6 + 4 x 500
+ * int32 words (8024 bytes); a LAB record is 14 words. */
 QXF_API void shpgetgeo_(const int32_t *unit, int32_t *shape_type, int32_t *count, void *record,
                         int32_t *status);
+/* shpputgeo_(unit, shape type, part number in/out, record, status out):
+ * adds a LAB record (points, multipoints) or an ARC record (polylines; a
+ * polygon's arcs ring by ring, the ring number in `part`) to the pending
+ * shape, widening the file's extent and the record box.  The first record
+ * put after a write or a seek starts a new shape (no parts, no points, an
+ * empty record box), so that a shape put after reading a record does not
+ * take over that record's counts.  A ring number beyond the next one
+ * leaves the rings skipped empty.  A polygon arc
+ * whose first vertex equals the last one put continues the ring without
+ * repeating it; starting a new ring while the one before is not closed
+ * drops that ring and lowers the caller's ring number by 1.
+ * Status: -3 free unit; -2 another shape type than the file's ("Shape
+ * types do not match.", non-fatal); -4 a type that cannot be written, or
+ * a ring number below 1. */
 QXF_API void shpputgeo_(const int32_t *unit, const int32_t *shape_type, int32_t *part,
                         const void *record, int32_t *status);
+/* shpwrtgeo_(unit, status out): writes the pending shape as the record at
+ * the current record number (the next record while that number is below
+ * 1) and starts a new shape.  The box written is that of the points
+ * written (a ring dropped while putting does not count).  Status: -3 free
+ * unit; -4 the file's shape type cannot be written; -1 nothing put; -5 the record could not be
+ * written (a unit open for reading only). */
 QXF_API void shpwrtgeo_(const int32_t *unit, int32_t *status);
 
+/* shp1.., shp3.., shp5.., shp8..: shape types 1 point, 3 polyline, 5
+ * polygon, 8 multipoint.
+ * The record-head routines (unit, box out, count out, status out): read
+ * the head of the record started by shpseek_ as that shape type.  Status
+ * -1 free unit, -4 head unreadable or inconsistent. */
 QXF_API void shp1hdr_(const int32_t *unit, double *box, int32_t *count, int32_t *status);
 QXF_API void shp3hdr_(const int32_t *unit, double *box, int32_t *count, int32_t *status);
 QXF_API void shp5hdr_(const int32_t *unit, double *box, int32_t *count, int32_t *status);
 QXF_API void shp8hdr_(const int32_t *unit, double *box, int32_t *count, int32_t *status);
 
+/* The per-type readers (unit, count out, record out, status out): as
+ * shpgetgeo_ for one shape type; -2 when the record is of another type. */
 QXF_API void shp1getgeo_(const int32_t *unit, int32_t *count, void *record, int32_t *status);
 QXF_API void shp3getgeo_(const int32_t *unit, int32_t *count, void *record, int32_t *status);
 QXF_API void shp5getgeo_(const int32_t *unit, int32_t *count, void *record, int32_t *status);
 QXF_API void shp8getgeo_(const int32_t *unit, int32_t *count, void *record, int32_t *status);
 
+/* The per-type putters (unit, part number in/out, record, status out): as
+ * shpputgeo_ for one shape type (-2 "Shape types do not match." when the
+ * file is of another). */
 QXF_API void shp1putgeo_(const int32_t *unit, int32_t *part, const void *record, int32_t *status);
 QXF_API void shp3putgeo_(const int32_t *unit, int32_t *part, const void *record, int32_t *status);
 QXF_API void shp5putgeo_(const int32_t *unit, int32_t *part, const void *record, int32_t *status);
 QXF_API void shp8putgeo_(const int32_t *unit, int32_t *part, const void *record, int32_t *status);
 
+/* The per-type writers (unit, status out): as shpwrtgeo_; -2 when the
+ * file is of another shape type. */
 QXF_API void shp1wrtgeo_(const int32_t *unit, int32_t *status);
 QXF_API void shp3wrtgeo_(const int32_t *unit, int32_t *status);
 QXF_API void shp5wrtgeo_(const int32_t *unit, int32_t *status);
