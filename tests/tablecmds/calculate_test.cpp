@@ -6,6 +6,7 @@
 
 #include "qxbase/bits.h"
 #include "qxfeat/expr.h"
+#include "qxfeat/relate.h"
 #include "tablecmds/rewrite_fixture.hpp"
 
 namespace rewrite_test {
@@ -217,6 +218,26 @@ TEST_F(CalculateMove, MoveItemMarksOnlyTheTargetAsChanged) {
   EXPECT_GE(kind_of("T", "S"), 100);  // the source's index is still current
   EXPECT_LT(kind_of("T", "T"), 100);
   EXPECT_EQ(texts_of("T", "T"), (Strings{"s1", "s2"}));
+}
+
+// A related table K (K B 4, NAME C 3 "R<k>") with keys 1 and 3, related
+// to T's N: record 2 of T has no related record.
+TEST_F(CalculateMove, ARecordWithoutARelatedRecordIsLeftUnchanged) {
+  make_t({0, 0, 0});
+  make_join("K", {1, 3});
+  const std::string keys = tavo + "!vek!K";
+  ASSERT_EQ(relputC("REL", keys.c_str(), "TAVO", "N", "K", "LINEAR", "RW"), 0);
+  Opened t = open("T", 2);
+  qxb::testing::clear_messages();
+  move(t.channel, t.count, 0, "T", "REL//NAME", "");
+  EXPECT_EQ(texts(),
+            Strings{"MOVIDF: No matching relate record for record 2.  Record unchanged."});
+  qxb::testing::clear_messages();
+  calc(t.channel, t.count, 0, "REL//K", "N");
+  EXPECT_EQ(texts(),
+            Strings{"CALIDF: No matching relate record for record 2.  Record unchanged."});
+  tavcls_(&t.channel);
+  EXPECT_EQ(texts_of("T", "T"), (Strings{"R1", "old", "R2"}));
 }
 
 }  // namespace
