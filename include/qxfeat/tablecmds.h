@@ -164,8 +164,10 @@ QXF_API void itemwchs_(const int32_t *index, const int32_t *flag, const char *fi
 
 /* ---- record listings -------------------------------------------------------------
  * The listed items: count 1 and a name "$ALL" (any case) the pseudo-items;
- * count 1 and "^rel" all items of the related table of relate rel ("REL//
- * ITEM"); count 0 every item of the table; else the caller's names.  More
+ * count 1 and "^rel" names relate rel: an unknown relate is said ("Relate
+ * %1% not found.") and a known one lists nothing (status -1: the related
+ * table's column list is not reached yet); count 0 every item of the table;
+ * else the caller's names (related items "REL//ITEM" among them).  More
  * than 500 items is refused (non-fatal "Too many items to list (at most
  * 500).", nothing listed).  A name that is no item: non-fatal "%1% not
  * found."; an unknown relate: "Relate %1% not found.".
@@ -181,8 +183,8 @@ QXF_API void itemwchs_(const int32_t *index, const int32_t *flag, const char *fi
  * tavhdr_(channel, names, count, in/out status): sets the listing state
  * for tavdsp_/tavwrt_.  A non-zero status on entry asks tavwrt_ for a
  * header.  Out: 0; -1 an item not found or more than 500 items; the status
- * of relget_ for an unknown relate, of tavfmt2_ for an item without a
- * format.
+ * of relget_ for an unknown relate, -1 for a known one, of tavfmt2_ for
+ * an item without a format.
  * tavdsp_(channel, record, names, unused, out quit): one record on paged
  * output (the numbers fixed up: " ." gets its zero, integers and numbers
  * without decimals lose their point and what follows).  An unreadable
