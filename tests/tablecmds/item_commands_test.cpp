@@ -116,6 +116,21 @@ TEST_F(ItemCommands, IndexesSurviveTheRewriteAndFindTheSameRecords) {
     EXPECT_EQ(e.path().filename().string().rfind("sav", 0), std::string::npos) << e.path();
 }
 
+TEST_F(ItemCommands, ARedefinedItemsIndexIsRebuiltUnderItsNewBytes) {
+  make_input("IN", {{"ab", 5, 0}, {"cd", 7, 0}});
+  {
+    Opened t = open("IN", 3);
+    ASSERT_EQ(add(t.channel, "RD", 2, 2, "", 1, 1), 0);  // over the first bytes of A
+    tavcls_(&t.channel);
+  }
+  index("IN", "RD");
+  ASSERT_GE(kind_of("IN", "RD"), 100);
+  ASSERT_EQ(additem("IN", "IN", "NEW", 6, "C", "$RECNO"), 0);
+  EXPECT_EQ(layout_of("IN").back(), (Itm{"RD", 7, 2, 2}));
+  EXPECT_GE(kind_of("IN", "RD"), 100);
+  EXPECT_EQ(texts_of("IN", "RD"), (std::vector<std::string>{"ab", "cd"}));
+}
+
 TEST_F(ItemCommands, AnIndexedItemOfTheJoinTableIsRebuiltInTheOutput) {
   make_input("IN", {{"ab", 2, 0}, {"cd", 1, 0}});
   make_join("J", {1, 2});
