@@ -1,10 +1,12 @@
 // The index layer's answers to the engine's hooks (tabledb/hooks.hpp): the
 // engine tells the index state of its opens, item lookups, first writes and
-// closes, and asks which index files a close re-dates.
+// closes, asks which index files a close re-dates, and has index files
+// copied with a table.
 //
 // State: none of its own; the table is filled when the library is loaded.
 #include "index/indexstate.hpp"
 #include "qxbase/field.hpp"
+#include "qxfeat/index.h"
 #include "tabledb/hooks.hpp"
 
 namespace {
@@ -65,6 +67,11 @@ const bool kFilled = [] {
   h.index_first_write = &first_write;
   h.index_end_first_write = [](std::int32_t ch) { qxf::idx::end_write_pending(ch); };
   h.index_close_redate = &close_redate;
+  h.index_copy = [](std::int32_t from, std::int32_t to) {
+    std::int32_t st = 0;
+    tavxcp_(&from, &to, &st);
+    return st;
+  };
   return true;
 }();
 

@@ -140,6 +140,11 @@ struct Hooks {
   CloseRedate (*index_close_redate)(std::int32_t ch) = [](std::int32_t) {
     return CloseRedate::kNothing;
   };
+  // Copies every current item index file of the table on channel `from` to
+  // the index names of the same items of the table on `to`; 0, else the
+  // number of the first item whose copy failed.
+  std::int32_t (*index_copy)(std::int32_t from, std::int32_t to) = [](std::int32_t,
+                                                                     std::int32_t) { return 0; };
 };
 
 // The one table of the process.

@@ -1086,6 +1086,19 @@ QXF_API void tavdel2_(const int32_t *channel, const int32_t *record, int32_t *st
  * source's scratch).  Status 0, or the status of the first failing write,
  * which ends the copy. */
 QXF_API void tavcpy_(const int32_t *from, const int32_t *to, int32_t *status);
+/* cpytav_(source table path, target table path, status): copies the table
+ * whole (items and directory record values from the source as template,
+ * records in order, item index files, history archives, XML companion).
+ * Status, in the order of the checks (non-fatal messages with the paths as
+ * written): -1 the source does not open ("** Could not open "%1%" **");
+ * -2 the target exists ("** %1% Already Exists **", nothing changed); -3
+ * the target cannot be defined, or its records did not all arrive (the
+ * partial target is erased; "** Unable to Create %1% **"); 0 copied, also
+ * when an index file, archive or companion did not copy.  cpytavC: the
+ * same with NUL-terminated strings; the status. */
+QXF_API void cpytav_(const char *from, const char *to, int32_t *status, size_t from_len,
+                     size_t to_len);
+QXF_API int32_t cpytavC(const char *from, const char *to);
 
 /* ---- the TQP scratch ----------------------------------------------------------- */
 /* tavcmt_(channel, out record count): commits the scratch of a channel
