@@ -12,9 +12,8 @@
 // has a vertex without z.  Fixed limits: records of 80 characters, decoded
 // fields of 30, line pieces of 20,000 vertices.
 //
-// The code tables of files whose code argument names an item come from the
-// lookup tables of the table commands (opntbl_, seatbl_, clstbl_).  Those
-// are referenced weakly: without them a code table does not open (-5).
+// The code tables of files whose code argument names an item are lookup
+// tables of the table commands (opntbl_, seatbl_, clstbl_).
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -34,17 +33,7 @@
 #include "qxbase/textunit.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/featurefiles.h"
-
-// The lookup tables of the table commands, built apart.
-extern "C" {
-__attribute__((weak)) void opntbl_(int32_t *slot, const char *table, const char *item1,
-                                   const char *item2, int32_t *status, size_t table_len,
-                                   size_t item1_len, size_t item2_len);
-__attribute__((weak)) void seatbl_(const int32_t *slot, const double *key, const char *key_text,
-                                   double *value, char *text, int32_t *record, int32_t *status,
-                                   size_t key_text_len, size_t text_len);
-__attribute__((weak)) void clstbl_(const int32_t *slot);
-}
+#include "qxfeat/tablecmds.h"
 
 namespace {
 
@@ -308,8 +297,7 @@ int32_t surface_type(Channel &c, int32_t &code, bool &keep) {
     qxb::put_field(key_text.data(), key_text.size(), k);
     double value = 0;
     int32_t record = 0, st = -1;
-    if (seatbl_ != nullptr)
-      seatbl_(&c.slot, &key, key_text.data(), &value, text.data(), &record, &st, key_text.size(),
+    seatbl_(&c.slot, &key, key_text.data(), &value, text.data(), &record, &st, key_text.size(),
               text.size());
     int32_t found = 0;
     if (st != 0 || !to_int(value, found)) {
@@ -355,7 +343,7 @@ void close_channel(int32_t ch) {
   Channel &c = channel(ch);
   if (c.unit == 0 || ch < 1 || ch > kChannels) return;
   if (c.read) {
-    if (c.table && clstbl_ != nullptr) clstbl_(&c.slot);
+    if (c.table) clstbl_(&c.slot);
     c.table = false;
     c.fixed = false;
   } else {
@@ -631,10 +619,8 @@ int32_t open_file(const char *name, std::size_t name_len, int32_t type, char *co
     qxb::put_field(k.data(), k.size(), key);
     int32_t slot = 0;
     st = -1;
-    if (opntbl_ != nullptr)
-      opntbl_(&slot, t.data(), k.data(), code_text, &st, t.size(), k.size(), code_len);
+    opntbl_(&slot, t.data(), k.data(), code_text, &st, t.size(), k.size(), code_len);
     if (st != 0) {
-      if (st >= -4 && st <= -3 && clstbl_ != nullptr) clstbl_(&slot);  // left open on -3, -4
       afcls_(&c.unit);
       c = Channel{};
       meschrC(table.c_str());

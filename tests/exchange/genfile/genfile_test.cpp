@@ -15,6 +15,7 @@
 #include "qxfeat/exchange.h"
 #include "qxfeat/frame.h"
 #include "support/qxtest.hpp"
+#include "tabledb/tables/tables_fixture.hpp"
 
 namespace {
 
@@ -397,6 +398,69 @@ TEST_F(GenerateFiles, RandomTextGivesOnlyTheTableStatusesAndFreesEveryChannel) {
     }
   }
   for (int32_t k = 1; k <= 20; ++k) ASSERT_EQ(gbfcreC(path("f" + std::to_string(k)).c_str()), k);
+}
+
+}  // namespace
+
+namespace {
+
+// Code tables: roads.gen beside the table roads.code (ROADS-ID, SFT).
+class CodeTables : public tables_test::TablesTest {
+ protected:
+  void SetUp() override {
+    TablesTest::SetUp();
+    gbfiniC(0.0f);
+    const int32_t ch = define("ROADS.CODE");
+    ASSERT_GT(ch, 0);
+    ASSERT_EQ(add(ch, "ROADS-ID", 5, 4), 0);
+    ASSERT_EQ(add(ch, "SFT", 5, 4), 0);
+    const int32_t rows[][2] = {{1, 3}, {2, 6}, {4, 12}};
+    for (int32_t r = 1; r <= 3; ++r) {
+      std::string rec(8, '\0');
+      std::memcpy(rec.data(), rows[r - 1], 8);
+      int32_t st = 0;
+      tavput_(&ch, &r, rec.data(), &st);
+      ASSERT_EQ(st, 0);
+    }
+    tavcls_(&ch);
+    std::ofstream(ws + "/roads.gen")
+        << "1\n0 0 1\n1 1 1\nEND\n2\n0 0 1\n1 0 1\n0 0 1\nEND\n3\n0 0 1\n1 1 1\nEND\n"
+           "4\n0 0 1\n1 1 1\nEND\nEND\n";
+  }
+  int32_t read(int32_t ch, int32_t &code) {
+    std::vector<double> xy(2 * kPiece + 2);
+    std::vector<float> z(kPiece + 1);
+    int32_t n = 0;
+    return gbfreadC(ch, &code, xy.data(), z.data(), &n);
+  }
+};
+
+TEST_F(CodeTables, CodesComeFromTheTableBesideTheFile) {
+  const int32_t ch = gbfopenC((ws + "/roads.gen").c_str(), 1, "SFT", 0);
+  ASSERT_EQ(ch, 1);
+  int32_t code = 0;
+  EXPECT_EQ(read(ch, code), 0);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(read(ch, code), 0);
+  EXPECT_EQ(code, 6);
+  EXPECT_EQ(read(ch, code), -3);  // id 3 has no record
+  EXPECT_EQ(qxb::testing::messages().back().text,
+            "Failed searching surface feature type forcode 3 (GBFSFTY).");
+  EXPECT_EQ(read(ch, code), -3);  // code 12 is no code
+  EXPECT_EQ(read(ch, code), -1);
+  gbfclosC(ch);
+  EXPECT_EQ(gbfopenC((ws + "/roads.gen").c_str(), 1, "NOPE", 0), -5);
+  EXPECT_EQ(gbfopenC((ws + "/roads.gen").c_str(), 1, " ", 0), 1);  // the channel is free again
+  gbfclosC(1);
+}
+
+TEST_F(CodeTables, ASelectionMaskSkipsFeaturesWhoseRecordBitIsClear) {
+  const int32_t ch = gbfopenC((ws + "/roads.gen").c_str(), 1, "SFT", 1);  // record 1 only
+  int32_t code = 0;
+  EXPECT_EQ(read(ch, code), 0);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(read(ch, code), -3);  // record 2 skipped; id 3 not found
+  gbfclosC(ch);
 }
 
 }  // namespace
