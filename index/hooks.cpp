@@ -72,6 +72,21 @@ const bool kFilled = [] {
     tavxcp_(&from, &to, &st);
     return st;
   };
+  h.index_current = [](std::int32_t ch, const std::int32_t *descriptor) {
+    std::int32_t mt = 0;
+    tavxfn_(&ch, descriptor, &mt);
+    return mt;
+  };
+  h.index_seek = [](std::int32_t mt, double number, std::string_view text) {
+    const std::int32_t first = 1;  // the first of the equal keys
+    std::int32_t st = 0;
+    mtseek_(&mt, &number, text.data(), &first, &st, text.size());
+  };
+  h.index_next = [](std::int32_t mt, double *number, std::span<char> text, std::int32_t *record) {
+    std::int32_t st = 0;
+    mtnext_(&mt, number, text.data(), record, &st, text.size());
+    return st;
+  };
   return true;
 }();
 

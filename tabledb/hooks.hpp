@@ -145,6 +145,18 @@ struct Hooks {
   // number of the first item whose copy failed.
   std::int32_t (*index_copy)(std::int32_t from, std::int32_t to) = [](std::int32_t,
                                                                      std::int32_t) { return 0; };
+  // The MTREE channel of the current index of the item (descriptor) of ch,
+  // cached for the channel; 0 when the item has no current index.
+  std::int32_t (*index_current)(std::int32_t ch, const std::int32_t *descriptor) =
+      [](std::int32_t, const std::int32_t *) { return 0; };
+  // Positions the index on the first entry equal to or after the key.
+  void (*index_seek)(std::int32_t mtree, double number, std::string_view text) =
+      [](std::int32_t, double, std::string_view) {};
+  // The entry at the position (its key into number or text, its record) and
+  // on: 0 or -1 delivered, -2 nothing left.
+  std::int32_t (*index_next)(std::int32_t mtree, double *number, std::span<char> text,
+                             std::int32_t *record) =
+      [](std::int32_t, double *, std::span<char>, std::int32_t *) { return -2; };
 };
 
 // The one table of the process.

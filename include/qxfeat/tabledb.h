@@ -1154,6 +1154,22 @@ QXF_API void tavbin_(const int32_t *channel, const double *key, const char *key_
 QXF_API void tavlin_(const int32_t *channel, const double *key, const char *key_text,
                      const int32_t *descriptor, const int32_t *count, int32_t *found,
                      int32_t *record, void *buffer, size_t key_text_len);
+/* tvxsix2_(channel, key number, key text, descriptor, unused, out found,
+ * in/out record number, buffer), wrapper tvxsix_ (slot 149): indexed
+ * search through the item's current index.  Record number 0: from the
+ * first entry equal to the key; any other: on from the index's position
+ * (the one left by the last call).  Entries are taken in index order; the
+ * first whose record reads (tvxget2_ status 0) gives found -1, its record
+ * number and the record; deleted, unselected and unreadable records are
+ * passed over; an entry with another key or the end of the index gives
+ * found 0 (the record number then means nothing).  An item without a
+ * current index is the fatal "Searching on unindexed item (TVXSIX).". */
+QXF_API void tvxsix_(const int32_t *channel, const double *key, const char *key_text,
+                     const int32_t *descriptor, const int32_t *unused, int32_t *found,
+                     int32_t *record, void *buffer, size_t key_text_len);
+QXF_API void tvxsix2_(const int32_t *channel, const double *key, const char *key_text,
+                      const int32_t *descriptor, const int32_t *unused, int32_t *found,
+                      int32_t *record, void *buffer, size_t key_text_len);
 /* tavcmp_(key text, key number, value text, value number, item descriptor,
  * out result): 1 when the key sorts before the value, 2 after it, 3 equal.
  * A C item (type code 2) compares the texts in the base library's
