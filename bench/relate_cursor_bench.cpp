@@ -8,6 +8,13 @@
 // with synchronous=OFF.  A LINEAR relate searches through the key's index
 // only where the second access path provides its indexed search; without
 // it LINEAR scans and is left out here.
+//
+// Second comparison, relates followed by record reads: the 100,000 records
+// of a relating table MAIN read with tavget_, one related item decoded per
+// record through a relate on a related table of 200 keys (LINEAR with
+// the related-record cache off and on, ORDERED), beside SQLite's join of
+// the same tables through an indexed and an unindexed key (the unindexed
+// join is SQLite's nested scan, which it answers with an automatic index).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +26,7 @@
 
 #include "bench/tavo_workspace.hpp"
 #include "qxfeat/dbi.h"
+#include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
 
 #ifdef QX_BENCH_SQLITE
@@ -34,9 +42,12 @@ using Desc = std::array<int32_t, 5>;
 constexpr Desc kK{1, 4, 5, -1, 10};
 constexpr Desc kV{5, 8, 6, 3, 18};
 
+// The workspace lives until the process ends and the library is never shut
+// down: at exit the base library's own state may already be gone (its
+// memory lists are made after the workspace).
 qxbench::TavoWorkspace &workspace() {
-  static qxbench::TavoWorkspace w("relcursor");
-  return w;
+  static qxbench::TavoWorkspace *w = new qxbench::TavoWorkspace("relcursor");
+  return *w;
 }
 
 void add_item(int32_t ch, const char *name, const Desc &d) {
@@ -161,6 +172,132 @@ void CursorLookupAgainstSqlite(benchmark::State &state) {
 #endif
   rdbcls_(&cursor);
 }
+
+constexpr int32_t kSmallRelated = 200;  // keys of the related table of the join
+
+// MAIN: record n holds the key n % 200 + 1 of SMALL; SMALL: record n
+// holds key n and value n / 4.
+const std::string &join_tables() {
+  static const std::string main_path = [] {
+    for (const char *name : {"SMALL", "MAIN"}) {
+      Field<32> n(name);
+      Field<255> d(workspace().tavo);
+      Field<8> o("vek");
+      int32_t templ = 0, ch = 0, st = 0;
+      tavdef_(n.data, d.data, o.data, &templ, &ch, &st, 32, 255, 8);
+      add_item(ch, "K", kK);
+      add_item(ch, "V", kV);
+      const bool small = std::string(name) == "SMALL";
+      std::array<char, 12> rec{};
+      const int32_t len = 12;
+      for (int32_t r = 1; r <= (small ? kSmallRelated : kRows); ++r) {
+        const double k = small ? r : r % kSmallRelated + 1, v = r * 0.25;
+        tavenc_(kK.data(), &k, n.data, &len, rec.data(), &st, 32);
+        tavenc_(kV.data(), &v, n.data, &len, rec.data(), &st, 32);
+        tavput_(&ch, &r, rec.data(), &st);
+      }
+      tavcls_(&ch);
+    }
+    const std::string small = workspace().tavo + "!vek!SMALL";
+    relputC("LIN", small.c_str(), "TAVO", "K", "K", "LINEAR", "RO");
+    relputC("ORD", small.c_str(), "TAVO", "K", "K", "ORDERED", "RO");
+    return std::string("MAIN");
+  }();
+  return main_path;
+}
+
+double read_through_relate(const char *item) {
+  Field<35> n(join_tables());
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t ch = 0, count = 0, reclen = 0, st = 0;
+  const int32_t mode = 1;
+  tavopn_(n.data, d.data, o.data, &mode, &ch, &count, &reclen, &st, 35, 255, 8);
+  Field<64> name(item);
+  Desc desc{};
+  int32_t kind = 0;
+  tavdci_(&ch, name.data, desc.data(), &kind, 64);
+  std::array<char, 4096> rec{};
+  Field<320> text;
+  double sum = 0;
+  for (int32_t r = 1; r <= count; ++r) {
+    tavget_(&ch, &r, rec.data(), &st);
+    double v = 0;
+    tavdec_(rec.data(), &reclen, desc.data(), &v, text.data, &st, 320);
+    sum += v;
+  }
+  tavcls_(&ch);
+  return sum;
+}
+
+#ifdef QX_BENCH_SQLITE
+sqlite3 *join_db(bool indexed) {
+  static sqlite3 *dbs[2] = {nullptr, nullptr};
+  sqlite3 *&db = dbs[indexed ? 1 : 0];
+  if (db != nullptr) return db;
+  const std::string path = workspace().tavo + (indexed ? "/joini.sqlite" : "/joinu.sqlite");
+  std::remove(path.c_str());
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE main(k INTEGER, v REAL); CREATE TABLE small(k INTEGER, v REAL)",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *ins = nullptr;
+  for (const char *sql : {"INSERT INTO small VALUES(?,?)", "INSERT INTO main VALUES(?,?)"}) {
+    const bool small = sql[12] == 's';
+    sqlite3_prepare_v2(db, sql, -1, &ins, nullptr);
+    for (int32_t r = 1; r <= (small ? kSmallRelated : kRows); ++r) {
+      sqlite3_bind_int(ins, 1, small ? r : r % kSmallRelated + 1);
+      sqlite3_bind_double(ins, 2, r * 0.25);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (indexed) sqlite3_exec(db, "CREATE INDEX smallk ON small(k)", nullptr, nullptr, nullptr);
+  return db;
+}
+
+double sqlite_join(bool indexed) {
+  sqlite3_stmt *sel = nullptr;
+  sqlite3_prepare_v2(join_db(indexed),
+                     "SELECT s.v FROM main m LEFT JOIN small s ON s.k = m.k ORDER BY m.rowid", -1,
+                     &sel, nullptr);
+  double sum = 0;
+  while (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_double(sel, 0);
+  sqlite3_finalize(sel);
+  return sum;
+}
+#endif
+
+// Argument: 0 LINEAR without the cache, 1 LINEAR with it, 2 ORDERED; the
+// SQLite side joins through an index for ORDERED and without one otherwise.
+void RelateReadAgainstSqliteJoin(benchmark::State &state) {
+  const int64_t variant = state.range(0);
+  const char *item = variant == 2 ? "ORD//V" : "LIN//V";
+  auto ours = [&] {
+    if (variant == 1) enable_rqs_();
+    benchmark::DoNotOptimize(read_through_relate(item));
+    if (variant == 1) disable_rqs_();
+  };
+  static const char *const kLabels[] = {"LINEAR, cache off", "LINEAR, cache on", "ORDERED"};
+  const std::string label = std::string(kLabels[variant]) + " read+decode vs SQLite join, warm";
+#ifdef QX_BENCH_SQLITE
+  qxbench::side_by_side(
+      state, ours, [&] { benchmark::DoNotOptimize(sqlite_join(variant == 2)); }, kRows, label);
+#else
+  for (auto _ : state) ours();
+#endif
+}
+
+BENCHMARK(RelateReadAgainstSqliteJoin)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CursorLookupAgainstSqlite)
     ->Arg(2)

@@ -293,3 +293,25 @@ TEST_F(ChainTest, RandomReadsAndWritesMatchAModelJoin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChainTest, ALinearRelateReadsTheSameWithTheCacheOn) {
+  const Opened o = open(1, "MAIN");
+  const Item lin = item(o.channel, "LIN//NAME");
+  ASSERT_GT(lin.kind, 0);
+  std::vector<std::string> off, on;
+  for (int32_t n = 1; n <= static_cast<int32_t>(kMain.size()); ++n)
+    off.push_back(read_value(o.channel, n, lin.desc).text);
+  enable_rqs_();
+  for (int round = 0; round < 2; ++round)
+    for (int32_t n = 1; n <= static_cast<int32_t>(kMain.size()); ++n)
+      on.push_back(read_value(o.channel, n, lin.desc).text);
+  disable_rqs_();
+  std::vector<std::string> twice = off;
+  twice.insert(twice.end(), off.begin(), off.end());
+  EXPECT_EQ(on, twice);
+  tavcls_(&o.channel);
+}
+
+}  // namespace
