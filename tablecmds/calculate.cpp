@@ -46,7 +46,9 @@ constexpr int32_t kNumericExpression = 1;                  // tavtrn_'s numeric 
 constexpr int32_t kNoRelatedRecord = -3;  // a related item whose relate has no record
 constexpr int32_t kMarkingOff = 0, kMarkingOn = -1;  // tavxtd_ flags
 
-using Descriptor = std::array<int32_t, 4>;  // start, width, type code, decimals
+// start, width, type code, decimals (from tavexi_), and a fifth word kept
+// zero: the related-item routines read five.
+using Descriptor = std::array<int32_t, 5>;
 using Record = std::array<char, kRecordBytes>;
 
 // The records of a walk: every record 1..count while the selection set's

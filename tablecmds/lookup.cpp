@@ -45,7 +45,9 @@ enum Kode : int32_t {
   kItem1Indexed = 5,
 };
 
-using Descriptor = std::array<int32_t, 4>;  // start, width, type code, decimals
+// start, width, type code, decimals (from tavexi_), and a fifth word kept
+// zero: the related-item routines read five.
+using Descriptor = std::array<int32_t, 5>;
 
 struct Slot {
   int32_t channel = 0;  // table channel; 0 while the slot is free
