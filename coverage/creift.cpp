@@ -29,12 +29,6 @@ void nonfatal_with(const char *text, const std::string &param) {
 
 }  // namespace
 
-// creift_(coverage, status out): status 0 when the coverage's tavo
-// directory and its directory file of owner "vek" exist afterwards, -1
-// otherwise: "Unable to create TAVO directory %1%" when the directory cannot
-// be made, "Unable to create directory file %1%" when the empty directory
-// file (380-byte records) cannot be (both nonftl_).  A blank coverage is
-// fatal: "Blank coverage name", tag "CREIFT".
 extern "C" void creift_(const char *cover, int32_t *status, size_t cover_len) {
   qxf::entry([&] {
     if (qxb::trim_field(cover, cover_len).empty()) {

@@ -304,8 +304,14 @@ QXF_API int32_t extcovC(const char *cover, int32_t code);
 
 /* ---- coverage: the tavo directory of a new coverage ------------------------- */
 
-/* Makes sure the coverage's workspace has a tavo directory and the
- * directory file of owner "vek"; status 0, else -1. */
+/* creift_(cover in, status out): makes sure the coverage's workspace has a
+ * tavo directory and the directory file of owner "vek" (an empty file of
+ * 380-byte records); call it before the first table is defined there
+ * (tavdef_ gives -2 without the directory file).  Status 0 when both exist
+ * afterwards, -1 otherwise: "Unable to create TAVO directory %1%" when the
+ * directory cannot be made, "Unable to create directory file %1%" when the
+ * file cannot be (both non-fatal).  A blank cover is fatal "Blank coverage
+ * name" (tag CREIFT). */
 QXF_API void creift_(const char *cover, int32_t *status, size_t cover_len);
 
 /* ---- the coverage's table set ---------------------------------------------------- */
