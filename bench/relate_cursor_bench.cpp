@@ -58,25 +58,32 @@ void add_item(int32_t ch, const char *name, const Desc &d) {
           &c6, &start, &st, 16, 16, 16);
 }
 
+// Defines the table `name` of items K and V with `rows` records: record r
+// holds the key key_of(r) and the value r / 4.
+template <class KeyOf>
+void define_table(const char *name, int32_t rows, KeyOf key_of) {
+  Field<32> n(name);
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t templ = 0, ch = 0, st = 0;
+  tavdef_(n.data, d.data, o.data, &templ, &ch, &st, 32, 255, 8);
+  add_item(ch, "K", kK);
+  add_item(ch, "V", kV);
+  std::array<char, 12> rec{};
+  const int32_t len = 12;
+  for (int32_t r = 1; r <= rows; ++r) {
+    const double k = key_of(r), v = r * 0.25;
+    tavenc_(kK.data(), &k, n.data, &len, rec.data(), &st, 32);
+    tavenc_(kV.data(), &v, n.data, &len, rec.data(), &st, 32);
+    tavput_(&ch, &r, rec.data(), &st);
+  }
+  tavcls_(&ch);
+}
+
 // The related table REL: record n holds key n and value n / 4.
 const std::string &related_table() {
   static const std::string path = [] {
-    Field<32> n("REL");
-    Field<255> d(workspace().tavo);
-    Field<8> o("vek");
-    int32_t templ = 0, ch = 0, st = 0;
-    tavdef_(n.data, d.data, o.data, &templ, &ch, &st, 32, 255, 8);
-    add_item(ch, "K", kK);
-    add_item(ch, "V", kV);
-    std::array<char, 12> rec{};
-    const int32_t len = 12;
-    for (int32_t r = 1; r <= kRows; ++r) {
-      const double k = r, v = r * 0.25;
-      tavenc_(kK.data(), &k, n.data, &len, rec.data(), &st, 32);
-      tavenc_(kV.data(), &v, n.data, &len, rec.data(), &st, 32);
-      tavput_(&ch, &r, rec.data(), &st);
-    }
-    tavcls_(&ch);
+    define_table("REL", kRows, [](int32_t r) { return r; });
     return workspace().tavo + "!vek!REL";
   }();
   return path;
@@ -179,25 +186,8 @@ constexpr int32_t kSmallRelated = 200;  // keys of the related table of the join
 // holds key n and value n / 4.
 const std::string &join_tables() {
   static const std::string main_path = [] {
-    for (const char *name : {"SMALL", "MAIN"}) {
-      Field<32> n(name);
-      Field<255> d(workspace().tavo);
-      Field<8> o("vek");
-      int32_t templ = 0, ch = 0, st = 0;
-      tavdef_(n.data, d.data, o.data, &templ, &ch, &st, 32, 255, 8);
-      add_item(ch, "K", kK);
-      add_item(ch, "V", kV);
-      const bool small = std::string(name) == "SMALL";
-      std::array<char, 12> rec{};
-      const int32_t len = 12;
-      for (int32_t r = 1; r <= (small ? kSmallRelated : kRows); ++r) {
-        const double k = small ? r : r % kSmallRelated + 1, v = r * 0.25;
-        tavenc_(kK.data(), &k, n.data, &len, rec.data(), &st, 32);
-        tavenc_(kV.data(), &v, n.data, &len, rec.data(), &st, 32);
-        tavput_(&ch, &r, rec.data(), &st);
-      }
-      tavcls_(&ch);
-    }
+    define_table("SMALL", kSmallRelated, [](int32_t r) { return r; });
+    define_table("MAIN", kRows, [](int32_t r) { return r % kSmallRelated + 1; });
     const std::string small = workspace().tavo + "!vek!SMALL";
     relputC("LIN", small.c_str(), "TAVO", "K", "K", "LINEAR", "RO");
     relputC("ORD", small.c_str(), "TAVO", "K", "K", "ORDERED", "RO");
