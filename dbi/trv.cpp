@@ -17,9 +17,8 @@
 // write, delete or add may break the order or the index a method relies
 // on, so the method then degrades to LINEAR and never rises again.
 //
-// The indexed search belongs to the index layer's side of the second access
-// path; it is referenced weakly, and while it is absent a LINEAR relate on
-// an indexed key stays LINEAR.
+// The indexed search is the second access path's (tvxsix_, through the key
+// item's current index).
 #include "dbi/trv.hpp"
 
 #include <cmath>
@@ -32,13 +31,6 @@
 #include "qxbase/messages.h"
 #include "qxfeat/tablecmds.h"
 #include "qxfeat/tabledb.h"
-
-extern "C" {
-__attribute__((weak)) void tvxsix_(const int32_t *channel, const double *key,
-                                   const char *key_text, const int32_t *descriptor,
-                                   const int32_t *count, int32_t *found, int32_t *record,
-                                   void *buffer, size_t key_text_len);
-}
 
 namespace qxf::dbi::trv {
 
@@ -295,7 +287,7 @@ std::int32_t open(std::int32_t *out, std::string_view table_path, std::string_vi
       tvxcls_(&c.table);
       return failure;
     }
-    if (kind > 100 && method == kLinear && tvxsix_ != nullptr) method = kIndexed;
+    if (kind > 100 && method == kLinear) method = kIndexed;
   }
   c.method = method;
   c.access = access;
