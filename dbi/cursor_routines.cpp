@@ -48,9 +48,11 @@ std::int32_t item_of(const std::int32_t *descriptor, std::int32_t cursor) {
   return -descriptor[0] - cursor * kCursorFactor;
 }
 
-// The descriptor a TAVO-side routine sees: word 0 = -k.
-std::array<std::int32_t, 5> tavo_descriptor(const std::int32_t *d, std::int32_t cursor) {
-  return {-item_of(d, cursor), d[1], d[2], d[3], d[4]};
+// The descriptor a TAVO-side routine sees: word 0 = -k.  Only the four
+// words the value routines read are taken: callers of the value routines
+// may hold four-word descriptors.
+std::array<std::int32_t, 4> tavo_descriptor(const std::int32_t *d, std::int32_t cursor) {
+  return {-item_of(d, cursor), d[1], d[2], d[3]};
 }
 
 // The descriptor a provider hook sees: word 0 the column counted from 0.

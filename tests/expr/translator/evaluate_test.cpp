@@ -2,10 +2,12 @@
 // C, I, N, B and F items, pseudo-items and constants; date arithmetic, IN
 // lists, text relations; the failure statuses and messages.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "qxfeat/expr.h"
+#include "tabledb/values.hpp"
 #include "translator_fixture.hpp"
 
 namespace {
@@ -187,6 +189,16 @@ TEST_F(EvaluatorTest, AOneElementCharacterCodeGivesTheStringSlotOfTheText) {
 // A related item whose related record does not exist (no relate has a
 // current row): NE holds at once, every other operator fails.
 TEST_F(EvaluatorTest, AMissingRelatedRecordMakesNeTrueAndOtherRelationsFail) {
+  // A relational interface whose cursor has no current row.
+  qxf::values::set_related_routines(
+      [](const int32_t *, double *number, char *text, int32_t *status, size_t len) {
+        *number = 0.0;
+        std::memset(text, ' ', len);
+        *status = -3;
+      },
+      [](const int32_t *, const double *, const char *, int32_t *status, size_t) {
+        *status = -3;
+      });
   const int related = share_item(ItemRef{-1000001, 8, 6, -1});
   const int one = share_number(1.0);
   const trn_test::Code ne{kItem, related, kNumber, one, kRelational, 2, kEnd, 0};

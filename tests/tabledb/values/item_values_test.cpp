@@ -11,9 +11,12 @@
 
 #include "expr/pseudo.hpp"
 #include "expr/trnstate.hpp"
+#include "qxfeat/dbi.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/tabledb.h"
 #include "support/qxtest.hpp"
+#include "qxbase/messages.h"
+#include "qxbase/testing.hpp"
 #include "tabledb/values.hpp"
 
 namespace {
@@ -340,12 +343,31 @@ TEST_F(ItemValues, PseudoItemsReadAndSetThroughTheirSlots) {
 }
 
 TEST_F(ItemValues, RelatedItemsWithoutARelateHaveNoRow) {
+  // No relational interface registered: the engine's own answer.
+  qxf::values::set_related_routines(nullptr, nullptr);
   const std::array<int32_t, 5> related{-1000017, 4, 3, -1, 4};
   const auto r = decode(related);
   EXPECT_EQ(r.status, -3);
   EXPECT_EQ(r.number, 0.0);
   EXPECT_EQ(r.text, std::string(kTextLen, ' '));
   EXPECT_EQ(encode(related, 5.0), -3);
+  EXPECT_TRUE(outside_untouched(0));
+}
+
+// With the relational interface linked, a related item names a cursor; a
+// cursor that is not open is misuse, fatal under the decoding routine's tag,
+// and the caller's value and status stay as they were.
+TEST_F(ItemValues, RelatedItemsOfACursorNotOpenAreFatal) {
+  qxf::values::set_related_routines(&rdbdec_, &rdbenc_);  // as the relational interface registers
+  const std::array<int32_t, 5> related{-1000017, 4, 3, -1, 4};
+  const auto r = decode(related);
+  EXPECT_TRUE(qxb_last_call_fatal());
+  ASSERT_FALSE(qxb::testing::messages().empty());
+  EXPECT_EQ(qxb::testing::messages().back().tag, "RDBDEC");
+  EXPECT_EQ(qxb::testing::messages().back().text, "Channel not Open.");
+  EXPECT_EQ(r.status, 99);
+  EXPECT_EQ(r.number, 77.0);
+  EXPECT_EQ(r.text, std::string(kTextLen, 'x'));
   EXPECT_TRUE(outside_untouched(0));
 }
 
