@@ -101,10 +101,6 @@ std::string item_name(const Listing &l, std::size_t i, const char *names, std::s
   return std::string(qxb::trim_field(out.data(), out.size()));
 }
 
-void put_name(Listing &l, std::size_t i, std::string_view name) {
-  qxb::put_field(l.names.data() + i * kListName, kListName, name);
-}
-
 // Collects every item of the channel (-1: the pseudo-items) into the own
 // list; false (with the message) when there are more than the listing holds.
 bool collect_all(Listing &l, std::int32_t channel, std::string_view tag, std::int32_t &count) {

@@ -63,10 +63,6 @@ constexpr std::int32_t kNoScratch = -5;
 
 bool g_started = false;  // tvxint_ has done its work in this process
 
-std::string field_string(const char *p, std::size_t n) {
-  return std::string(qxb::trim_field(p, n));
-}
-
 // Opens a table file without the engine's wait-on-open values.
 std::int32_t open_file(std::string_view path, std::int32_t reclen, std::int32_t access,
                        Unit &unit) {

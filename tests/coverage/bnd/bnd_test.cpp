@@ -139,7 +139,9 @@ TEST_F(BndTest, RandomBytesInEitherFormGiveAStatusOrTheMissingBox) {
     const Box b = get(c, &st);
     EXPECT_EQ(st, 0);
     const size_t need = code == 7 ? 16 : 32;
-    if (bytes.size() < need) EXPECT_EQ(b[0], kMissingBnd);
+    if (bytes.size() < need) {
+      EXPECT_EQ(b[0], kMissingBnd);
+    }
   }
 }
 

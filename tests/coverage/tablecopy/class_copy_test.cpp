@@ -161,10 +161,12 @@ TEST_F(ClassCopyTest, ConvertingCopiesMatchTheLayoutModel) {
             const double want = pout == 1 ? static_cast<double>(static_cast<float>(v)) : v;
             ASSERT_EQ(float_at(y, s.lead + f * 4 * pout, 4 * pout), want) << n;
           }
-          if (n == 0 && pin == 2 && pout == 2 && before.size() > 0)
+          if (n == 0 && pin == 2 && pout == 2 && before.size() > 0) {
             EXPECT_EQ(float_at(y, s.lead, 8), 0.1);
-          if (n == 0 && pin == 1 && pout == 2 && before.size() > 0)
+          }
+          if (n == 0 && pin == 1 && pout == 2 && before.size() > 0) {
             EXPECT_EQ(float_at(y, s.lead, 8), 0.10000000149011612);
+          }
           // The rest of the standard items (identifiers) moved with the rest.
           const int32_t rest_in = s.lead + s.floats * 4 * pin;
           const int32_t rest_out = s.lead + s.floats * 4 * pout;

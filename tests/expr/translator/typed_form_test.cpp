@@ -80,7 +80,9 @@ TEST_F(TypedFormTest, RandomSelectionsGiveTheStackMachinesValueAndStatus) {
       double reference = -12345.0;
       const int32_t status = qxf::trn::evaluate_on_stack(code, record.data(), record_length, reference);
       ASSERT_EQ(typed.status, status) << "record " << r;
-      if (status == 0) ASSERT_EQ(typed.value, reference) << "record " << r;
+      if (status == 0) {
+        ASSERT_EQ(typed.value, reference) << "record " << r;
+      }
       failures += status != 0;
       ++compared;
     }

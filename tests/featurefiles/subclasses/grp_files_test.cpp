@@ -232,7 +232,7 @@ TEST_F(GrpFilesTest, SubclassNamesThatLeaveTheCoverageAreRefused) {
   const std::string dst = coverage("dst", 1);
   write_grp(sub_path(src, "links", kGrpCode), {{"src", "", "", "", ""}});
   const std::vector<std::string> before = files_in(src);
-  for (const std::string sub :
+  for (const std::string &sub :
        {std::string("../dst/links"), std::string("a\\b"), std::string("l\0nks", 5),
         std::string("fourteen_chars"), std::string("")}) {
     SCOPED_TRACE(sub);

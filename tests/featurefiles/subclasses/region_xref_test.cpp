@@ -111,7 +111,9 @@ TEST_F(RegionXrefTest, RecordsAreWrittenAndReadByNumberInTheFileByteOrder) {
     const std::string bytes = qxtest::read_file(sub_path(cover, "zones", k.code));
     ASSERT_EQ(bytes.size(), std::size_t(3 * 4 * k.words)) << "records 1 and 2 are the gap";
     EXPECT_EQ(stored_word(bytes, std::size_t(2 * k.words)), 0x01020304);
-    if (k.words == 2) EXPECT_EQ(stored_word(bytes, 5), -7);
+    if (k.words == 2) {
+      EXPECT_EQ(stored_word(bytes, 5), -7);
+    }
 
     ch = open(k, cover, "zones", kReadWrite, &st);
     ASSERT_EQ(st, 0);

@@ -82,7 +82,9 @@ TEST_F(RdpolyTest, ArcsJoinWithoutTheirLastVertexExceptTheRecordsLast) {
     List list(c.words);
     EXPECT_EQ(read(c.mode, 1.0, c.recno, list), int32_t(c.expected.size())) << c.what;
     EXPECT_EQ(list.all(), c.expected) << c.what;
-    if (c.words > 4 && !c.expected.empty()) EXPECT_EQ(list.item(1)[5], 0) << c.what;
+    if (c.words > 4 && !c.expected.empty()) {
+      EXPECT_EQ(list.item(1)[5], 0) << c.what;
+    }
   }
 }
 

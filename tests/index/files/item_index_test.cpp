@@ -159,7 +159,9 @@ TEST_F(ItemIndex, KeySelectionCombinesTheRecordsWhoseKeysOccurInTheOtherTable) {
   make_table({{10, "x", 0}, {40, "y", 0}, {70, "z", 0}}, "OTHER");
   for (bool indexed : {false, true}) {
     SCOPED_TRACE(indexed);
-    if (indexed) ASSERT_EQ(tvxit2C("KEYS", tavo.c_str(), "vek", "K"), 0);
+    if (indexed) {
+      ASSERT_EQ(tvxit2C("KEYS", tavo.c_str(), "vek", "K"), 0);
+    }
     const Opened a = open(1), b = open(1, "OTHER");
     const Desc da = desc(a.channel, "K"), db = desc(b.channel, "K");
     int32_t sel_b = 0;

@@ -203,7 +203,9 @@ TEST_F(MixSets, BadSetsAndMembersChangeNothing) {
     int32_t st = 9, rec = 1;
     Record record{};
     mixadd_(&bad_set, record.data(), &rec, &st);
-    if (bad_member == 1) EXPECT_EQ(st, -1);
+    if (bad_member == 1) {
+      EXPECT_EQ(st, -1);
+    }
     int32_t ch = 7;
     mixxfn_(&bad_set, &bad_member, &ch);
     EXPECT_EQ(ch, 0);

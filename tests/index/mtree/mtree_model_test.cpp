@@ -209,8 +209,9 @@ TEST_F(MtreeModel, RandomInsertionsAndDeletionsMapCheckAndCompressLikeTheModel) 
         model.erase(it);
         if (i % 25 == 0) {
           const Key absent = random_key(c, rng);
-          if (model.find({absent, kRecords + 1}) == model.end())
+          if (model.find({absent, kRecords + 1}) == model.end()) {
             ASSERT_EQ(mtdelC(ch, absent.number, trimmed(absent.text).c_str(), kRecords + 1), 0);
+          }
         }
       }
       ASSERT_EQ(compare_scan(ch, c, model), "") << "batch " << batch;

@@ -252,7 +252,9 @@ TEST_F(Reselect, SimpleComparisonsAreRecognisedInEitherOrder) {
     int32_t op = 0, st = 9;
     tavxex_(reinterpret_cast<int32_t *>(code.data()), d.data(), &number, text, &op, &st, 320);
     EXPECT_EQ(st, row.status);
-    if (row.status == 0) EXPECT_EQ(op, row.op);
+    if (row.status == 0) {
+      EXPECT_EQ(op, row.op);
+    }
     tavcle_(reinterpret_cast<int32_t *>(code.data()));
   }
 }

@@ -105,7 +105,9 @@ TEST_F(TvxRecordsTest, BinarySearchNarrowsToTheFirstEqualKey) {
     const Search s = bin(r.channel, c.key, 7);
     EXPECT_EQ(s.found, c.found) << c.key;
     EXPECT_EQ(s.record, c.record) << c.key;
-    if (c.found == -1) EXPECT_EQ(s.row.k, int32_t(c.key));
+    if (c.found == -1) {
+      EXPECT_EQ(s.row.k, int32_t(c.key));
+    }
   }
   EXPECT_EQ(bin(r.channel, 2, 0).found, 0) << "no records";
   ASSERT_EQ(tvx_del(r.channel, 4), 0);
