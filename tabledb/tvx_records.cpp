@@ -98,7 +98,8 @@ void binary_search(std::int32_t ch, const Key &key, std::int32_t count, int32_t 
   std::int32_t lo = 1;
   std::int32_t hi = count;
   for (;;) {
-    std::int32_t mid = (lo + hi) / 2;
+    const std::int32_t probe = (lo + hi) / 2;
+    std::int32_t mid = probe;
     std::int32_t st = read_through_wrapper(ch, mid, buffer);
     bool restart = false;
     while (st != 0 && st != kNotSelected) {
@@ -108,8 +109,20 @@ void binary_search(std::int32_t ch, const Key &key, std::int32_t count, int32_t 
       }
       ++mid;
       if (mid >= hi) {
-        hi = (lo + hi) / 2;
-        restart = true;
+        // Records probe..hi-1 are all deleted: the key lies below the probe
+        // or at hi.  Probe the nearest readable record below; when there is
+        // none, only hi is left.  (Halving the range here would drop hi, a
+        // record that may hold the key.)
+        mid = probe - 1;
+        st = mid >= lo ? read_through_wrapper(ch, mid, buffer) : -1;
+        while (mid >= lo && st != 0 && st != kNotSelected) {
+          --mid;
+          if (mid >= lo) st = read_through_wrapper(ch, mid, buffer);
+        }
+        if (mid < lo) {
+          lo = hi;
+          restart = true;
+        }
         break;
       }
       st = read_through_wrapper(ch, mid, buffer);

@@ -117,6 +117,29 @@ TEST_F(TvxRecordsTest, BinarySearchNarrowsToTheFirstEqualKey) {
   tvxcls_(&r.channel);
 }
 
+// Deleted records at the probes never hide a key that is present: the
+// search looks below a run of deleted probes and at the top of the range.
+TEST_F(TvxRecordsTest, BinarySearchFindsKeysPastARunOfDeletedRecords) {
+  keys({10, 20, 25, 30, 50, 50, 70});
+  const Opened r = tvx_open(12);
+  ASSERT_EQ(tvx_del(r.channel, 2), 0);
+  ASSERT_EQ(tvx_del(r.channel, 3), 0);
+  struct Case {
+    double key;
+    int32_t found, record;
+  };
+  for (const Case &c : {Case{30, -1, 4}, Case{10, -1, 1}, Case{50, -1, 5}, Case{70, -1, 7},
+                        Case{40, 0, 5}, Case{5, 0, 1}}) {
+    const Search s = bin(r.channel, c.key, 7);
+    EXPECT_EQ(s.found, c.found) << c.key;
+    EXPECT_EQ(s.record, c.record) << c.key;
+    if (c.found == -1) {
+      EXPECT_EQ(s.row.k, int32_t(c.key));
+    }
+  }
+  tvxcls_(&r.channel);
+}
+
 TEST_F(TvxRecordsTest, LinearSearchIsCircularFromItsOwnPosition) {
   keys({4, 7, 4, 9, 4});
   const Opened r = tvx_open(2);
