@@ -12,12 +12,10 @@
 //     (setbeg_, setrel_) turns into records through the relate item's index.
 // Also here: the simple comparison tavxex_ and the scratch selection.
 //
-// The relational interface's native selection (rdbnat_), the relate
-// optimisation of slot 81 (tavopt_) and the related-record cache switches
-// (enable_rqs_, disable_rqs_) belong to the relate layer, which is not part
-// of the library yet: they are weak references, as the feature families
-// call the coverage enumeration.  Without them the optimisation and the
-// cache switches do nothing and a relate selection past setbeg_ gives -5.
+// The relate way asks the relational interface's native selection (rdbnat_)
+// and switches the related-record cache (enable_rqs_, disable_rqs_).  The
+// relate optimisation of slot 81 (tavopt_) is not part of the library yet:
+// it is a weak reference, and without it reselection skips that step.
 //
 // State: the scratch selection (scratchsel.hpp); reselection keeps none.
 // Every failure releases what it made (the code, the new bit arrays) and
@@ -35,6 +33,7 @@
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
 #include "qxbase/strings.h"
+#include "qxfeat/dbi.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/index.h"
@@ -43,16 +42,10 @@
 #include "tabledb/channels.hpp"
 #include "tabledb/records.hpp"
 
-// The relate layer's routines (see above); absent until it is built.
+// The relate optimisation (see above); absent until it is built.
 extern "C" {
-__attribute__((weak)) void rdbnat_(const char *database, const char *table, const char *column,
-                                   const int32_t *key_class, const char *type, const char *text,
-                                   int32_t *status, size_t database_len, size_t table_len,
-                                   size_t column_len, size_t type_len, size_t text_len);
 __attribute__((weak)) void tavopt_(const int32_t *channel, const int32_t *set,
                                    const int32_t *mode);
-__attribute__((weak)) void enable_rqs_(void);
-__attribute__((weak)) void disable_rqs_(void);
 }
 
 namespace {
@@ -160,7 +153,7 @@ void scan(std::int32_t ch, std::int32_t mode, std::int32_t count, const int32_t 
     const std::int32_t all = 0;
     tavopt_(&ch, mode == kSelect ? &all : set, &kOptimiseMode);
   }
-  if (related && enable_rqs_ != nullptr) enable_rqs_();
+  if (related) enable_rqs_();
   const std::int32_t one = 1, zero = kZero;
   if (mode == kSelect) {
     for (std::int32_t r = 1; r <= count; ++r) {
@@ -221,7 +214,6 @@ std::int32_t relate_selection(std::int32_t ch, std::string_view text, std::int32
     return -4;
   }
   if (st == 0) {
-    if (rdbnat_ == nullptr) return -5;
     const std::int32_t key_class = qxf::idx::scratch_selection().key_class;
     std::int32_t nat = 0;
     rdbnat_(database.data(), table.data(), column.data(), &key_class, type.data(), clause.data(),
@@ -357,7 +349,7 @@ void tavres2_(const int32_t *channel, const char *text, const int32_t *mode,
     std::int32_t st = 0;
     if (t.size() >= 2 && t[0] == '^' && t[1] != ' ') {
       st = relate_selection(*channel, t, *mode, set);
-      if (disable_rqs_ != nullptr) disable_rqs_();
+      disable_rqs_();
       if (st != 0) {
         *status = st;
         return;
@@ -397,7 +389,7 @@ void tavres2_(const int32_t *channel, const char *text, const int32_t *mode,
       } else {
         scan(*channel, *mode, *count, code.words(), set, t.find("//") != std::string_view::npos);
       }
-      if (disable_rqs_ != nullptr) disable_rqs_();
+      disable_rqs_();
     }
     *selected = bitcnt_(set, count);
     *status = 0;
