@@ -68,6 +68,15 @@ GEOSGeometry *to_geos(GEOSContextHandle_t h, const std::vector<double> &xy) {
   return GEOSGeom_createLineString_r(h, seq);
 }
 
+// A closed ring of x, y pairs as a GEOS polygon without holes.
+GEOSGeometry *to_geos_polygon(GEOSContextHandle_t h, const std::vector<double> &xy) {
+  GEOSGeometry *line = to_geos(h, xy);
+  GEOSGeometry *shell =
+      GEOSGeom_createLinearRing_r(h, GEOSCoordSeq_clone_r(h, GEOSGeom_getCoordSeq_r(h, line)));
+  GEOSGeom_destroy_r(h, line);
+  return GEOSGeom_createPolygon_r(h, shell, nullptr, 0);
+}
+
 int geos_count(GEOSContextHandle_t h, const GEOSGeometry *line, double tol) {
   GEOSGeometry *s = GEOSTopologyPreserveSimplify_r(h, line, tol);
   const int n = GEOSGetNumCoordinates_r(h, s);
@@ -184,13 +193,7 @@ void BM_Buildings_GEOS(benchmark::State &state) {
   const auto rings = buildings(count, 5);
   GEOSContextHandle_t h = GEOS_init_r();
   std::vector<GEOSGeometry *> polys;
-  for (const auto &r : rings) {
-    GEOSGeometry *line = to_geos(h, r);
-    GEOSGeometry *shell = GEOSGeom_createLinearRing_r(
-        h, GEOSCoordSeq_clone_r(h, GEOSGeom_getCoordSeq_r(h, line)));
-    GEOSGeom_destroy_r(h, line);
-    polys.push_back(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
-  }
+  for (const auto &r : rings) polys.push_back(to_geos_polygon(h, r));
   int64_t ours_kept = 0, peer_kept = 0;
   qxbench::side_by_side(
       state, [&] { ours_kept = simplify_all(rings); },
@@ -298,15 +301,8 @@ void BM_Join_GEOS(benchmark::State &state) {
   const auto pairs = building_pairs(count, 3);
   const double d = 1.5;
   GEOSContextHandle_t h = GEOS_init_r();
-  const auto polygon = [&](const std::vector<double> &xy) {
-    GEOSGeometry *line = to_geos(h, xy);
-    GEOSGeometry *shell = GEOSGeom_createLinearRing_r(
-        h, GEOSCoordSeq_clone_r(h, GEOSGeom_getCoordSeq_r(h, line)));
-    GEOSGeom_destroy_r(h, line);
-    return GEOSGeom_createPolygon_r(h, shell, nullptr, 0);
-  };
   std::vector<std::pair<GEOSGeometry *, GEOSGeometry *>> geoms;
-  for (const Pair &p : pairs) geoms.emplace_back(polygon(p.a), polygon(p.b));
+  for (const Pair &p : pairs) geoms.emplace_back(to_geos_polygon(h, p.a), to_geos_polygon(h, p.b));
   int ours_joined = 0, peer_joined = 0;
   qxbench::side_by_side(
       state, [&] { ours_joined = join_all(pairs, d); },
@@ -370,13 +366,7 @@ void BM_SecondForm_GEOS(benchmark::State &state) {
   const auto rings = building_rings(count, 9);
   GEOSContextHandle_t h = GEOS_init_r();
   std::vector<GEOSGeometry *> polys;
-  for (const auto &r : rings) {
-    GEOSGeometry *line = to_geos(h, r);
-    GEOSGeometry *shell = GEOSGeom_createLinearRing_r(
-        h, GEOSCoordSeq_clone_r(h, GEOSGeom_getCoordSeq_r(h, line)));
-    GEOSGeom_destroy_r(h, line);
-    polys.push_back(GEOSGeom_createPolygon_r(h, shell, nullptr, 0));
-  }
+  for (const auto &r : rings) polys.push_back(to_geos_polygon(h, r));
   int64_t ours_kept = 0, peer_kept = 0;
   qxbench::side_by_side(
       state, [&] { ours_kept = second_form_all(rings); },
