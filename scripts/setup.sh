@@ -20,6 +20,8 @@ command -v shpdump >/dev/null || need+=(shapelib)
 /usr/bin/python3 -c 'import shapefile' 2>/dev/null || need+=(python3-pyshp)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# build: the SQLite provider module (dbi/sqlite/) links libsqlite3; the
+# benchmarks run SQLite side by side
 [ -e /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
 # bench-only: the generalisation benchmarks run CGAL's polyline simplification
 # and shape regularisation side by side

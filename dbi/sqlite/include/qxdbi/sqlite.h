@@ -1,0 +1,42 @@
+/* The SQLite provider of the relational interface (libqxdbi_sqlite).
+ *
+ * A database that is neither "TAVO" nor "DBASE" is reached through the
+ * call-table hooks of slots 5 to 64; this module serves them from SQLite
+ * database files.  A database is described by its definition file
+ * "<name>.DBS": line 2 "SQLITE", line 3 the database file (the connection
+ * text given to rdbcon_, when not blank, takes its place), line 4 "CREATE"
+ * when a missing database file may be created.  Without "CREATE" the file
+ * must exist; it is opened read-write.
+ *
+ * Statuses of the hooks: 0 done, 100 no (more) rows, negative failures; a
+ * SQLite error is -1 with a non-fatal message holding SQLite's text.
+ * Connection texts and definition lines are never shown in a message.
+ * One caller at a time, as for qxfeat. */
+#ifndef QXDBI_SQLITE_H
+#define QXDBI_SQLITE_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define QXDBI_SQLITE_API __attribute__((visibility("default")))
+#else
+#define QXDBI_SQLITE_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* qxdbi_sqlite_register: puts the provider's routines into the FEAT call
+ * table (FEAT_Call), so that the relational interface reaches SQLite for
+ * every DBMS database.  Call it after featinitC; calling it again does no
+ * harm.  The hooks it does not serve keep their "no provider" behaviour.
+ * Result: 1 when every routine was registered, 0 when the call table
+ * refused one (the library not started). */
+QXDBI_SQLITE_API int32_t qxdbi_sqlite_register(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
