@@ -28,9 +28,11 @@
 #include "qxbase/dialogue.h"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/names.h"
 #include "qxbase/scratch.h"
 #include "qxbase/strings.h"
 #include "qxbase/textunit.h"
+#include "qxfeat/dbi.h"
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/relate.h"
@@ -116,10 +118,76 @@ bool collect_all(Listing &l, std::int32_t channel, std::string_view tag, std::in
   return true;
 }
 
+// The tavo directory of a table path (blank when the path names none).
+std::array<char, kPathLen> tavo_dir_of(const std::string &path) {
+  std::array<char, kPathLen> dir;
+  std::array<char, 8> owner;
+  std::array<char, 35> name;
+  tavpth_(path.data(), dir.data(), owner.data(), name.data(), path.size(), dir.size(),
+          owner.size(), name.size());
+  return dir;
+}
+
+// The tavo directory of an open channel: the directory of its directory
+// file.
+std::string channel_tavo_dir(std::int32_t channel) {
+  std::array<char, kPathLen> file, dir;
+  std::array<std::int32_t, 3> lengths{};
+  std::int32_t record = 0, unit = 0, items = 0, st = -1;
+  file.fill(' ');
+  tavfti_(&channel, file.data(), &record, &unit, &items, lengths.data(), &st, file.size());
+  if (st != 0) return {};
+  edir_(file.data(), dir.data(), file.size(), dir.size());
+  return std::string(qxb::trim_field(dir.data(), dir.size()));
+}
+
+// The items of the table a relate names, into the own list as
+// "REL//ITEM".  For tavhdr_ (header true) a TAVO table named without a
+// directory ("!owner!table") lies in the tavo directory of the listed
+// table.  The status of relget_ (with its message) or 0.
+std::int32_t related_items(Listing &l, std::int32_t channel, const std::string &rel, bool header,
+                           std::string_view tag, std::int32_t &count) {
+  std::array<char, 255> table, database, item, column;
+  std::array<char, 16> type, access;
+  std::int32_t st = 0;
+  relget_(rel.data(), table.data(), database.data(), item.data(), column.data(), type.data(),
+          access.data(), &st, rel.size(), table.size(), database.size(), item.size(),
+          column.size(), type.size(), access.size());
+  if (st != 0) {
+    nonfatal(tag, "Relate %1% not found.", rel);
+    return st;
+  }
+  std::string path(qxb::trim_field(table.data(), table.size()));
+  const std::string db = qxb::upper_copy(qxb::trim_field(database.data(), database.size()));
+  if (header && !path.empty() && path[0] == '!' && db == "TAVO" &&
+      qxb::trim_field(tavo_dir_of(path).data(), kPathLen).empty())
+    path = channel_tavo_dir(channel) + path;
+  // One name more than a listing holds tells whether there are too many.
+  const std::int32_t most = kMostItems + 1;
+  std::vector<char> columns(static_cast<std::size_t>(most) * kListName, ' ');
+  std::int32_t found = 0;
+  rdball_(database.data(), path.data(), &most, columns.data(), &found, database.size(),
+          path.size(), kListName);
+  if (found > kMostItems) {
+    nonfatal(tag, "Too many items to list (at most 500).");
+    return -1;
+  }
+  found = std::max(found, 0);
+  l.names.assign(static_cast<std::size_t>(found) * kListName, ' ');
+  for (std::int32_t i = 0; i < found; ++i) {
+    const std::string_view name =
+        qxb::trim_field(columns.data() + static_cast<std::size_t>(i) * kListName, kListName);
+    qxb::put_field(l.names.data() + static_cast<std::size_t>(i) * kListName, kListName,
+                   rel + "//" + std::string(name));
+  }
+  count = found;
+  return 0;
+}
+
 // Chooses the items and lays them out.  The status: 0, -1 an item not
 // found or too many, the status of relget_ or tavfmt2_.
 std::int32_t choose(Listing &l, std::int32_t channel, const char *names, std::int32_t count,
-                    std::size_t names_len, std::string_view tag) {
+                    std::size_t names_len, std::string_view tag, bool header) {
   l = Listing{};
   const std::string first =
       count >= 1 && names != nullptr ? qxb::upper_copy(qxb::trim_field(names, names_len)) : "";
@@ -129,20 +197,10 @@ std::int32_t choose(Listing &l, std::int32_t channel, const char *names, std::in
   }
   std::int32_t n = count;
   if (count == 1 && !first.empty() && first[0] == '^') {
-    const std::string rel = first.substr(1, kRelateName);
-    std::array<char, 255> table, database, item, column;
-    std::array<char, 16> type, access;
-    std::int32_t st = 0;
-    relget_(rel.data(), table.data(), database.data(), item.data(), column.data(), type.data(),
-            access.data(), &st, rel.size(), table.size(), database.size(), item.size(),
-            column.size(), type.size(), access.size());
-    if (st != 0) {
-      nonfatal(tag, "Relate %1% not found.", rel);
-      return st;
-    }
-    // The column list of a related table is the relational interface's
-    // listing, not yet reached from here: nothing is listed.
-    return -1;
+    const std::string rel(qxb::trim_field(first.data() + 1,
+                                          std::min<std::size_t>(first.size() - 1, kRelateName)));
+    const std::int32_t st = related_items(l, channel, rel, header, tag, n);
+    if (st != 0) return st;
   } else if (count == 1 && first == "$ALL") {
     l.all_pseudo = true;
     if (!collect_all(l, -1, tag, n)) return -1;
@@ -335,7 +393,7 @@ void tavhdr_(const int32_t *channel, const char *names, const int32_t *count, in
     s.header_wanted = *status != 0;
     *status = 0;
     const std::int32_t ch = tavchn_(channel);
-    *status = choose(s.listing, ch, names, *count, names_len, "TAVHDR");
+    *status = choose(s.listing, ch, names, *count, names_len, "TAVHDR", true);
   });
 }
 
@@ -410,7 +468,7 @@ void tavlst2_(const int32_t *channel, const char *names, const int32_t *count,
     *quit = 0;
     const std::int32_t ch = tavchn_(channel);
     Listing l;
-    if (choose(l, ch, names, *count, names_len, "TAVLST") != 0) return;
+    if (choose(l, ch, names, *count, names_len, "TAVLST", false) != 0) return;
     p23ini_();
     const auto out = [&](std::string_view line) {
       return page(line, *quit) && qbreak_() == 0;

@@ -4,7 +4,9 @@
  *
  * Routines ending in "_" take every argument by pointer; text arguments are
  * blank-padded fields whose lengths follow all visible arguments as size_t,
- * in order.  Contracts are given where the routines are defined. */
+ * in order.  Each routine's contract stands beside its declaration; the
+ * conventions of all routines (logicals, twins, fatal errors) are stated in
+ * qxfeat/export.h. */
 #ifndef QXFEAT_DBI_H
 #define QXFEAT_DBI_H
 
@@ -17,7 +19,7 @@ extern "C" {
 /* ---- DBI environment -------------------------------------------------------------
  * rdbini_(): start of the interface (called by the tabular start-up): every
  *   cursor closed, control verbs 1..6 = 0, 0, 1, 0, 0, 1, hash status 1,
- *   the provider's start-up hook, the TAVO-side cursors freed, the DBI
+ *   the positioning flag (rdblmf_) 0, the provider's start-up hook, the TAVO-side cursors freed, the DBI
  *   process id and the 5 connection slots blank.
  * rdbend_(): the provider's shut-down hook; open cursors stay open.
  * rdbcon_(database (32 used), connection text (128 kept), out status):
@@ -49,9 +51,9 @@ extern "C" {
  * rdbgcnC(database, out buffer of at least 129 bytes): the same, the text
  *   trimmed and NUL-terminated; returns the status.
  * rdbrct_(verb, out value, out name, out value text, out status): verbs 1,
- *   3, 4, 5, 6 (DEFAULT_COMMIT_BEHAVIOR "AUTOMATIC"/"OFF" for 1,
- *   DEFAULT_HASH_STATUS, CASE_SENSITIVITY, SHOW_SQL, ZX_SECURITY "ON" for
- *   any value but 0, else "OFF"), status 0; any other verb, 2 included:
+ *   3, 4, 5, 6 (DEFAULT_COMMIT_BEHAVIOR "OFF" for the value 1, else
+ *   "AUTOMATIC"; DEFAULT_HASH_STATUS, CASE_SENSITIVITY, SHOW_SQL,
+ *   ZX_SECURITY "ON" for any value but 0, else "OFF"), status 0; any other verb, 2 included:
  *   non-fatal "Invalid DBI control verb." (tag "RDBRCT"), value 0, blanks,
  *   status -1.
  * rdbsos_(value): the hash status reported by rdbgoi_.
@@ -117,10 +119,14 @@ QXF_API void rdbrcv_(void);
  *   other than 1 or 2 is fatal "Illegal Access Type." (tag "TRVOPN"), -6 an
  *   unknown relate type, -7 no free TAVO-side channel, -2 the table is not
  *   found, -3 it does not open, -4 the key item is missing (LINK has none),
- *   -5 the key items' type classes differ (date, character, numeric); the
- *   provider's status otherwise (-1 without one); 0.  A LINEAR relate whose
- *   key item has a current index searches through it until the first
- *   write.  On failure the cursor stays closed and nothing stays open.
+ *   -5 the key items' type classes differ (date, character, numeric; a
+ *   key type code of 3 or more counts as numeric, one below 1 matches no
+ *   item's class); the provider's status otherwise (-1 without one); 0.
+ *   A LINEAR relate whose key item has a current index searches through it
+ *   until the first write.  On failure the cursor stays closed and nothing
+ *   stays open.  On a provider cursor the access goes to the provider
+ *   unchecked and is stored as the provider leaves it; only an access of 1
+ *   makes rdbenc_ refuse to store.
  * rdbcls_(cursor): closes the cursor (the TAVO table channel's close
  *   commits what the cursor wrote).
  * rdbget_(cursor, key number, key text, out status): the first related row
@@ -304,6 +310,25 @@ QXF_API void rdbpm3_(char *item_names, char *field_names, char *field_types,
                      const int32_t *maximum, const char *item_list, const int32_t *item_count,
                      int32_t *status, size_t item_names_len, size_t field_names_len,
                      size_t field_types_len, size_t item_list_len);
+
+/* ---- SHOW and database listings --------------------------------------------------
+ * Every listing serves three kinds of database, told by the database name's
+ * first 32 characters upper-cased: "TAVO" (the table argument is a table
+ * path), "DBASE" (the table argument is a dBASE file name; the tables are
+ * the ".dbf" files of the current directory) and any other name, served by
+ * the provider of the listing hooks (slots 32-44, 63, 64); without one
+ * those listings give nothing.  Paged listings stop at once on a stop
+ * request of the paged output.
+ *
+ * rdball_(database, table, maximum, out names (maximum fields of
+ *   names_len), out count): the column names of the table in order, one
+ *   per field, never more than maximum (count 0 for a maximum below 1).
+ *   No status: a table that does not open gives count 0 ("TAVO": the
+ *   non-fatal "Unable to open %1%." with the table name; "DBASE": the
+ *   reader's "Error opening database file %1%.").  Fields past the count
+ *   are left as they were. */
+QXF_API void rdball_(const char *database, const char *table, const int32_t *maximum, char *names,
+                     int32_t *count, size_t database_len, size_t table_len, size_t names_len);
 
 #ifdef __cplusplus
 }

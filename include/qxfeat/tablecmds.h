@@ -164,9 +164,11 @@ QXF_API void itemwchs_(const int32_t *index, const int32_t *flag, const char *fi
 
 /* ---- record listings -------------------------------------------------------------
  * The listed items: count 1 and a name "$ALL" (any case) the pseudo-items;
- * count 1 and "^rel" names relate rel: an unknown relate is said ("Relate
- * %1% not found.") and a known one lists nothing (status -1: the related
- * table's column list is not reached yet); count 0 every item of the table;
+ * count 1 and "^rel" names relate rel (8 characters): every column of the
+ * relate's table (rdball_ in the relate's database), named "REL//ITEM"
+ * (tavhdr_ finds a TAVO table written "!owner!table" in the tavo
+ * directory of the listed table); an unknown relate is said ("Relate %1%
+ * not found."); count 0 every item of the table;
  * else the caller's names (related items "REL//ITEM" among them).  More
  * than 500 items is refused (non-fatal "Too many items to list (at most
  * 500).", nothing listed).  A name that is no item: non-fatal "%1% not
@@ -183,8 +185,8 @@ QXF_API void itemwchs_(const int32_t *index, const int32_t *flag, const char *fi
  * tavhdr_(channel, names, count, in/out status): sets the listing state
  * for tavdsp_/tavwrt_.  A non-zero status on entry asks tavwrt_ for a
  * header.  Out: 0; -1 an item not found or more than 500 items; the status
- * of relget_ for an unknown relate, -1 for a known one, of tavfmt2_ for
- * an item without a format.
+ * of relget_ for an unknown relate, of tavfmt2_ for an item without a
+ * format.
  * tavdsp_(channel, record, names, unused, out quit): one record on paged
  * output (the numbers fixed up: " ." gets its zero, integers and numbers
  * without decimals lose their point and what follows).  An unreadable
@@ -386,8 +388,10 @@ QXF_API void cpyout_(const int32_t *channel, const char *table, const char *dir,
  *   0 "Item already exists." when the item exists: unchanged when input
  *      and output are the same table, else the output is a copy;
  *   -5 a failed merge or replacement; 0 done.
- * The XML companion goes with the records.  addit_: the same with a blank
- * alternate name. */
+ * The XML companion goes with the records.  Only the type letter is
+ * checked: the name, width, output width and decimals go to tavadi_ as
+ * given and are stored unchecked (check them with chkitm_ first).
+ * addit_: the same with a blank alternate name. */
 QXF_API void addit2_(const char *in_table, const char *in_dir, const char *in_owner,
                      const char *out_table, const char *out_dir, const char *out_owner,
                      const char *item, const int32_t *width, const int32_t *output_width,

@@ -46,6 +46,17 @@ class RecordListTest : public CmdsTest {
     tavlst_(&t, names.data(), &count, &first, &last, &selection, &quit, 16);
     EXPECT_EQ(quit, 0);
   }
+  // The table K (CODE I8, LABEL C of the width given) whose one record has
+  // the code 20, and the relate R from CODE to it.
+  void related_table(int32_t label_width) {
+    const int32_t k = define("K");
+    ASSERT_EQ(add(k, "CODE", 3, 8), 0);
+    ASSERT_EQ(add(k, "LABEL", 2, label_width), 0);
+    put_record(k, 1, "      20twenty");
+    tavcls_(&k);
+    const std::string keys = tavo + "!vek!K";
+    ASSERT_EQ(relputC("R", keys.c_str(), "TAVO", "CODE", "CODE", "LINEAR", "RO"), 0);
+  }
   int32_t t = 0;
 };
 
@@ -248,13 +259,7 @@ TEST_F(RecordListTest, WideLinesAreCutAtTheLineLength) {
 // A related item named by the caller decodes through the engine's relate
 // chain; a record whose relate finds no row shows asterisks.
 TEST_F(RecordListTest, RelatedItemsDecodeThroughTheirRelate) {
-  const int32_t k = define("K");
-  ASSERT_EQ(add(k, "CODE", 3, 8), 0);
-  ASSERT_EQ(add(k, "LABEL", 2, 6), 0);
-  put_record(k, 1, "      20twenty");
-  tavcls_(&k);
-  const std::string keys = tavo + "!vek!K";
-  ASSERT_EQ(relputC("R", keys.c_str(), "TAVO", "CODE", "CODE", "LINEAR", "RO"), 0);
+  related_table(6);
   const std::string names = qxtest::pad("CODE", 16) + qxtest::pad("R//LABEL", 16);
   list(names, 2, 1, 3);
   EXPECT_EQ(lines(), (std::vector<std::string>{
@@ -263,6 +268,47 @@ TEST_F(RecordListTest, RelatedItemsDecodeThroughTheirRelate) {
                          "     2        20 twenty",
                          "     3        30 ******",
                      }));
+}
+
+// "^REL" lists every item of the relate's table as "REL//ITEM", read through
+// the relate for each record.
+TEST_F(RecordListTest, ARelateListsEveryItemOfItsTable) {
+  related_table(8);
+  list(qxtest::pad("^r", 16), 1, 1, 2);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "Record   R//CODE R//LABEL",
+                         "     1  ******** ********",
+                         "     2        20 twenty",
+                     }));
+  qt::clear_page_lines();
+  int32_t count = 1, st = 5, rec = 2, quit = 0;
+  const std::string names = qxtest::pad("^R", 16);
+  tavhdr_(&t, names.data(), &count, &st, 16);
+  ASSERT_EQ(st, 0);
+  tavdsp_(&t, &rec, names.data(), &count, &quit, 16);
+  EXPECT_EQ(lines(), (std::vector<std::string>{
+                         "Record   R//CODE R//LABEL",
+                         "     2        20 twenty",
+                     }));
+}
+
+// tavhdr_ looks for the table of a TAVO relate written without a directory
+// in the tavo directory of the listed table: its items are found there (the
+// relate itself resolves such a path from the current directory, so their
+// values are not reached from here and the header is refused).
+TEST_F(RecordListTest, AHeaderLooksForARelateTableWithoutADirectoryBesideTheListedTable) {
+  const int32_t k = define("K");
+  ASSERT_EQ(add(k, "CODE", 3, 8), 0);
+  tavcls_(&k);
+  ASSERT_EQ(relputC("R", "!vek!K", "TAVO", "CODE", "CODE", "LINEAR", "RO"), 0);
+  int32_t count = 1, st = 0;
+  const std::string names = qxtest::pad("^R", 16);
+  tavhdr_(&t, names.data(), &count, &st, 16);
+  EXPECT_FALSE(said("Unable to open K."));
+  EXPECT_TRUE(said("R//CODE not found."));
+  qxb::testing::clear_messages();
+  list(names, 1, 1, 1);  // tavlst_ looks in the current directory
+  EXPECT_TRUE(said("Unable to open K."));
 }
 
 }  // namespace
