@@ -63,7 +63,7 @@ void end_transactions(std::string_view sql, std::string_view tag, sqlite3 *only 
   }
 }
 
-extern "C" int32_t connect_hook(const char *list, const int32_t *count, int32_t *status,
+int32_t connect_hook(const char *list, const int32_t *count, int32_t *status,
                                 size_t width) {
   return guarded(status, [&] {
     auto line = [&](std::size_t k) -> std::string_view {
@@ -103,7 +103,7 @@ extern "C" int32_t connect_hook(const char *list, const int32_t *count, int32_t 
   });
 }
 
-extern "C" int32_t disconnect_hook(const char *database, size_t len) {
+int32_t disconnect_hook(const char *database, size_t len) {
   return guarded(nullptr, [&] {
     const std::string name = upper(field(database, len));
     auto &r = registry();
@@ -116,22 +116,22 @@ extern "C" int32_t disconnect_hook(const char *database, size_t len) {
   });
 }
 
-extern "C" int32_t end_hook() {
+int32_t end_hook() {
   return guarded(nullptr, [&] {
     for (Connection &c : registry()) close_connection(c);
     registry().clear();
   });
 }
 
-extern "C" int32_t commit_all_hook() {
+int32_t commit_all_hook() {
   return guarded(nullptr, [] { end_transactions("COMMIT", "IDBCMA"); });
 }
 
-extern "C" int32_t rollback_all_hook() {
+int32_t rollback_all_hook() {
   return guarded(nullptr, [] { end_transactions("ROLLBACK", "IDBRBA"); });
 }
 
-extern "C" int32_t rollback_hook(const char *database, int32_t *status, size_t len) {
+int32_t rollback_hook(const char *database, int32_t *status, size_t len) {
   return guarded(status, [&] {
     sqlite3 *db = connection(field(database, len));
     if (db == nullptr) {
@@ -143,7 +143,7 @@ extern "C" int32_t rollback_hook(const char *database, int32_t *status, size_t l
   });
 }
 
-extern "C" int32_t set_verb_all_hook(const int32_t *verb_number, const int32_t *value,
+int32_t set_verb_all_hook(const int32_t *verb_number, const int32_t *value,
                                      int32_t *status) {
   return guarded(status, [&] {
     set_verb(*verb_number, *value);
@@ -151,7 +151,7 @@ extern "C" int32_t set_verb_all_hook(const int32_t *verb_number, const int32_t *
   });
 }
 
-extern "C" int32_t set_verb_hook(const char *, const int32_t *verb_number, const int32_t *value,
+int32_t set_verb_hook(const char *, const int32_t *verb_number, const int32_t *value,
                                  int32_t *status, size_t) {
   return guarded(status, [&] {
     set_verb(*verb_number, *value);

@@ -1,8 +1,771 @@
-// The provider's cursors: the related rows of a key in a SQLite table.
+// The provider's cursors: the related rows of a key in a SQLite table, the
+// relate test, the native selection and the buffered cursors of the relate
+// optimisation.
+//
+// A cursor (ids 1..kCursors) holds a table of a connected database, its
+// columns as items, the key column (or the row id when the relate names no
+// key column), the key class (1 date, 2 character, 3 integer, 4 number), the
+// access and the relate's WHERE clause.  A get runs one prepared statement,
+//   SELECT rowid, "c1", ... FROM "table" WHERE "key" = ?1 [AND (where)]
+//   ORDER BY rowid
+// and keeps every matching row in memory, so that next, decode and encode
+// never touch the database and a write made while reading cannot disturb a
+// running statement.  The rows are in row-id order, the order of the table's
+// records.  Encoding changes the current row in memory and marks its
+// column; a put writes the marked columns (UPDATE ... WHERE rowid = ?), an
+// insert adds a row of empty values (0 and blank) holding the key, a delete
+// removes the current row and moves to the next row of the key.  Writes go
+// into the connection's open transaction (begin_write).
+//
+// Buffered cursors: the relate optimisation hands a cursor every key that a
+// selection will look up (idbbuf_).  The cursor then reads, in one statement,
+// every row whose key lies between the smallest and the largest of them
+// (only rows of a handed key are kept) or, when no keys are handed, every
+// row of the table, and answers gets and joins of those keys from memory.
+// A key outside the buffer is read from the table as before; any write
+// drops the buffer, so the cursor never answers from stale rows.
+//
+// Native selection (idbnop_, idbnfe_, idbncl_): SELECT DISTINCT "key" FROM
+// "table" WHERE (selection), one key per fetch; at most kSelections at once.
+//
+// The relate's WHERE clause and the selection text are typed by the user
+// and run as given, each inside parentheses and as one statement only.
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
 #include "provider.hpp"
+#include "qxbase/bits.h"
+#include "qxfeat/slots.h"
 
 namespace qxdbi::sqlite {
+namespace {
 
-bool register_cursors() { return true; }
+constexpr int kCursors = 30;     // the relational interface's cursor count
+constexpr int kSelections = 8;   // native selections open at once
+constexpr int kRowId = -1;       // key "column" of a relate without a key column
+constexpr std::int32_t kCharacterClass = 2;
+constexpr std::size_t kHashEntry = 4096;  // widest hash entry a key can have
+constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+
+// Item type codes and key classes as classes: 1 date, 2 character, 3 numeric.
+std::int32_t type_class(std::int32_t code) { return code >= 3 ? 3 : code; }
+
+struct Value {
+  double number = 0.0;
+  std::string text;
+};
+
+struct Row {
+  sqlite3_int64 rowid = 0;
+  std::vector<Value> values;
+};
+
+struct Cursor {
+  sqlite3 *db = nullptr;  // nullptr: the cursor is free
+  std::string table;
+  std::string where;
+  std::vector<Column> cols;
+  int key = kRowId;
+  std::int32_t key_class = 0;
+  std::int32_t access = 1;
+  std::string rowid_name;  // the name that reaches the row id
+  Statement select;        // the rows of one key
+  std::vector<Row> rows;   // the rows of the last key
+  std::size_t at = 0;      // current row in rows; rows.size(): none
+  std::vector<bool> changed;
+  bool positioned = false;  // a get was made since the open
+  double last_number = 0.0;
+  std::string last_text;
+  // Buffered rows by key; whole: every row of the table is in the buffer.
+  bool buffered = false;
+  bool whole = false;
+  std::unordered_map<std::string, std::vector<Row>> buffer;
+
+  bool current() const { return at < rows.size(); }
+};
+
+std::array<Cursor, kCursors> &cursors() {
+  static std::array<Cursor, kCursors> c;
+  return c;
+}
+
+std::array<Statement, kSelections> &selections() {
+  static std::array<Statement, kSelections> s;
+  return s;
+}
+
+Cursor *cursor_of(std::int32_t id) {
+  if (id < 1 || id > kCursors) return nullptr;
+  Cursor &c = cursors()[static_cast<std::size_t>(id - 1)];
+  return c.db != nullptr ? &c : nullptr;
+}
+
+void close_cursor(Cursor &c) { c = Cursor{}; }
+
+// Finalises what the cursors and selections hold on a connection that is
+// about to close; those cursors are free afterwards.
+void release(sqlite3 *db) {
+  for (Cursor &c : cursors())
+    if (c.db == db) close_cursor(c);
+  for (Statement &s : selections())
+    if (s.ok() && sqlite3_db_handle(s.get()) == db) s.finalize();
+}
+
+bool integral(double v) { return std::floor(v) == v && std::fabs(v) < kExactIntegers; }
+
+// Binds a key: a character key as its text without trailing blanks, any
+// other as a whole number when it is one (so that it also matches a key
+// stored as text), else as a float.
+bool bind_key(Statement &s, int i, std::int32_t cls, double number, std::string_view text) {
+  if (cls == kCharacterClass) return s.bind(i, text);
+  if (integral(number)) return s.bind(i, static_cast<std::int64_t>(number));
+  return s.bind(i, number);
+}
+
+// A key as the buffer's map key: the text for a character key, the bytes
+// of the number otherwise (0 and -0 alike).
+std::string key_string(std::int32_t cls, double number, std::string_view text) {
+  if (cls == kCharacterClass) return std::string(qxb::trim_field(text.data(), text.size()));
+  if (number == 0.0) number = 0.0;
+  std::string k(sizeof number, '\0');
+  std::memcpy(k.data(), &number, sizeof number);
+  return k;
+}
+
+std::string row_key(const Cursor &c, const Row &r) {
+  if (c.key == kRowId) return key_string(c.key_class, static_cast<double>(r.rowid), {});
+  const Value &v = r.values[static_cast<std::size_t>(c.key)];
+  return key_string(c.key_class, v.number, v.text);
+}
+
+// The columns in SQL: rowid, "c1", "c2", ...
+std::string select_list(const Cursor &c) {
+  std::string s = c.rowid_name;
+  for (const Column &col : c.cols) s += ", " + quote(col.name);
+  return s;
+}
+
+std::string key_sql(const Cursor &c) {
+  return c.key == kRowId ? c.rowid_name : quote(c.cols[static_cast<std::size_t>(c.key)].name);
+}
+
+std::string where_sql(const Cursor &c, bool first) {
+  if (c.where.empty()) return {};
+  return std::string(first ? " WHERE (" : " AND (") + c.where + ")";
+}
+
+Row read_row(const Statement &s, std::size_t ncols) {
+  Row r;
+  r.rowid = s.integer(0);
+  r.values.resize(ncols);
+  for (std::size_t i = 0; i < ncols; ++i) {
+    const int k = static_cast<int>(i) + 1;
+    if (s.type(k) == SQLITE_NULL) continue;  // null reads as 0 and blank
+    r.values[i].number = s.number(k);
+    r.values[i].text = std::string(s.text(k));
+  }
+  return r;
+}
+
+void remember(Cursor &c, double number, std::string_view text) {
+  c.last_number = number;
+  c.last_text = std::string(qxb::trim_field(text.data(), text.size()));
+}
+
+bool same_key(const Cursor &c, double number, std::string_view text) {
+  if (!c.positioned) return false;
+  if (c.key_class == kCharacterClass)
+    return qxb::trim_field(text.data(), text.size()) == c.last_text;
+  return number == c.last_number;
+}
+
+// Positions the cursor on the first row of the key: 0, 100 when no row has
+// it, or -1 after a SQLite error.
+std::int32_t position(Cursor &c, double number, std::string_view text, std::string_view tag) {
+  remember(c, number, text);
+  c.positioned = true;
+  c.rows.clear();
+  c.at = 0;
+  c.changed.assign(c.cols.size(), false);
+  if (c.buffered) {
+    auto it = c.buffer.find(key_string(c.key_class, number, text));
+    if (it != c.buffer.end() || c.whole) {
+      if (it != c.buffer.end()) c.rows = it->second;
+      return c.rows.empty() ? kNoRows : 0;
+    }
+  }
+  c.select.reset();
+  if (!bind_key(c.select, 1, c.key_class, number, text)) return fail(c.db, tag);
+  int rc;
+  while ((rc = c.select.step()) == SQLITE_ROW) c.rows.push_back(read_row(c.select, c.cols.size()));
+  c.select.reset();
+  if (rc != SQLITE_DONE) {
+    c.rows.clear();
+    return fail(c.db, tag);
+  }
+  return c.rows.empty() ? kNoRows : 0;
+}
+
+std::int32_t step_next(Cursor &c) {
+  if (c.current()) ++c.at;
+  c.changed.assign(c.cols.size(), false);
+  return c.current() ? 0 : kNoRows;
+}
+
+void drop_buffer(Cursor &c) {
+  c.buffered = false;
+  c.whole = false;
+  c.buffer.clear();
+}
+
+// Binds a value of column col for a write: text for a character column, a
+// whole number for I, D and binary columns, else the number.
+bool bind_value(Statement &s, int i, const Column &col, const Value &v) {
+  if (col.type == kCharacterClass) return s.bind(i, std::string_view(v.text));
+  if (col.type != 4 && col.type != 6 && integral(v.number))
+    return s.bind(i, static_cast<std::int64_t>(v.number));
+  return s.bind(i, v.number);
+}
+
+// ---- hooks ---------------------------------------------------------------
+
+int32_t open_hook(int32_t *channel, const char *database, const char *table,
+                             const char *key_column, const int32_t *key_class,
+                             const int32_t *access, const char *where, int32_t *status,
+                             size_t database_len, size_t table_len, size_t key_len,
+                             size_t where_len) {
+  return guarded(status, [&] {
+    sqlite3 *db = connection(field(database, database_len));
+    if (db == nullptr) {
+      *status = -1;
+      return;
+    }
+    Cursor *free_cursor = nullptr;
+    int id = 0;
+    for (int k = 1; k <= kCursors && free_cursor == nullptr; ++k)
+      if (cursors()[static_cast<std::size_t>(k - 1)].db == nullptr) {
+        free_cursor = &cursors()[static_cast<std::size_t>(k - 1)];
+        id = k;
+      }
+    if (free_cursor == nullptr) {
+      *status = -7;
+      return;
+    }
+    Cursor c;
+    c.db = db;
+    c.table = std::string(field(table, table_len));
+    c.where = std::string(field(where, where_len));
+    c.key_class = *key_class;
+    c.access = *access == 2 ? 2 : 1;
+    std::int32_t st = 0;
+    c.cols = columns(db, c.table, &st, "IDBOPN");
+    if (st != 0) {
+      *status = st;
+      return;
+    }
+    if (c.cols.empty()) {
+      *status = -2;
+      return;
+    }
+    const std::string_view key = field(key_column, key_len);
+    std::int32_t key_type = 3;  // the row id is a whole number
+    if (!key.empty()) {
+      c.key = find_column(c.cols, key);
+      if (c.key < 0) {
+        *status = -4;
+        return;
+      }
+      key_type = c.cols[static_cast<std::size_t>(c.key)].type;
+    }
+    if (type_class(key_type) != type_class(c.key_class)) {
+      *status = -5;
+      return;
+    }
+    for (std::string_view name : {"rowid", "_rowid_", "oid"})
+      if (find_column(c.cols, name) < 0) {
+        c.rowid_name = std::string(name);
+        break;
+      }
+    if (c.rowid_name.empty()) {
+      *status = fail("IDBOPN", "Table " + c.table + " has no row id.");
+      return;
+    }
+    c.select = Statement(db, "SELECT " + select_list(c) + " FROM " + quote(c.table) + " WHERE " +
+                                 key_sql(c) + " = ?1" + where_sql(c, false) + " ORDER BY " +
+                                 c.rowid_name);
+    if (!c.select.ok()) {
+      *status = fail(db, "IDBOPN");
+      return;
+    }
+    c.changed.assign(c.cols.size(), false);
+    *free_cursor = std::move(c);
+    *channel = id;
+    *status = 0;
+  });
+}
+
+int32_t close_hook(const int32_t *channel) {
+  return guarded(nullptr, [&] {
+    if (Cursor *c = cursor_of(*channel)) close_cursor(*c);
+  });
+}
+
+int32_t get_hook(const double *key, const int32_t *channel, int32_t *status,
+                            const char *key_text, size_t key_len) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    *status = c ? position(*c, *key, {key_text, key_len}, "IDBGET") : kFailed;
+  });
+}
+
+int32_t next_hook(const int32_t *channel, int32_t *status) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    *status = c ? step_next(*c) : kFailed;
+  });
+}
+
+int32_t join_hook(const int32_t *channel, const double *key, const char *key_text,
+                             const int32_t *, const int32_t *operation, int32_t *status,
+                             size_t key_len) {
+  constexpr std::int32_t kFirst = 2, kNext = 4;  // the join's operations
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr) *status = kFailed;
+    else if (*operation == kFirst) *status = position(*c, *key, {key_text, key_len}, "IDBJOIN");
+    else if (*operation == kNext) *status = step_next(*c);
+    else *status = kFailed;
+  });
+}
+
+int32_t decode_hook(double *number, const int32_t *channel, const int32_t *column,
+                               int32_t *status, char *text, size_t text_len) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr || *column < 0 || *column >= static_cast<std::int32_t>(c->cols.size())) {
+      *status = kFailed;
+      return;
+    }
+    if (!c->current()) {
+      *number = 0.0;
+      qxb::blank_field(text, text_len);
+      *status = -3;
+      return;
+    }
+    const Column &col = c->cols[static_cast<std::size_t>(*column)];
+    const Value &v = c->rows[c->at].values[static_cast<std::size_t>(*column)];
+    // As an item of the table: a character column gives its text, any other
+    // its number.
+    if (col.type == kCharacterClass) put(text, text_len, v.text);
+    else *number = v.number;
+    *status = 0;
+  });
+}
+
+int32_t encode_hook(const double *number, const int32_t *channel,
+                               const int32_t *column, int32_t *status, const char *text,
+                               size_t text_len) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr || *column < 0 || *column >= static_cast<std::int32_t>(c->cols.size())) {
+      *status = kFailed;
+      return;
+    }
+    if (!c->current()) {
+      *status = -3;
+      return;
+    }
+    const auto k = static_cast<std::size_t>(*column);
+    Value &v = c->rows[c->at].values[k];
+    if (c->cols[k].type == kCharacterClass) v.text = std::string(qxb::trim_field(text, text_len));
+    else v.number = *number;
+    c->changed[k] = true;
+    *status = 0;
+  });
+}
+
+std::int32_t refuse_read_only(const Cursor &c, std::string_view tag) {
+  if (c.access == 2) return 0;
+  fail(tag, "Cannot perform write. Related file is opened Read Only.");
+  return -2;
+}
+
+int32_t put_hook(const int32_t *channel, int32_t *status) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr || !c->current()) {
+      *status = kFailed;
+      return;
+    }
+    if ((*status = refuse_read_only(*c, "IDBPUT")) != 0) return;
+    std::string set;
+    for (std::size_t i = 0; i < c->cols.size(); ++i)
+      if (c->changed[i]) set += (set.empty() ? "" : ", ") + quote(c->cols[i].name) + " = ?";
+    if (set.empty()) {
+      *status = 0;
+      return;
+    }
+    if ((*status = begin_write(c->db, "IDBPUT")) != 0) return;
+    Statement s(c->db, "UPDATE " + quote(c->table) + " SET " + set + " WHERE " + c->rowid_name +
+                           " = ?");
+    if (!s.ok()) {
+      *status = fail(c->db, "IDBPUT");
+      return;
+    }
+    const Row &r = c->rows[c->at];
+    int i = 0;
+    for (std::size_t k = 0; k < c->cols.size(); ++k)
+      if (c->changed[k]) bind_value(s, ++i, c->cols[k], r.values[k]);
+    s.bind(++i, static_cast<std::int64_t>(r.rowid));
+    if (s.step() != SQLITE_DONE) {
+      *status = fail(c->db, "IDBPUT");
+      return;
+    }
+    drop_buffer(*c);
+    c->changed.assign(c->cols.size(), false);
+    *status = 0;
+  });
+}
+
+int32_t insert_hook(const int32_t *channel, const double *key, const char *key_text,
+                               int32_t *status, size_t key_len) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr) {
+      *status = kFailed;
+      return;
+    }
+    if ((*status = refuse_read_only(*c, "IDBINS")) != 0) return;
+    // A row of empty values holding the key; primary-key columns other than
+    // the key are left to the table (a row id alias numbers itself).
+    Row r;
+    r.values.resize(c->cols.size());
+    const std::string_view text = qxb::trim_field(key_text, key_len);
+    if (c->key != kRowId) {
+      Value &v = r.values[static_cast<std::size_t>(c->key)];
+      v.number = *key;
+      v.text = c->key_class == kCharacterClass ? std::string(text) : std::string();
+    }
+    std::string names, marks;
+    std::vector<std::size_t> bound;
+    for (std::size_t k = 0; k < c->cols.size(); ++k) {
+      if (c->cols[k].primary && static_cast<int>(k) != c->key) continue;
+      names += (names.empty() ? "" : ", ") + quote(c->cols[k].name);
+      marks += marks.empty() ? "?" : ", ?";
+      bound.push_back(k);
+    }
+    if ((*status = begin_write(c->db, "IDBINS")) != 0) return;
+    Statement s(c->db, names.empty() ? "INSERT INTO " + quote(c->table) + " DEFAULT VALUES"
+                                     : "INSERT INTO " + quote(c->table) + " (" + names +
+                                           ") VALUES (" + marks + ")");
+    if (!s.ok()) {
+      *status = fail(c->db, "IDBINS");
+      return;
+    }
+    for (std::size_t i = 0; i < bound.size(); ++i)
+      bind_value(s, static_cast<int>(i) + 1, c->cols[bound[i]], r.values[bound[i]]);
+    if (s.step() != SQLITE_DONE) {
+      *status = fail(c->db, "IDBINS");
+      return;
+    }
+    r.rowid = sqlite3_last_insert_rowid(c->db);
+    drop_buffer(*c);
+    // The new row becomes current; a next goes on after the row that was
+    // current before.
+    const std::size_t place = c->current() ? c->at + 1 : c->rows.size();
+    c->rows.insert(c->rows.begin() + static_cast<std::ptrdiff_t>(place), std::move(r));
+    c->at = place;
+    c->changed.assign(c->cols.size(), false);
+    if (!c->positioned) remember(*c, *key, text);
+    c->positioned = true;
+    *status = 0;
+  });
+}
+
+int32_t delete_hook(const int32_t *channel, int32_t *status) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr || !c->current()) {
+      *status = kFailed;
+      return;
+    }
+    if ((*status = refuse_read_only(*c, "IDBDEL")) != 0) return;
+    if ((*status = begin_write(c->db, "IDBDEL")) != 0) return;
+    Statement s(c->db, "DELETE FROM " + quote(c->table) + " WHERE " + c->rowid_name + " = ?");
+    if (!s.ok() || !s.bind(1, static_cast<std::int64_t>(c->rows[c->at].rowid)) ||
+        s.step() != SQLITE_DONE) {
+      *status = fail(c->db, "IDBDEL");
+      return;
+    }
+    drop_buffer(*c);
+    // The next row of the key becomes current.
+    c->rows.erase(c->rows.begin() + static_cast<std::ptrdiff_t>(c->at));
+    c->changed.assign(c->cols.size(), false);
+    *status = 0;
+  });
+}
+
+int32_t lookup_hook(const int32_t *channel, const char *name, int32_t *descriptor,
+                               int32_t *status, size_t name_len) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    const int k = c ? find_column(c->cols, field(name, name_len)) : -1;
+    if (k < 0) {
+      *status = kFailed;
+      return;
+    }
+    const Column &col = c->cols[static_cast<std::size_t>(k)];
+    descriptor[0] = k;
+    descriptor[1] = col.width;
+    descriptor[2] = col.type;
+    descriptor[3] = col.decimals;
+    descriptor[4] = col.output_width;
+    *status = 0;
+  });
+}
+
+int32_t match_hook(const int32_t *channel, const double *key, const char *key_text,
+                              const int32_t *mode, char *out, int32_t *status, size_t key_len,
+                              size_t out_len) {
+  constexpr std::int32_t kTest = 1, kItems = 2, kMatches = 3;  // the modes
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr) {
+      *status = kFailed;
+      return;
+    }
+    const std::string_view text(key_text, key_len);
+    if (*mode == kTest) {
+      if (!same_key(*c, *key, text)) position(*c, *key, text, "IDBMTD");
+      put(out, out_len, c->current() ? ".TRUE." : ".FALSE.");
+      *status = 0;
+    } else if (*mode == kItems) {
+      put(out, out_len, std::to_string(c->cols.size()));
+      *status = 0;
+    } else if (*mode == kMatches) {
+      Statement s(c->db, "SELECT count(*) FROM " + quote(c->table) + " WHERE " + key_sql(*c) +
+                             " = ?1" + where_sql(*c, false));
+      if (!s.ok() || !bind_key(s, 1, c->key_class, *key, qxb::trim_field(key_text, key_len)) ||
+          s.step() != SQLITE_ROW) {
+        *status = fail(c->db, "IDBMTD");
+        return;
+      }
+      put(out, out_len, std::to_string(s.integer(0)));
+      *status = 0;
+    } else {
+      *status = kFailed;
+    }
+  });
+}
+
+int32_t test_hook(const char *database, const char *table, const char *key_item,
+                             const char *access, const char *where, int32_t *status,
+                             size_t database_len, size_t table_len, size_t key_len,
+                             size_t access_len, size_t where_len) {
+  return guarded(status, [&] {
+    sqlite3 *db = connection(field(database, database_len));
+    if (db == nullptr) {
+      *status = -1;  // not a database this provider has connected
+      return;
+    }
+    const std::string t(field(table, table_len));
+    std::int32_t st = 0;
+    const std::vector<Column> cols = columns(db, t, &st, "IDBTST");
+    if (st != 0 || cols.empty()) {
+      *status = -2;
+      return;
+    }
+    const std::string_view key = field(key_item, key_len);
+    if (!key.empty() && find_column(cols, key) < 0) {
+      *status = -3;
+      return;
+    }
+    const std::string_view w = field(where, where_len);
+    if (!w.empty()) {
+      Statement s(db, "SELECT 1 FROM " + quote(t) + " WHERE (" + std::string(w) + ")");
+      if (!s.ok()) {
+        fail(db, "IDBTST");
+        *status = -3;
+        return;
+      }
+      // A WHERE clause limits what a relate reads; it is kept only for
+      // read-only relates, which never write rows it might not show.
+      if (qxb::same_text_nocase(field(access, access_len), "RW")) {
+        *status = 1;
+        return;
+      }
+    }
+    *status = 0;
+  });
+}
+
+int32_t optimise_hook(const int32_t *channel, const int32_t *, const int32_t *,
+                                 const int32_t *, int32_t *status) {
+  return guarded(status, [&] { *status = cursor_of(*channel) != nullptr ? 0 : -1; });
+}
+
+int32_t buffer_hook(const int32_t *channel, const double *high, const double *low,
+                               const char *high_text, const char *low_text, const int32_t *hash,
+                               const int32_t *, const int32_t *, int32_t *status,
+                               size_t high_len, size_t low_len) {
+  return guarded(status, [&] {
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr) {
+      *status = kFailed;
+      return;
+    }
+    drop_buffer(*c);
+    std::string sql = "SELECT " + select_list(*c) + " FROM " + quote(c->table);
+    const bool keyed = *hash != 0 && hshcnt_(hash) >= 0;
+    if (keyed) {
+      // Every handed key, each with no rows yet; then the rows of the range.
+      const std::int32_t n = hshcnt_(hash);
+      std::vector<char> entry(kHashEntry);
+      for (std::int32_t i = 1; i <= n; ++i) {
+        std::fill(entry.begin(), entry.end(), ' ');
+        std::int32_t st = 0;
+        hshget_(hash, &i, entry.data(), &st);
+        if (st != 0) continue;
+        double number = 0.0;
+        if (c->key_class != kCharacterClass) std::memcpy(&number, entry.data(), sizeof number);
+        c->buffer.emplace(key_string(c->key_class, number, {entry.data(), entry.size()}),
+                          std::vector<Row>{});
+      }
+      sql += " WHERE " + key_sql(*c) + " BETWEEN ?1 AND ?2" + where_sql(*c, false);
+    } else {
+      c->whole = true;
+      sql += where_sql(*c, true);
+    }
+    sql += " ORDER BY " + c->rowid_name;
+    Statement s(c->db, sql);
+    if (!s.ok()) {
+      drop_buffer(*c);
+      *status = fail(c->db, "IDBBUF");
+      return;
+    }
+    if (keyed) {
+      bind_key(s, 1, c->key_class, *low, qxb::trim_field(low_text, low_len));
+      bind_key(s, 2, c->key_class, *high, qxb::trim_field(high_text, high_len));
+    }
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+      Row r = read_row(s, c->cols.size());
+      const std::string k = row_key(*c, r);
+      if (keyed) {
+        auto it = c->buffer.find(k);
+        if (it != c->buffer.end()) it->second.push_back(std::move(r));
+      } else {
+        c->buffer[k].push_back(std::move(r));
+      }
+    }
+    if (rc != SQLITE_DONE) {
+      drop_buffer(*c);
+      *status = fail(c->db, "IDBBUF");
+      return;
+    }
+    c->buffered = true;
+    *status = 0;
+  });
+}
+
+int32_t select_open_hook(int32_t *handle, const char *database, const char *table,
+                                    const char *key_column, const int32_t *,
+                                    const char *selection, int32_t *status, size_t database_len,
+                                    size_t table_len, size_t key_len, size_t selection_len) {
+  return guarded(status, [&] {
+    sqlite3 *db = connection(field(database, database_len));
+    if (db == nullptr) {
+      *status = kFailed;
+      return;
+    }
+    auto &open = selections();
+    std::size_t k = 0;
+    while (k < open.size() && open[k].ok()) ++k;
+    if (k == open.size()) {
+      *status = fail("IDBNOP", "Too many native selections open.");
+      return;
+    }
+    std::string sql = "SELECT DISTINCT " + quote(field(key_column, key_len)) + " FROM " +
+                      quote(field(table, table_len));
+    const std::string_view text = field(selection, selection_len);
+    if (!text.empty()) sql += " WHERE (" + std::string(text) + ")";
+    Statement s(db, sql);
+    if (!s.ok()) {
+      *status = fail(db, "IDBNOP");
+      return;
+    }
+    open[k] = std::move(s);
+    *handle = static_cast<std::int32_t>(k) + 1;
+    *status = 0;
+  });
+}
+
+Statement *selection_of(std::int32_t handle) {
+  if (handle < 1 || handle > kSelections) return nullptr;
+  Statement &s = selections()[static_cast<std::size_t>(handle - 1)];
+  return s.ok() ? &s : nullptr;
+}
+
+int32_t select_fetch_hook(double *number, const int32_t *handle, int32_t *status,
+                                     char *text, size_t text_len) {
+  return guarded(status, [&] {
+    Statement *s = selection_of(*handle);
+    if (s == nullptr) {
+      *status = kFailed;
+      return;
+    }
+    const int rc = s->step();
+    if (rc == SQLITE_DONE) {
+      *status = kNoRows;
+      return;
+    }
+    if (rc != SQLITE_ROW) {
+      // The interface closes a selection only at its end: a failed one is
+      // released here.
+      *status = fail(sqlite3_db_handle(s->get()), "IDBNFE");
+      s->finalize();
+      return;
+    }
+    *number = s->number(0);
+    put(text, text_len, s->text(0));
+    *status = 0;
+  });
+}
+
+int32_t select_close_hook(const int32_t *handle) {
+  return guarded(nullptr, [&] {
+    if (Statement *s = selection_of(*handle)) s->finalize();
+  });
+}
+
+}  // namespace
+
+bool register_cursors() {
+  at_disconnect(&release);
+  bool ok = true;
+  auto add = [&](std::int32_t slot, auto *routine) { ok = serve(slot, routine) && ok; };
+  add(QXF_SLOT_IDBOPN, &open_hook);
+  add(QXF_SLOT_IDBCLS, &close_hook);
+  add(QXF_SLOT_IDBGET, &get_hook);
+  add(QXF_SLOT_IDBNXT, &next_hook);
+  add(QXF_SLOT_IDBJOIN, &join_hook);
+  add(QXF_SLOT_IDBDEC, &decode_hook);
+  add(QXF_SLOT_IDBENC, &encode_hook);
+  add(QXF_SLOT_IDBPUT, &put_hook);
+  add(QXF_SLOT_IDBINS, &insert_hook);
+  add(QXF_SLOT_IDBDEL, &delete_hook);
+  add(QXF_SLOT_IDBEXI, &lookup_hook);
+  add(QXF_SLOT_IDBMTD, &match_hook);
+  add(QXF_SLOT_IDBTST, &test_hook);
+  add(QXF_SLOT_IDBOPT, &optimise_hook);
+  add(QXF_SLOT_IDBBUF, &buffer_hook);
+  add(QXF_SLOT_IDBNOP, &select_open_hook);
+  add(QXF_SLOT_IDBNFE, &select_fetch_hook);
+  add(QXF_SLOT_IDBNCL, &select_close_hook);
+  return ok;
+}
 
 }  // namespace qxdbi::sqlite

@@ -168,13 +168,16 @@ std::vector<Column> columns(sqlite3 *db, std::string_view table, std::int32_t *s
                             std::string_view tag) {
   std::vector<Column> cols;
   *status = 0;
-  Statement s(db, "SELECT name, type FROM pragma_table_info(?)");
+  Statement s(db, "SELECT name, type, pk FROM pragma_table_info(?)");
   if (!s.ok() || !s.bind(1, table)) {
     *status = fail(db, tag);
     return cols;
   }
   int rc;
-  while ((rc = s.step()) == SQLITE_ROW) cols.push_back(describe(s.text(0), s.text(1)));
+  while ((rc = s.step()) == SQLITE_ROW) {
+    cols.push_back(describe(s.text(0), s.text(1)));
+    cols.back().primary = s.integer(2) > 0;
+  }
   if (rc != SQLITE_DONE) {
     *status = fail(db, tag);
     cols.clear();

@@ -181,6 +181,7 @@ struct Column {
   std::int32_t type = 0;
   std::int32_t decimals = -1;
   std::int32_t output_width = 0;
+  bool primary = false;  // part of the table's primary key
 };
 inline constexpr std::int32_t kMaxTextWidth = 320;  // the widest C item
 
