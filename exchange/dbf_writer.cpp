@@ -425,3 +425,12 @@ void dbsird_(void) {
     reset_file();
   });
 }
+
+namespace qxf::dbf {
+
+char writer_letter(int32_t field) {
+  const Writer &w = writer();
+  return w.file && field >= 0 && field < w.fields ? w.field[std::size_t(field)].letter : ' ';
+}
+
+}  // namespace qxf::dbf

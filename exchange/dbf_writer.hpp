@@ -21,4 +21,8 @@ namespace qxf::dbf {
 constexpr int kWriterFields = 255;       // fields one file may define
 constexpr int kWarnRecordLength = 4001;  // longer records get status 2
 
+// The letter of field k (from 0) of the file being written; a blank when no
+// file is open or k is not a field defined.
+char writer_letter(int32_t field);
+
 }  // namespace qxf::dbf

@@ -64,25 +64,6 @@ std::string with_extension(std::string_view name, std::string_view ext) {
   return text_of(out);
 }
 
-// The name's directory joined with its name without the extension.
-std::string stem_of(std::string_view name) {
-  Path dir, base, joined;
-  edir_(name.data(), dir.data(), name.size(), dir.size());
-  enames_(name.data(), base.data(), name.size(), base.size());
-  const std::string d = text_of(dir), b = text_of(base);
-  ejoin_(d.data(), b.data(), joined.data(), d.size(), b.size(), joined.size());
-  return text_of(joined);
-}
-
-// True when the name's extension, upper-cased, is ".SHP" or blank.
-bool legal_extension(std::string_view name) {
-  Path ext;
-  eextsns_(name.data(), ext.data(), name.size(), ext.size());
-  chrcas_(ext.data(), ext.size());
-  const std::string e = text_of(ext);
-  return e.empty() || e == ".SHP";
-}
-
 void nonfatal(const char *tag, std::string_view text, std::string_view param = {}) {
   mesrtn_(tag, std::strlen(tag));
   if (!param.empty()) {
@@ -205,6 +186,25 @@ void transfer(std::string_view from, std::string_view to, bool copy, int32_t *st
 }
 
 }  // namespace
+
+// The name's directory joined with its name without the extension.
+std::string stem_of(std::string_view name) {
+  Path dir, base, joined;
+  edir_(name.data(), dir.data(), name.size(), dir.size());
+  enames_(name.data(), base.data(), name.size(), base.size());
+  const std::string d = text_of(dir), b = text_of(base);
+  ejoin_(d.data(), b.data(), joined.data(), d.size(), b.size(), joined.size());
+  return text_of(joined);
+}
+
+// True when the name's extension, upper-cased, is ".SHP" or blank.
+bool legal_extension(std::string_view name) {
+  Path ext;
+  eextsns_(name.data(), ext.data(), name.size(), ext.size());
+  chrcas_(ext.data(), ext.size());
+  const std::string e = text_of(ext);
+  return e.empty() || e == ".SHP";
+}
 
 Unit *unit(int32_t u) {
   return u >= 1 && u <= kUnits ? &units()[std::size_t(u - 1)] : nullptr;

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -112,5 +114,11 @@ Unit *open_unit(const int32_t *u);
 void reset(Unit &u);
 // Writes the pending shape of an open unit (shpwrtgeo_); its status.
 int32_t write_shape(Unit &u);
+
+// A shapefile name's directory joined with its name without the extension:
+// the stem its ".shp", ".shx" and ".dbf" are named from.
+std::string stem_of(std::string_view name);
+// True when the name's extension, upper-cased, is ".SHP" or blank.
+bool legal_extension(std::string_view name);
 
 }  // namespace qxf::shp

@@ -93,8 +93,8 @@ QXF_API void dbsirc_(const char *name, const int32_t *records, const int32_t *re
  * D is 8, L 1, M 10, and N and F grow to decimals + 2.  Statuses in the
  * order of the checks: -3 already 255 fields (nothing written); -2 a name
  * already used in this file (nothing written); -1 no file, a letter other
- * than C, D, F, L, M, N, a width outside 1..255 or a failed write (the file
- * is closed); else 0, 1 when a C width was cut, 2 when the record length
+ * than C, D, F, L, M, N (with a blank letter: an item type outside 1..6),
+ * a width outside 1..255 or a failed write (the file is closed); else 0, 1 when a C width was cut, 2 when the record length
  * now exceeds 4001 bytes.  The field is defined with 0, 1 and 2. */
 QXF_API void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals,
                      const int32_t *item_width, const char *alias, const char *letter,
@@ -317,7 +317,11 @@ QXF_API void shpini_(void);
  * main file.  From step 5 on, shape type and extent are returned and the
  * 255 names and descriptors cleared; a row per field is then (field number
  * from 1, width, item type, decimals or -1, output width) with the name
- * upper-cased.  A table of more than 255 fields gives its first 255. */
+ * upper-cased.  A table of more than 255 fields gives its first 255.
+ * mode is not checked: 2 or more opens the main file for update, any other
+ * value for reading; a unit opened with mode 2 writes its header again at
+ * close (with the extent its puts reached), one opened with a higher mode
+ * does not. */
 QXF_API void shpopn_(int32_t *unit, const char *name, const int32_t *mode, int32_t *shape_type,
                      double *extent, int32_t *field_count, char *field_names, int32_t *descriptors,
                      int32_t *status, size_t name_len, size_t field_name_len);
@@ -331,7 +335,9 @@ QXF_API void shpopn_(int32_t *unit, const char *name, const int32_t *mode, int32
  * file %1% already exists."); -3 it cannot be created ("Unable to create
  * %1%."); -4 the unit's arrays not made (the file is closed).  All
  * messages are non-fatal.  The unit number is returned once taken; on
- * failure the unit stays free. */
+ * failure the unit stays free.  The shape type is not checked: it is
+ * written into the header as given, and a file of a type other than 1, 3,
+ * 5 or 8 takes no shape (shpputgeo_ and shpwrtgeo_ give -4). */
 QXF_API void shpcre_(int32_t *unit, const char *name, const int32_t *shape_type,
                      const void *unused1, const void *unused2, const void *unused3, int32_t *status,
                      size_t name_len);
@@ -600,6 +606,128 @@ QXF_API int32_t gbfreadC(int32_t channel, int32_t *code, double *xy, float *z, i
 QXF_API int32_t gbfrlinC(int32_t channel, int32_t *code, double *xy, float *z, int32_t *n,
                          int32_t *keep);
 QXF_API int32_t gbfrpntC(int32_t channel, int32_t *code, double *xy, float *z, int32_t *keep);
+
+/* ==== shapefile attribute files ================================================ */
+
+/* A shapefile's ".dbf" written from a TAVO table, one record per shape, by
+ * the one dBASE writer: shpdbs_ or shpdbs2_ first (they open the source
+ * table read-only and define the fields), then shpdbsrec_ per shape,
+ * shpdbsnew_ to go on from another table with the same items, and
+ * shpdbsend_ last.  One source at a time: shpdbs_ and shpdbs2_ finish the
+ * .dbf of a source still open (as shpdbsend_) before they start.
+ *
+ * The source: a coverage and a feature class type (1 point, 2 arc, 3
+ * polygon, ...; the subclass for the classes that have one) names the
+ * coverage's attribute table; type 0 takes the source text as a table path.
+ * The point table of a coverage that has a PAL or PFF file belongs to its
+ * polygons: type 1 for such a coverage is status -1 without a message.  A
+ * polygon attribute table's record 1 is the outside polygon, which has no
+ * shape, so its .dbf is declared with one record fewer.
+ *
+ * The .dbf: the shapefile name's directory and name with ".dbf" (a file of
+ * that name in another letter case is the one replaced).  Fields: one per
+ * item, named, typed and sized by dbsirm_'s rules (the item's decimals of
+ * -1 taken as 0).  Messages while the fields are defined (non-fatal unless
+ * said): "Unable to open TAVO file %1%" (the table name; the open's status
+ * is returned), "Item %1% not found." (-1), "Unable to create dBASE
+ * datafile %1%" (-1) and "Unable to write header to dBASE database %1%"
+ * (-2) with the .dbf path, "Unable to write field definition to %1%" (-1),
+ * "Duplicate field names not allowed. /&TAVO item %1% -> dBASE field %2%.
+ * /&Field names must be unique in the first 10 characters." (-2; two items
+ * whose names agree in their first 10 characters), "Exceeded maximum number
+ * of fields" (-3); warnings "Exceeded dBASE maximum number of fields. Only
+ * converting the first 255 fields." (the first 255 items are taken),
+ * "Character field %1% truncated to 254 characters", "Exceeded maximum
+ * dBASE record length of 4000 bytes. /&Converted file may be unusable by
+ * some applications."; the notice "TAVO item name %1% modified to dBASE
+ * field %2%".  Any failure after the table opened closes it (no source is
+ * then open) and leaves the .dbf unfinished. */
+
+/* shpdbs_(source, feature class type, subclass, shapefile name, mapping
+ * flag, status out): the fields from every item of the table, at most 255.
+ * With mapping flag 1 the field mapping dialogue (rdbpm3_) runs over the
+ * item names first: an item it names takes its field name, letter, width
+ * and decimals; its non-zero status closes the table and is returned.
+ * Status, in the order of the checks: -1 an extension other than ".shp" or
+ * none ("".shp" is the only legal extension for Shape files."); -1 the
+ * point table of a coverage with polygons; the open's status; the
+ * dialogue's; the writer's and -1 as above; 0 with the source open for
+ * shpdbsrec_. */
+QXF_API void shpdbs_(const char *source, const int32_t *type, const char *subclass,
+                     const char *shapefile, const int32_t *mapping, int32_t *status,
+                     size_t source_len, size_t subclass_len, size_t shapefile_len);
+/* shpdbs2_(source, feature class type, subclass, shapefile name, item
+ * count n, item list (n fields of items_len characters), record count,
+ * status out): as shpdbs_ without a mapping, the fields from the items the
+ * list chooses: one entry "^name" (its first 16 characters upper-cased;
+ * up to 8 after the "^") every item of the related table of that relate,
+ * each named name//item ("Relate %1% not found." and -1 for an unknown
+ * relate); one entry "$ALL" the pseudo-items; n = 0 every item of the
+ * table (at most 255); otherwise the entries themselves (the first 255).
+ * Every item is looked up before the .dbf is made.  The .dbf declares the
+ * record count given, or when it is 0 the table's (one fewer for type 3).
+ * The extension message reads "".shp" is the only legal extension for for
+ * Shape files.".  Statuses as shpdbs_. */
+QXF_API void shpdbs2_(const char *source, const int32_t *type, const char *subclass,
+                      const char *shapefile, const int32_t *count, const char *items,
+                      const int32_t *records, int32_t *status, size_t source_len,
+                      size_t subclass_len, size_t shapefile_len, size_t items_len);
+/* shpdbsnew_(source, feature class type, subclass, item count, item list,
+ * status out): closes the open source and opens another table, choosing and
+ * looking up its items as shpdbs2_ does; no field is defined.  The items
+ * must be the fields' items again: the same number, in the same order, of
+ * the same names and item types; otherwise "Item %1% does not match the
+ * fields of the dBASE file." (the first that differs) and -1.  No source
+ * open is fatal: "Not a continuation TAVO file.".  Status 0; -1 (the point
+ * table of a coverage with polygons, a relate or item not found, a
+ * mismatch); the open's status.  On failure no source is open (shpdbsrec_
+ * gives -1); shpdbsend_ still finishes the .dbf with the records written. */
+QXF_API void shpdbsnew_(const char *source, const int32_t *type, const char *subclass,
+                        const int32_t *count, const char *items, int32_t *status,
+                        size_t source_len, size_t subclass_len, size_t items_len);
+/* shpdbsrec_(record number r, status out): table record r of the source as
+ * the next .dbf record.  Status: -1 no source open; tavget_'s status when
+ * the record cannot be read; the value's status after "Error encoding data"
+ * (the record is not written); -1 after "Unable to insert record to dBASE
+ * database"; 0. */
+QXF_API void shpdbsrec_(const int32_t *record, int32_t *status);
+/* shpdbsinfo_(item count out, status out): the source's item count (the
+ * .dbf's field count); status 0, or -1 when no source is open (the count
+ * untouched). */
+QXF_API void shpdbsinfo_(int32_t *count, int32_t *status);
+/* shpdbsend_: closes the source and finishes the .dbf (the record count
+ * made the number written, the end mark); nothing without a source or a
+ * .dbf whose fields were all defined. */
+QXF_API void shpdbsend_(void);
+
+/* Attribute records of a shapefile unit.  The caller's record holds the
+ * unit's fields (shpopn_'s field table) one after the other from byte 1:
+ * field i at start 1 + the widths of fields 1..i-1 (descriptor word 2),
+ * record length at least the sum of the widths.  Descriptors (start,
+ * width, type, decimals, output width) made this way from the table's rows
+ * give records that shpputatt_ writes back with the same values.
+ *
+ * shpgetatt_(unit, shape type out, descriptors (5 int32 per field, in the
+ * unit's field order), record length, record, status out): reads the next
+ * record of the unit's .dbf (in file order, apart from shpseek_; the dBASE
+ * reader holds the table of the unit opened last) and encodes every field
+ * into the record with the caller's descriptor of the field.  Status: -1
+ * free unit; -2 a deleted record (the next call reads the following one);
+ * -3 the end of the file, a failed read or a unit without an attribute
+ * table; 1 the record was read but a value did not fit its item (that item
+ * keeps what the record held); 0.  The shape type is the file's, set on 0
+ * and 1. */
+QXF_API void shpgetatt_(const int32_t *unit, int32_t *shape_type, const int32_t *descriptors,
+                        const int32_t *record_length, void *record, int32_t *status);
+/* shpputatt_(unit, shape type, record length, record, status out): every
+ * field of the unit decoded from the caller's record at its place and put
+ * into the field of the same number of the .dbf being written (shpdbs_ or
+ * shpdbs2_ defined it with fields matching the unit's), then written as the
+ * next record.  Status: -1 free unit; -2 a shape type other than the
+ * file's; -3 a value that cannot be read from the record or put into its
+ * field, or a failed write (the record is not written); 0. */
+QXF_API void shpputatt_(const int32_t *unit, const int32_t *shape_type,
+                        const int32_t *record_length, const void *record, int32_t *status);
 
 #ifdef __cplusplus
 }

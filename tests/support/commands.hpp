@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace qxtest {
 
@@ -35,6 +36,19 @@ inline std::string python_with(const std::string &module) {
     if (run(std::string(py) + " -c 'import " + module + "' 2>/dev/null", out)) return py;
   }
   return {};
+}
+
+// The lines of a command's output, without their line ends.
+inline std::vector<std::string> lines_of(const std::string &s) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < s.size()) {
+    const std::size_t end = s.find('\n', start);
+    out.push_back(s.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace qxtest

@@ -18,21 +18,10 @@ namespace {
 using namespace dbtest;
 
 using qxtest::have;
+using qxtest::lines_of;
 using qxtest::run;
 
 std::string dbfread_python() { return qxtest::python_with("dbfread"); }
-
-std::vector<std::string> lines_of(const std::string &s) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < s.size()) {
-    const std::size_t end = s.find('\n', start);
-    out.push_back(s.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return out;
-}
 
 constexpr const char *kDumpScript =
     "import sys, dbfread\n"
