@@ -405,6 +405,12 @@ std::string first_difference(const Items &was, const Items &now) {
   return {};
 }
 
+// The shapes of a polygon attribute table of n records: record 1 is the
+// outside polygon, which has none (an empty table declares 0, not -1).
+int32_t polygon_records(int32_t n) {
+  return std::max(n - 1, 0);
+}
+
 // The item descriptor of field i of a unit's attribute table in a caller's
 // record: the fields lie one after the other from byte 1 (start = 1 + the
 // storage widths of the fields before), with the width, type, decimals and
@@ -465,7 +471,7 @@ void shpdbs_(const char *src, const int32_t *type, const char *subclass, const c
       }
       m.count = std::clamp(m.count, 0, kItems);
     }
-    if (*type == kPolygons) --o.records;
+    if (*type == kPolygons) o.records = polygon_records(o.records);
     *status =
         define_dbf(kTag, dbf, o.records, o.record_length, false, *mapping_flag == 1 ? &m : nullptr);
   });
@@ -488,7 +494,7 @@ void shpdbs2_(const char *src, const int32_t *type, const char *subclass, const 
                                        items_len, s.items, o);
     if (st != 0) return void(*status = st);
     int32_t declared = *records;
-    if (declared == 0) declared = *type == kPolygons ? o.records - 1 : o.records;
+    if (declared == 0) declared = *type == kPolygons ? polygon_records(o.records) : o.records;
     *status = define_dbf(kTag, dbf, declared, o.record_length, true, nullptr);
   });
 }

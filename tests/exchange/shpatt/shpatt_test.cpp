@@ -61,6 +61,13 @@ TEST_F(ShpAttTest, PolygonTableGivesOneRecordFewerAndAFieldPerItem) {
     EXPECT_EQ(dbtest::reader_value(4, f[4].desc).text, "o" + std::to_string(n));
   }
   EXPECT_EQ(dbtest::reader_record(h.record_length), -2);
+  dbsrie_();
+
+  // An empty polygon table has no shapes: 0 records, not -1.
+  const std::string empty = make_cover("empty");
+  ASSERT_EQ(create(empty, 3).status, 0);
+  ASSERT_EQ(dbs(empty, 3, tmp / "empty.shp"), 0);
+  EXPECT_EQ(header_records(tmp / "empty.dbf"), 0);
 }
 
 TEST_F(ShpAttTest, PointTableOfACoverageWithPolygonsIsRefusedWithoutAMessage) {
