@@ -329,6 +329,119 @@ QXF_API void rdbpm3_(char *item_names, char *field_names, char *field_types,
  *   are left as they were. */
 QXF_API void rdball_(const char *database, const char *table, const int32_t *maximum, char *names,
                      int32_t *count, size_t database_len, size_t table_len, size_t names_len);
+/* dbshow_(command, out answer, in/out room, out status): SHOW.  The
+ *   command is split into at most 3 words (blanks, commas); the first is a
+ *   keyword (case ignored, 12 characters compared): RELATES, RELATE,
+ *   CONNECTS, CONNECT, DATABASES, DATABASE, TABLES, COLUMNS, CURSORS,
+ *   CURSOR, COMMITS, USAGE, HELP, WHERECLAUSES, WHERECLAUSE, HASH, SHOWSQL,
+ *   ZXSECURITY.  The relate keywords go to relsho_, the others but
+ *   COLUMNS, USAGE and HELP to rdbsho_ (qxfeat/relate.h, below).  COLUMNS
+ *   alone is 2; "COLUMNS ^rel" (one word more at most, else 3) lists the
+ *   columns of relate rel's table in its database (an unknown relate: 2);
+ *   any other COLUMNS goes to rdbsho_.  USAGE and HELP {template} (a third
+ *   word: 3) write the usage line of every keyword the template matches
+ *   (wildcards "*" and "?", case-sensitive; "*" without one) on the paged
+ *   output and answer a blank text.  Status: 4 more than 3 words; 1 no
+ *   word or no keyword; 2, 3 as above; the status of relsho_ or rdbsho_
+ *   when not 0; -1 the answer (at most 4096 characters) is longer than the
+ *   room (the smaller of room and the text's length): answer and room
+ *   untouched; 0: the answer copied (blank-padded within the room), room =
+ *   its length without trailing blanks.
+ * rdbsho_(command, out answer, in/out room, out status): the database
+ *   questions; keywords compared whole: CONNECTS, CONNECT <name>,
+ *   DATABASES, DATABASE <database>, TABLES <database> {pattern}, COLUMNS
+ *   <database> <table>, CURSORS, CURSOR <cursor>, COMMITS, HASH,
+ *   CASESENSITIVITY, SHOWSQL, ZXSECURITY.  Lists are joined by "," without
+ *   blanks.  Status: 4 more than 3 words; 1 no word or no keyword; a wrong
+ *   word count: 2 too few, 3 (CONNECT, DATABASE, CURSOR, COLUMNS with 2)
+ *   or 4 (TABLES, COLUMNS) too many, 2 a word after DATABASES, CURSORS or
+ *   a verb keyword; 2 a provider listing of CONNECTS/CONNECT or a
+ *   definition file that failed (rdbrdf_); 3 TABLES failed (rdbstb_'s
+ *   status) or COLUMNS found none; -1 a list of more than 400 entries, a
+ *   joined list of more than 4096 characters or an answer longer than the
+ *   room (answer and room untouched); 0.  DATABASE shows the definition
+ *   lines (rdbrdf_, 400 of 128 characters) with the value of every
+ *   "key=value" word (blanks, commas, semicolons separate) whose key is
+ *   PASSWORD, PWD or PASS (any case) shown as "********"; the connection
+ *   text given to rdbcon_ is never shown.  COMMITS, HASH, CASESENSITIVITY,
+ *   SHOWSQL, ZXSECURITY answer the shown value of verb 1, 3, 4, 5, 6
+ *   (rdbrct_).
+ * rdbitm_(database, table): the paged definition of a table: "TAVO" the
+ *   item listing (lstitm_; a table that does not open: non-fatal "%1% Not
+ *   Found." for a missing one, else "Unable to Access %1%", the path);
+ *   "DBASE" the field listing of the file (the reader's messages); other
+ *   databases a blank line, "NAME ... LENGTH  TYPE ... NULL" with its dash
+ *   line and the provider's lines.
+ * rdbstb_(database, pattern, out list, out count, out status): the tables
+ *   of a database joined by ",", never past the list's field.  "TAVO": the
+ *   pattern is a table path whose table name may hold wildcards
+ *   ("dir!owner!R*"); the directory scan's names (status -1 when the
+ *   directory file does not open; no match: count 0, blank list, status
+ *   0); a list too short for every name ends before the first that does
+ *   not fit.  "DBASE": the ".dbf" files of the current directory whose
+ *   names match (",..." when cut and 5 characters are left); status -1
+ *   when the directory cannot be read.  Others: the provider's list
+ *   (without one: blank, count 0, status 0).
+ * rdbdir_(pattern (32 used; blank: "*"), out names (maximum fields),
+ *   maximum, out count, two int32 not used): the database definitions
+ *   whose names match the pattern (wildcards, case ignored): the ".DBS"
+ *   files (extension in any case) of the definition directory (VEKDBSDIR,
+ *   else the current directory), then those of the pattern's own
+ *   directory, a name found in both (first 8 characters) once; names
+ *   upper-cased, without extension.  Count = every name found, which may
+ *   exceed maximum; only the first maximum are stored (all fields up to
+ *   maximum blanked first).  A missing or unreadable directory gives no
+ *   names.
+ * rdbdex_(database, statement, in/out status): runs the statement as given
+ *   in the provider's database; when the provider's status is neither 0
+ *   nor -1 its rows are listed on the paged output (rdblst_).  "TAVO": the
+ *   notice "DBMSEXECUTE not supported for TAVO" (tag "RDBDEX") and nothing
+ *   else.  Without a provider nothing runs and the status is unchanged.
+ * rdblst_(statement handle, column count, out status): the paged listing
+ *   of an executed statement's rows: when the columns (each as wide as the
+ *   larger of its name and its display width, plus one blank) fit 80
+ *   characters, a header line, a dash line and one line per row; otherwise
+ *   every value on a line of its own and a blank line after each row.
+ *   Status: -1 a handle below 0 or a column count below 1 (nothing else
+ *   done); 0 after the last row or a stop request; the provider's
+ *   negative status.  The provider's statement is always ended.
+ *
+ * The listing hooks a provider serves (slot numbers in qxfeat/slots.h),
+ * values in this order, lengths of texts last; handles and counts are
+ * int32, "len" a text length passed as a hook value's bits
+ * (dbi/listing_hooks.hpp), a size_t where the slot's row says so:
+ *   idbal1_(out handle, database, table, out count, out status, len, len),
+ *   idbal2_(handle, k from 1, out name, len), idbal3_(handle);
+ *   idbiti_(out handle, database, table, out line count, out status, len,
+ *   len), idbitm_(handle, k from 0, out line (128), size_t),
+ *   idbite_(handle);
+ *   idbstb_(database, pattern, out list, out count, out status, len, len,
+ *   len);
+ *   idbscn_(connection name ("*" of 1 or 128), out answer (4096), out
+ *   count, out status, size_t, size_t);
+ *   idbsh1_(out answer (4096), out count, size_t); idbsh2_(cursor word
+ *   (128, no length), out answer (4096), out count, size_t);
+ *   idbexo_(out handle, database, statement, out column count, out status,
+ *   len, len): status 0 ran without rows, -1 failed, other rows follow;
+ *   idbexm_(handle, column from 0, out name (128), out name length, three
+ *   int32 not used, out display width, out status, size_t);
+ *   idbexg_(handle, out status: 0 a row, 100 no more, negative failure);
+ *   idbexp_(handle, column from 0, tabular flag (1 or 0), out value
+ *   (2048), size_t); idbexe_(handle). */
+QXF_API void dbshow_(const char *command, char *answer, int32_t *room, int32_t *status,
+                     size_t command_len, size_t answer_len);
+QXF_API void rdbsho_(const char *command, char *answer, int32_t *room, int32_t *status,
+                     size_t command_len, size_t answer_len);
+QXF_API void rdbitm_(const char *database, const char *table, size_t database_len,
+                     size_t table_len);
+QXF_API void rdbstb_(const char *database, const char *pattern, char *list, int32_t *count,
+                     int32_t *status, size_t database_len, size_t pattern_len, size_t list_len);
+QXF_API void rdbdir_(const char *pattern, char *names, const int32_t *maximum, int32_t *count,
+                     const int32_t *unused1, const int32_t *unused2, size_t pattern_len,
+                     size_t names_len);
+QXF_API void rdbdex_(const char *database, const char *statement, int32_t *status,
+                     size_t database_len, size_t statement_len);
+QXF_API void rdblst_(const int32_t *handle, const int32_t *columns, int32_t *status);
 
 #ifdef __cplusplus
 }

@@ -37,14 +37,16 @@ inline std::string text_of(qxf_hook_arg p, qxf_hook_arg len) {
   return std::string(qxb::trim_field(static_cast<const char *>(p), hooks::length_of(len)));
 }
 
+inline int32_t &int_at(qxf_hook_arg p) { return *static_cast<int32_t *>(const_cast<void *>(p)); }
+
 extern "C" inline int32_t stand_al1(qxf_hook_arg handle, qxf_hook_arg db, qxf_hook_arg table,
                                     qxf_hook_arg count, qxf_hook_arg status, qxf_hook_arg db_len,
                                     qxf_hook_arg table_len) {
-  *static_cast<int32_t *>(const_cast<void *>(handle)) = 5;
+  int_at(handle) = 5;
   stand.database = text_of(db, db_len);
   stand.table = text_of(table, table_len);
-  *static_cast<int32_t *>(const_cast<void *>(count)) = static_cast<int32_t>(stand.columns.size());
-  *static_cast<int32_t *>(const_cast<void *>(status)) = stand.begin_status;
+  int_at(count) = static_cast<int32_t>(stand.columns.size());
+  int_at(status) = stand.begin_status;
   return 0;
 }
 extern "C" inline int32_t stand_al2(qxf_hook_arg handle, qxf_hook_arg k, qxf_hook_arg name,
@@ -61,11 +63,72 @@ extern "C" inline int32_t stand_end(qxf_hook_arg handle) {
   return 0;
 }
 
+// A result of a statement for the stand-in: column names with display
+// widths, then rows of values; what the listing asked is recorded.
+struct Result {
+  std::vector<std::pair<std::string, int32_t>> columns;
+  std::vector<std::vector<std::string>> rows;
+  std::size_t next = 0;
+  int32_t exec_status = 1;  // rows follow
+  int32_t described = 0;    // idbexm_ calls
+  int32_t tabular = -5;     // the flag idbexp_ received
+  std::string statement;
+};
+inline Result result;
+
+extern "C" inline int32_t stand_exo(qxf_hook_arg handle, qxf_hook_arg db, qxf_hook_arg statement,
+                                    qxf_hook_arg columns, qxf_hook_arg status, qxf_hook_arg db_len,
+                                    qxf_hook_arg statement_len) {
+  int_at(handle) = 5;
+  stand.database = text_of(db, db_len);
+  result.statement = text_of(statement, statement_len);
+  int_at(columns) = static_cast<int32_t>(result.columns.size());
+  int_at(status) = result.exec_status;
+  return 0;
+}
+extern "C" inline int32_t stand_exm(qxf_hook_arg handle, qxf_hook_arg column, qxf_hook_arg name,
+                                    qxf_hook_arg name_length, qxf_hook_arg, qxf_hook_arg,
+                                    qxf_hook_arg, qxf_hook_arg width, qxf_hook_arg status,
+                                    size_t name_len) {
+  EXPECT_EQ(int_at(handle), 5);
+  ++result.described;
+  const auto &c = result.columns.at(static_cast<std::size_t>(int_at(column)));
+  qxb::put_field(static_cast<char *>(const_cast<void *>(name)), name_len, c.first);
+  int_at(name_length) = static_cast<int32_t>(c.first.size());
+  int_at(width) = c.second;
+  int_at(status) = 0;
+  return 0;
+}
+extern "C" inline int32_t stand_exg(qxf_hook_arg handle, qxf_hook_arg status) {
+  int_at(status) = result.next < result.rows.size() ? 0 : 100;
+  ++result.next;
+  return 0;
+}
+extern "C" inline int32_t stand_exp(qxf_hook_arg handle, qxf_hook_arg column, qxf_hook_arg tabular,
+                                    qxf_hook_arg value, size_t value_len) {
+  result.tabular = int_at(tabular);
+  qxb::put_field(static_cast<char *>(const_cast<void *>(value)), value_len,
+                 result.rows.at(result.next - 1).at(static_cast<std::size_t>(int_at(column))));
+  return 0;
+}
+extern "C" inline int32_t stand_iti(qxf_hook_arg handle, qxf_hook_arg db, qxf_hook_arg table,
+                                    qxf_hook_arg count, qxf_hook_arg status, qxf_hook_arg db_len,
+                                    qxf_hook_arg table_len) {
+  return stand_al1(handle, db, table, count, status, db_len, table_len);
+}
+extern "C" inline int32_t stand_itm(qxf_hook_arg handle, qxf_hook_arg k, qxf_hook_arg line,
+                                    size_t line_len) {
+  qxb::put_field(static_cast<char *>(const_cast<void *>(line)), line_len,
+                 stand.columns.at(static_cast<std::size_t>(int_at(k))));
+  return 0;
+}
+
 class ListingTest : public TablesTest {
  protected:
   void SetUp() override {
     TablesTest::SetUp();
     stand = Stand{};
+    result = Result{};
     qt::clear_page_lines();
   }
   void TearDown() override {
@@ -78,6 +141,18 @@ class ListingTest : public TablesTest {
   template <class F>
   static void serve(int32_t slot, F *fn) {
     CALL_SetCall(FEAT_Call(), slot, reinterpret_cast<void *>(fn));
+  }
+  static void serve_results() {
+    serve(QXF_SLOT_IDBEXO, &stand_exo);
+    serve(QXF_SLOT_IDBEXM, &stand_exm);
+    serve(QXF_SLOT_IDBEXG, &stand_exg);
+    serve(QXF_SLOT_IDBEXP, &stand_exp);
+    serve(QXF_SLOT_IDBEXE, &stand_end);
+  }
+  static void serve_definitions() {
+    serve(QXF_SLOT_IDBITI, &stand_iti);
+    serve(QXF_SLOT_IDBITM, &stand_itm);
+    serve(QXF_SLOT_IDBITE, &stand_end);
   }
   static void serve_columns() {
     serve(QXF_SLOT_IDBAL1, &stand_al1);
@@ -103,6 +178,27 @@ class ListingTest : public TablesTest {
       EXPECT_EQ(names[static_cast<std::size_t>(std::min(count, std::max(maximum, 0))) * N], '#');
     }
     return r;
+  }
+
+  // A SHOW answer: its status, text and the room given back.
+  struct Answer {
+    int32_t status = 99;
+    std::string text;
+    int32_t room = 0;
+  };
+  using Show = void (*)(const char *, char *, int32_t *, int32_t *, size_t, size_t);
+  static Answer show(std::string_view command, int32_t room = 4096, Show routine = &dbshow_) {
+    Answer a;
+    std::string out(4096, '#');
+    const std::string c(command);
+    a.room = room;
+    routine(c.data(), out.data(), &a.room, &a.status, c.size(), out.size());
+    a.text = out.substr(0, static_cast<std::size_t>(std::max(a.room, 0)));
+    if (a.status != 0) a.text = out.substr(0, 8);
+    return a;
+  }
+  static Answer sub(std::string_view command, int32_t room = 4096) {
+    return show(command, room, &rdbsho_);
   }
 
   std::string path(std::string_view table) const { return tavo + "!vek!" + std::string(table); }
