@@ -13,9 +13,9 @@
 // Also here: the simple comparison tavxex_ and the scratch selection.
 //
 // The relate way asks the relational interface's native selection (rdbnat_)
-// and switches the related-record cache (enable_rqs_, disable_rqs_).  The
-// relate optimisation of slot 81 (tavopt_) is not part of the library yet:
-// it is a weak reference, and without it reselection skips that step.
+// and switches the related-record cache (enable_rqs_, disable_rqs_); the
+// scan first prepares the channel's relates through the relate optimisation
+// of slot 81 (tavopt_).
 //
 // State: the scratch selection (scratchsel.hpp); reselection keeps none.
 // Every failure releases what it made (the code, the new bit arrays) and
@@ -41,12 +41,6 @@
 #include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
 #include "tabledb/records.hpp"
-
-// The relate optimisation (see above); absent until it is built.
-extern "C" {
-__attribute__((weak)) void tavopt_(const int32_t *channel, const int32_t *set,
-                                   const int32_t *mode);
-}
 
 namespace {
 
@@ -149,10 +143,8 @@ void combine(std::int32_t mode, Bits &n, std::int32_t *set) {
 void scan(std::int32_t ch, std::int32_t mode, std::int32_t count, const int32_t *code,
           std::int32_t *set, bool related) {
   if (mode == kAdd) bitnot_(set);
-  if (tavopt_ != nullptr) {
-    const std::int32_t all = 0;
-    tavopt_(&ch, mode == kSelect ? &all : set, &kOptimiseMode);
-  }
+  const std::int32_t all = 0;
+  tavopt_(&ch, mode == kSelect ? &all : set, &kOptimiseMode);
   if (related) enable_rqs_();
   const std::int32_t one = 1, zero = kZero;
   if (mode == kSelect) {

@@ -185,6 +185,7 @@ bool same_key(const Cursor &c, double number, std::string_view text) {
 // Positions the cursor on the first row of the key: 0, 100 when no row has
 // it, or -1 after a SQLite error.
 std::int32_t position(Cursor &c, double number, std::string_view text, std::string_view tag) {
+  text = qxb::trim_field(text.data(), text.size());
   remember(c, number, text);
   c.positioned = true;
   c.rows.clear();

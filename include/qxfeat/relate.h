@@ -236,6 +236,56 @@ QXF_API void rdbsct_(const int32_t *verb, const int32_t *value, const char *name
 QXF_API void rdbdcn_(const char *database, size_t database_len);
 QXF_API void reldel_(const char *name, int32_t *status, size_t name_len);
 
+/* ---- relate optimisation and hash join ------------------------------------------
+ * Before a selection is evaluated record by record (reselection calls
+ * tavopt_ with the channel, 0 or its selection set, and mode 3), the relate
+ * chains open on a table channel hand the key values the selection will
+ * look up to the DBI cursors of the levels the external-database provider
+ * agrees to optimise (rdbopt_ answers 0; TAVO cursors always refuse), which
+ * become buffered cursors (rdbbuf_).  Optimising only improves: a failure
+ * leaves the relates working unbuffered.
+ *
+ * tavopt_(channel, selection set or 0 for all records, mode), slot 81,
+ *   wrapper of tavopt2_ (or of a provider of the slot).
+ * tavopt2_(channel, set, mode): returns at once when the channel has no
+ *   relate chains, when the hash status (DBI verb 3, DEFAULT_HASH_STATUS)
+ *   is 0, or when no record is selected (the set's bits among the records
+ *   of the channel's data file; all records for set 0).  Otherwise asks
+ *   rdbopt_ for every level of every chain not suspended, in slot order
+ *   (size: selected count x the key width, the key's width for a character
+ *   key, 8 for any other; the mode passed on), and joins each chain down to
+ *   its deepest accepted level (tavjoin_).  An answer other than 0 and -1
+ *   ends the asking: that level and the deeper ones of its chain are not
+ *   joined.  No status; a failed join gives one notice (inform_): -1 "Not
+ *   enough disk space. Relate is not optimized.", -2 "Cannot open table
+ *   channel. Relate is not optimized.", -3 "Error fetching data. Relate is
+ *   not optimized.".  The channel must be open; its relates open through
+ *   tavrio_ (or related item names).
+ * tavjoin_(channel, slot, deepest level (1..3), set or 0, record count,
+ *   selected count, mode, out status): for each accepted level of the slot
+ *   down to the deepest: a level after an accepted one is handed over
+ *   without keys (kind 1, or 3 when the next level is accepted too, with
+ *   the key range of the last level hashed); any other level's keys are
+ *   collected from the selected records (records 1..selected count for set
+ *   0, else the set's bits up to the record count), each record read on the
+ *   second access path and followed down the chain, into a hash table of
+ *   the base library (1.25 entries a selected record), with the smallest
+ *   and largest key, and handed over (kind 2, or 4 when the next level is
+ *   accepted too).  With mode 2 every related row of the level above adds
+ *   its key.  A record that cannot be read (other than status -1) or whose
+ *   chain finds no row is skipped.  Status 0; -1 a read failed; the hash
+ *   table's open or insert failure; rdbbuf_'s non-zero answer.  A failure
+ *   ends the join: that level and the deeper ones are not joined (from the
+ *   next one when the answer is 1).  A slot or level outside its range
+ *   does nothing (status 0).
+ * tavoptC(channel, set, mode): tavopt_ by value; answers 0. */
+QXF_API void tavopt_(const int32_t *channel, const int32_t *set, const int32_t *mode);
+QXF_API void tavopt2_(const int32_t *channel, const int32_t *set, const int32_t *mode);
+QXF_API void tavjoin_(const int32_t *channel, const int32_t *slot, const int32_t *deepest,
+                      const int32_t *set, const int32_t *record_count, const int32_t *selected,
+                      const int32_t *mode, int32_t *status);
+QXF_API int32_t tavoptC(int32_t channel, int32_t set, int32_t mode);
+
 #ifdef __cplusplus
 }
 #endif
