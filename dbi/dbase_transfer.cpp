@@ -21,6 +21,7 @@
 
 #include "exchange/dbf_format.hpp"
 #include "exchange/dbf_reader.hpp"
+#include "dbi/transfer_dialogue.hpp"
 #include "exchange/dbf_writer.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/dialogue.h"
@@ -36,92 +37,15 @@
 
 namespace {
 
+using namespace qxf::dbi;
+
 constexpr int kMaxFields = 255;              // fields of a dBASE file
 constexpr std::int32_t kRecordBytes = 4096;  // TAVO record buffers
 constexpr std::size_t kValueText = 320;      // values as text
-constexpr std::size_t kLine = 1024;          // dialogue lines
 constexpr std::size_t kFieldName = 32;       // field names as the reader gives them
 constexpr std::size_t kItemName = 16;
-constexpr std::size_t kDirLen = 128, kOwnerLen = 8, kTableLen = 32;  // tavpth_'s parts
 constexpr std::size_t kDbfPath = 128;                                // the dBASE output path
 constexpr std::size_t kDerivedName = 10;  // field names the writer derives
-constexpr std::string_view kItemLetters = "DCINBF";
-constexpr std::string_view kDone = "Are you done entering the definitions";
-constexpr std::string_view kUse = "Do you wish to use these definitions";
-constexpr std::string_view kEndHint = "(Enter \"END\" or a blank line when finished.)";
-
-// ---- messages ------------------------------------------------------------------
-
-// One message: the tag, the parameters (texts or numbers), the severity.
-class Message {
- public:
-  explicit Message(std::string_view tag) { mesrtn_(tag.data(), tag.size()); }
-  Message &text(std::string_view s) {
-    const std::int32_t flag = 0;
-    meschr_(s.data(), &flag, s.size());
-    return *this;
-  }
-  Message &number(std::int32_t v) {
-    mesint_(&v);
-    return *this;
-  }
-  void error(std::string_view t) { issue(nonftl_, t); }
-  void warn(std::string_view t) { issue(warn_, t); }
-  void inform(std::string_view t) { issue(inform_, t); }
-
- private:
-  static void issue(void (*severity)(const char *, const int32_t *, size_t), std::string_view t) {
-    const std::int32_t number = -1;
-    severity(t.data(), &number, t.size());
-  }
-};
-
-void show(std::string_view tag, std::string_view line) {
-  Message(tag).inform(line.empty() ? std::string_view(" ") : line);
-}
-
-// ---- the line dialogues -----------------------------------------------------------
-
-// One line of the dialogue split into words; empty at the end of input or
-// for a blank line.
-std::vector<std::string> read_words(int max_words) {
-  amlprm_("> ", 2);
-  std::string line(kLine, ' ');
-  std::int32_t eof = 0;
-  rdline_(line.data(), &eof, line.size());
-  if (qxb::is_true(eof)) return {};
-  const std::int32_t limit = -max_words;
-  std::vector<std::int32_t> first(static_cast<std::size_t>(max_words)),
-      last(static_cast<std::size_t>(max_words));
-  std::int32_t count = 0, status = 0;
-  chrtkn_(line.data(), &limit, first.data(), last.data(), &count, &status, line.size());
-  std::vector<std::string> words;
-  for (std::int32_t i = 0; i < std::min(count, max_words); ++i) {
-    const auto f = static_cast<std::size_t>(first[static_cast<std::size_t>(i)]);
-    const auto l = static_cast<std::size_t>(last[static_cast<std::size_t>(i)]);
-    if (f >= 1 && l >= f && l <= line.size()) words.push_back(line.substr(f - 1, l - f + 1));
-  }
-  return words;
-}
-
-bool integer(const std::string &word, std::int32_t &value) {
-  std::int32_t status = 1;
-  decint_(word.data(), &value, &status, word.size());
-  return status == 0;
-}
-
-bool yes(std::string_view question) {
-  std::int32_t answer = 0;
-  return qxb::is_true(yesno_(question.data(), &answer, question.size()));
-}
-
-// The two closing questions: 0 use the definitions, -1 declined, 1 go on.
-std::int32_t closing_questions(std::string_view tag) {
-  if (!yes(kDone)) return 1;
-  if (yes(kUse)) return 0;
-  Message(tag).error("*** No definitions entered ***");
-  return -1;
-}
 
 char letter_of(std::int32_t type) {
   return type >= 1 && type <= 6 ? kItemLetters[static_cast<std::size_t>(type - 1)] : ' ';
@@ -137,42 +61,6 @@ std::int32_t check_item(std::string_view name, std::int32_t width, std::int32_t 
   return status;
 }
 
-struct Descriptor {
-  std::int32_t start, width, type, decimals, output_width;
-};
-static_assert(sizeof(Descriptor) == 5 * sizeof(std::int32_t));
-
-// The frame of both mapping dialogues: the title and usage lines, then one
-// line at a time: "END" alone ends at once with status 0, another single
-// word shows the usage again, a blank line or the end of input asks the
-// two closing questions, and any other line goes to on_line, which answers
-// whether the questions are to be asked now.
-template <class OnLine>
-std::int32_t run_dialogue(std::string_view tag, std::string_view title, std::string_view usage,
-                          int max_words, OnLine on_line) {
-  show(tag, "");
-  show(tag, title);
-  show(tag, usage);
-  show(tag, kEndHint);
-  for (;;) {
-    const std::vector<std::string> w = read_words(max_words);
-    bool ask = w.empty();
-    if (!ask) {
-      const std::string first = qxb::upper_copy(w[0]);
-      if (w.size() == 1) {
-        if (first == "END") return 0;
-        show(tag, usage);
-        show(tag, kEndHint);
-        continue;
-      }
-      ask = on_line(w, first);
-    }
-    if (!ask) continue;
-    const std::int32_t answer = closing_questions(tag);
-    if (answer != 1) return answer;
-  }
-}
-
 // rdbpm4_'s dialogue over the field table.
 std::int32_t field_dialogue(const char *field_names, std::size_t field_len, char *item_names,
                             std::size_t item_len, Descriptor *defs, std::int32_t count) {
@@ -180,8 +68,8 @@ std::int32_t field_dialogue(const char *field_names, std::size_t field_len, char
   constexpr std::string_view kUsage =
       "Usage: <field_name> {item_name} {item_width} {output_width} {item_type} {decimal_places}";
   return run_dialogue(
-      kTag, "Enter item mapping definitions as:", kUsage, 7,
-      [&](const std::vector<std::string> &w, const std::string &field) {
+      kTag, "Enter item mapping definitions as:", {kUsage}, 7, false,
+      [&](const Line &w, const std::string &field) {
         std::int32_t at = -1;
         for (std::int32_t i = 0; i < count && at < 0; ++i)
           if (qxb::trim_field(field_names + static_cast<std::size_t>(i) * field_len,
@@ -245,23 +133,13 @@ std::int32_t column_dialogue(const Mapping &m, std::int32_t &count, std::int32_t
       "Usage: <item_name> {field_name} {field_width} {field_type} {decimal_places}";
   count = 0;
   return run_dialogue(
-      kTag, "Enter field mapping definitions as:", kUsage, 20,
-      [&](const std::vector<std::string> &w, const std::string &item) {
-        if (list_count > 0) {
-          bool listed = false;
-          for (std::int32_t i = 0; i < list_count && !listed; ++i)
-            listed = qxb::trim_field(item_list + static_cast<std::size_t>(i) * list_len,
-                                     list_len) == item;
-          if (!listed) {
-            Message(kTag).text(item).error("Item %1% not found");
-            return false;
-          }
+      kTag, "Enter field mapping definitions as:", {kUsage}, 20, false,
+      [&](const Line &w, const std::string &item) {
+        if (list_count > 0 && find_field(item_list, list_len, list_count, item, list_len) < 0) {
+          Message(kTag).text(item).error("Item %1% not found");
+          return false;
         }
-        std::int32_t at = -1;
-        for (std::int32_t i = 0; i < count && at < 0; ++i)
-          if (qxb::trim_field(m.items + static_cast<std::size_t>(i) * m.item_len, m.item_len) ==
-              item)
-            at = i;
+        std::int32_t at = find_field(m.items, m.item_len, count, item, m.item_len);
         if (at < 0) {
           if (count >= maximum) {
             Message(kTag).error("Too many column definitions entered");
@@ -298,16 +176,6 @@ std::int32_t column_dialogue(const Mapping &m, std::int32_t &count, std::int32_t
 }
 
 // ---- rdbdti_ -------------------------------------------------------------------------
-
-struct TablePath {
-  std::array<char, kDirLen> dir;
-  std::array<char, kOwnerLen> owner;
-  std::array<char, kTableLen> table;
-  explicit TablePath(std::string_view path) {
-    tavpth_(path.data(), dir.data(), owner.data(), table.data(), path.size(), dir.size(),
-            owner.size(), table.size());
-  }
-};
 
 std::int32_t import_dbase(std::string_view dbf, std::string_view table, std::int32_t prompt) {
   constexpr std::string_view kTag = "RDBDTI";
@@ -358,10 +226,8 @@ std::int32_t import_dbase(std::string_view dbf, std::string_view table, std::int
     }
   }
   const TablePath where(table);
-  const std::int32_t no_template = 0;
   std::int32_t ch = 0;
-  tavdef_(where.table.data(), where.dir.data(), where.owner.data(), &no_template, &ch, &status,
-          where.table.size(), where.dir.size(), where.owner.size());
+  status = define_table(where, ch);
   if (status != 0) {
     Message m(kTag);
     m.text(table);
@@ -385,19 +251,13 @@ std::int32_t import_dbase(std::string_view dbf, std::string_view table, std::int
       result = -4;
       break;
     }
-    std::array<char, kItemName> name, blank;
-    qxb::put_field(name.data(), name.size(), item);
-    qxb::blank_field(blank.data(), blank.size());
-    const std::int32_t mode = 0, start = 0;
-    const std::int16_t a1 = 4, a2 = 0, a3 = -1, a4 = -1, a5 = -1, a6 = -1;
-    tavadi_(&ch, &mode, name.data(), blank.data(), blank.data(), &d.type, &d.width, &d.output_width,
-            &d.decimals, &a1, &a2, &a3, &a4, &a5, &a6, &start, &status, name.size(), blank.size(),
-            blank.size());
-    if (status != 0) {
+    if (add_item(ch, item, "", d.type, d.width, d.output_width, d.decimals) != 0) {
       Message(kTag).text(item).text(table).error("Unable to add item %1% to TAVO file %2%");
       result = -4;
       break;
     }
+    std::array<char, kItemName> name;
+    qxb::put_field(name.data(), name.size(), item);
     std::int32_t kind = 0;
     tavexi_(&ch, name.data(), &d.start, &kind, name.size());
   }
@@ -434,9 +294,7 @@ std::int32_t import_dbase(std::string_view dbf, std::string_view table, std::int
   }
   tavcls_(&ch);
   if (result != 0) {
-    const std::int32_t keep_data = 0;
-    tavers_(where.table.data(), where.dir.data(), where.owner.data(), &keep_data, &status,
-            where.table.size(), where.dir.size(), where.owner.size());
+    erase_table(where, 0);
     Message(kTag).text(table).error("TAVO table %1% not created");
   } else {
     if (expected != written)

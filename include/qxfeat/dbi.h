@@ -443,6 +443,157 @@ QXF_API void rdbdex_(const char *database, const char *statement, int32_t *statu
                      size_t database_len, size_t statement_len);
 QXF_API void rdblst_(const int32_t *handle, const int32_t *columns, int32_t *status);
 
+/* ---- transfers between TAVO and a DBMS -------------------------------------------
+ * A database named "TAVO" (any case) is the tabular database: the
+ * transfers are then table copies (cpytav_).  Any other database is served
+ * by the provider registered for the transfer hooks (below); without one
+ * nothing is created at a DBMS and the transfers fail.  Each call opens
+ * and closes its own TAVO channels and provider handle.  The dialogues
+ * read lines like the dBASE transfers' (prompt "> ", lines of 1024
+ * characters, "#" keeps a value, "END" alone ends at once with status 0, a
+ * blank line or the end of input asks "Are you done entering the
+ * definitions" and "Do you wish to use these definitions"; no: "*** No
+ * definitions entered ***", status -1).  Errors are non-fatal messages.
+ *
+ * rdbitr_(database (32 used), TAVO table path, DBMS table name, mode (1:
+ *   run rdbpm1_ first when the table has items), table options text (to
+ *   the provider as it stands), out status): a new DBMS table with one
+ *   column per item (the first 255; more give the warning "Only converting
+ *   the first 255 fields.") and one row per record.  "TAVO": cpytav_ to the
+ *   table named by the DBMS table name, its status ("** %1% Already Exists
+ *   **", -2, for an existing target).  Status, in the order of the checks:
+ *   tavopn_'s status ("Unable to open TAVO file %1%"); the dialogue's -1;
+ *   -1 "Unable to get definition for item %1% in TAVO table %2%." or "Item
+ *   %1% in TAVO table %2% is an unsupported item type." (nothing created);
+ *   the provider's status, -1 without a provider, after "Unable to create
+ *   table %1%.", "Unable to open DBMS table %1%", "Unable to insert row
+ *   into table" or "Unable to insert value into table" (a created table is
+ *   handed to the provider's idbird_); 0 with the notices "TAVO table %1%
+ *   copied to DBMS table %2%" and "Columns: %1%, Rows: %2%".  Without a
+ *   mapping a column takes a blank name, type and options (the provider's
+ *   defaults).
+ * rdbpm1_(out item names (16), out column names (32), out column types
+ *   (32), out column options (320), out count, maximum (at most 255 used),
+ *   the table's item names (16), item count, out status): "<item_name>
+ *   {column_name} {column_type} {column_options}".  A comma separates no
+ *   words (a ";" typed comes back as ","); the item must be in the list
+ *   when the list is not empty (notice "Item %1% not found"); column name
+ *   as typed ("#": the item name), type upper-cased ("#" or none: blank),
+ *   options the rest of the line from the fourth word as typed ("#" or
+ *   none: blank).  A later line for an item replaces its definition; a new
+ *   one past the maximum gives "Too many column definitions entered" and
+ *   the closing questions.  Nothing is written past the maximum.  Status 0
+ *   or -1.
+ * rdbcre_(database, table (TAVO table path or DBMS table name), item count,
+ *   item names, alternate names, item descriptors (five int32 each), out
+ *   status): an empty table with these items.  "TAVO": -1 "Unable to
+ *   create TAVO file %1%" when it cannot be defined (an existing table is
+ *   not touched), -1 "Unable to add item to TAVO file %1%" for the first
+ *   item not added (a name twice, a record over 4096 bytes): the new table
+ *   is erased.  A DBMS: the columns with decimals -1 passed as 0; -1
+ *   "Unable to create DBMS table %1%" when the provider does not create it
+ *   (also without a provider).  0 made.
+ * rdbrti_(database, DBMS table name or statement, TAVO table path, mode (1:
+ *   run rdbpm2_ first), out status): a new TAVO table with one item per
+ *   result column (the first 255: "Too many columns in result set.
+ *   Converting only the first %1% columns") and one record per row.  The
+ *   source: "TAVO": cpytav_ from it to the table path, its status.  One
+ *   word: SELECT (any case) asks for the statement (rdbpm5_; its -1 is
+ *   -1), a quoted text is the statement without its quotes, a plain
+ *   identifier (letters, digits, "_", "$", "#", one "." between owner and
+ *   table) gives "select * from " and the name; any other word is -4 with
+ *   "DBMS failed to execute statement: %1%." and the provider is not
+ *   called.  Several words: the statement as it stands (without its quotes
+ *   when it starts with one).  Item names are the first 16 characters of
+ *   the column names, upper-cased.  Status -4 after "DBMS failed to execute
+ *   statement: %1%.", "Zero accessible columns in result set." (also
+ *   without a provider), "TAVO file %1% already exists" (nothing fetched,
+ *   the table untouched) or "Unable to create TAVO file %1%"; the dialogue's
+ *   status; -4 after "Unable to add item %1% to TAVO file %2%", "DBMS fetch
+ *   failed", "TAVO encode failed on table %1% for column %2% in row# %3%"
+ *   or "TAVO put on table %1% failed on row# %2%", the new table erased
+ *   ("TAVO table %1% not created"); 0 with the notices "DBMS table copied
+ *   to TAVO table %1%" and "Items: %1%, Records: %2%".
+ * rdbpm2_(column names (32), item names in/out (16), item descriptors
+ *   in/out (five int32: column number, width, type code, decimals, output
+ *   width), out mapping options (128, blanked first), column count, out
+ *   status): "<column_name> {item_name} {item_width} {output_width}
+ *   {item_type} {decimal_places} {options}"; the column name compared
+ *   ignoring case ("Column %1% not found").  A new item name is kept at
+ *   once; width, output width, type and decimals only when all of them are
+ *   valid ("Integer value expected", "Invalid type - Expected D,C,I,N,B, or
+ *   F"); types D, C, I and B set decimals -1 and ignore the sixth word.  A
+ *   seventh word starting BLOBLOC makes the options the rest of the line,
+ *   any other seventh word with an eighth "BLOBL " and the eighth.  Status
+ *   0 or -1.
+ * rdbpm5_(out statement (4096 used), out status): "Enter DBMS specific
+ *   command.  (Enter "END" or a blank line when finished.)"; the lines are
+ *   joined by one blank; a line reading END ends with 0; a blank line or
+ *   the end of input asks "Are you done entering the statement" and "Do you
+ *   wish to use this statement" (no: -1, "*** No statement entered ***").
+ *   A line that would not fit: -1, "** A statement cannot be longer than
+ *   4096 characters. **", nothing written past the statement.
+ * rdbcpy_(database, table (TAVO table path or DBMS table name), target TAVO
+ *   table path or blank, maximum, out names (the caller's width), out
+ *   count, out status): the first maximum item names (TAVO) or column names
+ *   (DBMS, through "select * from " and the name, which must be an
+ *   identifier as for rdbrti_) and, with a target, the same items added to
+ *   it.  The target is defined when it does not exist ("Unable to open TAVO
+ *   file %1%", -1); an existing target must open read-write and hold no
+ *   records ("** Unable to open %1% **", -1).  Status -1 after "** Unable
+ *   to open %1% **" (the table), "DBMS select on table %1% failed" or
+ *   "Unable to add item to TAVO file %1%" (only for a target this call
+ *   defined, which is then erased: "TAVO table %1% not created"); 0.
+ *
+ * The provider's transfer hooks (slots in qxfeat/slots.h), as these
+ * routines call them; texts are fields whose lengths follow as size_t:
+ *   idbir1_(DBMS table, out status): begins a column list.
+ *   idbir2_(item name, type code, width, decimals, column name, column
+ *     type, column options): one column (blank name, type, options: the
+ *     provider's choice from the item).
+ *   idbir3_(table options text): ends the column list.
+ *   idbirc_(database, DBMS table, out status): creates the table.
+ *   idbiri_(database, DBMS table, out insert handle, out status).
+ *   idbire_(handle, position from 1, item descriptor, number, text (320)):
+ *     one value of the row being built.
+ *   idbirp_(handle, out status): inserts the row.
+ *   idbirf_(handle, out status): finishes inserting, handle ended.
+ *   idbird_(database, DBMS table, handle, out status): the transfer failed
+ *     after the table was created.
+ *   idbrii_(database, statement (4096 or 256), out column count, out result
+ *     handle, out status): runs a statement; negative status: failed.
+ *   idbrim_(handle, column from 0, out column name (32), out five-word
+ *     descriptor (width, type code, decimals, output width in words 2-5)).
+ *   idbsmi_(handle, column from 0, the item's descriptor, mapping options
+ *     (128), out status).
+ *   idbrix_(handle, out status): the next row; 100 no more rows.
+ *   idbrid_(handle, column from 0, the TAVO item's descriptor, out number,
+ *     out text (320)): a value of the current row.
+ *   idbrie_(handle): ends the result. */
+QXF_API void rdbitr_(const char *database, const char *table, const char *dbms_table,
+                     const int32_t *mode, const char *options, int32_t *status,
+                     size_t database_len, size_t table_len, size_t dbms_table_len,
+                     size_t options_len);
+QXF_API void rdbpm1_(char *item_names, char *column_names, char *column_types,
+                     char *column_options, int32_t *count, const int32_t *maximum,
+                     const char *table_items, const int32_t *item_count, int32_t *status,
+                     size_t item_names_len, size_t column_names_len, size_t column_types_len,
+                     size_t column_options_len, size_t table_items_len);
+QXF_API void rdbcre_(const char *database, const char *table, const int32_t *count,
+                     const char *names, const char *alternates, const int32_t *descriptors,
+                     int32_t *status, size_t database_len, size_t table_len, size_t names_len,
+                     size_t alternates_len);
+QXF_API void rdbrti_(const char *database, const char *source, const char *table,
+                     const int32_t *mode, int32_t *status, size_t database_len,
+                     size_t source_len, size_t table_len);
+QXF_API void rdbpm2_(const char *column_names, char *item_names, int32_t *descriptors,
+                     char *options, const int32_t *count, int32_t *status,
+                     size_t column_names_len, size_t item_names_len, size_t options_len);
+QXF_API void rdbpm5_(char *statement, int32_t *status, size_t statement_len);
+QXF_API void rdbcpy_(const char *database, const char *table, const char *target,
+                     const int32_t *maximum, char *names, int32_t *count, int32_t *status,
+                     size_t database_len, size_t table_len, size_t target_len, size_t names_len);
+
 #ifdef __cplusplus
 }
 #endif

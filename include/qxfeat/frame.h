@@ -93,7 +93,7 @@ QXF_API int32_t idbcmt_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
 QXF_API int32_t idbsca_(const int32_t *, const int32_t *, int32_t *);
 QXF_API int32_t idbsct_(const char *, const int32_t *, const int32_t *, int32_t *, size_t);
 QXF_API int32_t idbrii_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
-                        qxf_hook_arg, size_t);
+                        size_t, size_t);
 QXF_API int32_t idbrim_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t);
 QXF_API int32_t idbsmi_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
                         size_t);
@@ -101,13 +101,13 @@ QXF_API int32_t idbrix_(qxf_hook_arg, qxf_hook_arg);
 QXF_API int32_t idbrid_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
                         size_t);
 QXF_API int32_t idbrie_(qxf_hook_arg);
-QXF_API int32_t idbir1_(qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbir1_(qxf_hook_arg, qxf_hook_arg, size_t);
 QXF_API int32_t idbir2_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
                         qxf_hook_arg, qxf_hook_arg, size_t, size_t, size_t, size_t);
 QXF_API int32_t idbir3_(qxf_hook_arg, size_t);
-QXF_API int32_t idbirc_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbird_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
-QXF_API int32_t idbiri_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg);
+QXF_API int32_t idbirc_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t, size_t);
+QXF_API int32_t idbird_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t, size_t);
+QXF_API int32_t idbiri_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, size_t, size_t);
 QXF_API int32_t idbire_(qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg, qxf_hook_arg,
                         size_t);
 QXF_API int32_t idbirp_(qxf_hook_arg, qxf_hook_arg);
