@@ -168,6 +168,12 @@ sqlite3 *connection(std::string_view database) {
   return nullptr;
 }
 
+std::vector<std::string> connected() {
+  std::vector<std::string> names;
+  for (const Connection &c : registry()) names.push_back(c.name);
+  return names;
+}
+
 std::int32_t begin_write(sqlite3 *db, std::string_view tag) {
   if (!sqlite3_get_autocommit(db)) return 0;
   return execute(db, "BEGIN", tag);

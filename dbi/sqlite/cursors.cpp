@@ -744,6 +744,13 @@ int32_t select_close_hook(const int32_t *handle) {
 
 }  // namespace
 
+std::vector<CursorView> open_cursors() {
+  std::vector<CursorView> open;
+  for (std::int32_t id = 1; id <= kCursors; ++id)
+    if (const Cursor *c = cursor_of(id)) open.push_back({id, c->table, c->access});
+  return open;
+}
+
 bool register_cursors() {
   at_disconnect(&release);
   bool ok = true;

@@ -94,6 +94,16 @@ void set_verb(std::int32_t number, std::int32_t value);
 // The open connection of a database, found by name ignoring case and
 // trailing blanks; nullptr when it is not connected.
 sqlite3 *connection(std::string_view database);
+// The connected databases' names (upper-cased), in the order connected.
+std::vector<std::string> connected();
+// An open cursor as the SHOW listings describe it.
+struct CursorView {
+  std::int32_t handle = 0;
+  std::string table;
+  std::int32_t access = 1;  // 1 read-only, 2 read-write
+};
+// The open cursors in handle order.
+std::vector<CursorView> open_cursors();
 // Opens a write transaction on the connection unless one is open; the
 // interface's commit (idbcma_), roll-back (idbrba_, idbrbk_) and the
 // disconnect end it.  Returns 0 or the failure's status.
