@@ -191,8 +191,8 @@ void all_items(std::string_view tag, int32_t channel, Items &items) {
 }
 
 // The items of the relate named after "^": all items of its related table,
-// each named relate name, "//", item name.  The relget_ status when the
-// relate is not found ("Relate %1% not found.").
+// each named relate name, "//", item name.  0, or -1 when the relate is
+// not found ("Relate %1% not found.").
 int32_t relate_items(std::string_view tag, std::string_view relate, Items &items) {
   std::array<char, kPathChars> table;
   std::array<char, kDatabaseChars> database, item;
