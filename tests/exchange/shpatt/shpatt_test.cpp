@@ -275,6 +275,15 @@ TEST_F(ShpAttTest, FieldMappingDialogueNamesAndShapesTheFields) {
   EXPECT_EQ(b[96 + 17], 1);
   dbsrie_();
 
+  // A value the field refuses: the record is not written.
+  qt::set_input_lines({"name when 8 d", "END"});
+  ASSERT_EQ(dbs(path_of("ROADS"), 0, tmp / "e.shp", 1), 0);
+  qt::clear_messages();
+  EXPECT_EQ(rec(1), -1);  // "Main Street" is no date
+  EXPECT_TRUE(said("Error encoding data", 4));
+  shpdbsend_();
+  EXPECT_EQ(header_records(tmp / "e.dbf"), 0);
+
   // A declined dialogue: its status, no .dbf, no source.
   qt::clear_messages();
   qt::set_input_lines({"name label", ""});
