@@ -23,6 +23,8 @@ command -v shpdump >/dev/null || need+=(shapelib)
 # build: the SQLite provider module (dbi/sqlite/) links libsqlite3; the
 # benchmarks run SQLite side by side
 [ -e /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
+# bench-only: the record-listing benchmark runs the sqlite3 shell side by side
+command -v sqlite3 >/dev/null || need+=(sqlite3)
 # bench-only: the generalisation benchmarks run CGAL's polyline simplification
 # and shape regularisation side by side
 [ -e /usr/include/CGAL/Polyline_simplification_2/simplify.h ] || need+=(libcgal-dev)
