@@ -92,6 +92,16 @@ sqlite3 *connected_db(std::string_view database, std::string_view tag) {
   return db;
 }
 
+// What every begin hook does first: the count 0, the status failed until
+// the hook succeeds, and the database's connection (nullptr: not connected,
+// said).
+sqlite3 *begin(qxf_hook_arg database, qxf_hook_arg database_len, qxf_hook_arg count,
+               std::int32_t &status, std::string_view tag) {
+  int_out(count) = 0;
+  status = kFailed;
+  return connected_db(text_in(database, hooks::length_of(database_len)), tag);
+}
+
 // Entries joined by ",", cut at whole entries to the field.
 void put_entries(char *out, std::size_t out_len, const std::vector<std::string> &entries) {
   std::string joined;
@@ -132,9 +142,7 @@ int32_t names_begin(qxf_hook_arg handle, qxf_hook_arg database, qxf_hook_arg tab
                     qxf_hook_arg table_len) {
   std::int32_t &st = int_out(status);
   return guarded(&st, [&] {
-    int_out(count) = 0;
-    st = kFailed;
-    sqlite3 *db = connected_db(text_in(database, hooks::length_of(database_len)), "IDBAL1");
+    sqlite3 *db = begin(database, database_len, count, st, "IDBAL1");
     if (db == nullptr) return;
     std::int32_t got = 0;
     const std::vector<Column> cols =
@@ -174,10 +182,8 @@ int32_t items_begin(qxf_hook_arg handle, qxf_hook_arg database, qxf_hook_arg tab
                     qxf_hook_arg table_len) {
   std::int32_t &st = int_out(status);
   return guarded(&st, [&] {
-    int_out(count) = 0;
-    st = kFailed;
     const std::string_view name = text_in(table, hooks::length_of(table_len));
-    sqlite3 *db = connected_db(text_in(database, hooks::length_of(database_len)), "IDBITI");
+    sqlite3 *db = begin(database, database_len, count, st, "IDBITI");
     if (db == nullptr) return;
     Statement s(db, "SELECT name, type, \"notnull\" FROM pragma_table_info(?)");
     if (!s.ok() || !s.bind(1, name)) {
@@ -220,11 +226,9 @@ int32_t tables(qxf_hook_arg database, qxf_hook_arg pattern, qxf_hook_arg list, q
                qxf_hook_arg list_len) {
   std::int32_t &st = int_out(status);
   return guarded(&st, [&] {
-    int_out(count) = 0;
-    st = kFailed;
     const std::size_t out_len = hooks::length_of(list_len);
     put(text_out(list), out_len, {});
-    sqlite3 *db = connected_db(text_in(database, hooks::length_of(database_len)), "IDBSTB");
+    sqlite3 *db = begin(database, database_len, count, st, "IDBSTB");
     if (db == nullptr) return;
     // "<schema>.<table>" looks in that schema (main, temp or an attached one).
     std::string_view wanted = text_in(pattern, hooks::length_of(pattern_len));
@@ -324,9 +328,7 @@ int32_t execute_open(qxf_hook_arg handle, qxf_hook_arg database, qxf_hook_arg st
                      qxf_hook_arg statement_len) {
   std::int32_t &st = int_out(status);
   return guarded(&st, [&] {
-    int_out(count) = 0;
-    st = kFailed;
-    sqlite3 *db = connected_db(text_in(database, hooks::length_of(database_len)), "IDBEXO");
+    sqlite3 *db = begin(database, database_len, count, st, "IDBEXO");
     if (db == nullptr) return;
     Statement s(db, text_in(statement, hooks::length_of(statement_len)));
     if (!s.ok()) {

@@ -104,6 +104,19 @@ TEST_F(ListingTest, ATavoDefinitionIsTheItemListingOrSaysWhyNot) {
   EXPECT_TRUE(said(path("NOSUCH") + " Not Found.") || said("Unable to Access " + path("NOSUCH")));
 }
 
+TEST_F(ListingTest, ADbaseDefinitionIsTheFieldListing) {
+  dbtest::Builder b;
+  b.fields = {{"ID", 'N', 4}, {"NAME", 'C', 8}};
+  b.write(tmp / "roads.dbf");
+  Field<32> db("DBASE");
+  Field<255> file(tmp / "roads.dbf");
+  rdbitm_(db.data, file.data, db.size(), file.size());
+  EXPECT_EQ(lines(), (std::vector<std::string>{"", "FIELD      WIDTH TYPE N.DEC",
+                                               "---------- ----- ---- -----",
+                                               "ID             4   N      0",
+                                               "NAME           8   C      -"}));
+}
+
 class DefinitionsTest : public ListingTest {
  protected:
   void SetUp() override {
