@@ -185,7 +185,10 @@ bool iso_date(std::string_view t, double &out) {
 
 int32_t begin_hook(const char *table, int32_t *status, size_t table_len) {
   return guarded(status, [&] {
+    // A new column list starts a new transfer: tables made by earlier ones
+    // are no longer the provider's to drop.
     pending() = TableDef{std::string(field(table, table_len)), {}, {}};
+    created().clear();
     *status = 0;
   });
 }
