@@ -142,7 +142,9 @@ TEST_F(SqliteTransferTest, SqliteFailuresAreMessagesAndNothingIsLeftBehind) {
     qt::clear_messages();
     EXPECT_EQ(to_sqlite("TYPED", c.dbms, 0, c.options, c.database), -1) << c.message;
     EXPECT_TRUE(said("Unable to create table " + c.dbms + ".")) << c.message;
-    if (!c.message.empty()) EXPECT_TRUE(said_containing(c.message)) << c.message;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(said_containing(c.message)) << c.message;
+    }
   }
   commit();
   EXPECT_TRUE(table_exists("taken"));
