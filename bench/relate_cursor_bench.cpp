@@ -30,7 +30,7 @@
 #include "qxfeat/tabledb.h"
 
 #ifdef QX_BENCH_SQLITE
-#include <sqlite3.h>
+#include "bench/sqlite_tables.hpp"
 #endif
 
 namespace {
@@ -38,9 +38,7 @@ namespace {
 using qxbench::Field;
 
 constexpr int32_t kRows = 100'000;
-using Desc = std::array<int32_t, 5>;
-constexpr Desc kK{1, 4, 5, -1, 10};
-constexpr Desc kV{5, 8, 6, 3, 18};
+using Desc = qxbench::ItemDesc;
 
 // The workspace lives until the process ends and the library is never shut
 // down: at exit the base library's own state may already be gone (its
@@ -50,34 +48,11 @@ qxbench::TavoWorkspace &workspace() {
   return *w;
 }
 
-void add_item(int32_t ch, const char *name, const Desc &d) {
-  Field<16> n(name), a, f;
-  const int16_t c1 = 4, c2 = 0, c3 = -1, c4 = -1, c5 = -1, c6 = -1;
-  int32_t mode = 0, start = 0, st = 0, type = d[2], width = d[1], outw = d[4], dec = d[3];
-  tavadi_(&ch, &mode, n.data, a.data, f.data, &type, &width, &outw, &dec, &c1, &c2, &c3, &c4, &c5,
-          &c6, &start, &st, 16, 16, 16);
-}
-
 // Defines the table `name` of items K and V with `rows` records: record r
 // holds the key key_of(r) and the value r / 4.
 template <class KeyOf>
 void define_table(const char *name, int32_t rows, KeyOf key_of) {
-  Field<32> n(name);
-  Field<255> d(workspace().tavo);
-  Field<8> o("vek");
-  int32_t templ = 0, ch = 0, st = 0;
-  tavdef_(n.data, d.data, o.data, &templ, &ch, &st, 32, 255, 8);
-  add_item(ch, "K", kK);
-  add_item(ch, "V", kV);
-  std::array<char, 12> rec{};
-  const int32_t len = 12;
-  for (int32_t r = 1; r <= rows; ++r) {
-    const double k = key_of(r), v = r * 0.25;
-    tavenc_(kK.data(), &k, n.data, &len, rec.data(), &st, 32);
-    tavenc_(kV.data(), &v, n.data, &len, rec.data(), &st, 32);
-    tavput_(&ch, &r, rec.data(), &st);
-  }
-  tavcls_(&ch);
+  qxbench::define_key_value_table(workspace(), name, rows, key_of);
 }
 
 // The related table REL: record n holds key n and value n / 4.
@@ -114,27 +89,7 @@ double cursor_lookups(int32_t cursor, const Desc &value) {
 
 #ifdef QX_BENCH_SQLITE
 sqlite3 *related_db() {
-  static sqlite3 *db = [] {
-    const std::string path = workspace().tavo + "/rel.sqlite";
-    std::remove(path.c_str());
-    sqlite3 *d = nullptr;
-    sqlite3_open(path.c_str(), &d);
-    sqlite3_exec(d, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_exec(d, "CREATE TABLE rel(k INTEGER, v REAL)", nullptr, nullptr, nullptr);
-    sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(d, "INSERT INTO rel VALUES(?,?)", -1, &ins, nullptr);
-    for (int32_t r = 1; r <= kRows; ++r) {
-      sqlite3_bind_int(ins, 1, r);
-      sqlite3_bind_double(ins, 2, r * 0.25);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_exec(d, "CREATE INDEX relk ON rel(k)", nullptr, nullptr, nullptr);
-    return d;
-  }();
+  static sqlite3 *db = qxbench::sqlite_rel(workspace().tavo + "/rel.sqlite", kRows);
   return db;
 }
 
@@ -197,27 +152,7 @@ const std::string &join_tables() {
 }
 
 double read_through_relate(const char *item) {
-  Field<35> n(join_tables());
-  Field<255> d(workspace().tavo);
-  Field<8> o("vek");
-  int32_t ch = 0, count = 0, reclen = 0, st = 0;
-  const int32_t mode = 1;
-  tavopn_(n.data, d.data, o.data, &mode, &ch, &count, &reclen, &st, 35, 255, 8);
-  Field<64> name(item);
-  Desc desc{};
-  int32_t kind = 0;
-  tavdci_(&ch, name.data, desc.data(), &kind, 64);
-  std::array<char, 4096> rec{};
-  Field<320> text;
-  double sum = 0;
-  for (int32_t r = 1; r <= count; ++r) {
-    tavget_(&ch, &r, rec.data(), &st);
-    double v = 0;
-    tavdec_(rec.data(), &reclen, desc.data(), &v, text.data, &st, 320);
-    sum += v;
-  }
-  tavcls_(&ch);
-  return sum;
+  return qxbench::read_summing(workspace(), join_tables(), item, [](int32_t) {});
 }
 
 #ifdef QX_BENCH_SQLITE

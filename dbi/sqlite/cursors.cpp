@@ -73,8 +73,9 @@ struct Cursor {
   std::int32_t access = 1;
   std::string rowid_name;  // the name that reaches the row id
   Statement select;        // the rows of one key
-  std::vector<Row> rows;   // the rows of the last key
-  std::size_t at = 0;      // current row in rows; rows.size(): none
+  std::vector<Row> own;    // the rows of the last key, when read from the table
+  const std::vector<Row> *shared = nullptr;  // or the buffer's rows of the key
+  std::size_t at = 0;      // current row in rows(); rows().size(): none
   std::vector<bool> changed;
   bool positioned = false;  // a get was made since the open
   double last_number = 0.0;
@@ -84,7 +85,14 @@ struct Cursor {
   bool whole = false;
   std::unordered_map<std::string, std::vector<Row>> buffer;
 
-  bool current() const { return at < rows.size(); }
+  const std::vector<Row> &rows() const { return shared != nullptr ? *shared : own; }
+  bool current() const { return at < rows().size(); }
+  // The rows of the key as the cursor's own, to be changed.
+  std::vector<Row> &owned() {
+    if (shared != nullptr) own = *shared;
+    shared = nullptr;
+    return own;
+  }
 };
 
 std::array<Cursor, kCursors> &cursors() {
@@ -157,15 +165,17 @@ std::string where_sql(const Cursor &c, bool first) {
   return std::string(first ? " WHERE (" : " AND (") + c.where + ")";
 }
 
-Row read_row(const Statement &s, std::size_t ncols) {
+// A row as items: a character column's text, any other column's number
+// (a null reads as 0 and blank).
+Row read_row(const Statement &s, const std::vector<Column> &cols) {
   Row r;
   r.rowid = s.integer(0);
-  r.values.resize(ncols);
-  for (std::size_t i = 0; i < ncols; ++i) {
+  r.values.resize(cols.size());
+  for (std::size_t i = 0; i < cols.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
-    if (s.type(k) == SQLITE_NULL) continue;  // null reads as 0 and blank
-    r.values[i].number = s.number(k);
-    r.values[i].text = std::string(s.text(k));
+    if (s.type(k) == SQLITE_NULL) continue;
+    if (cols[i].type == kCharacterClass) r.values[i].text = std::string(s.text(k));
+    else r.values[i].number = s.number(k);
   }
   return r;
 }
@@ -188,26 +198,27 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
   text = qxb::trim_field(text.data(), text.size());
   remember(c, number, text);
   c.positioned = true;
-  c.rows.clear();
+  c.own.clear();
+  c.shared = nullptr;
   c.at = 0;
   c.changed.assign(c.cols.size(), false);
   if (c.buffered) {
     auto it = c.buffer.find(key_string(c.key_class, number, text));
     if (it != c.buffer.end() || c.whole) {
-      if (it != c.buffer.end()) c.rows = it->second;
-      return c.rows.empty() ? kNoRows : 0;
+      if (it != c.buffer.end()) c.shared = &it->second;
+      return c.rows().empty() ? kNoRows : 0;
     }
   }
   c.select.reset();
   if (!bind_key(c.select, 1, c.key_class, number, text)) return fail(c.db, tag);
   int rc;
-  while ((rc = c.select.step()) == SQLITE_ROW) c.rows.push_back(read_row(c.select, c.cols.size()));
+  while ((rc = c.select.step()) == SQLITE_ROW) c.own.push_back(read_row(c.select, c.cols));
   c.select.reset();
   if (rc != SQLITE_DONE) {
-    c.rows.clear();
+    c.own.clear();
     return fail(c.db, tag);
   }
-  return c.rows.empty() ? kNoRows : 0;
+  return c.own.empty() ? kNoRows : 0;
 }
 
 std::int32_t step_next(Cursor &c) {
@@ -217,6 +228,7 @@ std::int32_t step_next(Cursor &c) {
 }
 
 void drop_buffer(Cursor &c) {
+  c.owned();
   c.buffered = false;
   c.whole = false;
   c.buffer.clear();
@@ -357,7 +369,7 @@ int32_t decode_hook(double *number, const int32_t *channel, const int32_t *colum
       return;
     }
     const Column &col = c->cols[static_cast<std::size_t>(*column)];
-    const Value &v = c->rows[c->at].values[static_cast<std::size_t>(*column)];
+    const Value &v = c->rows()[c->at].values[static_cast<std::size_t>(*column)];
     // As an item of the table: a character column gives its text, any other
     // its number.
     if (col.type == kCharacterClass) put(text, text_len, v.text);
@@ -380,7 +392,7 @@ int32_t encode_hook(const double *number, const int32_t *channel,
       return;
     }
     const auto k = static_cast<std::size_t>(*column);
-    Value &v = c->rows[c->at].values[k];
+    Value &v = c->owned()[c->at].values[k];
     if (c->cols[k].type == kCharacterClass) v.text = std::string(qxb::trim_field(text, text_len));
     else v.number = *number;
     c->changed[k] = true;
@@ -416,7 +428,7 @@ int32_t put_hook(const int32_t *channel, int32_t *status) {
       *status = fail(c->db, "IDBPUT");
       return;
     }
-    const Row &r = c->rows[c->at];
+    const Row r = c->rows()[c->at];
     int i = 0;
     for (std::size_t k = 0; k < c->cols.size(); ++k)
       if (c->changed[k]) bind_value(s, ++i, c->cols[k], r.values[k]);
@@ -476,8 +488,9 @@ int32_t insert_hook(const int32_t *channel, const double *key, const char *key_t
     drop_buffer(*c);
     // The new row becomes current; a next goes on after the row that was
     // current before.
-    const std::size_t place = c->current() ? c->at + 1 : c->rows.size();
-    c->rows.insert(c->rows.begin() + static_cast<std::ptrdiff_t>(place), std::move(r));
+    std::vector<Row> &rows = c->owned();
+    const std::size_t place = c->current() ? c->at + 1 : rows.size();
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(place), std::move(r));
     c->at = place;
     c->changed.assign(c->cols.size(), false);
     if (!c->positioned) remember(*c, *key, text);
@@ -496,14 +509,15 @@ int32_t delete_hook(const int32_t *channel, int32_t *status) {
     if ((*status = refuse_read_only(*c, "IDBDEL")) != 0) return;
     if ((*status = begin_write(c->db, "IDBDEL")) != 0) return;
     Statement s(c->db, "DELETE FROM " + quote(c->table) + " WHERE " + c->rowid_name + " = ?");
-    if (!s.ok() || !s.bind(1, static_cast<std::int64_t>(c->rows[c->at].rowid)) ||
+    if (!s.ok() || !s.bind(1, static_cast<std::int64_t>(c->rows()[c->at].rowid)) ||
         s.step() != SQLITE_DONE) {
       *status = fail(c->db, "IDBDEL");
       return;
     }
     drop_buffer(*c);
     // The next row of the key becomes current.
-    c->rows.erase(c->rows.begin() + static_cast<std::ptrdiff_t>(c->at));
+    std::vector<Row> &rows = c->owned();
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(c->at));
     c->changed.assign(c->cols.size(), false);
     *status = 0;
   });
@@ -624,6 +638,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     if (keyed) {
       // Every handed key, each with no rows yet; then the rows of the range.
       const std::int32_t n = hshcnt_(hash);
+      c->buffer.reserve(static_cast<std::size_t>(n));
       std::vector<char> entry(kHashEntry);
       for (std::int32_t i = 1; i <= n; ++i) {
         std::fill(entry.begin(), entry.end(), ' ');
@@ -653,7 +668,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     }
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
-      Row r = read_row(s, c->cols.size());
+      Row r = read_row(s, c->cols);
       const std::string k = row_key(*c, r);
       if (keyed) {
         auto it = c->buffer.find(k);

@@ -1,0 +1,138 @@
+// A full read of a relating table through a relate to a SQLite table,
+// beside SQLite's own join of the same tables: the 100,000 records of the
+// TAVO table MAIN read with tavget_, one related item decoded per record
+// through a LINEAR relate on the 100,000-row SQLite table REL (indexed on
+// its key) served by the SQLite provider (libqxdbi_sqlite).  Not hashed:
+// every record's related row is one indexed SELECT.  Hashed: tavoptC first
+// hands the relate's cursor every key of MAIN (the relate optimisation),
+// which reads the related rows in one statement and answers from memory;
+// its time is counted.  The peer is SQLite's LEFT JOIN of the same rows
+// through the same index, in MAIN's order.  The ratio is SQLite's median
+// time over ours (bench/bench_support.hpp), above 1 when we are faster.
+// Warm: every file is on tmpfs and in the page cache; SQLite runs with
+// synchronous=OFF.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <array>
+#include <fstream>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/sqlite_tables.hpp"
+#include "bench/tavo_workspace.hpp"
+#include "qxdbi/sqlite.h"
+#include "qxfeat/dbi.h"
+#include "qxfeat/relate.h"
+#include "qxfeat/tabledb.h"
+
+namespace {
+
+using qxbench::Field;
+
+constexpr int32_t kRows = 100'000;
+
+// The workspace lives until the process ends (see relate_cursor_bench.cpp).
+qxbench::TavoWorkspace &workspace() {
+  static qxbench::TavoWorkspace *w = new qxbench::TavoWorkspace("relopt");
+  return *w;
+}
+
+// MAIN's record r holds the key keys[r - 1], a permutation of 1..kRows.
+const std::vector<int32_t> &keys() {
+  static const std::vector<int32_t> k = [] {
+    std::vector<int32_t> v(kRows);
+    std::iota(v.begin(), v.end(), 1);
+    std::shuffle(v.begin(), v.end(), std::mt19937(59));
+    return v;
+  }();
+  return k;
+}
+
+void exec(sqlite3 *db, const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// The SQLite database: REL (k, v) with row n holding key n and value n / 4,
+// indexed on k, and MAIN (k) with MAIN's keys for SQLite's join.
+sqlite3 *database() {
+  static sqlite3 *db = [] {
+    sqlite3 *d = qxbench::sqlite_rel(workspace().tavo + "/rel.sqlite", kRows);
+    exec(d, "CREATE TABLE main(k INTEGER)");
+    exec(d, "BEGIN");
+    sqlite3_stmt *ins = nullptr;
+    sqlite3_prepare_v2(d, "INSERT INTO main VALUES(?)", -1, &ins, nullptr);
+    for (int32_t k : keys()) {
+      sqlite3_bind_int(ins, 1, k);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    exec(d, "COMMIT");
+    return d;
+  }();
+  return db;
+}
+
+// MAIN in the workspace, the provider registered, the database SQL
+// connected and the relate S defined.
+void prepare() {
+  static const bool done = [] {
+    database();
+    qxbench::define_key_value_table(workspace(), "MAIN", kRows, [](int32_t r) {
+      return keys()[static_cast<std::size_t>(r - 1)];
+    });
+    int32_t st = 0;
+    qxdbi_sqlite_register();
+    ::setenv("VEKDBSDIR", workspace().tavo.c_str(), 1);
+    std::ofstream(workspace().tavo + "/SQL.DBS")
+        << "benchmark database\nSQLITE\n" << workspace().tavo << "/rel.sqlite\n";
+    Field<32> db("SQL");
+    Field<128> text;
+    rdbcon_(db.data, text.data, &st, 32, 128);
+    relputC("S", "rel", "SQL", "K", "k", "LINEAR", "RO");
+    return st == 0;
+  }();
+  (void)done;
+}
+
+// Reads every record of MAIN and sums the related values; hashed: the
+// relate optimisation runs first.
+double read_through_relate(bool hashed) {
+  return qxbench::read_summing(workspace(), "MAIN", "S//V", [&](int32_t ch) {
+    if (hashed) tavoptC(ch, 0, 3);
+  });
+}
+
+double sqlite_join() {
+  sqlite3_stmt *sel = nullptr;
+  sqlite3_prepare_v2(database(),
+                     "SELECT r.v FROM main m LEFT JOIN rel r ON r.k = m.k ORDER BY m.rowid", -1,
+                     &sel, nullptr);
+  double sum = 0;
+  while (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_double(sel, 0);
+  sqlite3_finalize(sel);
+  return sum;
+}
+
+// Argument: 0 not hashed, 1 hashed (tavoptC first).
+void RelateReadAgainstSqliteJoin(benchmark::State &state) {
+  prepare();
+  const bool hashed = state.range(0) == 1;
+  const std::string label = std::string(hashed ? "hashed (tavoptC + read)" : "not hashed") +
+                            " read+decode of 100,000 records vs SQLite join, warm";
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(read_through_relate(hashed)); },
+      [&] { benchmark::DoNotOptimize(sqlite_join()); }, kRows, label);
+}
+
+BENCHMARK(RelateReadAgainstSqliteJoin)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("hashed")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
