@@ -8,6 +8,7 @@
 
 #include "qxbase/bits.h"
 #include "qxbase/startup.h"
+#include "qxfeat/expr.h"
 #include "qxfeat/slots.h"
 #include "sqlite_fixture.hpp"
 
@@ -238,6 +239,27 @@ TEST_F(OptimiseTest, ACharacterKeyIsHashedAsItsTextWithItsTextRange) {
   EXPECT_EQ(spy.handed[0].texts, (std::set<std::string>{"M"}));
   EXPECT_EQ(spy.handed[0].low_text, "M");
   EXPECT_EQ(spy.handed[0].high_text, "M");
+}
+
+TEST_F(OptimiseTest, AReselectionThroughARelateSelectsTheSameWithAndWithoutHashing) {
+  auto select = [&](int32_t hash_status) {
+    verb(3, hash_status);
+    int32_t set = 0, selected = 0;
+    bitcre_(&set);
+    const int32_t count = static_cast<int32_t>(kMainKeys.size());
+    EXPECT_EQ(tavresC(main, "S//V > 9", 1, count, &set, &selected), 0);
+    std::vector<int32_t> records;
+    const int32_t zero = 0;
+    for (int32_t r = bitnxt_(&zero, &set); r != 0 && r <= count; r = bitnxt_(&r, &set))
+      records.push_back(r);
+    bitcls_(&set);
+    return records;
+  };
+  const std::vector<int32_t> plain = select(0);
+  EXPECT_TRUE(spy.handed.empty());
+  EXPECT_EQ(plain, (std::vector<int32_t>{1, 4, 5, 7}));  // keys 20, 30, 50, 20
+  EXPECT_EQ(select(1), plain);
+  EXPECT_EQ(spy.handed.size(), 1U);
 }
 
 TEST_F(OptimiseTest, AFailedHandOverGivesItsNoticeAndLeavesTheRelateWorking) {
