@@ -34,6 +34,10 @@ struct Cell {
   bool where;
 };
 
+void PrintTo(const Cell &c, std::ostream *os) {
+  *os << c.type << " " << c.access << (c.where ? " with WHERE" : "");
+}
+
 std::string cell_name(const testing::TestParamInfo<Cell> &info) {
   return info.param.type + "_" + info.param.access + (info.param.where ? "_Where" : "");
 }
