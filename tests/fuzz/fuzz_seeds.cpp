@@ -325,6 +325,18 @@ void generate_files() {
   seed("genfile", std::string(1, '\1') + "1 0 0 5\n0 1 1 -9999\n3 2 2\nEND\n");
 }
 
+// ---- the transfer dialogues: selector byte, then typed lines ---------------
+
+void dialogues() {
+  seed("dialogue", std::string(1, '\3') + "elev height float not null\nname # # default 0\nEND\n");
+  seed("dialogue", std::string(1, '\0') + "na;me x\nzzz\n\nn\n\ny\ny\n");
+  seed("dialogue", std::string(1, '\1') + "elev h 8 10 N 2\ncode # # # # # BLOBLOC/a b\n"
+                                            "name # x\nname # 4 4 q\n\ny\nn\n");
+  seed("dialogue", std::string(1, '\2') + "select a,\n  b from t\nend\n");
+  seed("dialogue", std::string(1, '\2') + std::string(1024, 'x') + "\n" + std::string(1024, 'y') +
+                       "\n" + std::string(1024, 'z') + "\n" + std::string(1024, 'w') + "\n");
+}
+
 int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
@@ -339,6 +351,7 @@ int main(int argc, char **argv) {
   masks();
   relates();
   generate_files();
+  dialogues();
   featendC();
   return 0;
 }
