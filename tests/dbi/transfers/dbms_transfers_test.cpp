@@ -16,6 +16,7 @@
 #include "qxfeat/dbi.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/slots.h"
+#include "tabledb/channels.hpp"
 #include "tabledb/tables/tables_fixture.hpp"
 
 namespace {
@@ -248,6 +249,12 @@ class DbmsTransferTest : public TablesTest {
       if (m.text == text) return true;
     return false;
   }
+  // Table channels in use: every transfer closes what it opened.
+  static int open_channels() {
+    int n = 0;
+    for (const auto &c : qxf::tav::engine().channels) n += c.is_free() ? 0 : 1;
+    return n;
+  }
   static std::vector<ResultColumn> typed_result() {
     std::vector<ResultColumn> r;
     for (const auto &d : typed_table::items())
@@ -359,6 +366,7 @@ TEST_F(DbmsTransferTest, EachProviderFailureHasItsMessageAndStatus) {
     EXPECT_TRUE(said(c.message)) << c.fail;
     EXPECT_EQ(fake.dropped, c.dropped ? "dest" : "") << c.fail;
     EXPECT_FALSE(said("Columns: 8, Rows: 3")) << c.fail;
+    EXPECT_EQ(open_channels(), 0) << c.fail;
   }
   qt::clear_messages();
   EXPECT_EQ(to_dbms("NOSUCH", "dest"), -1);
@@ -538,6 +546,7 @@ TEST_F(DbmsTransferTest, FailuresFromADbmsLeaveNoNewTableAndKeepOldOnes) {
     EXPECT_EQ(from_dbms("typed", "NEW"), -4) << c.fail;
     EXPECT_TRUE(said(c.message)) << c.fail;
     EXPECT_EQ(exists("NEW"), 0) << c.fail;
+    EXPECT_EQ(open_channels(), 0) << c.fail;
     if (c.fail != std::string("execute")) {
       EXPECT_TRUE(said("TAVO table " + path("NEW") + " not created")) << c.fail;
       EXPECT_EQ(fake.ended, 1) << c.fail;
@@ -586,8 +595,7 @@ TEST_F(DbmsTransferTest, NamesOfATableAndItsItemsGivenToATarget) {
   Names n = names_of("SRC", "", 3, "TAVO", 16);
   EXPECT_EQ(n.status, 0);
   EXPECT_EQ(n.names, (std::vector<std::string>{"SEEN", "NAME", "COUNT"}));
-  EXPECT_EQ(erase("SRC", 0), 0);  // no channel left open on it
-  typed_table::make(tavo, "SRC", typed_table::sample_rows());
+  EXPECT_EQ(open_channels(), 0);
 
   n = names_of("SRC", "NEW");
   EXPECT_EQ(n.names.size(), 8u);
@@ -610,6 +618,7 @@ TEST_F(DbmsTransferTest, NamesOfATableAndItsItemsGivenToATarget) {
   EXPECT_TRUE(said("** Unable to open " + path("NOSUCH") + " **"));
   EXPECT_TRUE(said("TAVO table " + path("NEW2") + " not created"));
   EXPECT_EQ(exists("NEW2"), 0);
+  EXPECT_EQ(open_channels(), 0);
 }
 
 TEST_F(DbmsTransferTest, ColumnNamesOfADbmsTable) {
