@@ -6,7 +6,8 @@
 // point on an edge is inside and boxes sharing only an edge overlap.  Nothing
 // here keeps state and nothing validates a box: an inverted box (the empty
 // box among them) simply takes part in the comparisons as it stands, which is
-// what lets a union start from the empty box.
+// what lets a union start from the empty box.  The contracts stand in
+// qxfeat/coverage.h.
 #include <algorithm>
 
 #include "frame/entry.hpp"
@@ -33,7 +34,6 @@ bool inside(const double *box, double x, double y) {
 
 }  // namespace
 
-// boxemp_: box = the empty box (9.999e35, 9.999e35, -9.999e35, -9.999e35).
 void boxemp_(double *box) {
   qxf::entry([&] {
     box[0] = box[1] = qxf::box::kEmpty;
@@ -41,18 +41,15 @@ void boxemp_(double *box) {
   });
 }
 
-// boxmax_: b becomes the union of a and b; each bound of b moves only where
-// a lies beyond it.
 void boxmax_(const double *a, double *b) {
   qxf::entry([&] { unite_into(a, b); });
 }
 
-// maxbx2_: the same as boxmax_.
 void maxbx2_(const double *a, double *b) {
   qxf::entry([&] { unite_into(a, b); });
 }
 
-// maxbox_: c = union of a and b; a and b are not changed (c may be either).
+// b is loaded before c is stored, so c may be a or b.
 void maxbox_(const double *a, const double *b, double *c) {
   qxf::entry([&] {
     Box u = qxf::box::load(b);
@@ -61,8 +58,6 @@ void maxbox_(const double *a, const double *b, double *c) {
   });
 }
 
-// boxmin_: b becomes the intersection of a and b; each bound of b moves only
-// where a lies inside it.  Disjoint boxes give an inverted result.
 void boxmin_(const double *a, double *b) {
   qxf::entry([&] {
     if (a[0] > b[0]) b[0] = a[0];
@@ -72,9 +67,7 @@ void boxmin_(const double *a, double *b) {
   });
 }
 
-// boxint_: intersection with a test.  status -1 when the boxes are disjoint
-// (c untouched), else 0 and c = the intersection (boxes sharing an edge give
-// a degenerate box).  c may be a or b.
+// Both boxes are loaded before c is stored, so c may be a or b.
 void boxint_(const double *a, const double *b, double *c, int32_t *status) {
   qxf::entry([&] {
     const Box ba = qxf::box::load(a), bb = qxf::box::load(b);
@@ -89,14 +82,10 @@ void boxint_(const double *a, const double *b, double *c, int32_t *status) {
   });
 }
 
-// boxcmp_: relation of b to a: 2 disjoint, else 1 when b is not inside a,
-// else 0 (b inside a, touching its border or equal).
 void boxcmp_(const double *a, const double *b, int32_t *relation) {
   qxf::entry([&] { *relation = qxf::box::relation(qxf::box::load(a), qxf::box::load(b)); });
 }
 
-// boxsca_: the box scaled about its centre by factor: each side moves out by
-// half of (factor - 1) times the width or height.  out may be box.
 void boxsca_(const double *box, const double *factor, double *out) {
   qxf::entry([&] {
     const Box b = qxf::box::load(box);
@@ -106,8 +95,7 @@ void boxsca_(const double *box, const double *factor, double *out) {
   });
 }
 
-// boxfd2_: bounding box of n interleaved (x, y) pairs.  It starts from the
-// first pair, which is always read: n below 2 gives the box of that pair.
+// The box starts from the first pair, so at least one pair is read.
 void boxfd2_(const double *xy, const int32_t *n, double *box) {
   qxf::entry([&] {
     const std::size_t pairs = *n > 1 ? static_cast<std::size_t>(*n) : 1;
@@ -115,8 +103,6 @@ void boxfd2_(const double *xy, const int32_t *n, double *box) {
   });
 }
 
-// boxfnd_: bounding box of n points given as separate x and y arrays,
-// starting from (x1, y1), which is always read: n below 1 gives that point.
 void boxfnd_(const double *x, const double *y, const int32_t *n, double *box) {
   qxf::entry([&] {
     Box b{x[0], y[0], x[0], y[0]};
@@ -130,13 +116,10 @@ void boxfnd_(const double *x, const double *y, const int32_t *n, double *box) {
   });
 }
 
-// inbox_: logical, xmin <= x <= xmax and ymin <= y <= ymax.
 int32_t inbox_(const double *box, const double *x, const double *y) {
   return qxf::entry(int32_t{0}, [&] { return inside(box, *x, *y) ? kTrue : int32_t{0}; });
 }
 
-// boxin_: result -1 as soon as one of the n points is inside the box (as
-// inbox_), else 0; 0 for n below 1.
 void boxin_(const int32_t *n, const double *x, const double *y, const double *box,
             int32_t *result) {
   qxf::entry([&] {
@@ -172,7 +155,6 @@ void maxboxC(const double *a, const double *b, double *c) {
   qxf::entry([&] { maxbox_(a, b, c); });
 }
 
-// boxintC: the status of boxint_.
 int32_t boxintC(const double *a, const double *b, double *c) {
   return qxf::entry(int32_t{-1}, [&] {
     int32_t status = 0;
@@ -181,7 +163,6 @@ int32_t boxintC(const double *a, const double *b, double *c) {
   });
 }
 
-// boxcmpC: the relation of boxcmp_.
 int32_t boxcmpC(const double *a, const double *b) {
   return qxf::entry(int32_t{2}, [&] {
     int32_t relation = 0;
@@ -202,12 +183,10 @@ void boxfndC(const double *x, const double *y, int32_t n, double *box) {
   qxf::entry([&] { boxfnd_(x, y, &n, box); });
 }
 
-// inboxC: 1 when inbox_ is true, else 0.
 int32_t inboxC(const double *box, const double *x, const double *y) {
   return qxf::entry(int32_t{0}, [&] { return inbox_(box, x, y) & 1; });
 }
 
-// boxinC: 1 when boxin_ reports a point inside, else 0.
 int32_t boxinC(const int32_t *n, const double *x, const double *y, const double *box) {
   return qxf::entry(int32_t{0}, [&] {
     int32_t result = 0;

@@ -67,10 +67,6 @@ void close_cursor(std::int32_t k) {
 
 using namespace qxf::dbi;
 
-// rdbini_(): start of the relational interface: the 30 cursors closed with
-// their TAVO and changed flags cleared; the control verbs 0, 0, 1, 0, 0, 1,
-// the hash status 1 and the positioning flag 0; the provider's start-up hook
-// (idbini_) called; the DBI process id and the five connection slots blank.
 void rdbini_(void) {
   qxf::entry([] {
     Environment &e = environment();
@@ -88,8 +84,6 @@ void rdbini_(void) {
   });
 }
 
-// rdbend_(): end of the relational interface: the provider's shut-down hook
-// (idbend_).  Open cursors are not closed here.
 void rdbend_(void) {
   qxf::entry([] { idbend_(); });
 }

@@ -250,11 +250,8 @@ void tavxex_(const int32_t *code, int32_t *descriptor, double *number, char *tex
 
 // ---- the scratch selection -----------------------------------------------------
 
-// setbeg_(channel, item name, selection set, out key type, status): prepares
-// the selection of records by the values of one item.  Status 0 ready, 1 the
-// remembered keys were replayed, -1 the item has no current index on a
-// table with records (a remembered-key list is then released and the
-// switch goes off).  An empty table without an index selects nothing.
+// setbeg_: an item without a current index leaves the MTREE channel -1, so
+// that setrel_ selects nothing on an empty table.
 void setbeg_(const int32_t *channel, const char *name, const int32_t *set, int32_t *key_type,
              int32_t *status, size_t name_len) {
   qxf::entry([&] {
@@ -296,10 +293,8 @@ void setbeg_(const int32_t *channel, const char *name, const int32_t *set, int32
   });
 }
 
-// setrel_(number, text): one key: remembered while the list is being filled,
-// then every record whose key equals it (numbers exactly, texts
-// blank-padded) is set, walking the index from the first equal key whatever
-// the seek's leaf-local status says.
+// setrel_: the index is walked from the first equal key whatever the seek's
+// leaf-local status says.
 void setrel_(const double *number, const char *text, size_t text_len) {
   qxf::entry([&] {
     using namespace qxf::idx;

@@ -60,17 +60,10 @@ void copy_out(char *out, std::size_t out_len, const std::array<char, N> &field) 
 
 }  // namespace
 
-// relini_(): empties the relate environment (count 0).  Open relate chains
-// are not touched.
 void relini_(void) {
   qxf::entry([] { qxf::rel::environment().count = 0; });
 }
 
-// relgt2_(name, out table, database, item, column, type, access, out
-// ZXDBASE#, out ZXLCKID#, out WHERE clause, out status): the whole
-// definition of the relate named by the first 8 characters of name,
-// upper-cased; each text is cut or blank-padded to the caller's field.
-// Status 0 found, -1 not found (no message; the outputs are untouched).
 void relgt2_(const char *name, char *table, char *database, char *item, char *column, char *type,
              char *access, int32_t *zxdbase, int32_t *zxlckid, char *where, int32_t *status,
              size_t name_len, size_t table_len, size_t database_len, size_t item_len,
@@ -94,9 +87,6 @@ void relgt2_(const char *name, char *table, char *database, char *item, char *co
   });
 }
 
-// relget_(name, out table, database, item, column, type, access, out
-// status): as relgt2_ without the ids and the WHERE clause.  Status 0
-// found, -1 not found.  A chain path ("A//B") is not a relate name.
 void relget_(const char *name, char *table, char *database, char *item, char *column, char *type,
              char *access, int32_t *status, size_t name_len, size_t table_len, size_t database_len,
              size_t item_len, size_t column_len, size_t type_len, size_t access_len) {

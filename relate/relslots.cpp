@@ -89,9 +89,6 @@ std::vector<std::string> split_path(std::string_view path) {
 
 using namespace qxf::rel;
 
-// tavrii_(): start-up of the item-level relate layer: every channel's
-// relate map and keep-position flag 0, every slot and cursor use count 0,
-// the relate message flag 0.  Nothing is closed.
 void tavrii_(void) {
   qxf::entry([] {
     SlotTable &t = slot_table();
@@ -378,9 +375,6 @@ void tavrio_(const int32_t *channel, const char *path, const int32_t *access, in
   });
 }
 
-// tavric_(channel): releases every relate slot attached to the channel (a
-// slot whose use count reaches 0 lets go of its level cursors, closing each
-// cursor no other slot holds) and clears the channel's relate map.
 void tavric_(const int32_t *channel) {
   qxf::entry([&] {
     ChannelRelates *c = channel_relates(*channel);
@@ -395,10 +389,6 @@ void tavric_(const int32_t *channel) {
   });
 }
 
-// tavrse_(channel, may be negative): resets the relate state of a channel:
-// the equation slots owned by |channel| are released; for a positive
-// channel its slots are also suspended and, when it is open read-write, its
-// changed-items marks are cleared.
 void tavrse_(const int32_t *channel) {
   qxf::entry([&] {
     const std::int32_t ch = *channel < 0 ? -*channel : *channel;

@@ -15,22 +15,53 @@
 extern "C" {
 #endif
 
-/* ---- box arithmetic ---------------------------------------------------------- */
+/* ---- box arithmetic ----------------------------------------------------------
+ * Every box argument is four doubles (in: read only; out: written whole).
+ * Nothing validates a box: an inverted one (the empty box among them) takes
+ * part in the comparisons as it stands.  An out box may be one of the in
+ * boxes.  No status, no message, no state. */
 
+/* box (out): the empty box (9.999e35, 9.999e35, -9.999e35, -9.999e35). */
 QXF_API void boxemp_(double *box);
+/* b (in/out) becomes the union of a and b: each bound of b moves only where
+ * a lies beyond it.  maxbx2_ is the same routine. */
 QXF_API void boxmax_(const double *a, double *b);
 QXF_API void maxbx2_(const double *a, double *b);
+/* c (out) := the union of a and b; a and b unchanged. */
 QXF_API void maxbox_(const double *a, const double *b, double *c);
+/* b (in/out) becomes the intersection of a and b: each bound of b moves only
+ * where a lies inside it; disjoint boxes give an inverted box. */
 QXF_API void boxmin_(const double *a, double *b);
+/* The intersection with a test: status -1 when the boxes are disjoint (c
+ * untouched); else 0 and c (out) the intersection (boxes sharing only an
+ * edge give a degenerate box). */
 QXF_API void boxint_(const double *a, const double *b, double *c, int32_t *status);
+/* relation (out) of b to a: 2 disjoint; else 1 when b is not inside a; else
+ * 0 (b inside a, touching its border, or equal). */
 QXF_API void boxcmp_(const double *a, const double *b, int32_t *relation);
+/* out := box scaled about its centre by factor: each side moves out by half
+ * of (factor - 1) times the width or height (a factor below 1 shrinks it). */
 QXF_API void boxsca_(const double *box, const double *factor, double *out);
+/* box (out) := the bounding box of n interleaved (x, y) pairs (xy holds 2 x
+ * max(n, 1) doubles).  The first pair is always read: n below 2 gives the
+ * box of that pair. */
 QXF_API void boxfd2_(const double *xy, const int32_t *n, double *box);
+/* box (out) := the bounding box of n points in separate x and y arrays
+ * (max(n, 1) doubles each).  (x[0], y[0]) is always read: n below 1 gives
+ * that point. */
 QXF_API void boxfnd_(const double *x, const double *y, const int32_t *n, double *box);
+/* Logical result: -1 when xmin <= x <= xmax and ymin <= y <= ymax (closed
+ * intervals: a point on an edge is inside), else 0. */
 QXF_API int32_t inbox_(const double *box, const double *x, const double *y);
+/* result (out) -1 as soon as one of the n points (x, y: n doubles each) is
+ * inside the box as for inbox_, else 0; 0 for n below 1. */
 QXF_API void boxin_(const int32_t *n, const double *x, const double *y, const double *box,
                     int32_t *result);
 
+/* Value-argument twins: each calls its by-reference routine with the
+ * numbers by value.  boxintC returns boxint_'s status (-1 after a fatal
+ * end), boxcmpC boxcmp_'s relation (2 after a fatal end), inboxC and boxinC
+ * 1 for inside, else 0. */
 QXF_API void boxempC(double *box);
 QXF_API void boxmaxC(const double *a, double *b);
 QXF_API void boxminC(const double *a, double *b);
@@ -97,6 +128,9 @@ QXF_API void boxcov_(const char *cover, double *box, int32_t *status, size_t cov
  * (error under BOXTIC naming the coverage). */
 QXF_API void boxtic_(const char *cover, size_t cover_len);
 
+/* Value-argument twins: the cover (and subclass, target) as C strings, the
+ * box and polygon through pointers as above; each returns the status of
+ * its routine, -1 after a fatal end. */
 QXF_API int32_t boxgetC(const char *cover, double *box);
 QXF_API int32_t boxsetC(const char *cover, double *box);
 QXF_API int32_t bndgetC(const char *cover, double *box);
@@ -128,7 +162,10 @@ QXF_API void tolget_(const char *cover, const int32_t *n, const int32_t *codes,
  * when verified is asked, else 2 when the value grows, else its own; new
  * codes are appended.  Status: the create's failure, else the first
  * failing rewrite's or append's; 0.  The caller's arrays are unchanged; n
- * below 1 does nothing. */
+ * below 1 does nothing.  Codes and statuses are not checked: any code is
+ * stored (tolget_ reads it back; tollst_ and tolcpy_ use only the standard
+ * list), a new code's status is stored as given, and a status other than 1
+ * counts as not verified when a stored code is rewritten. */
 QXF_API void tolset_(const char *cover, const int32_t *n, const int32_t *codes,
                      const int32_t *statuses, const double *values, int32_t *status,
                      size_t cover_len);
@@ -185,7 +222,11 @@ QXF_API void cov_is_zxp_(const char *cover, int32_t *result, size_t cover_len);
  * precision through the pointer; copenC the channel, or the negative
  * status; centryC the type, the subclass NUL-terminated in the caller's 128
  * bytes (at most 127 characters; a longer one is skipped with a warning),
- * the found code through the pointer; cvalC the value of cval_. */
+ * the found code through the pointer; cvalC the value of cval_.  ccloseC,
+ * c32bitC, c64bitC, cmode1C and cmodecC call cclose_, c32bit_, c64bit_,
+ * cmode1_ and cmodec_ (qxfeat/frame.h).  After a fatal end cexistC,
+ * centryC and cvalC return 0, cfcexiC, cfcnrecC, cov_is_zxpC and copenC
+ * -1. */
 QXF_API int32_t cexistC(const char *cover);
 QXF_API int32_t cfcexiC(const char *cover, int32_t type, const char *subclass);
 QXF_API int32_t cfcnrecC(const char *cover, int32_t type, const char *subclass);
@@ -297,8 +338,10 @@ QXF_API void ruscls_(const char *cover, const char *table, char *subclass, int32
  * other level the fatal "ILLEGAL ERROR LEVEL" (CANTMS). */
 QXF_API void cantms_(const char *name, const int32_t *level, size_t name_len);
 
+/* Value-argument twins: ccreatC and extcovC return the status of ccreat_
+ * and extcov_ (-1 after a fatal end); creiftC 1 when creift_ succeeded,
+ * else -1. */
 QXF_API int32_t ccreatC(const char *cover);
-/* 1 when creift_ succeeded, else -1. */
 QXF_API int32_t creiftC(const char *cover);
 QXF_API int32_t extcovC(const char *cover, int32_t code);
 

@@ -19,8 +19,9 @@ extern "C" {
 /* ---- DBI environment -------------------------------------------------------------
  * rdbini_(): start of the interface (called by the tabular start-up): every
  *   cursor closed, control verbs 1..6 = 0, 0, 1, 0, 0, 1, hash status 1,
- *   the positioning flag (rdblmf_) 0, the provider's start-up hook, the TAVO-side cursors freed, the DBI
- *   process id and the 5 connection slots blank.
+ *   the positioning flag (rdblmf_) 0, the provider's start-up hook, the
+ *   TAVO-side cursors freed, the DBI process id and the 5 connection slots
+ *   blank.
  * rdbend_(): the provider's shut-down hook; open cursors stay open.
  * rdbcon_(database (32 used), connection text (128 kept), out status):
  *   connects a database from its definition list (rdbgci_, 8 file lines at
@@ -143,9 +144,10 @@ QXF_API void rdbrcv_(void);
  *   buffered provider cursor or a join flag other than 0 asks the
  *   provider's join (operation 2 first, 4 next).
  * rdbput_(cursor, key number, key text, out status): writes the current
- *   row back.  -3 first when a read-only warning was issued; 0 and nothing
- *   written when nothing was encoded since the last write or key change;
- *   -1 when the row is invalid; on "TAVO" -2 read-only (non-fatal "Cannot
+ *   row back.  0 and nothing written when nothing was encoded since the
+ *   last write or key change (so always on a cursor that gave the
+ *   read-only warning: the -3 set first for it does not last); -1 when the
+ *   row is invalid; on "TAVO" -2 read-only (non-fatal "Cannot
  *   perform write. Related file is opened Read Only.") or a failed write,
  *   -1 the key is not found.  The pending change is cleared.
  * rdbadd_(cursor, key number, key text, out status): a new related row with

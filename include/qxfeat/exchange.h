@@ -94,8 +94,9 @@ QXF_API void dbsirc_(const char *name, const int32_t *records, const int32_t *re
  * order of the checks: -3 already 255 fields (nothing written); -2 a name
  * already used in this file (nothing written); -1 no file, a letter other
  * than C, D, F, L, M, N (with a blank letter: an item type outside 1..6),
- * a width outside 1..255 or a failed write (the file is closed); else 0, 1 when a C width was cut, 2 when the record length
- * now exceeds 4001 bytes.  The field is defined with 0, 1 and 2. */
+ * a width outside 1..255 or a failed write (the file is closed); else 0,
+ * 1 when a C width was cut, 2 when the record length now exceeds 4001
+ * bytes.  The field is defined with 0, 1 and 2. */
 QXF_API void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals,
                      const int32_t *item_width, const char *alias, const char *letter,
                      const int32_t *field_width, const int32_t *field_decimals, char *final_name,

@@ -22,7 +22,10 @@ extern "C" {
  * slot is free for the value ("** Too many string constants **" or "** Too
  * many numerical constants **").  Messages only while the translator
  * message switch is on.  On failure nothing changes (a redefined pseudo-item
- * keeps its former definition and value). */
+ * keeps its former definition and value).  The type, width, decimals and
+ * output width are stored unchecked and handed out as given in the
+ * pseudo-item's descriptor: type 2 holds the text, any other type (one
+ * outside 1..6 too) the number. */
 QXF_API void tavpic_(const char *name, const int32_t *type, const int32_t *width,
                      const int32_t *decimals, const int32_t *output_width, const double *number,
                      const char *text, int32_t *status, size_t name_len, size_t text_len);

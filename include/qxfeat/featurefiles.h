@@ -726,10 +726,11 @@ QXF_API void ticopn_(int32_t *handle, const char *cover, const int32_t *iotype,
                      const int32_t *kfile, int32_t *status, size_t cover_len);
 QXF_API void ticopn2_(int32_t *handle, const char *cover, const int32_t *iotype,
                       const int32_t *kfile, int32_t *status, size_t cover_len);
-/* Creates an empty TIC file and table of the precision (1 or 2) and opens
- * them.  KFILE 1: both TIC files and the TIC table of the coverage go first,
- * so only the requested precision's file remains; KFILE 2: the alternate
- * copy; any other KFILE: the coverage's own, nothing removed.  The template
+/* Creates an empty TIC file and table of the precision (1 or 2; any value
+ * other than 2 makes a single-precision file) and opens them.  KFILE 1:
+ * both TIC files and the TIC table of the coverage go first, so only the
+ * requested precision's file remains; KFILE 2: the alternate copy; any
+ * other KFILE: the coverage's own, nothing removed.  The template
  * (a TIC handle, or 0) gives its further items.  Status: the failing
  * create's, definition's, rename's or tavxtn_'s (the handle then free and
  * an alternate table made half erased again); 0. */

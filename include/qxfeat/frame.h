@@ -254,7 +254,9 @@ QXF_API void ctype_(const char *cover, int32_t *precision, size_t cover_len);
  * cclose_: frees the channel (nothing for one not open).
  * scrsub_: the first subclass xx000..xx999 of the class that the coverage
  * does not have; status 0, -2 no coverage; all taken: fatal "NO FREE
- * SUBCLASSES (TAVSCR)". */
+ * SUBCLASSES (TAVSCR)".  The class is not checked; presence is cfcexi_'s
+ * answer, so a class without subclasses gives xx000 when the coverage
+ * lacks it and the fatal when it has it, and an unknown class xx000. */
 QXF_API void copen_(int32_t *channel, const char *cover, const int32_t *filter, int32_t *status,
                     size_t cover_len);
 QXF_API void centry_(const int32_t *channel, int32_t *type, char *subclass, int32_t *found,

@@ -408,7 +408,8 @@ QXF_API void tavxex_(const int32_t *code, int32_t *descriptor, double *number, c
  * selection of records by the values of one item into the set: status 0
  * ready, 1 the remembered keys were replayed, -1 the item has no current
  * index on a table with records (a remembered-key list is then released and
- * the remembered-key switch goes off).  The key type is the item type code
+ * the remembered-key switch goes off); an empty table whose item has no
+ * index gives 0 and selects nothing.  The key type is the item type code
  * with B reported as I and F as N.  setrel_ sets every record whose key
  * equals the given one (numbers exactly, texts blank-padded), remembering
  * the key while the list is being filled. */

@@ -3,7 +3,9 @@
  *
  * Routines ending in "_" take every argument by pointer; text arguments are
  * blank-padded fields whose lengths follow all visible arguments as size_t,
- * in order.  Contracts are given where the routines are defined. */
+ * in order.  Each routine's contract stands beside its declaration; the
+ * conventions of all routines (logicals, twins, fatal errors) are stated in
+ * qxfeat/export.h. */
 #ifndef QXFEAT_RELATE_H
 #define QXFEAT_RELATE_H
 
@@ -35,10 +37,15 @@ extern "C" {
  * relput_(name, table, database, item, column, type, access, out status):
  *   relpt2_ with ids 0 and a blank WHERE clause.  relputC: the same with C
  *   strings, returning the status.
- * relget_ / relgt2_ (name, out fields..., out status): 0 and the definition
- *   cut or padded to the caller's fields; -1 not found (no message, outputs
- *   untouched).  relgetC(name, table (129), database (33), item (17),
- *   column (33), type (17), access (5) buffers): the same as C strings.
+ * relgt2_(name, out table, database, item, column, type, access, out
+ *   ZXDBASE#, out ZXLCKID#, out WHERE clause, out status): the whole
+ *   definition of the relate named by the first 8 characters of name,
+ *   upper-cased, each text cut or blank-padded to the caller's field;
+ *   status 0; -1 not found (no message, outputs untouched).
+ * relget_(name, out table, database, item, column, type, access, out
+ *   status): relgt2_ without the ids and the WHERE clause.  relgetC(name,
+ *   table (129), database (33), item (17), column (33), type (17), access
+ *   (5) buffers): the same as C strings.
  * relsct_(flag, name, WHERE clause (320), out status): flag 0 clears,
  *   non-zero sets the relate's WHERE clause after a test (rdbtst_ with the
  *   type "FIRST").  -1 "Relate can not be found.", -2 "Database can not be
@@ -138,12 +145,17 @@ QXF_API int32_t rqsearch_(const int32_t *table, const int32_t *count, const int3
 /* 30 relate slots shared by all table channels, one chain of up to three
  * relates each (the path: names upper-cased, cut to 8, joined by "//").
  *
- * tavrii_(): start-up: no chain open, the relate message flag off.
+ * tavrii_(): start-up of the layer: every channel's relate map and
+ *   keep-position flag 0, every slot and cursor use count 0, the relate
+ *   message flag off.  Nothing is closed.
  * tavrio_(channel, relate path, default access (1 read, 2 read-write), out
  *   DBI cursor of the last level, out status): opens, or re-uses, the chain
  *   on the channel.  Levels whose first names equal another chain's of the
  *   channel share its cursors.  A relate "RW" or "RO" overrides the default
  *   access; a read-write open that fails with -1..-6 is tried read-only.
+ *   The default access is not checked: a relate of any other access takes
+ *   it as given to rdbopn_, where on "TAVO" a value other than 1 or 2 is
+ *   the fatal "Illegal Access Type." (tag "TRVOPN").
  *   Status 0; -2 more than three relates (nothing looked up); -3 a relate is
  *   not defined ('Relate "%1%" not found.'); -4 a key item is missing; -1 a
  *   level does not open (with the open messages while the translator's
@@ -163,7 +175,8 @@ QXF_API int32_t rqsearch_(const int32_t *table, const int32_t *count, const int3
  * tavrcc_(channel): brings the record counts of the channel's TAVO cursors
  *   up to date.
  * tavreldel_(relate name): releases the single-relate chain of that relate.
- * tavdcn_(database): releases every chain with a level on the database. */
+ * tavdcn_(database): releases every chain with a level on the database
+ *   (compared upper-cased, in its first 16 characters). */
 QXF_API void tavrii_(void);
 QXF_API void tavrio_(const int32_t *channel, const char *path, const int32_t *access,
                      int32_t *cursor, int32_t *status, size_t path_len);
@@ -200,7 +213,9 @@ QXF_API void tavdcn_(const char *database, size_t database_len);
  * tavrim_(..., mode, out text, out status): rdbmtd_ for the record's key.
  * tavria_ / tavrid_: rdbadd_ / rdbdel_ on the last level for the key.
  * tavmsg_(flag): the relate message flag (odd: on).
- * tavrih_(channel, flag): the keep-position flag of the channel. */
+ * tavrih_(channel, flag): the keep-position flag of the channel, stored as
+ *   given (any value but 0 keeps positions); a channel outside 1..30 is
+ *   ignored. */
 QXF_API void tavrif_(const char *path, const int32_t *channel, const void *record,
                      const int32_t *record_len, int32_t *status, size_t path_len);
 QXF_API void tavrin_(const char *path, const int32_t *channel, const void *record,
@@ -223,7 +238,10 @@ QXF_API void tavrih_(const int32_t *channel, const int32_t *flag);
  *   WHERE clause through relsct_ and gives its status, storing the value
  *   only on success; verb 3 sets the hash status.  Other verbs: non-fatal
  *   "Invalid DBI control verb." (tag "RDBSCT"), -1, nothing stored.  An
- *   accepted verb other than 2 gives 0.
+ *   accepted verb other than 2 gives 0.  The value is not checked: any
+ *   value is stored and read back by rdbrct_ (rdbcma_ has the provider
+ *   commit only while verb 1 is 0, rdbdcn_ rolls back only while it is 1;
+ *   verb 3's value is the hash status rdbgoi_ reports).
  * rdbdcn_(database): releases the chains with a level on the database, rolls
  *   the connection back at the provider while verb 1 is 1, disconnects it
  *   there and blanks the first connection slot of exactly that name.

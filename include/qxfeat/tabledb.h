@@ -415,8 +415,9 @@ QXF_API void tavopn_(const char *name, const char *dir, const char *owner, const
 /* tavopn2_(table name (35), tavo directory, owner prefix, open mode, out
  * channel, out record count, out record length, out status): opens a table
  * on the first free channel.
- * Modes: 1 read-only; any other value up to 10 read-write (2 also marks the
- * items that lookups name for index deletion at the first write); 11..100
+ * Modes (not checked): 1 read-only; any other value up to 10, 0 and
+ * negative ones included, read-write (2 also marks the items that lookups
+ * name for index deletion at the first write); 11..100
  * read-write with a TQP scratch (12 as 2, 14 keeps every index current at
  * the close); above 100 the same as mode - 100 on the table's history file.
  * Statuses, in the order of the checks: -2 the owner's directory file cannot
@@ -824,6 +825,7 @@ QXF_API void tavadi_(const int32_t *channel, const int32_t *mode, const char *na
  * renewed, and the record length becomes the used length plus the width,
  * rounded up to even.  A redefined item is appended with the given start.
  * Decimals of a B item are stored as -1.  The data file is not touched.
+ * A mode other than 1 adds a regular item.
  * Statuses: -1 the channel is outside 1..30, free or open read-only (its
  * items file cannot take the item), or the name is already an item,
  * pseudo-item or related item of the channel; -3 the record would
