@@ -7,9 +7,9 @@
 // words) and 8-byte floats in a double-precision one (6 + 4n words).
 //
 // State: the ARC handle table (handles 201..260, see model.hpp); each
-// handle's work record carries single-precision records between the file
-// and the caller and grows with the longest arc seen, so arcs of any length
-// are read and written whole.  A stored length that disagrees with the
+// handle's work record carries the records read and the single-precision
+// records written between the file and the caller and grows with the
+// longest arc seen, so arcs of any length are read and written whole.  A stored length that disagrees with the
 // record's vertex count is a failed read that leaves the caller's record
 // untouched.
 #include <cstdint>
@@ -63,31 +63,22 @@ struct ArcLayout {
     return words <= INT32_MAX ? words : -1;
   }
 
-  static int32_t read(Slot &slot, int32_t length, void *record) {
-    const int32_t ch = slot.channel;
+  // The fetched words straight into the caller's record: the header first
+  // (so that a record whose length disagrees with its count leaves it
+  // untouched), then the coordinates copied or widened in one pass.
+  static int32_t read(const Slot &slot, int32_t length, const void *words, void *record) {
     if (length < kHeaderWords) return kBadRecord;
+    int32_t header[kHeaderWords];
+    ints_to_native(words, header, kHeaderWords, slot);
+    const int32_t n = header[5];
+    if (stored_words(n, slot.is_double()) != length) return kBadRecord;
+    std::memcpy(record, header, kHeaderBytes);
+    const char *from = static_cast<const char *>(words) + kHeaderBytes;
     char *coords = static_cast<char *>(record) + kHeaderBytes;
-    if (slot.is_double()) {
-      // The coordinates go straight into the caller's record.
-      int32_t header[kHeaderWords];
-      if (int32_t st = read_words(ch, 1, kHeaderWords, header)) return st;
-      int_to_native(header, kHeaderWords, slot);
-      const int32_t n = header[5];
-      if (stored_words(n, true) != length) return kBadRecord;
-      if (n > 0) {
-        if (int32_t st = read_words(ch, kHeaderWords + 1, 4 * n, coords)) return st;
-        double_to_native(coords, 2 * n, slot);
-      }
-      std::memcpy(record, header, kHeaderBytes);
-      return 0;
-    }
-    auto *work = static_cast<int32_t *>(slot.work.words(static_cast<std::size_t>(length)));
-    if (int32_t st = read_words(ch, 1, length, work)) return st;
-    int_to_native(work, kHeaderWords, slot);
-    const int32_t n = work[5];
-    if (stored_words(n, false) != length) return kBadRecord;
-    std::memcpy(record, work, kHeaderBytes);
-    widen_to_native(work + kHeaderWords, coords, 2 * n, slot);
+    if (slot.is_double())
+      doubles_to_native(from, coords, 2 * n, slot);
+    else
+      widen_to_native(from, coords, 2 * n, slot);
     return 0;
   }
 

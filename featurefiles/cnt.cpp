@@ -9,8 +9,8 @@
 // layout of the record in memory).  The family has no KFILE 6 variant.
 //
 // State: the CNT handle table (handles 201..260, see model.hpp); a handle's
-// work record carries single-precision records and grows with the longest
-// one, so a centroid with any number of labels is read and written whole.
+// work record carries the records read and the single-precision records
+// written and grows with the longest one, so a centroid with any number of labels is read and written whole.
 // A stored length that disagrees with m is a failed read, the caller's
 // record untouched.
 #include <cstdint>
@@ -61,34 +61,24 @@ struct CntLayout {
     return words <= INT32_MAX ? words : -1;
   }
 
-  static int32_t read(Slot &slot, int32_t length, void *record) {
-    const int32_t ch = slot.channel;
+  // The header first, so that a record whose length disagrees with m
+  // leaves the caller's record untouched; then x and y copied or widened,
+  // m and the labels copied, in the order of the record in memory.
+  static int32_t read(const Slot &slot, int32_t length, const void *words, void *record) {
+    const bool is_double = slot.is_double();
+    const int32_t head = is_double ? kDoubleHead : kSingleHead;
+    if (length < head) return kBadRecord;
+    const auto *in = static_cast<const int32_t *>(words);
+    int32_t m = 0;
+    ints_to_native(in + head - 1, &m, 1, slot);
+    if (stored_words(m, is_double) != length) return kBadRecord;
     auto *out = static_cast<int32_t *>(record);
-    if (slot.is_double()) {
-      if (length < kDoubleHead) return kBadRecord;
-      int32_t head[kDoubleHead];
-      if (int32_t st = read_words(ch, 1, kDoubleHead, head)) return st;
-      int_to_native(head + 4, 1, ch);
-      const int32_t m = head[4];
-      if (stored_words(m, true) != length) return kBadRecord;
-      if (m > 0) {
-        if (int32_t st = read_words(ch, kDoubleHead + 1, m, out + kDoubleHead)) return st;
-        int_to_native(out + kDoubleHead, m, ch);
-      }
-      double_to_native(head, 2, ch);
-      std::memcpy(out, head, sizeof head);
-      return 0;
-    }
-    if (length < kSingleHead) return kBadRecord;
-    auto *work = static_cast<int32_t *>(slot.work.words(static_cast<std::size_t>(length)));
-    if (int32_t st = read_words(ch, 1, length, work)) return st;
-    int_to_native(work + 2, 1, ch);
-    const int32_t m = work[2];
-    if (stored_words(m, false) != length) return kBadRecord;
-    float_to_native(work, 2, ch);
-    widen(work, out, 2);
-    int_to_native(work + kSingleHead, m, ch);
-    move_words(work + 2, out + 4, m + 1);
+    if (is_double)
+      doubles_to_native(in, out, 2, slot);
+    else
+      widen_to_native(in, out, 2, slot);
+    std::memcpy(out + 4, &m, sizeof m);
+    ints_to_native(in + head, out + kDoubleHead, m, slot);
     return 0;
   }
 

@@ -11,8 +11,8 @@
 // placeholder box (1, 0, 0, 0) by the point itself.
 //
 // State: the LAB handle table (handles 201..260, see model.hpp); a handle's
-// work record holds the fixed copy of the record being written and its
-// narrowed form.  A stored record of any other length than the file's
+// work record holds the record read, or the fixed copy of the record being
+// written and its narrowed form.  A stored record of any other length than the file's
 // precision gives is a failed read, the caller's record untouched.
 #include <cstdint>
 #include <cstring>
@@ -61,21 +61,15 @@ void fix(const void *record, void *work) {
 }
 
 struct LabLayout {
-  static int32_t read(Slot &slot, int32_t length, void *record) {
-    const int32_t ch = slot.channel;
-    if (slot.is_double()) {
-      if (length != kDoubleWords) return kBadRecord;
-      if (int32_t st = read_words(ch, 1, kDoubleWords, record)) return st;
-      int_to_native(record, kIntegers, slot);
-      double_to_native(static_cast<char *>(record) + kIntegers * 4, kFloats, slot);
-      return 0;
-    }
-    if (length != kSingleWords) return kBadRecord;
-    auto *work = static_cast<int32_t *>(slot.work.words(kSingleWords));
-    if (int32_t st = read_words(ch, 1, kSingleWords, work)) return st;
-    int_to_native(work, kIntegers, slot);
-    std::memcpy(record, work, kIntegers * 4);
-    widen_to_native(work + kIntegers, static_cast<char *>(record) + kIntegers * 4, kFloats, slot);
+  static int32_t read(const Slot &slot, int32_t length, const void *words, void *record) {
+    if (length != (slot.is_double() ? kDoubleWords : kSingleWords)) return kBadRecord;
+    ints_to_native(words, record, kIntegers, slot);
+    const char *from = static_cast<const char *>(words) + kIntegers * 4;
+    char *to = static_cast<char *>(record) + kIntegers * 4;
+    if (slot.is_double())
+      doubles_to_native(from, to, kFloats, slot);
+    else
+      widen_to_native(from, to, kFloats, slot);
     return 0;
   }
 

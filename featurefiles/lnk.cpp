@@ -10,7 +10,8 @@
 // more names a path (4 double precision, any other single).
 //
 // State: the LNK handle table (handles 201..260, see model.hpp); a handle's
-// work record carries single-precision records.  A stored record of another
+// work record carries the records read and the single-precision records
+// written.  A stored record of another
 // length than the file's precision gives is a failed read, the caller's
 // record untouched.
 #include <cstdint>
@@ -45,19 +46,12 @@ HandleTable &table() {
 }
 
 struct LnkLayout {
-  static int32_t read(Slot &slot, int32_t length, void *record) {
-    const int32_t ch = slot.channel;
-    if (slot.is_double()) {
-      if (length != kDoubleWords) return kBadRecord;
-      if (int32_t st = read_words(ch, 1, kDoubleWords, record)) return st;
-      double_to_native(record, kValues, ch);
-      return 0;
-    }
-    if (length != kSingleWords) return kBadRecord;
-    void *work = slot.work.words(kSingleWords);
-    if (int32_t st = read_words(ch, 1, kSingleWords, work)) return st;
-    float_to_native(work, kValues, ch);
-    widen(work, record, kValues);
+  static int32_t read(const Slot &slot, int32_t length, const void *words, void *record) {
+    if (length != (slot.is_double() ? kDoubleWords : kSingleWords)) return kBadRecord;
+    if (slot.is_double())
+      doubles_to_native(words, record, kValues, slot);
+    else
+      widen_to_native(words, record, kValues, slot);
     return 0;
   }
 

@@ -342,6 +342,55 @@ int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer) 
   return st;
 }
 
+namespace {
+
+// The work record a fetch starts with: most records of the families fit,
+// so that a read is one call of qxbase from the first record on.
+constexpr std::size_t kFirstFetchWords = 1024;
+
+// The words a fetch can take without growing the work record, at least
+// kFirstFetchWords.
+int32_t fetch_capacity(Slot &slot, int32_t limit) {
+  if (slot.work.capacity() < kFirstFetchWords) slot.work.words(kFirstFetchWords);
+  return static_cast<int32_t>(std::min<std::size_t>(slot.work.capacity(), std::size_t(limit)));
+}
+
+// After vrdw_ or vrdrw_ read the first `capacity` words of a record of
+// `length` words: the rest up to the limit, through a work record grown
+// (at least twofold, so that a run of ever longer records grows it seldom)
+// with its first words kept.
+int32_t fetch_rest(Slot &slot, int32_t length, int32_t capacity, int32_t limit,
+                   const void **words) {
+  const int32_t want = std::min(length, limit);
+  if (want > capacity) {
+    const std::size_t grown = std::max<std::size_t>(std::size_t(want), 2 * slot.work.capacity());
+    auto *w = static_cast<char *>(slot.work.words(grown));
+    if (int32_t st = read_words(slot.channel, capacity + 1, want - capacity,
+                                w + std::size_t(capacity) * 4))
+      return st;
+  }
+  *words = slot.work.data();
+  return 0;
+}
+
+}  // namespace
+
+int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
+                   int32_t limit) {
+  const int32_t capacity = fetch_capacity(slot, limit);
+  int32_t st = 0;
+  vrdw_(&slot.channel, record_number, slot.work.data(), &capacity, length, &st);
+  return st != 0 ? st : fetch_rest(slot, *length, capacity, limit, words);
+}
+
+int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
+                     int32_t limit) {
+  const int32_t capacity = fetch_capacity(slot, limit);
+  int32_t st = 0;
+  vrdrw_(&slot.channel, &record_number, slot.work.data(), &capacity, length, &st);
+  return st != 0 ? st : fetch_rest(slot, *length, capacity, limit, words);
+}
+
 void append_words(int32_t channel, int32_t *record_number, const void *words, int32_t length) {
   vwrite_(&channel, record_number, words, &length);
 }
@@ -401,6 +450,14 @@ void move_words(const void *from, void *to, int32_t count) {
 #else
 #define QXF_VECTOR_LOOP
 #endif
+// The widening and narrowing of coordinates, the bulk of a record's
+// conversion, are also made for AVX2 (four values an instruction instead of
+// two) where the processor has it, chosen once at load.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define QXF_WIDTH_LOOP QXF_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define QXF_WIDTH_LOOP QXF_VECTOR_LOOP
+#endif
 
 namespace {
 
@@ -420,7 +477,36 @@ QXF_VECTOR_LOOP void reverse_words(void *values, int32_t count) {
   }
 }
 
+// The byte-reversed copy of `count` values from one array into another.
+template <class Word>
+QXF_VECTOR_LOOP void reverse_copy(const unsigned char *__restrict in, unsigned char *__restrict out,
+                                  std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    Word w;
+    std::memcpy(&w, in + i * sizeof w, sizeof w);
+    w = reversed(w);
+    std::memcpy(out + i * sizeof w, &w, sizeof w);
+  }
+}
+
+template <class Word>
+void copy_to_native(const void *from, void *to, int32_t count, const Slot &slot) {
+  if (count <= 0) return;
+  if (slot.swap)
+    reverse_copy<Word>(static_cast<const unsigned char *>(from), static_cast<unsigned char *>(to),
+                       std::size_t(count));
+  else
+    std::memcpy(to, from, std::size_t(count) * sizeof(Word));
+}
+
 }  // namespace
+
+void ints_to_native(const void *file_words, void *words, int32_t count, const Slot &slot) {
+  copy_to_native<uint32_t>(file_words, words, count, slot);
+}
+void doubles_to_native(const void *file_values, void *values, int32_t count, const Slot &slot) {
+  copy_to_native<uint64_t>(file_values, values, count, slot);
+}
 
 void int_to_native(void *words, int32_t count, const Slot &slot) {
   if (slot.swap) reverse_words<uint32_t>(words, count);
@@ -438,7 +524,7 @@ void double_to_file(void *values, int32_t count, const Slot &slot) {
 namespace {
 
 template <bool Swap>
-QXF_VECTOR_LOOP void widen_pass(const unsigned char *__restrict in, unsigned char *__restrict out, std::size_t count) {
+QXF_WIDTH_LOOP void widen_pass(const unsigned char *__restrict in, unsigned char *__restrict out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     uint32_t bits;
     std::memcpy(&bits, in + i * 4, 4);
@@ -451,7 +537,7 @@ QXF_VECTOR_LOOP void widen_pass(const unsigned char *__restrict in, unsigned cha
 }
 
 template <bool Swap>
-QXF_VECTOR_LOOP void narrow_pass(const unsigned char *__restrict in, unsigned char *__restrict out, std::size_t count) {
+QXF_WIDTH_LOOP void narrow_pass(const unsigned char *__restrict in, unsigned char *__restrict out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     double d;
     std::memcpy(&d, in + i * 8, 8);

@@ -237,11 +237,15 @@ bool usable_subclass(Name subclass);
 // floats and doubles of a record may be converted in place.
 class WorkRecord {
  public:
+  // At least `count` words; words already there are kept.
   void *words(std::size_t count) {
     const std::size_t doubles = (count + 1) / 2;
     if (storage_.size() < doubles) storage_.resize(doubles);
     return storage_.data();
   }
+  // The words it holds now, without growing.
+  void *data() { return storage_.data(); }
+  std::size_t capacity() const { return storage_.size() * 2; }
 
  private:
   std::vector<double> storage_;
@@ -361,9 +365,11 @@ void delete_record(HandleTable &table, const int32_t *handle, const int32_t *rec
 // ---- reading and writing records --------------------------------------------
 //
 // A record layout is a type with
-//   static int32_t read(Slot &slot, int32_t length, void *record);
-//       converts the record started on the slot's channel (`length` words)
-//       into the caller's in-memory record; non-zero when it cannot (the
+//   static int32_t read(const Slot &slot, int32_t length, const void *words,
+//                       void *record);
+//       converts a stored record of `length` words, fetched whole into
+//       `words` (the handle's work record, in the file's byte order), into
+//       the caller's in-memory record; non-zero when it cannot (the
 //       caller's record then untouched, kBadRecord for a stored length that
 //       disagrees with the record's own counts);
 //   template <class Put> static void write(Slot &slot, Record *record, Put put);
@@ -371,11 +377,12 @@ void delete_record(HandleTable &table, const int32_t *handle, const int32_t *rec
 //       length) once; the caller's record is the same afterwards (also when
 //       the write ends the call with a fatal error).
 
-// Reads the next record in sequence (status of vrd3_, then the layout's).
+// Reads the next record in sequence (status of vrd3_ and vrdr4_, then the
+// layout's).
 template <class Layout>
 void read_next(HandleTable &table, const int32_t *handle, int32_t *record_number, void *record,
                int32_t *status);
-// Reads record n (status of vrdr3_, then the layout's).
+// Reads record n (status of vrdr3_ and vrdr4_, then the layout's).
 template <class Layout>
 void read_number(HandleTable &table, const int32_t *handle, const int32_t *record_number,
                  void *record, int32_t *status);
@@ -395,6 +402,18 @@ int32_t start_next(int32_t channel, int32_t *record_number, int32_t *length);
 int32_t start_number(int32_t channel, int32_t record_number, int32_t *length);
 // Words first..first + count - 1 (from 1) of the record started last.
 int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer);
+
+// Starts the next record in sequence (fetch_next) or record n
+// (fetch_number) on the slot's channel and reads its first min(length,
+// limit) words into the slot's work record, grown to hold them; `words`
+// then points at them.  One call of qxbase for a record that fits the work
+// record, so that a family's read is one transfer and one conversion.
+// Statuses as vrd3_ or vrdr3_, then vrdr4_.
+inline constexpr int32_t kWholeRecord = INT32_MAX;  // fetch limit: every word
+int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
+                   int32_t limit = kWholeRecord);
+int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
+                     int32_t limit = kWholeRecord);
 // Reports a write on a handle that is not open; does not return.
 [[noreturn]] void handle_not_open(const char *tag, const int32_t *handle);
 // Reports text through fatal_ (under the routine tag already set, if any);
@@ -426,6 +445,11 @@ void double_to_native(void *values, int32_t count, const Slot &slot);
 void double_to_file(void *values, int32_t count, const Slot &slot);
 void widen_to_native(const void *file_floats, void *doubles, int32_t count, const Slot &slot);
 void narrow_to_file(const void *doubles, void *file_floats, int32_t count, const Slot &slot);
+// Copies of a fetched record's words into the caller's values in native
+// order: a plain copy for a file in native order, one swapping pass
+// otherwise.  Source and destination do not overlap.
+void ints_to_native(const void *file_words, void *words, int32_t count, const Slot &slot);
+void doubles_to_native(const void *file_values, void *values, int32_t count, const Slot &slot);
 
 // ---- copying a coverage's file -----------------------------------------------
 
@@ -494,8 +518,9 @@ void read_next(HandleTable &table, const int32_t *handle, int32_t *record_number
   if (slot == nullptr) return;
   int32_t number = 0;
   int32_t length = 0;
-  int32_t st = start_next(slot->channel, &number, &length);
-  if (st == 0) st = Layout::read(*slot, length, record);
+  const void *words = nullptr;
+  int32_t st = fetch_next(*slot, &number, &length, &words);
+  if (st == 0) st = Layout::read(*slot, length, words, record);
   if (st == 0) *record_number = number;
   *status = st;
 }
@@ -506,8 +531,9 @@ void read_number(HandleTable &table, const int32_t *handle, const int32_t *recor
   Slot *slot = table.find_open(handle, status);
   if (slot == nullptr) return;
   int32_t length = 0;
-  int32_t st = start_number(slot->channel, *record_number, &length);
-  if (st == 0) st = Layout::read(*slot, length, record);
+  const void *words = nullptr;
+  int32_t st = fetch_number(*slot, *record_number, &length, &words);
+  if (st == 0) st = Layout::read(*slot, length, words, record);
   *status = st;
 }
 

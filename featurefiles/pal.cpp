@@ -8,17 +8,19 @@
 // always double precision, holding at most 10,000 triples (one block) at a
 // time: reads and writes move the box, the count and the first block, and
 // the further blocks of a longer record go through the block routines
-// palrdm_ and palwtm_ on the record the handle started last (the piecewise
-// record calls of qxbase: vrd3_/vrdr3_/vrdr4_, vwrt3_/vwrtr3_/vwrtm3_/vwrtr4_).
+// palrdm_ and palwtm_ on the record the handle started last (the record
+// calls of qxbase: vrdw_/vrdrw_ start a record and fetch its header and
+// first block in one call, vrdr4_ reads a further block,
+// vwrt3_/vwrtr3_/vwrtm3_/vwrtr4_ write piecewise).
 //
 // State: the PAL handle table of the feature-class file model (handles
 // 201..260) with one field of its own per handle, the continuation flag
 // (-1 after palrd_ returned only the first block of a longer record and
 // before any block read; palrd_ then reads the rest of that record before it
 // moves on), and PALREC, the library's one shared PAL record.  Each handle's
-// work record carries the single-precision box and triples between the file
-// and the caller (at most 5 + 30,000 words), so a transfer allocates nothing
-// in steady state.
+// work record carries the header and first block read (at most 9 + 30,000
+// words) and the single-precision box and triples written, so a transfer
+// allocates nothing in steady state.
 //
 // Fixed limits: 10,000 triples per transfer (the size of PALREC, whose slot
 // layout the polygon routines of other layers rely on).  A stored record
@@ -125,31 +127,31 @@ int32_t block_size(int32_t n, int32_t b) {
 
 // ---- reading -----------------------------------------------------------------------
 
-// Reads the record just started on the slot's channel (`length` words) into
-// the caller's record: box, full count, triples 1..min(n, 10,000).  The
-// header is read and checked first, so that a short or inconsistent record
-// leaves the caller's record untouched (kBadRecord).  n receives the count.
-int32_t read_started(Slot &slot, int32_t length, void *record, int32_t *n) {
-  const int32_t ch = slot.channel;
+// The words of a record that a read fetches: the header and the first
+// block of triples.
+int32_t fetch_limit(bool is_double) {
+  return head_words(is_double) + kTripleWords * kBlockTriples;
+}
+
+// Converts a fetched record (`length` words stored, its first words in
+// `words`) into the caller's record: box, full count, triples 1..min(n,
+// 10,000).  The header is checked first, so that a short or inconsistent
+// record leaves the caller's record untouched (kBadRecord).  n receives the
+// count.
+int32_t read_fetched(const Slot &slot, int32_t length, const void *words, void *record,
+                     int32_t *n) {
   const bool is_double = slot.is_double();
   const int32_t head = head_words(is_double);
   if (length < head) return kBadRecord;
-  alignas(8) int32_t header[kHeadDouble];
-  if (int32_t st = read_words(ch, 1, head, header)) return st;
-  int_to_native(header + head - 1, 1, slot);
-  const int32_t count = header[head - 1];
+  const auto *in = static_cast<const int32_t *>(words);
+  int32_t count = 0;
+  ints_to_native(in + head - 1, &count, 1, slot);
   if (stored_words(count, is_double) != length) return kBadRecord;
-  const int32_t t = std::min(count, kBlockTriples);
-  if (t > 0) {
-    if (int32_t st = read_words(ch, head + 1, kTripleWords * t, slots(record))) return st;
-    int_to_native(slots(record), kTripleWords * t, slot);
-  }
-  if (is_double) {
-    double_to_native(header, kBoxValues, slot);
-    std::memcpy(record, header, kBoxValues * sizeof(double));
-  } else {
-    widen_to_native(header, record, kBoxValues, slot);
-  }
+  ints_to_native(in + head, slots(record), kTripleWords * std::min(count, kBlockTriples), slot);
+  if (is_double)
+    doubles_to_native(in, record, kBoxValues, slot);
+  else
+    widen_to_native(in, record, kBoxValues, slot);
   set_count(record, count);
   *n = count;
   return 0;
@@ -369,8 +371,9 @@ extern "C" void palrd2_(const int32_t *handle, int32_t *recno, void *record, int
     int32_t number = 0;
     int32_t length = 0;
     int32_t n = 0;
-    int32_t st = start_next(slot->channel, &number, &length);
-    if (st == 0) st = read_started(*slot, length, record, &n);
+    const void *words = nullptr;
+    int32_t st = fetch_next(*slot, &number, &length, &words, fetch_limit(slot->is_double()));
+    if (st == 0) st = read_fetched(*slot, length, words, record, &n);
     if (st == 0) {
       *recno = number;
       if (n > kBlockTriples) flag = kContinues;
@@ -386,8 +389,10 @@ extern "C" void palrdr2_(const int32_t *handle, const int32_t *recno, void *reco
     if (slot == nullptr) return;
     int32_t length = 0;
     int32_t n = 0;
-    int32_t st = start_number(slot->channel, *recno, &length);
-    if (st == 0) st = read_started(*slot, length, record, &n);
+    const void *words = nullptr;
+    int32_t st =
+        fetch_number(*slot, *recno, &length, &words, fetch_limit(slot->is_double()));
+    if (st == 0) st = read_fetched(*slot, length, words, record, &n);
     *status = st;
   });
 }

@@ -52,6 +52,26 @@ class RecordStore {
   // Reads `count` words from word `first` (from 0) of present record n.
   // The caller has checked the range.  False on a failed read.
   virtual bool read(int32_t n, int64_t first, int64_t count, void *out) = 0;
+  // The start of a read in one step: record n's length (as length()) and,
+  // when it is present, its first min(length, capacity) words into out;
+  // `read_ok` false when those words could not be read.  A flavour whose
+  // index answers the length and the place of a record at once overrides
+  // it.
+  virtual int32_t length_and_words(int32_t n, int32_t capacity, void *out, bool &read_ok) {
+    const int32_t len = length(n);
+    const int32_t count = len < capacity ? len : capacity;
+    read_ok = count <= 0 || (out != nullptr && read(n, 0, count, out));
+    return len;
+  }
+  // The same for the first present record above `after`: its number (0
+  // when there is none, then nothing else is set) and its length.
+  virtual int32_t next_and_words(int32_t after, int32_t capacity, void *out, int32_t &length,
+                                 bool &read_ok) {
+    const int32_t n = next_present(after);
+    if (n != 0) length = length_and_words(n, capacity, out, read_ok);
+    return n;
+  }
+
   // Writes record n whole with `length` words; null words write zeros (a
   // record started for piecewise writing).  False on a failed write.
   virtual bool put(int32_t n, int32_t length, const void *words) = 0;

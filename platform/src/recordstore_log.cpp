@@ -121,8 +121,17 @@ class Index {
     return s == nullptr || s->len == kDeleted ? nullptr : s;
   }
 
-  // The slot of n, made (absent) when the index has none.
+  // The slot of n, made (absent) when the index has none.  A dense page
+  // answers here; the rest of the work is out of line.
   Slot &at(int32_t n) {
+    const auto p = static_cast<std::size_t>(n) >> kPageBits;
+    if (p < pages_.size() && pages_[p].dense) [[likely]]
+      return (*pages_[p].dense)[static_cast<uint16_t>(n & (kPageSlots - 1))];
+    return at_sparse(n);
+  }
+
+ private:
+  [[gnu::noinline]] Slot &at_sparse(int32_t n) {
     const auto p = static_cast<std::size_t>(n) >> kPageBits;
     if (p >= pages_.size()) pages_.resize(p + 1);
     Page &page = pages_[p];
@@ -151,8 +160,11 @@ class Index {
     return (*page.dense)[k];
   }
 
-  // First present number in (after, limit]; 0 when none.
-  int32_t next(int32_t after, int32_t limit) const {
+ public:
+
+  // First present number in (after, limit]; 0 when none.  `found`, when
+  // given, receives its slot.
+  int32_t next(int32_t after, int32_t limit, const Slot **found = nullptr) const {
     int64_t n = int64_t(after) + 1;
     if (n < 1) n = 1;
     while (n <= limit) {
@@ -161,12 +173,19 @@ class Index {
       const Page &page = pages_[p];
       const int64_t base = int64_t(p) << kPageBits;
       const auto from = static_cast<uint16_t>(n - base);
+      const Slot *s = nullptr;
       if (page.dense) {
-        for (int32_t k = from; k < kPageSlots; ++k)
-          if ((*page.dense)[k].len != kDeleted) return base + k <= limit ? static_cast<int32_t>(base + k) : 0;
+        for (int32_t k = from; k < kPageSlots && s == nullptr; ++k)
+          if ((*page.dense)[k].len != kDeleted) s = &(*page.dense)[k];
       } else if (page.sparse) {
-        for (auto it = lower(*page.sparse, from); it != page.sparse->end(); ++it)
-          if (it->len != kDeleted) return base + it->key <= limit ? static_cast<int32_t>(base + it->key) : 0;
+        for (auto it = lower(*page.sparse, from); it != page.sparse->end() && s == nullptr; ++it)
+          if (it->len != kDeleted) s = &*it;
+      }
+      if (s != nullptr) {
+        const int64_t found_n = page.dense ? base + (s - page.dense->data()) : base + s->key;
+        if (found_n > limit) return 0;
+        if (found != nullptr) *found = s;
+        return static_cast<int32_t>(found_n);
       }
       n = base + kPageSlots;
     }
@@ -270,6 +289,25 @@ class LogStore final : public RecordStore {
     return log_.read(words_at + first * 4, count * 4, static_cast<char *>(out), words_at + int64_t(s->len) * 4);
   }
 
+  int32_t length_and_words(int32_t n, int32_t capacity, void *out, bool &read_ok) override {
+    if (n > highest_) return kPastEnd;
+    const Index::Slot *s = index_.find(n);
+    if (s == nullptr) return kAbsent;
+    read_ok = read_first(*s, capacity, out);
+    return s->len;
+  }
+
+  int32_t next_and_words(int32_t after, int32_t capacity, void *out, int32_t &length,
+                         bool &read_ok) override {
+    const Index::Slot *s = nullptr;
+    const int32_t n = index_.next(after, highest_, &s);
+    if (n != 0) {
+      length = s->len;
+      read_ok = read_first(*s, capacity, out);
+    }
+    return n;
+  }
+
   bool put(int32_t n, int32_t len, const void *words) override {
     if (!writable_ || log_.broken || n < 1 || len < 0) return false;
     const int64_t at = log_.end;
@@ -357,16 +395,19 @@ class LogStore final : public RecordStore {
   // Rebuilds the index from the log; kDamaged for any frame that is not
   // well-formed or does not fit the committed log.
   int32_t scan() {
-    std::vector<char> chunk(kBufferBytes);
+    // The log is read in chunks of up to a buffer, never cleared first:
+    // each read fills what is looked at.
+    const int64_t chunk_size = std::min<int64_t>(int64_t(kBufferBytes), log_.end - kHeaderBytes);
+    const std::unique_ptr<char[]> chunk(new char[static_cast<std::size_t>(std::max<int64_t>(chunk_size, 1))]);
     int64_t chunk_at = 0, chunk_len = 0;
     for (int64_t pos = kHeaderBytes; pos < log_.end;) {
       if (log_.end - pos < kFrameBytes) return kDamaged;
       if (pos < chunk_at || pos + kFrameBytes > chunk_at + chunk_len) {
         chunk_at = pos;
-        chunk_len = std::min<int64_t>(int64_t(chunk.size()), log_.end - pos);
-        if (!pread_all(log_.fd.get(), chunk.data(), static_cast<std::size_t>(chunk_len), pos)) return kRefused;
+        chunk_len = std::min<int64_t>(chunk_size, log_.end - pos);
+        if (!pread_all(log_.fd.get(), chunk.get(), static_cast<std::size_t>(chunk_len), pos)) return kRefused;
       }
-      const char *f = chunk.data() + (pos - chunk_at);
+      const char *f = chunk.get() + (pos - chunk_at);
       const int32_t n = get_le32(f), len = get_le32(f + 4);
       if (static_cast<uint32_t>(get_le32(f + 8)) != frame_check(n, len)) return kDamaged;
       if (n < 1 || len < kDeleted) return kDamaged;
@@ -390,6 +431,17 @@ class LogStore final : public RecordStore {
     }
     highest_ = index_.last_at_or_below(highest_);
     return 0;
+  }
+
+  // The first min(length, capacity) words of the record whose newest frame
+  // is s; nothing to read is a success.
+  bool read_first(const Index::Slot &s, int32_t capacity, void *out) {
+    const int32_t count = std::min(s.len, capacity);
+    if (count <= 0) return true;
+    if (out == nullptr || log_.broken) return false;
+    const int64_t words_at = s.frame + kFrameBytes;
+    return log_.read(words_at, int64_t(count) * 4, static_cast<char *>(out),
+                     words_at + int64_t(s.len) * 4);
   }
 
   void forget(const Index::Slot &s) {

@@ -9,7 +9,17 @@ namespace qxb::recordstore {
 
 namespace {
 constexpr int64_t kOnwardGap = 64;  // bytes between records that still count as reading on
+constexpr std::size_t kFirstAppendBytes = 64u << 10;  // the append buffer's first storage
 }  // namespace
+
+void StoreFile::AppendBuffer::grow(std::size_t need) {
+  std::size_t capacity = std::max(capacity_ * 2, kFirstAppendBytes);
+  while (capacity < need) capacity *= 2;
+  std::unique_ptr<char[]> bytes(new char[capacity]);
+  if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
+}
 
 bool StoreFile::append(const char *head, int64_t head_bytes, const char *words, int64_t body) {
   const int64_t total = head_bytes + body;
@@ -18,11 +28,12 @@ bool StoreFile::append(const char *head, int64_t head_bytes, const char *words, 
     return false;
   }
   if (total <= int64_t(kBufferBytes)) {
-    append_.insert(append_.end(), head, head + head_bytes);
+    char *at = append_.extend(static_cast<std::size_t>(total));
+    if (head_bytes > 0) std::memcpy(at, head, static_cast<std::size_t>(head_bytes));
     if (words != nullptr)
-      append_.insert(append_.end(), words, words + body);
+      std::memcpy(at + head_bytes, words, static_cast<std::size_t>(body));
     else
-      append_.resize(append_.size() + static_cast<std::size_t>(body), '\0');
+      std::memset(at + head_bytes, 0, static_cast<std::size_t>(body));
     end += total;
     return true;
   }
@@ -61,7 +72,7 @@ char *StoreFile::buffered(int64_t pos, int64_t n) {
   return append_.data() + at;
 }
 
-bool StoreFile::read(int64_t pos, int64_t n, char *out, int64_t span_end) {
+bool StoreFile::read_beyond_window(int64_t pos, int64_t n, char *out, int64_t span_end) {
   // The part already in the file.
   if (pos < disk_end) {
     const int64_t part = std::min(n, disk_end - pos);
@@ -130,7 +141,7 @@ bool StoreFile::write(int64_t pos, int64_t n, const char *in) {
 
 bool StoreFile::drop_tail(int64_t at) {
   if (at >= disk_end) {
-    append_.resize(static_cast<std::size_t>(at - disk_end));
+    append_.shrink(static_cast<std::size_t>(at - disk_end));
   } else {
     if (!flush_append()) {
       broken = true;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,7 +44,14 @@ struct StoreFile {
   // the record being read ends: a read that starts a new window loads the
   // record to its end and no more, so that reads by number pull in only
   // their own record.
-  bool read(int64_t pos, int64_t n, char *out, int64_t span_end = 0);
+  bool read(int64_t pos, int64_t n, char *out, int64_t span_end = 0) {
+    // Most reads lie in the read window: copied here, without a call.
+    if (pos >= window_at_ && pos + n <= window_at_ + int64_t(window_.size) && pos + n <= disk_end) {
+      std::memcpy(out, window_.data() + (pos - window_at_), static_cast<std::size_t>(n));
+      return true;
+    }
+    return read_beyond_window(pos, n, out, span_end);
+  }
 
   // Overwrites n bytes at pos, in the file or the append buffer; false on
   // bytes past the end, and with broken set on a failed write.
@@ -65,12 +73,38 @@ struct StoreFile {
   bool broken = false;  // a write failed: nothing more is written
 
  private:
+  bool read_beyond_window(int64_t pos, int64_t n, char *out, int64_t span_end);
   bool read_disk(int64_t pos, int64_t n, char *out, int64_t span_end);
   // The buffered bytes [pos, pos + n), pos at or past disk_end; null when
   // they are not all in the append buffer.
   char *buffered(int64_t pos, int64_t n);
 
-  std::vector<char> append_;  // bytes from disk_end to end
+  // The bytes appended and not yet written, in storage grown twofold up to
+  // the buffer size and never cleared: each append fills what it adds.
+  class AppendBuffer {
+   public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    char *data() { return bytes_.get(); }
+    void clear() { size_ = 0; }
+    void shrink(std::size_t n) {
+      if (n < size_) size_ = n;
+    }
+    // Room for n more bytes at the end; their place.
+    char *extend(std::size_t n) {
+      if (size_ + n > capacity_) grow(size_ + n);
+      char *at = bytes_.get() + size_;
+      size_ += n;
+      return at;
+    }
+
+   private:
+    void grow(std::size_t need);
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+  AppendBuffer append_;  // bytes from disk_end to end
   // Bytes of the file read ahead, grown without being cleared: every load
   // overwrites what it holds.
   struct Window {

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -106,10 +107,14 @@ std::string_view path_of(const int32_t *channel) {
 }
 
 // An injected failure of a channel routine; the channel's path is looked up
-// only while a test has armed one.
-std::optional<int32_t> injected(std::string_view routine, const int32_t *channel) {
-  if (!fault::g_armed) return std::nullopt;
+// only while a test has armed one, out of the way of the routines' own code.
+[[gnu::noinline]] std::optional<int32_t> injected_armed(std::string_view routine,
+                                                        const int32_t *channel) {
   return fault::check(routine, path_of(channel));
+}
+inline std::optional<int32_t> injected(std::string_view routine, const int32_t *channel) {
+  if (!fault::g_armed) [[likely]] return std::nullopt;
+  return injected_armed(routine, channel);
 }
 
 // Resolves an existing regular file: 0, kMissing, kAmbiguous.
@@ -566,6 +571,65 @@ void vrdr4_(const int32_t *channel, const int32_t *first, const int32_t *count, 
   if (*count > 0 && (buffer == nullptr || !c->store->read(c->reading, *first - 1, *count, buffer)))
     return set(status, kFailed);
   set(status, kOk);
+}
+
+namespace {
+
+// The first min(length, capacity) words of record n, just started on the
+// channel, into the buffer: the read of vrdw_ and vrdrw_, counted as the
+// vrdr4_ it stands for.
+int32_t read_first_words(Channel &c, const int32_t *channel, int32_t n, int32_t length,
+                         int32_t capacity, void *buffer) {
+  const int32_t count = std::min(length, capacity);
+  if (count <= 0) return kOk;
+  if (auto f = injected("vrdr4_", channel)) return *f;
+  if (buffer == nullptr || !c.store->read(n, 0, count, buffer)) return kFailed;
+  return kOk;
+}
+
+}  // namespace
+
+// vrdw_: vrd3_ and vrdr4_ of the record's first words in one call (see
+// vfile.h).  The store finds the record and reads its words in one step;
+// while a test has armed failures the steps are taken one by one, so that
+// the word read counts as a vrdr4_.
+void vrdw_(const int32_t *channel, int32_t *record, void *buffer, const int32_t *capacity,
+           int32_t *length, int32_t *status) {
+  if (auto f = injected("vrd3_", channel)) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || capacity == nullptr || *capacity < 0) return set(status, kBad);
+  int32_t len = 0;
+  bool ok = true;
+  const bool armed = fault::g_armed;
+  const int32_t n = armed ? c->store->next_present(c->position)
+                          : c->store->next_and_words(c->position, *capacity, buffer, len, ok);
+  if (n == 0) return set(status, kMissing);
+  if (armed) len = c->store->length(n);
+  c->position = c->reading = n;
+  set(record, n);
+  set(length, len);
+  if (armed) return set(status, read_first_words(*c, channel, n, len, *capacity, buffer));
+  set(status, ok ? kOk : kFailed);
+}
+
+// vrdrw_: vrdr3_ and vrdr4_ of the record's first words in one call, as
+// vrdw_ does.
+void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer, const int32_t *capacity,
+            int32_t *length, int32_t *status) {
+  if (auto f = injected("vrdr3_", channel)) return set(status, *f);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1 || capacity == nullptr || *capacity < 0)
+    return set(status, kBad);
+  const int32_t n = *record;
+  bool ok = true;
+  const bool armed = fault::g_armed;
+  const int32_t len =
+      armed ? c->store->length(n) : c->store->length_and_words(n, *capacity, buffer, ok);
+  if (len < 0) return set(status, len == recordstore::kPastEnd ? kMissing : kAmbiguous);
+  c->position = c->reading = n;
+  set(length, len);
+  if (armed) return set(status, read_first_words(*c, channel, n, len, *capacity, buffer));
+  set(status, ok ? kOk : kFailed);
 }
 
 namespace {

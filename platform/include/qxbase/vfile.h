@@ -72,6 +72,23 @@ QXB_API void vrd3_(const int32_t *channel, int32_t *record, int32_t *length, int
 QXB_API void vrdr3_(const int32_t *channel, const int32_t *record, int32_t *length, int32_t *status);
 QXB_API void vrdr4_(const int32_t *channel, const int32_t *first, const int32_t *count, void *buffer,
                     int32_t *status);
+/* vrdw_(channel, record number out, buffer out, capacity in words, length
+ * out, status out): starts reading the next present record in sequence, as
+ * vrd3_ does, and reads its first min(length, capacity) words into the
+ * buffer, as vrdr4_ of those words would, in one call.  A record longer
+ * than the capacity stays started: vrdr4_ reads the rest.  For injected
+ * failures it counts as the vrd3_ and (when it reads words) the vrdr4_ it
+ * stands for.  Status: an injected failure; -3 unknown channel or a
+ * negative capacity; -1 no record left; -4 a failed read, the record
+ * started all the same (record number and length are set).
+ * vrdrw_(channel, record number, buffer out, capacity, length out, status
+ * out): the same for record n, as vrdr3_ and vrdr4_ would.  Status: an
+ * injected failure; -3 unknown channel, n below 1 or a negative capacity;
+ * -1 n past the highest record; -2 no entry for n; -4 a failed read. */
+QXB_API void vrdw_(const int32_t *channel, int32_t *record, void *buffer, const int32_t *capacity,
+                   int32_t *length, int32_t *status);
+QXB_API void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer,
+                    const int32_t *capacity, int32_t *length, int32_t *status);
 QXB_API void vwrt3_(const int32_t *channel, int32_t *record, const int32_t *length, int32_t *status);
 QXB_API void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_t *length,
                      int32_t *status);

@@ -1,0 +1,165 @@
+// vrdw_ and vrdrw_: starting a record and reading its first words in one
+// call gives what vrd3_ / vrdr3_ followed by vrdr4_ give, whatever the
+// capacity, for records in the file and still in the append buffer; the
+// record stays started, so vrdr4_ reads the rest; statuses and injected
+// failures are those of the calls it stands for.
+#include <random>
+
+#include "qxbase/testing.hpp"
+#include "support/qxtest.hpp"
+#include "vfile_support.hpp"
+
+namespace {
+
+using vtest::Words;
+
+class VFileFetchTest : public qxtest::Test {};
+
+constexpr int32_t kUntouched = 0x55555555;  // buffer words a read must not reach
+
+struct Fetch {
+  int32_t status = 99;
+  int32_t record = -9;
+  int32_t length = -9;
+  Words buffer;  // capacity + 2 words: what was read, then untouched words
+};
+
+// One vrdw_ (n == 0) or vrdrw_ (n != 0) with the given capacity.
+Fetch fetch(int32_t ch, int32_t n, int32_t capacity) {
+  Fetch f;
+  f.buffer.assign(std::size_t(std::max(capacity, 0)) + 2, kUntouched);
+  if (n == 0) {
+    vrdw_(&ch, &f.record, f.buffer.data(), &capacity, &f.length, &f.status);
+  } else {
+    vrdrw_(&ch, &n, f.buffer.data(), &capacity, &f.length, &f.status);
+    f.record = n;
+  }
+  return f;
+}
+
+// The same through the step-by-step calls.
+Fetch by_steps(int32_t ch, int32_t n, int32_t capacity) {
+  Fetch f;
+  f.buffer.assign(std::size_t(std::max(capacity, 0)) + 2, kUntouched);
+  if (n == 0) {
+    vrd3_(&ch, &f.record, &f.length, &f.status);
+  } else {
+    vrdr3_(&ch, &n, &f.length, &f.status);
+    f.record = n;
+  }
+  const int32_t count = std::min(f.length, capacity), first = 1;
+  if (f.status == 0 && count > 0) vrdr4_(&ch, &first, &count, f.buffer.data(), &f.status);
+  return f;
+}
+
+void expect_same(const Fetch &got, const Fetch &want) {
+  EXPECT_EQ(got.status, want.status);
+  if (want.status != 0 && want.status != -4) return;
+  EXPECT_EQ(got.record, want.record);
+  EXPECT_EQ(got.length, want.length);
+  EXPECT_EQ(got.buffer, want.buffer);
+}
+
+TEST_F(VFileFetchTest, FetchesAgreeWithStartingAndReadingWordsOnRandomFiles) {
+  std::mt19937 rng(21);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const std::string a = tmp / ("a" + std::to_string(round)), b = tmp / ("b" + std::to_string(round));
+    int32_t ca = 0, cb = 0;
+    ASSERT_EQ(vtest::create(a, ca), 0);
+    ASSERT_EQ(vtest::create(b, cb), 0);
+    // Records of 0..3000 words (some beyond the first window load), gaps
+    // and deletions; the odd rounds read them still in the append buffer.
+    for (int32_t n = 1; n <= 300; ++n) {
+      if (rng() % 7 == 0) continue;
+      Words w(rng() % 5 == 0 ? rng() % 3001 : rng() % 40);
+      for (auto &x : w) x = int32_t(rng());
+      vtest::put(ca, n, w);
+      vtest::put(cb, n, w);
+      if (rng() % 11 == 0) {
+        int32_t st = 0;
+        vdelr_(&ca, &n, &st);
+        vdelr_(&cb, &n, &st);
+      }
+    }
+    if (round % 2 == 0) {
+      vtest::close(ca);
+      vtest::close(cb);
+      ASSERT_EQ(vtest::open(a, ca, 1), 0);
+      ASSERT_EQ(vtest::open(b, cb, 1), 0);
+    }
+    for (int step = 0; step < 600; ++step) {
+      const int32_t capacity = int32_t(rng() % 3) == 0 ? 0 : int32_t(rng() % 3100);
+      const int32_t n = rng() % 3 == 0 ? 0 : int32_t(rng() % 305);  // 0: the next one
+      SCOPED_TRACE(testing::Message() << "record " << n << " capacity " << capacity);
+      expect_same(fetch(ca, n, capacity), by_steps(cb, n, capacity));
+    }
+    vtest::close(ca);
+    vtest::close(cb);
+  }
+}
+
+TEST_F(VFileFetchTest, ALongerRecordStaysStartedForTheRestOfItsWords) {
+  const std::string path = tmp / "long";
+  int32_t ch = 0;
+  ASSERT_EQ(vtest::create(path, ch), 0);
+  vtest::append(ch, {1, 2, 3, 4, 5});
+  vtest::append(ch, {6});
+  const Fetch f = fetch(ch, 0, 2);
+  ASSERT_EQ(f.status, 0);
+  EXPECT_EQ(f.record, 1);
+  EXPECT_EQ(f.length, 5);
+  EXPECT_EQ(f.buffer, (Words{1, 2, kUntouched, kUntouched}));
+  Words rest(3);
+  const int32_t first = 3, count = 3;
+  int32_t st = 99;
+  vrdr4_(&ch, &first, &count, rest.data(), &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(rest, (Words{3, 4, 5}));
+  EXPECT_EQ(fetch(ch, 0, 8).record, 2) << "the read position moved on";
+  EXPECT_EQ(fetch(ch, 0, 8).status, -1);
+  vtest::close(ch);
+}
+
+TEST_F(VFileFetchTest, StatusesAreThoseOfTheCallsAFetchStandsFor) {
+  const std::string path = tmp / "statuses";
+  int32_t ch = 0;
+  ASSERT_EQ(vtest::create(path, ch), 0);
+  vtest::append(ch, {1});
+  vtest::put(ch, 3, {3});
+  const int32_t unknown = ch + 17;
+  EXPECT_EQ(fetch(unknown, 0, 4).status, -3);
+  EXPECT_EQ(fetch(unknown, 1, 4).status, -3);
+  EXPECT_EQ(fetch(ch, 0, -1).status, -3) << "a negative capacity";
+  EXPECT_EQ(fetch(ch, 1, -1).status, -3);
+  EXPECT_EQ(fetch(ch, -2, 4).status, -3) << "n below 1";
+  EXPECT_EQ(fetch(ch, 2, 4).status, -2) << "no entry";
+  EXPECT_EQ(fetch(ch, 4, 4).status, -1) << "past the highest record";
+  int32_t n = 1, capacity = 1, length = 0, st = 99;
+  vrdrw_(&ch, &n, nullptr, &capacity, &length, &st);
+  EXPECT_EQ(st, -4) << "no buffer for the words";
+  vtest::close(ch);
+}
+
+TEST_F(VFileFetchTest, AnInjectedFailureOfTheWordReadStillStartsTheRecord) {
+  const std::string path = tmp / "faults";
+  int32_t ch = 0;
+  ASSERT_EQ(vtest::create(path, ch), 0);
+  vtest::append(ch, {1, 2});
+  vtest::append(ch, {3});
+  qxb::testing::fail_call("vrdr4_", 1, -4);
+  const Fetch failed = fetch(ch, 0, 8);
+  EXPECT_EQ(failed.status, -4);
+  EXPECT_EQ(failed.record, 1);
+  EXPECT_EQ(failed.length, 2);
+  EXPECT_EQ(failed.buffer[0], kUntouched);
+  const Fetch next = fetch(ch, 0, 8);
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.record, 2);
+  qxb::testing::fail_call("vrd3_", 1, -3);
+  EXPECT_EQ(fetch(ch, 0, 8).status, -3);
+  qxb::testing::clear_faults();
+  vtest::close(ch);
+}
+
+}  // namespace
