@@ -40,6 +40,33 @@ inline Box of_pairs(std::span<const double> xy) {
   return b;
 }
 
+// The bounds of of_pairs, found with two running boxes over alternate pairs
+// and merged at the end, so that twice as many comparisons go on at once.
+// Only the sign of a zero bound may differ from of_pairs (the first of equal
+// values is not always the one kept): for boxes that are only compared.
+// The same comparisons otherwise, so a NaN never replaces a bound.
+inline Box extent_of_pairs(std::span<const double> xy) {
+  Box b{xy[0], xy[1], xy[0], xy[1]};
+  Box c = b;
+  auto take = [](Box &box, double x, double y) {
+    box[0] = x < box[0] ? x : box[0];
+    box[2] = x > box[2] ? x : box[2];
+    box[1] = y < box[1] ? y : box[1];
+    box[3] = y > box[3] ? y : box[3];
+  };
+  std::size_t i = 2;
+  for (; i + 3 < xy.size(); i += 4) {
+    take(b, xy[i], xy[i + 1]);
+    take(c, xy[i + 2], xy[i + 3]);
+  }
+  if (i + 1 < xy.size()) take(b, xy[i], xy[i + 1]);
+  b[0] = c[0] < b[0] ? c[0] : b[0];
+  b[1] = c[1] < b[1] ? c[1] : b[1];
+  b[2] = c[2] > b[2] ? c[2] : b[2];
+  b[3] = c[3] > b[3] ? c[3] : b[3];
+  return b;
+}
+
 // Relation of b to a: 2 disjoint, 1 overlapping but b not inside a, 0 b
 // inside a (equal boxes included).  Closed intervals throughout.
 inline int32_t relation(const Box &a, const Box &b) {

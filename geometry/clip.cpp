@@ -70,6 +70,25 @@ int32_t clip_segment(double &x1, double &y1, double &x2, double &y2, const doubl
   }
 }
 
+// The last vertex of the run from vertex i on that lies beyond the side of
+// the box given by one bit of vertex i's outcode `code` (not 0).  Every
+// segment of the run has both ends beyond that side, so it is outside, as
+// its outcodes would decide; one comparison a vertex finds it.  A NaN ends
+// the run, as it fails the comparison.
+int32_t run_beyond(const double *xy, int32_t i, int32_t count, int32_t code, const double *box) {
+  int32_t j = i;
+  if (code & kLeft) {
+    while (j + 1 < count && xy[2 * j + 2] < box[0]) ++j;
+  } else if (code & kRight) {
+    while (j + 1 < count && xy[2 * j + 2] > box[2]) ++j;
+  } else if (code & kBelow) {
+    while (j + 1 < count && xy[2 * j + 3] < box[1]) ++j;
+  } else {
+    while (j + 1 < count && xy[2 * j + 3] > box[3]) ++j;
+  }
+  return j;
+}
+
 void append_point(double x, double y, int32_t &nout, double *xs, double *ys) {
   if (nout > 0 && std::fabs(x - xs[nout - 1]) < kRepeatedPoint &&
       std::fabs(y - ys[nout - 1]) < kRepeatedPoint) {
@@ -112,7 +131,7 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
     // given, a box with swapped corners would call lines crossing it disjoint.
     const double clip[4] = {std::min(box[0], box[2]), std::min(box[1], box[3]),
                             std::max(box[0], box[2]), std::max(box[1], box[3])};
-    const qxf::box::Box line = qxf::box::of_pairs({xy, 2 * static_cast<std::size_t>(count)});
+    const qxf::box::Box line = qxf::box::extent_of_pairs({xy, 2 * static_cast<std::size_t>(count)});
     const int32_t rel = qxf::box::relation(qxf::box::load(clip), line);
     if (rel == 0) {
       *status = -1;
@@ -132,9 +151,20 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
     };
     // Each vertex's outcode is found once and carried to the next segment;
     // a segment with both ends inside, or both beyond one side, is decided
-    // by the codes alone, as the first step of clip_segment decides it.
+    // by the codes alone, as the first step of clip_segment decides it.  A
+    // run of segments beyond one side is passed over at one comparison a
+    // vertex (run_beyond).
     int32_t code_a = outcode(xy[0], xy[1], clip);
     for (int32_t i = 0; i + 1 < count; ++i) {
+      if (code_a != 0) {
+        const int32_t last = run_beyond(xy, i, count, code_a, clip);
+        if (last > i) {
+          i = last;
+          code_a = outcode(xy[2 * i], xy[2 * i + 1], clip);
+          open = false;
+          if (i + 1 >= count) break;
+        }
+      }
       double ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * i + 2], by = xy[2 * i + 3];
       const int32_t code_b = outcode(bx, by, clip);
       const bool outside = (code_a | code_b) != 0 &&

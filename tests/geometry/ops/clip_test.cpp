@@ -278,6 +278,64 @@ TEST_F(ClipTest, LinePiecesMatchGeosClipByRectangleOnRandomLines) {
   EXPECT_GT(clipped, 100);
 }
 
+// The pieces of a line built segment by segment from sgclip_, as boxclp_
+// promises them: a piece starts at a segment's clipped start and grows by
+// each next segment's clipped end while its segments end inside the box.
+Pieces pieces_by_segments(const std::vector<double> &xy, const double *box) {
+  Pieces p;
+  bool open = false;
+  for (size_t i = 0; i + 3 < xy.size(); i += 2) {
+    double c[4];
+    int32_t s = 7;
+    sgclip_(&xy[i], &xy[i + 1], &xy[i + 2], &xy[i + 3], box, &c[0], &c[1], &c[2], &c[3], &s);
+    if (s == 0) {
+      open = false;
+      continue;
+    }
+    if (open) {
+      ++p.table.back();
+    } else {
+      p.table.push_back(static_cast<int32_t>(p.out.size() / 2) + 1);
+      p.table.push_back(2);
+      p.out.insert(p.out.end(), {c[0], c[1]});
+    }
+    p.out.insert(p.out.end(), {c[2], c[3]});
+    open = clip_code(xy[i + 2], xy[i + 3], box) == 0;
+  }
+  return p;
+}
+
+TEST_F(ClipTest, LinePiecesAgreeWithSegmentBySegmentClippingOnWalksWithLongRunsOutside) {
+  std::mt19937 rng(7);
+  const double box[4] = {-3, -3, 3, 3};
+  int clipped = 0;
+  for (int round = 0; round < 300; ++round) {
+    // A walk that stays beyond one side for many vertices, touches the edges
+    // exactly (integer steps) and now and then has a NaN vertex.
+    std::vector<double> xy;
+    double x = int(rng() % 13) - 6.0, y = int(rng() % 13) - 6.0;
+    const int n = 2 + int(rng() % 200);
+    for (int i = 0; i < n; ++i) {
+      const bool nan_x = round % 3 == 0 && rng() % 40 == 0;
+      const bool nan_y = round % 3 == 0 && rng() % 40 == 0;
+      xy.insert(xy.end(), {nan_x ? std::nan("") : x, nan_y ? std::nan("") : y});
+      x += int(rng() % 3) - 1.0;
+      y += int(rng() % 3) - 1.0;
+    }
+    const Pieces p = clip_line(xy, box, 1000, 10000);
+    if (p.status != 0) continue;
+    ++clipped;
+    const Pieces want = pieces_by_segments(xy, box);
+    ASSERT_EQ(p.table, want.table) << "round " << round;
+    ASSERT_EQ(p.out.size(), want.out.size()) << "round " << round;
+    for (size_t i = 0; i < p.out.size(); ++i) {
+      const bool same = p.out[i] == want.out[i] || (std::isnan(p.out[i]) && std::isnan(want.out[i]));
+      ASSERT_TRUE(same) << "round " << round << " at " << i;
+    }
+  }
+  EXPECT_GT(clipped, 150);
+}
+
 // A star-shaped ring about (cx, cy): simple, with vertices in angle order.
 std::vector<double> star(std::mt19937 &rng, int n, double cx, double cy, double rmax) {
   std::uniform_real_distribution<double> r(0.2 * rmax, rmax), a(0, 2 * M_PI);
