@@ -601,8 +601,9 @@ QXF_API void kltavo_(const char *cover, const int32_t *mode, int32_t *status, si
  * Coverage **"); else that of the last external table. */
 QXF_API void extavo_(const char *cover, int32_t *status, size_t cover_len);
 /* frffat_(table, coverage, kind, status): installs the table as the
- * coverage's PAT (kind 1 or 3; its data file, code 12, becomes the file of
- * code 18) or AAT (kind 2; code 15 becomes 19).  -1 when the table or its
+ * coverage's PAT (kind 1 or 3, and any kind other than 2; its data file,
+ * code 12, becomes the file of code 18) or AAT (kind 2; code 15 becomes
+ * 19).  -1 when the table or its
  * data file does not exist (nothing changed).  The old attribute table and
  * data file are kept aside until the new ones are in place and restored on
  * any failure (its status; nothing changed); 0. */

@@ -60,7 +60,10 @@ QXF_API void afcls_(const int32_t *unit);
  * KFILE (open, create, delete): 1 the coverage's file, 2 its alternate copy,
  * 3 the cover argument is a path (created single precision), 4 on create a
  * path in double precision, 5 and 6 further variants where the family has
- * them.  IOTYPE and KEEP go to qxbase unchanged.  KOPT (rename): 1 the
+ * them.  IOTYPE and KEEP go to qxbase unchanged (vopen_: IOTYPE 2 or more
+ * opens for update, any other value for reading; vcreat_: KEEP 2 creates
+ * only when no file of that name exists (-5 otherwise), any other value
+ * replaces one).  KOPT (rename): 1 the
  * alternate copy becomes the coverage's file, else the reverse.  Statuses:
  * 0 success; the base library's status from open, create, read, delete and
  * rename; -3 a handle outside 201..260 or not open; -4 a stored record whose
