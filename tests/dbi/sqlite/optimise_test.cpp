@@ -177,6 +177,19 @@ TEST_F(OptimiseTest, ASelectionSetLimitsTheKeysHandedOver) {
   bitcls_(&set);
 }
 
+TEST_F(OptimiseTest, ARecordThatCannotBeReadIsSkipped) {
+  // MAIN with a scratch, record 2 (key 40) deleted under it.
+  tavcls_(&main);
+  main = open(12, "MAIN").channel;
+  int32_t r = 2, st = 0;
+  tavdel_(&main, &r, &st);
+  ASSERT_EQ(st, 0);
+  item("S//NAME");
+  tavoptC(main, 0, 3);
+  ASSERT_EQ(spy.handed.size(), 1U);
+  EXPECT_EQ(spy.handed[0].numbers, (std::set<double>{5, 10, 20, 30, 50}));
+}
+
 TEST_F(OptimiseTest, NothingIsAskedWithoutRelatesHashStatusOrSelectedRecords) {
   tavoptC(main, 0, 3);  // no chain open yet
   EXPECT_EQ(spy.asked, 0);
