@@ -40,13 +40,13 @@ inline Box of_pairs(std::span<const double> xy) {
   return b;
 }
 
-// The bounds of of_pairs, found with two running boxes over alternate pairs
-// and merged at the end, so that twice as many comparisons go on at once.
-// Only the sign of a zero bound may differ from of_pairs (the first of equal
-// values is not always the one kept): for boxes that are only compared.
-// The same comparisons otherwise, so a NaN never replaces a bound.
-inline Box extent_of_pairs(std::span<const double> xy) {
-  Box b{xy[0], xy[1], xy[0], xy[1]};
+// Grows b, bounds found as of_pairs finds them, by the pairs xy: with two
+// running boxes over alternate pairs, merged at the end, so that twice as
+// many comparisons go on at once.  Only the sign of a zero bound may come
+// out otherwise than in of_pairs (the first of equal values is not always
+// the one kept): for boxes that are only compared.  The same comparisons
+// otherwise, so a NaN never replaces a bound.
+inline void extend_by_pairs(Box &b, std::span<const double> xy) {
   Box c = b;
   auto take = [](Box &box, double x, double y) {
     box[0] = x < box[0] ? x : box[0];
@@ -54,7 +54,7 @@ inline Box extent_of_pairs(std::span<const double> xy) {
     box[1] = y < box[1] ? y : box[1];
     box[3] = y > box[3] ? y : box[3];
   };
-  std::size_t i = 2;
+  std::size_t i = 0;
   for (; i + 3 < xy.size(); i += 4) {
     take(b, xy[i], xy[i + 1]);
     take(c, xy[i + 2], xy[i + 3]);
@@ -64,7 +64,6 @@ inline Box extent_of_pairs(std::span<const double> xy) {
   b[1] = c[1] < b[1] ? c[1] : b[1];
   b[2] = c[2] > b[2] ? c[2] : b[2];
   b[3] = c[3] > b[3] ? c[3] : b[3];
-  return b;
 }
 
 // Relation of b to a: 2 disjoint, 1 overlapping but b not inside a, 0 b

@@ -89,6 +89,27 @@ int32_t run_beyond(const double *xy, int32_t i, int32_t count, int32_t code, con
   return j;
 }
 
+// The relation of the line's extent to the box (box::relation), found over
+// growing prefixes of the line: once a prefix's extent overlaps the box
+// without lying inside it, so does the extent of the whole line, which
+// holds it (the comparisons that decide it only grow truer), and the rest
+// of the line need not be looked at.  A line that crosses the box is then
+// decided by the vertices up to its first crossing.
+constexpr std::size_t kPrefixPairs = 64;  // pairs between two decisions
+
+int32_t line_relation(const qxf::box::Box &box, const double *xy, int32_t count) {
+  const std::size_t values = 2 * static_cast<std::size_t>(count);
+  qxf::box::Box line{xy[0], xy[1], xy[0], xy[1]};
+  std::size_t at = 2;
+  for (;;) {
+    const std::size_t end = std::min(values, at + 2 * kPrefixPairs);
+    qxf::box::extend_by_pairs(line, {xy + at, end - at});
+    at = end;
+    const int32_t rel = qxf::box::relation(box, line);
+    if (rel == 1 || at == values) return rel;
+  }
+}
+
 void append_point(double x, double y, int32_t &nout, double *xs, double *ys) {
   if (nout > 0 && std::fabs(x - xs[nout - 1]) < kRepeatedPoint &&
       std::fabs(y - ys[nout - 1]) < kRepeatedPoint) {
@@ -131,8 +152,7 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
     // given, a box with swapped corners would call lines crossing it disjoint.
     const double clip[4] = {std::min(box[0], box[2]), std::min(box[1], box[3]),
                             std::max(box[0], box[2]), std::max(box[1], box[3])};
-    const qxf::box::Box line = qxf::box::extent_of_pairs({xy, 2 * static_cast<std::size_t>(count)});
-    const int32_t rel = qxf::box::relation(qxf::box::load(clip), line);
+    const int32_t rel = line_relation(qxf::box::load(clip), xy, count);
     if (rel == 0) {
       *status = -1;
       return;
@@ -153,7 +173,8 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
     // a segment with both ends inside, or both beyond one side, is decided
     // by the codes alone, as the first step of clip_segment decides it.  A
     // run of segments beyond one side is passed over at one comparison a
-    // vertex (run_beyond).
+    // vertex (run_beyond), and a run inside is copied at one outcode a
+    // vertex.
     int32_t code_a = outcode(xy[0], xy[1], clip);
     for (int32_t i = 0; i + 1 < count; ++i) {
       if (code_a != 0) {
@@ -164,6 +185,21 @@ void boxclp_(const int32_t *n, const double *xy, const double *box, const int32_
           open = false;
           if (i + 1 >= count) break;
         }
+      } else if (open) {
+        // A run of vertices inside extends the open piece at one outcode a
+        // vertex (both ends of each segment inside decide it); the point
+        // that would fill the output is left to the step below, which
+        // reports it.
+        int32_t j = i;
+        while (j + 1 < count && npts + 1 < max_pts && outcode(xy[2 * j + 2], xy[2 * j + 3], clip) == 0) {
+          out[2 * npts] = xy[2 * j + 2];
+          out[2 * npts + 1] = xy[2 * j + 3];
+          ++npts;
+          ++j;
+        }
+        pieces[2 * (np - 1) + 1] += j - i;
+        i = j;
+        if (i + 1 >= count) break;
       }
       double ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * i + 2], by = xy[2 * i + 3];
       const int32_t code_b = outcode(bx, by, clip);

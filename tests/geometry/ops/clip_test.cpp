@@ -1,6 +1,7 @@
 // Clipping to a box: outcodes, Cohen-Sutherland segments, the pieces of
 // boxclp_ with its capacities, the Liang-Barsky rings of clpbox_, and the
 // comparison with GEOS's clip by rectangle.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -309,12 +310,13 @@ TEST_F(ClipTest, LinePiecesAgreeWithSegmentBySegmentClippingOnWalksWithLongRunsO
   std::mt19937 rng(7);
   const double box[4] = {-3, -3, 3, 3};
   int clipped = 0;
+  int outcomes[3] = {0, 0, 0};  // inside, clipped, disjoint (lines without a NaN)
   for (int round = 0; round < 300; ++round) {
     // A walk that stays beyond one side for many vertices, touches the edges
     // exactly (integer steps) and now and then has a NaN vertex.
     std::vector<double> xy;
     double x = int(rng() % 13) - 6.0, y = int(rng() % 13) - 6.0;
-    const int n = 2 + int(rng() % 200);
+    const int n = round % 4 == 1 ? 2 + int(rng() % 8) : 2 + int(rng() % 400);
     for (int i = 0; i < n; ++i) {
       const bool nan_x = round % 3 == 0 && rng() % 40 == 0;
       const bool nan_y = round % 3 == 0 && rng() % 40 == 0;
@@ -323,6 +325,18 @@ TEST_F(ClipTest, LinePiecesAgreeWithSegmentBySegmentClippingOnWalksWithLongRunsO
       y += int(rng() % 3) - 1.0;
     }
     const Pieces p = clip_line(xy, box, 1000, 10000);
+    if (std::none_of(xy.begin(), xy.end(), [](double v) { return std::isnan(v); })) {
+      // The outcome from the whole line's extent: -1 inside, 1 disjoint.
+      double lo[2] = {xy[0], xy[1]}, hi[2] = {xy[0], xy[1]};
+      for (size_t i = 0; i < xy.size(); ++i) {
+        lo[i % 2] = std::min(lo[i % 2], xy[i]);
+        hi[i % 2] = std::max(hi[i % 2], xy[i]);
+      }
+      const bool inside = lo[0] >= box[0] && lo[1] >= box[1] && hi[0] <= box[2] && hi[1] <= box[3];
+      const bool disjoint = lo[0] > box[2] || lo[1] > box[3] || hi[0] < box[0] || hi[1] < box[1];
+      ASSERT_EQ(p.status, inside ? -1 : disjoint ? 1 : 0) << "round " << round;
+      ++outcomes[p.status + 1];
+    }
     if (p.status != 0) continue;
     ++clipped;
     const Pieces want = pieces_by_segments(xy, box);
@@ -334,6 +348,8 @@ TEST_F(ClipTest, LinePiecesAgreeWithSegmentBySegmentClippingOnWalksWithLongRunsO
     }
   }
   EXPECT_GT(clipped, 150);
+  EXPECT_GT(outcomes[0], 5);
+  EXPECT_GT(outcomes[2], 5);
 }
 
 // A star-shaped ring about (cx, cy): simple, with vertices in angle order.
