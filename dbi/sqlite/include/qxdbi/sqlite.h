@@ -31,8 +31,8 @@ extern "C" {
  * table (FEAT_Call), so that the relational interface reaches SQLite for
  * every DBMS database.  Call it after featinitC; calling it again does no
  * harm.  The hooks it does not serve keep their "no provider" behaviour.
- * Result: 1 when every routine was registered, 0 when the call table
- * refused one (the library not started). */
+ * The last featendC closes every SQLite connection.  Result: 1 when every
+ * routine was registered, 0 when the call registry refused one. */
 QXDBI_SQLITE_API int32_t qxdbi_sqlite_register(void);
 
 #ifdef __cplusplus
