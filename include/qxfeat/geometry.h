@@ -103,8 +103,6 @@ QXF_API int32_t pipoly_(const double *x, const double *y, const int32_t *n, cons
  * n < 2 the distance to vertex 1, seg = 0 and vertex 1 as the nearest point. */
 QXF_API double pldist_(const double *x, const double *y, const int32_t *n, const double *xy,
                        int32_t *seg, double *xn, double *yn);
-/* As pldist_, vertex k fetched as item k (x, y as two doubles) of the
- * memory list `list`. */
 /* pldist_ over a line held in a memory list: vertex k is item k, its x and
  * y as two 8-byte floats.  When the first vertex cannot be fetched, seg
  * stays 0 (the caller's signal), xn and yn are left alone and the result

@@ -64,31 +64,16 @@ QXF_API void tavxdl_(const int32_t *channel, const int32_t *descriptor, int32_t 
  * another item's current index replaces it, and the close of the table
  * channel closes it.  0 when the item has no current index (the cache
  * stays), the descriptor names no item, or the channel is outside 1..30 or
- * free.  A current index that does not open is the fatal "Error in opening
- * index file!" (tag "TAVXFN").  tavxfnC: the same, by value. */
-/* tavxfn_(channel, item descriptor (4 words), out MTREE channel): the
- * current index of the item, open read-only and cached on the channel.  The
- * cached index of the same item is given again without reopening; another
- * item's current index replaces it.  0 when the item has no current index
- * (the cache stays as it was), the descriptor names no item of the table,
- * or the channel is outside 1..30 or free.  A current index that does not
- * open as an MTREE is the fatal "Error in opening index file!" (TAVXFN). */
+ * free.  A current index that does not open as an MTREE is the fatal
+ * "Error in opening index file!" (tag "TAVXFN").  tavxfnC: the same, by
+ * value. */
 QXF_API void tavxfn_(const int32_t *channel, const int32_t *descriptor, int32_t *mtree);
 QXF_API void tavxfnC(int32_t channel, const int32_t *descriptor, int32_t *mtree);
-/* tavxcp_(from channel, to channel, status out): copies every current index
- * file of the source table to the same item numbers' index names of the
- * target; status 0 or the number of the first item whose copy failed. */
 /* tavxcp_(from channel, to channel, out status): copies the current index
  * file of every item of the source table byte for byte to the index name of
  * the same item number on the target channel.  Status 0, or the number of
  * the first item whose copy failed. */
 QXF_API void tavxcp_(const int32_t *from, const int32_t *to, int32_t *status);
-/* tavxtu_(channel A, channel B, table name, directory, status out): after B
- * was made from A, re-dates B's data file, then for every item indexed in
- * both deletes B's index ("Delete: %1%") when A's index is older than the
- * comparison file (the directory followed by the table name from its first
- * "."; A's data file when the name has no "." or that file is missing), else
- * re-dates it ("Update: %1%").  Status 0. */
 /* tavxtu_(channel A, channel B, table name (32), directory (255), out
  * status): after table B was made from table A, re-dates B's data file and
  * then, for every item whose index exists for both, deletes B's index
@@ -99,12 +84,6 @@ QXF_API void tavxcp_(const int32_t *from, const int32_t *to, int32_t *status);
  * only when A's index is current.  Status 0. */
 QXF_API void tavxtu_(const int32_t *a, const int32_t *b, const char *table, const char *dir,
                      int32_t *status, size_t table_len, size_t dir_len);
-/* tavxbd_(channel, table name, coverage path, status out): rebuilds every
- * existing index of the table (tvxitm_), logging "indexitem <table> <item>"
- * in the coverage's log with the notice "Rebuilding indexitem %1% %2% ".
- * Status 0; -1 after "Index item %1%, does not exist." (an item record whose
- * name does not look up).  A failed rebuild gives "Error building index",
- * leaves no file for that item, and the others go on. */
 /* tavxbd_(channel, table name, coverage path, out status): rebuilds in place
  * the index file of every item that has one (tvxitm_), logging "indexitem
  * <table> <item>" in the coverage's log and giving the notice "Rebuilding

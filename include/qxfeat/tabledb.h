@@ -23,8 +23,6 @@ extern "C" {
 
 /* ---- storage ------------------------------------------------------------- */
 
-/* Path of a named table's data file (an external table's real file);
- * status 0 or -1. */
 /* tavloc_(table name, tavo directory, owner prefix, path out, status out):
  * the path of a named table's data file, an external table's real data file
  * resolved.  Status 0; -1 when the owner's directory file cannot be opened
@@ -35,8 +33,6 @@ extern "C" {
 QXF_API void tavloc_(const char *name, const char *tavo_dir, const char *owner, char *path,
                      int32_t *status, size_t name_len, size_t tavo_dir_len, size_t owner_len,
                      size_t path_len);
-/* Storage-manager marker: tavasq_ result 1 marked, 0 not, -3 no directory
- * file or no such table; tavasf_ flag 1 sets, 0 clears, status 0 or -3. */
 /* tavasq_(table name, tavo directory, owner prefix, result out): 1 when the
  * table carries the storage-manager marker "VARDOMEX", 0 when it does not;
  * -3 with "Unable to open directory file %1%." (the directory-file path)
@@ -57,20 +53,14 @@ QXF_API void tavasf_(const char *name, const char *tavo_dir, const char *owner, 
 
 /* ---- storage formats: names, directory and items records ----------------- */
 
-/* Directory file of an owner: path (255) of the owner's directory file in
- * the tavo directory, owner field + ".dir" (8.3 style) or + "dr9" (long
- * style); an owner that cannot name a file gives a blank path.  Also sets
- * the external-path record length word (tavinf_ KODE 10) to 80. */
-/* tavbd0_(tavo directory, owner prefix, path out): the path of the owner's
- * directory file: the owner field + ".dir" (8.3 style) or + "dr9" (long
- * style) joined to the normalised tavo directory.  An owner field holding
- * anything but letters, digits, "_" and "$" gives a blank path.  Sets the
- * external-path record length word to 80 on every call. */
+/* tavbd0_(tavo directory, owner prefix, path out (255)): the path of the
+ * owner's directory file: the owner field + ".dir" (8.3 style) or + "dr9"
+ * (long style) joined to the normalised tavo directory.  An owner field
+ * holding anything but letters, digits, "_" and "$" gives a blank path.
+ * Sets the external-path record length word (tavinf_ KODE 10) to 80 on
+ * every call. */
 QXF_API void tavbd0_(const char *tavo_dir, const char *owner, char *path, size_t tavo_dir_len,
                      size_t owner_len, size_t path_len);
-/* Internal name (8) of directory record number + 1: the owner field and the
- * number with leading zeros, four digits when style83 is true (-1), three
- * otherwise; upper-cased.  An owner that cannot name a file gives blanks. */
 /* tavbp0_(owner prefix, style flag (true 8.3), number, internal name out (8)):
  * the owner field and the number with leading zeros, four digits in 8.3
  * style and three in long style, upper-cased.  The caller passes the
@@ -78,10 +68,7 @@ QXF_API void tavbd0_(const char *tavo_dir, const char *owner, char *path, size_t
  * a blank name. */
 QXF_API void tavbp0_(const char *owner, const int32_t *style83, const int32_t *number,
                      char *internal, size_t owner_len, size_t internal_len);
-/* Path (255) of a table file of the internal name: kind 1 data, 2 items,
- * 4 history, 5 save, 6 access; upper-cased as a whole.  Another kind, or an
- * internal name that cannot name a file, gives a blank path. */
-/* tavbf0_(internal name, tavo directory, kind, path out): the path of a
+/* tavbf0_(internal name, tavo directory, kind, path out (255)): the path of a
  * table file, kind 1 data, 2 items, 4 history, 5 save, 6 access, in the
  * directory's style, upper-cased as a whole.  A leading "VEK" of the internal
  * name is looked up as "vek" for the style.  Another kind, or an internal
@@ -89,12 +76,10 @@ QXF_API void tavbp0_(const char *owner, const int32_t *style83, const int32_t *n
  * blank path. */
 QXF_API void tavbf0_(const char *internal, const char *tavo_dir, const int32_t *kind, char *path,
                      size_t internal_len, size_t tavo_dir_len, size_t path_len);
-/* Naming style of a directory: decision -1 8.3 style, 0 long style.  The
- * answer is cached per directory for the process (50 entries, round robin);
- * resettavo83_ empties the cache. */
 /* tavo83_(owner (three characters), directory, decision out): -1 when the
  * directory uses the 8.3 style, 0 long style.  A directory seen before in
- * the process (normalised and upper-cased) answers from the style cache,
+ * the process (normalised and upper-cased) answers from the style cache
+ * (50 directories, replaced round robin; resettavo83_ empties it),
  * whatever the owner; otherwise owner + ".dir" present decides 8.3, owner +
  * "dr9" long, then a coverage directory of the workspace holding "TDENV",
  * "DENV." or "TIC.DBF" long, and finally the base library's default. */
@@ -102,21 +87,13 @@ QXF_API void tavo83_(const char *owner, const char *dir, int32_t *decision, size
                      size_t dir_len);
 /* resettavo83_(): empties the style cache. */
 QXF_API void resettavo83_(void);
-/* Opens a directory file (record length 380) with access 1 read or 2 read
- * and write, waiting on a busy file; unit out, status the open's (-1 for a
- * blank path).  Close the unit with iclose_. */
 /* tavod0_(path, access (1 read, 2 read and write), unit out, status out):
  * opens a directory file with record length 380, the busy-file wait set to
  * 60 and 2 for the open and back to 0 and 0 after it.  The status is the
- * open's; a blank path (an owner that cannot name a file) fails with -1. */
+ * open's; a blank path (an owner that cannot name a file) fails with -1.
+ * Close the unit with iclose_. */
 QXF_API void tavod0_(const char *path, const int32_t *access, int32_t *unit, int32_t *status,
                      size_t path_len);
-/* Searches the directory file open on unit for a table name (32): recno > 0
- * found, the 380-byte record in the buffer; otherwise minus the record
- * number where a new entry goes (the first free record, else one past the
- * last; -1 for an empty file).  Free records are skipped; a name written
- * entirely in lower case also finds its upper-cased form when nothing holds
- * it exactly. */
 /* tavscd_(unit, table name, record out (380 bytes), record number out): the
  * search of a directory file from record 1 on.  Free records are skipped.
  * The first record whose name equals the name (trailing blanks ignored) ends
@@ -131,13 +108,9 @@ QXF_API void tavod0_(const char *path, const int32_t *access, int32_t *unit, int
  * The buffer need not be aligned. */
 QXF_API void tavscd_(const int32_t *unit, const char *name, void *record, int32_t *recno,
                      size_t name_len);
-/* One record of a directory file (record length 380) or of an items file
- * (144) on unit, in native byte order in the caller's buffer of that many
- * bytes.  Status 0, the read's or write's failure status, or -1 (nothing
- * read or written) for a record length other than the kind's.  iwtdir_
- * stamps the record first (time of the write at offset 328, the process id
- * at 340 and 344), the stamps staying in the caller's record; the writes
- * leave the caller's record in native order. */
+/* The four record routines take a buffer of the kind's record length in
+ * native byte order; a record length other than the kind's (380, 144)
+ * gives -1 with nothing read or written. */
 /* irddir_(unit, record, record length (380), record number, status): reads
  * one directory record and, when the read succeeded, converts it to native
  * order.  The status is the read's. */
@@ -158,11 +131,7 @@ QXF_API void irditm_(const int32_t *unit, void *record, const int32_t *record_le
  * one item record in the file's order; the caller's copy stays native. */
 QXF_API void iwtitm_(const int32_t *unit, void *record, const int32_t *record_len,
                      const int32_t *recno, int32_t *status);
-/* External tables: tavnp0_ resolves a stored external path (in and out,
- * 255) against the tavo directory ("../" names a directory beside it);
- * tavxn0_ gives the stored form (80) of a real data-file path.  A path that
- * does not fit, or holds a control character, gives blanks. */
-/* tavnp0_(tavo directory, path in and out): a stored external path made
+/* tavnp0_(tavo directory, path in and out (255)): a stored external path made
  * usable: converted from the storage encoding, its separators normalised,
  * then a path beginning "../" joined without it to the parent of the tavo
  * directory and any other path joined to the tavo directory (an absolute
@@ -172,7 +141,7 @@ QXF_API void iwtitm_(const int32_t *unit, void *record, const int32_t *record_le
  * a control character, or a result that does not fit the field, gives a
  * blank path. */
 QXF_API void tavnp0_(const char *tavo_dir, char *path, size_t tavo_dir_len, size_t path_len);
-/* tavxn0_(tavo directory, path, stored form out): the external-path record
+/* tavxn0_(tavo directory, path, stored form out (80)): the external-path record
  * text of a real data file: directory and path lower-cased; when the file's
  * directory lies beside the tavo directory (the same parent), "../" + that
  * directory's name + "/" + file name, otherwise the whole path; "/" as the
@@ -182,10 +151,8 @@ QXF_API void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_
 
 /* ---- table paths and names ------------------------------------------------ */
 
-/* A table path split into tavo directory (255), owner prefix (8) and table
- * name (32 or 35); always fills the three. */
-/* tavpth_(table path, tavo directory out, owner prefix out, table name out):
- * splits a table path (forms above).  The text is first put into the host's
+/* tavpth_(table path, tavo directory out (255), owner prefix out (8), table
+ * name out (32 or 35)): splits a table path (forms above).  The text is first put into the host's
  * path form and upper-cased.  A text with "@" goes to the hook of slot 1
  * (zx_tavpth_f_) with the three outputs and three work texts; a status 0
  * from it stands, anything else (no provider: -1) parses the text like any
@@ -196,7 +163,6 @@ QXF_API void tavxn0_(const char *tavo_dir, const char *path, char *stored, size_
 QXF_API void tavpth_(const char *table_path, char *tavo_dir, char *owner, char *table,
                      size_t table_path_len, size_t tavo_dir_len, size_t owner_len,
                      size_t table_len);
-/* The tavo directory, owner ("vek") and upper-cased name of a coverage. */
 /* tavarc_(coverage path, tavo directory out, owner prefix out, coverage name
  * out): the tavo directory "TAVO" beside the coverage (in its workspace),
  * the owner "vek" and the coverage name (last component, upper-cased).  A
@@ -205,8 +171,6 @@ QXF_API void tavpth_(const char *table_path, char *tavo_dir, char *owner, char *
 QXF_API void tavarc_(const char *cover, char *tavo_dir, char *owner, char *cover_name,
                      size_t cover_len, size_t tavo_dir_len, size_t owner_len,
                      size_t cover_name_len);
-/* The attribute-table name of a coverage by feature class type; fatal for
- * an invalid type. */
 /* tavcov_(coverage name, feature class type, subclass, table name out): the
  * name of a coverage's attribute table: the upper-cased coverage name, "."
  * and the type's suffix in lower case ("pat", "aat", ...), followed by the
@@ -216,8 +180,6 @@ QXF_API void tavarc_(const char *cover, char *tavo_dir, char *owner, char *cover
  * output is then left as it was. */
 QXF_API void tavcov_(const char *cover, const int32_t *type, const char *subclass, char *table,
                      size_t cover_len, size_t subclass_len, size_t table_len);
-/* A companion name of a coverage by kind 1-18 (+10000: the "_TMP" form);
- * fatal for a bad kind or a name of more than 27 characters. */
 /* tavnam_(coverage name, kind, name out): a companion name of a coverage: the
  * coverage name and the kind's suffix (kinds 1-18: ".pat", ".aat", ".pat",
  * ".bnd", ".tic", ".code", ".prf", ".arf", ".xrf", ".trn", ".add", ".rej",
@@ -229,7 +191,6 @@ QXF_API void tavcov_(const char *cover, const int32_t *type, const char *subclas
  * so that the "_TMP" form never turns into the table's own name. */
 QXF_API void tavnam_(const char *cover, const int32_t *kind, char *name, size_t cover_len,
                      size_t name_len);
-/* The table path directory!owner!table of its parts. */
 /* tavful_(tavo directory, owner prefix, table name, table path out): the
  * table path directory + "!" + owner + "!" + table.  A non-blank directory is
  * normalised, a blank one becomes the current directory; a blank owner
@@ -237,7 +198,6 @@ QXF_API void tavnam_(const char *cover, const int32_t *kind, char *name, size_t 
 QXF_API void tavful_(const char *tavo_dir, const char *owner, const char *table, char *table_path,
                      size_t tavo_dir_len, size_t owner_len, size_t table_len,
                      size_t table_path_len);
-/* A work-table name "$$TEMPnnnn" not taken in the directory and owner. */
 /* tavtmp_(tavo directory, owner prefix, table name out): the first name
  * "$$TEMP" + the work-table counter as four digits for which the table-exists
  * wrapper (tavexf_, slot 78) answers 0 in that directory and owner; every
@@ -268,9 +228,6 @@ QXF_API void tavexf2_(const char *name, const char *tavo_dir, const char *owner,
 
 /* ==== item values =========================================================== */
 
-/* Decoding: the value of the item in the record; status 0, -1 bad type or
- * width, -2 unreadable text or failed related or pseudo-item, -3 related row
- * not available.  tavde2_ does the same without equation items. */
 /* Decodes one item of a record into the value pair.
  * record: the record buffer (record_length bytes); descriptor: at least the
  * first four words of an item descriptor.  A start of 6001 or more is an
@@ -294,7 +251,6 @@ QXF_API void tavdec_(const void *record, const int32_t *record_length, const int
  * 0.  Only a C item (or a related or pseudo-item) writes the text. */
 QXF_API void tavde2_(const void *record, const int32_t *record_length, const int32_t *descriptor,
                      double *number, char *text, int32_t *status, size_t text_len);
-/* The value of equation slot 1..20 for the record. */
 /* The value of equation item `slot` (1..20) for a record: the slot's code
  * evaluated against the record (the registered evaluator) into the number;
  * then by the equation's result type: logical, the text "T" when the number
@@ -304,15 +260,11 @@ QXF_API void tavde2_(const void *record, const int32_t *record_length, const int
  * outside 1..20, or no evaluator registered: status -1, number 0. */
 QXF_API void taveiv_(const int32_t *slot, const void *record, const int32_t *record_length,
                      double *number, char *text, int32_t *status, size_t text_len);
-/* The text of the string-constant slot int(number + 0.1). */
 /* text := the string-constant (STRCON) slot int(number + 0.1), blank-padded
  * to the field.  A number that names no slot (outside 1..100, NaN) gives a
  * blank text. */
 QXF_API void tavstr_(const double *number, char *text, size_t text_len);
 
-/* Encoding: the pair into the item's bytes of the record; status 0 or -1
- * (value out of range or too wide, NaN, equation item, bad type or width);
- * related and pseudo-items give the status of the routine that stores them. */
 /* Encodes a value pair into one item of a record.
  * 1. Whatever the start, by type and width: NaN for a numeric type (D, I,
  *    N, B, F), a B item of width 2 outside -32768..32767, of width 4 outside
@@ -334,9 +286,6 @@ QXF_API void tavstr_(const double *number, char *text, size_t text_len);
 QXF_API void tavenc_(const int32_t *descriptor, const double *number, const char *text,
                      const int32_t *record_length, void *record, int32_t *status, size_t text_len);
 
-/* Output format texts: tavfmt_ for the host, tavfmt2_ for the listings;
- * status 0, -1 bad type, -2 date output width, -3 character output width,
- * -4 B width, -5 F width (each with its message). */
 /* The output format text of an item for the host (five-word descriptor):
  * D by output width 5 "(I2,'/',I2)", 8 "(I2,'/',I2,'/',I2)", 10
  * "(I2,'/',I2,'/',I4)"; C "(A", the output width in three positions, ")";
@@ -352,11 +301,9 @@ QXF_API void tavfmt_(const int32_t *descriptor, char *format, int32_t *status, s
  * as "(Fw.d)".  Same statuses and messages. */
 QXF_API void tavfmt2_(const int32_t *descriptor, char *format, int32_t *status, size_t format_len);
 
-/* The display text of an item value record (the descriptor's five words at
- * offset 0, the number at 48, the address of a NUL-terminated text at 56)
- * into out: 0; -1 type code outside 1..6; -2 date output width other than
- * 5, 8 or 10. */
-/* The display text of one item value record into out, by the type code:
+/* The display text of one item value record (the descriptor's five words
+ * at offset 0, the number at 48, the address of a NUL-terminated text at
+ * 56) into out, by the type code:
  * D the number as yyyymmdd shown by output width as mm/dd (5), mm/dd/yy (8)
  * or mm/dd/yyyy (10); C the text left-justified in exactly width
  * characters, cut or blank-padded (a negative width as 0; a null text as
