@@ -359,16 +359,19 @@ int32_t fetch_capacity(Slot &slot, int32_t limit) {
 // `length` words: the rest up to the limit, through a work record grown
 // (at least twofold, so that a run of ever longer records grows it seldom)
 // with its first words kept.
-int32_t fetch_rest(Slot &slot, int32_t length, int32_t capacity, int32_t limit,
-                   const void **words) {
+[[gnu::noinline]] int32_t fetch_rest(Slot &slot, int32_t want, int32_t capacity) {
+  const std::size_t grown = std::max<std::size_t>(std::size_t(want), 2 * slot.work.capacity());
+  auto *w = static_cast<char *>(slot.work.words(grown));
+  return read_words(slot.channel, capacity + 1, want - capacity, w + std::size_t(capacity) * 4);
+}
+
+// The end of a fetch: the words of the record, all of them up to the limit.
+inline int32_t fetched(Slot &slot, int32_t st, int32_t length, int32_t capacity, int32_t limit,
+                       const void **words) {
+  if (st != 0) return st;
   const int32_t want = std::min(length, limit);
-  if (want > capacity) {
-    const std::size_t grown = std::max<std::size_t>(std::size_t(want), 2 * slot.work.capacity());
-    auto *w = static_cast<char *>(slot.work.words(grown));
-    if (int32_t st = read_words(slot.channel, capacity + 1, want - capacity,
-                                w + std::size_t(capacity) * 4))
-      return st;
-  }
+  if (want > capacity) [[unlikely]]
+    if (int32_t rest = fetch_rest(slot, want, capacity)) return rest;
   *words = slot.work.data();
   return 0;
 }
@@ -380,7 +383,7 @@ int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const vo
   const int32_t capacity = fetch_capacity(slot, limit);
   int32_t st = 0;
   vrdw_(&slot.channel, record_number, slot.work.data(), &capacity, length, &st);
-  return st != 0 ? st : fetch_rest(slot, *length, capacity, limit, words);
+  return fetched(slot, st, *length, capacity, limit, words);
 }
 
 int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
@@ -388,7 +391,7 @@ int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const v
   const int32_t capacity = fetch_capacity(slot, limit);
   int32_t st = 0;
   vrdrw_(&slot.channel, &record_number, slot.work.data(), &capacity, length, &st);
-  return st != 0 ? st : fetch_rest(slot, *length, capacity, limit, words);
+  return fetched(slot, st, *length, capacity, limit, words);
 }
 
 void append_words(int32_t channel, int32_t *record_number, const void *words, int32_t length) {

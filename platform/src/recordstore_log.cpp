@@ -100,9 +100,23 @@ class Index {
     std::unique_ptr<std::vector<Slot>> sparse;  // sorted by key
   };
 
+  // The first slot of a sorted list whose key is not below k.  Pages are
+  // mostly filled in number order without gaps, so the slot as far from the
+  // first as k is from its key is tried before a search.
   template <class List>
   static auto lower(List &list, uint16_t k) {
+    if (!list.empty() && k >= list.front().key) {
+      const std::size_t guess = std::size_t(k - list.front().key);
+      if (guess < list.size() && list[guess].key == k) return list.begin() + std::ptrdiff_t(guess);
+    }
     return std::lower_bound(list.begin(), list.end(), k, [](const Slot &s, uint16_t key) { return s.key < key; });
+  }
+
+  // A dense page of absent slots, copied from one made once instead of
+  // setting 4,096 slots one by one.
+  static std::unique_ptr<std::array<Slot, kPageSlots>> blank_page() {
+    static const std::array<Slot, kPageSlots> blank{};
+    return std::make_unique<std::array<Slot, kPageSlots>>(blank);
   }
 
  public:
@@ -154,7 +168,7 @@ class Index {
       fresh.key = k;
       return *list.insert(it, fresh);
     }
-    page.dense = std::make_unique<std::array<Slot, kPageSlots>>();
+    page.dense = blank_page();
     for (const Slot &s : list) (*page.dense)[s.key] = s;
     page.sparse.reset();
     return (*page.dense)[k];
@@ -167,6 +181,17 @@ class Index {
   int32_t next(int32_t after, int32_t limit, const Slot **found = nullptr) const {
     int64_t n = int64_t(after) + 1;
     if (n < 1) n = 1;
+    // The usual answer first: the very next number, present in a dense page.
+    if (n <= limit) {
+      const auto p = static_cast<std::size_t>(n) >> kPageBits;
+      if (p < pages_.size() && pages_[p].dense) {
+        const Slot &s = (*pages_[p].dense)[static_cast<std::size_t>(n) & (kPageSlots - 1)];
+        if (s.len != kDeleted) {
+          if (found != nullptr) *found = &s;
+          return static_cast<int32_t>(n);
+        }
+      }
+    }
     while (n <= limit) {
       const auto p = static_cast<std::size_t>(n) >> kPageBits;
       if (p >= pages_.size()) return 0;
