@@ -1,8 +1,10 @@
-// Weeding and box clipping of random lines, side by side with GEOS's
-// like-for-like calls (Douglas-Peucker simplification, clip by rectangle).
+// Weeding and box clipping of random lines and rings, side by side with
+// GEOS's like-for-like calls (Douglas-Peucker simplification, clip by
+// rectangle).
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -124,6 +126,68 @@ void BM_ClipAgainstGEOS(benchmark::State &state) {
   GEOS_finish_r(h);
 }
 BENCHMARK(BM_ClipAgainstGEOS)->RangeMultiplier(10)->Range(10, 100000)->UseManualTime()->Iterations(9);
+
+// A star-shaped ring of n vertices about the origin whose radius wanders
+// between 2 and 10, so that it leaves and enters the box [-6, 6]^2 many
+// times; closed.
+std::vector<double> wandering_ring(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> radius(2.0, 10.0);
+  std::vector<double> xy;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * M_PI * i / n, r = radius(rng);
+    xy.insert(xy.end(), {r * std::cos(t), r * std::sin(t)});
+  }
+  xy.insert(xy.end(), {xy[0], xy[1]});
+  return xy;
+}
+
+double ring_area(const double *x, const double *y, int32_t n) {
+  double a = 0;
+  for (int32_t i = 1; i < n; ++i) a += x[i - 1] * y[i] - x[i] * y[i - 1];
+  return std::fabs(a) / 2;
+}
+
+// clpbox_ against GEOSClipByRect of the same polygon, side by side,
+// alternating, warm: ratio = GEOS time / ours.  The clipped areas are
+// compared first (the row is an error when they differ by more than 1e-9
+// relatively).
+void BM_RingClipAgainstGEOS(benchmark::State &state) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> xy = wandering_ring(n, 13);
+  const int32_t count = n + 1;
+  std::vector<double> x, y;
+  for (int32_t i = 0; i < count; ++i) x.push_back(xy[2 * i]), y.push_back(xy[2 * i + 1]);
+  const double box[4] = {-6, -6, 6, 6};
+  std::vector<double> xo(3 * std::size_t(count) + 1), yo(3 * std::size_t(count) + 1);
+  int32_t nout = 0;
+  auto ours = [&] { clpbox_(&count, x.data(), y.data(), box, &nout, xo.data(), yo.data()); };
+  GEOSCoordSequence *seq = GEOSCoordSeq_copyFromBuffer_r(h, xy.data(), unsigned(count), 0, 0);
+  GEOSGeometry *polygon = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+  ours();
+  GEOSGeometry *clipped = GEOSClipByRect_r(h, polygon, box[0], box[1], box[2], box[3]);
+  double geos_area = 0;
+  GEOSArea_r(h, clipped, &geos_area);
+  GEOSGeom_destroy_r(h, clipped);
+  const double our_area = ring_area(xo.data(), yo.data(), nout);
+  state.counters["area"] = our_area;
+  state.counters["geos_area"] = geos_area;
+  if (std::fabs(our_area - geos_area) > 1e-9 * geos_area) state.SkipWithError("the clipped areas differ");
+  qxbench::side_by_side(
+      state, [&] { ours(), benchmark::DoNotOptimize(nout); },
+      [&] {
+        GEOSGeometry *g = GEOSClipByRect_r(h, polygon, box[0], box[1], box[2], box[3]);
+        benchmark::DoNotOptimize(g);
+        GEOSGeom_destroy_r(h, g);
+      },
+      n, "box clip of a ring against GEOSClipByRect of the polygon, warm");
+  GEOSGeom_destroy_r(h, polygon);
+  GEOS_finish_r(h);
+}
+// Up to 10,000 vertices: GEOS's polygon clip grows faster than linearly
+// with the crossings (8 s a call at 100,000 here).
+BENCHMARK(BM_RingClipAgainstGEOS)->RangeMultiplier(10)->Range(10, 10000)->UseManualTime()->Iterations(9);
 
 BENCHMARK(BM_Weed)->RangeMultiplier(10)->Range(10, 100000);
 BENCHMARK(BM_Weed_GEOS)->RangeMultiplier(10)->Range(10, 100000);
