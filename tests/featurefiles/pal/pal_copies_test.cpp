@@ -1,6 +1,7 @@
 // Whole PAL records through memory lists, the PAL and PFF copies, the copy
 // between coverage and region PAL files with the region conversion, and the
 // value-argument twins of the family.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,31 @@ TEST_F(PalCopyTest, CopiesReportAMissingSourceAnUncreatedTargetAndAFailedRead) {
   const auto tagged = messages_tagged("PALCPY");
   ASSERT_EQ(tagged.size(), 1u);
   EXPECT_NE(tagged[0].text.find("the copy is incomplete"), std::string::npos);
+  EXPECT_EQ(handles_busy(), 0);
+}
+
+TEST_F(PalCopyTest, ABlockOfALongRecordThatCannotBeReadStopsTheCopyAfterTheRecordsBeforeIt) {
+  const std::string from = coverage("from", 1);
+  const std::string to = coverage("to", 1);
+  write_file(from, 1, {polygon(3, 1), polygon(25000, 2), polygon(4, 3)});
+  // Word reads of the source: one per record (its header and first block
+  // come in one fetch), then one per further block; the third is the long
+  // record's second block.
+  qxb::testing::fail_call("vrdr4_", 3, -4, 1, "from");
+  int32_t st = 0;
+  palcpy_(from.data(), to.data(), &st, from.size(), to.size());
+  qxb::testing::clear_faults();
+  EXPECT_EQ(st, -3);
+  EXPECT_EQ(messages_tagged("PALCPY").size(), 1u);
+  // The long record arrived with its first block only: it was written
+  // before its second block was read.
+  const auto got = read_file(to);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[0] == narrowed(polygon(3, 1)));
+  const Polygon whole = narrowed(polygon(25000, 2));
+  ASSERT_EQ(got[1].triples.size(), whole.triples.size());
+  EXPECT_TRUE(std::equal(whole.triples.begin(), whole.triples.begin() + 10000, got[1].triples.begin()));
+  EXPECT_FALSE(got[1] == whole);
   EXPECT_EQ(handles_busy(), 0);
 }
 
