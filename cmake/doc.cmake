@@ -7,8 +7,8 @@
 # Doxygen would pass over; an input filter opens each comment that starts a
 # line as a documentation comment, so every contract is shown with the
 # declaration that follows it (a comment over a group of declarations with
-# the first of them).  The opening comment of each header becomes the
-# file's description.
+# each of them).  The opening comment of each header becomes the file's
+# description.
 find_package(Doxygen QUIET)
 if(NOT DOXYGEN_FOUND)
   return()
@@ -38,8 +38,9 @@ set(DOXYGEN_ENABLE_PREPROCESSING YES)
 set(DOXYGEN_MACRO_EXPANSION YES)
 set(DOXYGEN_EXPAND_ONLY_PREDEF YES)
 set(DOXYGEN_PREDEFINED "QXF_API=" "QXB_API=")
-# The filter's rules: cmake/doc_filter.sed.
-set(DOXYGEN_INPUT_FILTER "sed -f ${QX_DOC_ROOT}/cmake/doc_filter.sed")
+# The filter's rules: cmake/doc_filter.awk.  A comment over a run of
+# declarations documents each of them.
+set(DOXYGEN_INPUT_FILTER "awk -f ${QX_DOC_ROOT}/cmake/doc_filter.awk")
 
 doxygen_add_docs(doc ${QX_DOC_ROOT}/include/qxfeat ${QX_DOC_ROOT}/platform/include/qxbase
                  COMMENT "Generating the reference of the public C headers")

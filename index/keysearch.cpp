@@ -94,14 +94,16 @@ void tavsix_(const int32_t *channel, const double *key, const char *key_text,
 
 void tavsixC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
              int32_t count, int32_t *found, int32_t *record, void *buffer) {
-  std::array<char, kTextField> text;
-  text.fill(' ');
-  if (descriptor != nullptr && descriptor[2] == qxf::tav::kTypeChar)
-    qxb::put_field(text.data(), text.size(), qxb::cstr(key_text));
-  int32_t f = 0, r = 0;
-  tavsix_(&channel, &key, text.data(), descriptor, &count, &f, &r, buffer, text.size());
-  if (found != nullptr) *found = f & 1;
-  if (record != nullptr) *record = r;
+  qxf::entry([&] {
+    std::array<char, kTextField> text;
+    text.fill(' ');
+    if (descriptor != nullptr && descriptor[2] == qxf::tav::kTypeChar)
+      qxb::put_field(text.data(), text.size(), qxb::cstr(key_text));
+    int32_t f = 0, r = 0;
+    tavsix_(&channel, &key, text.data(), descriptor, &count, &f, &r, buffer, text.size());
+    if (found != nullptr) *found = f & 1;
+    if (record != nullptr) *record = r;
+  });
 }
 
 // The index of A's item is its current index, or a temporary one built for

@@ -688,6 +688,8 @@ QXF_API void tqpsnd_(void);
 QXF_API void tqprcv_(void);
 
 /* ---- table definition ------------------------------------------------------------ */
+/* tavdef_: the call-table wrapper (slot 69) of tavdef2_ below; it takes and
+ * gives exactly what tavdef2_ does. */
 QXF_API void tavdef_(const char *name, const char *dir, const char *owner, const int32_t *templ,
                      int32_t *channel, int32_t *status, size_t name_len, size_t dir_len,
                      size_t owner_len);
@@ -755,6 +757,8 @@ QXF_API void tavgf0_(const int32_t *channel, const int32_t *kind, char *path, in
 QXF_API void tavxtn_(const int32_t *channel, const char *path, int32_t *status, size_t path_len);
 
 /* ---- items ------------------------------------------------------------------------ */
+/* tavadi_: the call-table wrapper (slot 80) of tavadi2_ below; it takes and
+ * gives exactly what tavadi2_ does. */
 QXF_API void tavadi_(const int32_t *channel, const int32_t *mode, const char *name,
                      const char *alternate, const char *follow, const int32_t *type,
                      const int32_t *width, const int32_t *output_width, const int32_t *decimals,
@@ -966,6 +970,11 @@ QXF_API void tavfulC(const char *dir, const char *owner, const char *table, char
 /* ==== records =============================================================== */
 
 /* ---- reading, writing, deleting (wrappers of slots 72, 73, 79, 86, 87, 136, 137) */
+/* tavget_ (slot 72) and tavgt2_ (slot 86) are the call-table wrappers of
+ * tavget2_, tavgns_ (136) of tavgns2_, tavput_ (73) and tavpt2_ (87) of
+ * tavput2_, tavpns_ (137) of tavpns2_ and tavdel_ (79) of tavdel2_: each
+ * slot has a provider of its own, and a wrapper takes and gives exactly
+ * what its default does. */
 QXF_API void tavget_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 QXF_API void tavgt2_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *status);
 /* tavget2_(channel, record number, out buffer, out status): tavget3_ with
@@ -1168,12 +1177,25 @@ QXF_API void tavkey_(const int32_t *a, const int32_t *unused, const int32_t *des
                      int32_t *status);
 
 /* ---- relates per record ---------------------------------------------------------- */
+/* tavrig_(channel, record buffer, record length, out status) after a record
+ * read and tavrip_ (the same) after a record write position the channel's
+ * relate chains on the related rows of the record; their contract stands
+ * with the relate chains (qxfeat/relate.h, "positioning related
+ * records"). */
 QXF_API void tavrig_(const int32_t *channel, const void *record, const int32_t *record_len,
                      int32_t *status);
 QXF_API void tavrip_(const int32_t *channel, const void *record, const int32_t *record_len,
                      int32_t *status);
 
 /* ---- value-argument twins ---------------------------------------------------------- */
+/* Twins of the record, scratch and search routines: numbers by value; each
+ * calls its routine once (through the call-table wrapper where the routine
+ * has a slot).  tavgetC, tavputC, tavdelC, tavibfC and tavcpyC return the
+ * status (-1 after a fatal end), tavcmtC and tavrbkC the record count of
+ * tavcmt_ and tavrbk_ (-1 on failure), tavfshC 0.  tavbinC, tavlinC and
+ * tavsixC take the key by value and its text as a NUL-terminated string,
+ * put into a 320-character field only for a C item (word 3 of the
+ * descriptor 2), and write found as 1 or 0; they return nothing. */
 QXF_API int32_t tavgetC(int32_t channel, int32_t record, void *buffer);
 QXF_API int32_t tavputC(int32_t channel, int32_t record, void *buffer);
 QXF_API int32_t tavdelC(int32_t channel, int32_t record);
