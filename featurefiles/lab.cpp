@@ -51,7 +51,11 @@ HandleTable &table() {
 // by (x, y, x, y).  Compared as 8-byte floats: -0.0 matches 0.0, a
 // not-a-number never matches.
 void fix(const void *record, void *work) {
-  std::memmove(work, record, kDoubleWords * 4);
+  // Through a local copy, since record and work may be one buffer: a copy
+  // of a known size compiles to a few moves.
+  unsigned char copy[kDoubleWords * 4];
+  std::memcpy(copy, record, sizeof copy);
+  std::memcpy(work, copy, sizeof copy);
   double v[kFloats];
   std::memcpy(v, static_cast<const char *>(work) + kIntegers * 4, sizeof v);
   if (v[2] == 1.0 && v[3] == 0.0 && v[4] == 0.0 && v[5] == 0.0) {

@@ -21,7 +21,7 @@ void StoreFile::AppendBuffer::grow(std::size_t need) {
   capacity_ = capacity;
 }
 
-bool StoreFile::append(const char *head, int64_t head_bytes, const char *words, int64_t body) {
+bool StoreFile::append_beyond_room(const char *head, int64_t head_bytes, const char *words, int64_t body) {
   const int64_t total = head_bytes + body;
   if (append_.size() + static_cast<std::size_t>(total) > kBufferBytes && !flush_append()) {
     broken = true;

@@ -34,7 +34,19 @@ struct StoreFile {
 
   // Appends `head_bytes` bytes of `head` and `body` bytes of `words` (null:
   // zeros) at the end.  False, and broken set, when a write fails.
-  bool append(const char *head, int64_t head_bytes, const char *words, int64_t body);
+  bool append(const char *head, int64_t head_bytes, const char *words, int64_t body) {
+    // Most appends fit the append buffer's storage as it stands: copied
+    // here, without a call.
+    const int64_t total = head_bytes + body;
+    if (words != nullptr && append_.room() >= total) {
+      char *at = append_.extend(static_cast<std::size_t>(total));
+      std::memcpy(at, head, static_cast<std::size_t>(head_bytes));
+      std::memcpy(at + head_bytes, words, static_cast<std::size_t>(body));
+      end += total;
+      return true;
+    }
+    return append_beyond_room(head, head_bytes, words, body);
+  }
 
   // Writes out the append buffer; false on a failed write.
   bool flush_append();
@@ -73,6 +85,7 @@ struct StoreFile {
   bool broken = false;  // a write failed: nothing more is written
 
  private:
+  bool append_beyond_room(const char *head, int64_t head_bytes, const char *words, int64_t body);
   bool read_beyond_window(int64_t pos, int64_t n, char *out, int64_t span_end);
   bool read_disk(int64_t pos, int64_t n, char *out, int64_t span_end);
   // The buffered bytes [pos, pos + n), pos at or past disk_end; null when
@@ -85,6 +98,9 @@ struct StoreFile {
    public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // Bytes that fit after the end without growing the storage; never more
+    // than the buffer size allows, since the storage never grows past it.
+    int64_t room() const { return int64_t(capacity_ - size_); }
     char *data() { return bytes_.get(); }
     void clear() { size_ = 0; }
     void shrink(std::size_t n) {

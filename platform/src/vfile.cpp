@@ -187,12 +187,17 @@ int32_t take_channel(std::shared_ptr<RecordStore> store, const std::string &path
 
 // A record length that the file accepts.
 bool length_allowed(const RecordStore &s, int32_t length) {
-  return length >= 0 && (s.fixed_length() == 0 || length == s.fixed_length());
+  if (length < 0) return false;
+  const int32_t fixed = s.fixed_length();
+  return fixed == 0 || length == fixed;
 }
 
 // The number an append gives: the highest present + 1; 0 when the highest
 // is already the largest int32.
-int32_t next_number(const RecordStore &s) { return s.highest() == INT32_MAX ? 0 : s.highest() + 1; }
+int32_t next_number(const RecordStore &s) {
+  const int32_t highest = s.highest();
+  return highest == INT32_MAX ? 0 : highest + 1;
+}
 
 void set(int32_t *out, int32_t v) {
   if (out != nullptr) *out = v;
