@@ -177,14 +177,14 @@ class Index {
  public:
 
   // First present number in (after, limit]; 0 when none.  `found`, when
-  // given, receives its slot.
+  // given, receives its slot.  The usual answer, the very next number
+  // present in a dense page, is found here; the search is out of line.
   int32_t next(int32_t after, int32_t limit, const Slot **found = nullptr) const {
     int64_t n = int64_t(after) + 1;
     if (n < 1) n = 1;
-    // The usual answer first: the very next number, present in a dense page.
     if (n <= limit) {
       const auto p = static_cast<std::size_t>(n) >> kPageBits;
-      if (p < pages_.size() && pages_[p].dense) {
+      if (p < pages_.size() && pages_[p].dense) [[likely]] {
         const Slot &s = (*pages_[p].dense)[static_cast<std::size_t>(n) & (kPageSlots - 1)];
         if (s.len != kDeleted) {
           if (found != nullptr) *found = &s;
@@ -192,6 +192,12 @@ class Index {
         }
       }
     }
+    return search_from(n, limit, found);
+  }
+
+ private:
+  // First present number in [n, limit], n at least 1; as next().
+  [[gnu::noinline]] int32_t search_from(int64_t n, int32_t limit, const Slot **found) const {
     while (n <= limit) {
       const auto p = static_cast<std::size_t>(n) >> kPageBits;
       if (p >= pages_.size()) return 0;
@@ -217,6 +223,7 @@ class Index {
     return 0;
   }
 
+ public:
   // Highest present number at or below `from`; 0 when none.
   int32_t last_at_or_below(int32_t from) const {
     for (int64_t n = from; n >= 1;) {
