@@ -188,42 +188,48 @@ int64_t simplify_all(const std::vector<std::vector<double>> &rings) {
   return kept;
 }
 
-void BM_Buildings_GEOS(benchmark::State &state) {
-  const int count = static_cast<int>(state.range(0));
-  const auto rings = buildings(count, 5);
+using Rings = std::vector<std::vector<double>>;
+
+// One of our building simplifications of every ring (`ours`, giving the
+// points kept) beside a GEOS simplifier of the same polygons at tolerance 1.
+template <class Ours, class Simplify>
+void simplify_against_geos(benchmark::State &state, const Rings &rings, Ours ours,
+                           Simplify simplify, const char *label) {
   GEOSContextHandle_t h = GEOS_init_r();
   std::vector<GEOSGeometry *> polys;
   for (const auto &r : rings) polys.push_back(to_geos_polygon(h, r));
   int64_t ours_kept = 0, peer_kept = 0;
   qxbench::side_by_side(
-      state, [&] { ours_kept = simplify_all(rings); },
+      state, [&] { ours_kept = ours(rings); },
       [&] {
         peer_kept = 0;
         for (GEOSGeometry *p : polys) {
-          GEOSGeometry *s = GEOSSimplify_r(h, p, 1.0);
+          GEOSGeometry *s = simplify(h, p, 1.0);
           peer_kept += GEOSGetNumCoordinates_r(h, s);
           GEOSGeom_destroy_r(h, s);
         }
       },
-      count, "redbld_ vs GEOS Douglas-Peucker on the same buildings, in memory");
+      static_cast<int64_t>(rings.size()), label);
   state.counters["ours_kept"] = static_cast<double>(ours_kept);
   state.counters["peer_kept"] = static_cast<double>(peer_kept);
   for (GEOSGeometry *p : polys) GEOSGeom_destroy_r(h, p);
   GEOS_finish_r(h);
 }
 
-void BM_Buildings_CGAL(benchmark::State &state) {
-  const int count = static_cast<int>(state.range(0));
-  const auto rings = buildings(count, 5);
+// The same beside CGAL's closed-contour regularisation of the rings' points
+// from vertex `first` on (the closing vertex left out: CGAL closes them).
+template <class Ours>
+void simplify_against_cgal(benchmark::State &state, const Rings &rings, std::size_t first,
+                           Ours ours, const char *label) {
   std::vector<std::vector<Kernel::Point_2>> contours;
   for (const auto &r : rings) {
     std::vector<Kernel::Point_2> c;
-    for (std::size_t i = 0; i + 3 < r.size(); i += 2) c.emplace_back(r[i], r[i + 1]);
-    contours.push_back(std::move(c));  // closed implicitly
+    for (std::size_t i = 2 * first; i + 3 < r.size(); i += 2) c.emplace_back(r[i], r[i + 1]);
+    contours.push_back(std::move(c));
   }
   int64_t ours_kept = 0, peer_kept = 0;
   qxbench::side_by_side(
-      state, [&] { ours_kept = simplify_all(rings); },
+      state, [&] { ours_kept = ours(rings); },
       [&] {
         peer_kept = 0;
         for (const auto &c : contours) {
@@ -232,9 +238,21 @@ void BM_Buildings_CGAL(benchmark::State &state) {
           peer_kept += static_cast<int64_t>(out.size());
         }
       },
-      count, "redbld_ vs CGAL closed-contour regularisation on the same buildings, in memory");
+      static_cast<int64_t>(rings.size()), label);
   state.counters["ours_kept"] = static_cast<double>(ours_kept);
   state.counters["peer_kept"] = static_cast<double>(peer_kept);
+}
+
+void BM_Buildings_GEOS(benchmark::State &state) {
+  simplify_against_geos(state, buildings(static_cast<int>(state.range(0)), 5), simplify_all,
+                        GEOSSimplify_r,
+                        "redbld_ vs GEOS Douglas-Peucker on the same buildings, in memory");
+}
+
+void BM_Buildings_CGAL(benchmark::State &state) {
+  simplify_against_cgal(
+      state, buildings(static_cast<int>(state.range(0)), 5), 0, simplify_all,
+      "redbld_ vs CGAL closed-contour regularisation on the same buildings, in memory");
 }
 
 BENCHMARK(BM_Buildings_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -362,52 +380,16 @@ int64_t second_form_all(const std::vector<std::vector<double>> &rings) {
 }
 
 void BM_SecondForm_GEOS(benchmark::State &state) {
-  const int count = static_cast<int>(state.range(0));
-  const auto rings = building_rings(count, 9);
-  GEOSContextHandle_t h = GEOS_init_r();
-  std::vector<GEOSGeometry *> polys;
-  for (const auto &r : rings) polys.push_back(to_geos_polygon(h, r));
-  int64_t ours_kept = 0, peer_kept = 0;
-  qxbench::side_by_side(
-      state, [&] { ours_kept = second_form_all(rings); },
-      [&] {
-        peer_kept = 0;
-        for (GEOSGeometry *p : polys) {
-          GEOSGeometry *s = GEOSTopologyPreserveSimplify_r(h, p, 1.0);
-          peer_kept += GEOSGetNumCoordinates_r(h, s);
-          GEOSGeom_destroy_r(h, s);
-        }
-      },
-      count, "redotg_ vs GEOS TopologyPreserveSimplify on the same buildings, in memory");
-  state.counters["ours_kept"] = static_cast<double>(ours_kept);
-  state.counters["peer_kept"] = static_cast<double>(peer_kept);
-  for (GEOSGeometry *p : polys) GEOSGeom_destroy_r(h, p);
-  GEOS_finish_r(h);
+  simplify_against_geos(
+      state, building_rings(static_cast<int>(state.range(0)), 9), second_form_all,
+      GEOSTopologyPreserveSimplify_r,
+      "redotg_ vs GEOS TopologyPreserveSimplify on the same buildings, in memory");
 }
 
 void BM_SecondForm_CGAL(benchmark::State &state) {
-  const int count = static_cast<int>(state.range(0));
-  const auto rings = building_rings(count, 9);
-  std::vector<std::vector<Kernel::Point_2>> contours;
-  for (const auto &r : rings) {
-    std::vector<Kernel::Point_2> c;
-    for (std::size_t i = 2; i + 3 < r.size(); i += 2) c.emplace_back(r[i], r[i + 1]);
-    contours.push_back(std::move(c));
-  }
-  int64_t ours_kept = 0, peer_kept = 0;
-  qxbench::side_by_side(
-      state, [&] { ours_kept = second_form_all(rings); },
-      [&] {
-        peer_kept = 0;
-        for (const auto &c : contours) {
-          std::vector<Kernel::Point_2> out;
-          SR::Contours::regularize_closed_contour(c, std::back_inserter(out));
-          peer_kept += static_cast<int64_t>(out.size());
-        }
-      },
-      count, "redotg_ vs CGAL closed-contour regularisation on the same buildings, in memory");
-  state.counters["ours_kept"] = static_cast<double>(ours_kept);
-  state.counters["peer_kept"] = static_cast<double>(peer_kept);
+  simplify_against_cgal(
+      state, building_rings(static_cast<int>(state.range(0)), 9), 1, second_form_all,
+      "redotg_ vs CGAL closed-contour regularisation on the same buildings, in memory");
 }
 
 BENCHMARK(BM_SecondForm_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
