@@ -40,10 +40,10 @@ constexpr Family kArc{
 // words, the record the family has always copied through.
 constexpr std::size_t kProviderCopyWords = 2006;
 
-HandleTable &table() {
-  static HandleTable t;
-  return t;
-}
+// Constant-initialised, so that every call reaches it without the guard
+// of a function-local static.
+constinit HandleTable g_table;
+HandleTable &table() { return g_table; }
 
 struct ArcLayout {
   static constexpr int32_t kHeaderWords = 6;  // user id, nodes, polygons, n

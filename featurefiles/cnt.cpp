@@ -40,10 +40,10 @@ constexpr Family kCnt{
 // words, the record the family has always copied through.
 constexpr std::size_t kProviderCopyWords = 106;
 
-HandleTable &table() {
-  static HandleTable t;
-  return t;
-}
+// Constant-initialised, so that every call reaches it without the guard
+// of a function-local static.
+constinit HandleTable g_table;
+HandleTable &table() { return g_table; }
 
 struct CntLayout {
   static constexpr int32_t kDoubleHead = 5;  // x, y as 8-byte floats, m

@@ -11,8 +11,8 @@
 // placeholder box (1, 0, 0, 0) by the point itself.
 //
 // State: the LAB handle table (handles 201..260, see model.hpp); a handle's
-// work record holds the record read, or the fixed copy of the record being
-// written and its narrowed form.  A stored record of any other length than the file's
+// work record holds the record read (a record being written is fixed and
+// narrowed on the stack).  A stored record of any other length than the file's
 // precision gives is a failed read, the caller's record untouched.
 #include <cstdint>
 #include <cstring>
@@ -42,26 +42,32 @@ constexpr Family kLab{
     .create_tag = "LABCRE",
 };
 
-HandleTable &table() {
-  static HandleTable t;
-  return t;
-}
+// Constant-initialised, so that every call reaches it without the guard
+// of a function-local static.
+constinit HandleTable g_table;
+HandleTable &table() { return g_table; }
 
-// The fixed copy: the record with the placeholder box (1, 0, 0, 0) replaced
+// The placeholder box (1, 0, 0, 0) of a label's values (x, y, box) replaced
 // by (x, y, x, y).  Compared as 8-byte floats: -0.0 matches 0.0, a
 // not-a-number never matches.
-void fix(const void *record, void *work) {
-  // Through a local copy, since record and work may be one buffer: a copy
-  // of a known size compiles to a few moves.
-  unsigned char copy[kDoubleWords * 4];
-  std::memcpy(copy, record, sizeof copy);
-  std::memcpy(work, copy, sizeof copy);
-  double v[kFloats];
-  std::memcpy(v, static_cast<const char *>(work) + kIntegers * 4, sizeof v);
+void fix_values(double (&v)[kFloats]) {
   if (v[2] == 1.0 && v[3] == 0.0 && v[4] == 0.0 && v[5] == 0.0) {
-    const double box[4] = {v[0], v[1], v[0], v[1]};
-    std::memcpy(static_cast<char *>(work) + (kIntegers + 4) * 4, box, sizeof box);
+    v[4] = v[2] = v[0];
+    v[5] = v[3] = v[1];
   }
+}
+
+// The fixed copy: the record with its placeholder box replaced.  Record
+// and work may be one buffer: the record is read whole before work is
+// written.
+void fix(const void *record, void *work) {
+  int32_t ints[kIntegers];
+  double v[kFloats];
+  std::memcpy(ints, record, sizeof ints);
+  std::memcpy(v, static_cast<const char *>(record) + sizeof ints, sizeof v);
+  fix_values(v);
+  std::memcpy(work, ints, sizeof ints);
+  std::memcpy(static_cast<char *>(work) + sizeof ints, v, sizeof v);
 }
 
 struct LabLayout {
@@ -77,22 +83,25 @@ struct LabLayout {
     return 0;
   }
 
+  // The record is fixed, converted and narrowed in a buffer of its own on
+  // the stack (a label is 14 words at most), so that the caller's record
+  // is never touched.
   template <class Put>
   static void write(Slot &slot, const void *record, Put put) {
-    // The fixed copy (14 words), then room for its narrowed form (8 words).
-    auto *fixed = static_cast<int32_t *>(slot.work.words(kDoubleWords + kSingleWords));
-    fix(record, fixed);
+    double v[kFloats];
+    std::memcpy(v, static_cast<const char *>(record) + kIntegers * 4, sizeof v);
+    fix_values(v);
+    int32_t out[kDoubleWords];
+    std::memcpy(out, record, kIntegers * 4);
+    int_to_file(out, kIntegers, slot);
     if (slot.is_double()) {
-      int_to_file(fixed, kIntegers, slot);
-      double_to_file(fixed + kIntegers, kFloats, slot);
-      put(fixed, kDoubleWords);
+      std::memcpy(out + kIntegers, v, sizeof v);
+      double_to_file(out + kIntegers, kFloats, slot);
+      put(out, kDoubleWords);
       return;
     }
-    int32_t *narrowed = fixed + kDoubleWords;
-    std::memcpy(narrowed, fixed, kIntegers * 4);
-    int_to_file(narrowed, kIntegers, slot);
-    narrow_to_file(fixed + kIntegers, narrowed + kIntegers, kFloats, slot);
-    put(narrowed, kSingleWords);
+    narrow_to_file(v, out + kIntegers, kFloats, slot);
+    put(out, kSingleWords);
   }
 };
 

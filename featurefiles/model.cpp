@@ -162,18 +162,6 @@ int32_t HandleTable::allocate(const char *tag) {
   return kNoChannel;  // not reached: fatal_ ends the call
 }
 
-Slot *HandleTable::find_open(const int32_t *handle) {
-  if (handle == nullptr || !in_range(*handle)) return nullptr;
-  Slot &s = slot(*handle);
-  return s.open() ? &s : nullptr;
-}
-
-Slot *HandleTable::find_open(const int32_t *handle, int32_t *status) {
-  Slot *s = find_open(handle);
-  if (s == nullptr) *status = kBadHandle;
-  return s;
-}
-
 // ---- file-level routines ---------------------------------------------------------
 
 namespace {
@@ -342,16 +330,9 @@ int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer) 
   return st;
 }
 
-namespace {
-
-// The work record a fetch starts with: most records of the families fit,
-// so that a read is one call of qxbase from the first record on.
-constexpr std::size_t kFirstFetchWords = 1024;
-
-// The words a fetch can take without growing the work record, at least
-// kFirstFetchWords.
-int32_t fetch_capacity(Slot &slot, int32_t limit) {
-  if (slot.work.capacity() < kFirstFetchWords) slot.work.words(kFirstFetchWords);
+// A handle's first fetch: its work record grown to kFirstFetchWords.
+int32_t first_fetch_capacity(Slot &slot, int32_t limit) {
+  slot.work.words(kFirstFetchWords);
   return static_cast<int32_t>(std::min<std::size_t>(slot.work.capacity(), std::size_t(limit)));
 }
 
@@ -359,47 +340,10 @@ int32_t fetch_capacity(Slot &slot, int32_t limit) {
 // `length` words: the rest up to the limit, through a work record grown
 // (at least twofold, so that a run of ever longer records grows it seldom)
 // with its first words kept.
-[[gnu::noinline]] int32_t fetch_rest(Slot &slot, int32_t want, int32_t capacity) {
+int32_t fetch_rest(Slot &slot, int32_t want, int32_t capacity) {
   const std::size_t grown = std::max<std::size_t>(std::size_t(want), 2 * slot.work.capacity());
   auto *w = static_cast<char *>(slot.work.words(grown));
   return read_words(slot.channel, capacity + 1, want - capacity, w + std::size_t(capacity) * 4);
-}
-
-// The end of a fetch: the words of the record, all of them up to the limit.
-inline int32_t fetched(Slot &slot, int32_t st, int32_t length, int32_t capacity, int32_t limit,
-                       const void **words) {
-  if (st != 0) return st;
-  const int32_t want = std::min(length, limit);
-  if (want > capacity) [[unlikely]]
-    if (int32_t rest = fetch_rest(slot, want, capacity)) return rest;
-  *words = slot.work.data();
-  return 0;
-}
-
-}  // namespace
-
-int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
-                   int32_t limit) {
-  const int32_t capacity = fetch_capacity(slot, limit);
-  int32_t st = 0;
-  vrdw_(&slot.channel, record_number, slot.work.data(), &capacity, length, &st);
-  return fetched(slot, st, *length, capacity, limit, words);
-}
-
-int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
-                     int32_t limit) {
-  const int32_t capacity = fetch_capacity(slot, limit);
-  int32_t st = 0;
-  vrdrw_(&slot.channel, &record_number, slot.work.data(), &capacity, length, &st);
-  return fetched(slot, st, *length, capacity, limit, words);
-}
-
-void append_words(int32_t channel, int32_t *record_number, const void *words, int32_t length) {
-  vwrite_(&channel, record_number, words, &length);
-}
-
-void rewrite_words(int32_t channel, int32_t record_number, const void *words, int32_t length) {
-  vwritr_(&channel, &record_number, words, &length);
 }
 
 void handle_not_open(const char *tag, const int32_t *handle) {
@@ -470,9 +414,9 @@ inline uint32_t reversed(uint32_t v) { return __builtin_bswap32(v); }
 inline uint64_t reversed(uint64_t v) { return __builtin_bswap64(v); }
 
 template <class Word>
-QXF_VECTOR_LOOP void reverse_words(void *values, int32_t count) {
+QXF_VECTOR_LOOP void reverse_words(void *values, std::size_t count) {
   auto *p = static_cast<unsigned char *>(values);
-  for (std::size_t i = 0, n = count > 0 ? std::size_t(count) : 0; i < n; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     Word w;
     std::memcpy(&w, p + std::size_t(i) * sizeof w, sizeof w);
     w = reversed(w);
@@ -492,86 +436,53 @@ QXF_VECTOR_LOOP void reverse_copy(const unsigned char *__restrict in, unsigned c
   }
 }
 
-template <class Word>
-void copy_to_native(const void *from, void *to, int32_t count, const Slot &slot) {
-  if (count <= 0) return;
-  if (slot.swap)
-    reverse_copy<Word>(static_cast<const unsigned char *>(from), static_cast<unsigned char *>(to),
-                       std::size_t(count));
-  else
-    std::memcpy(to, from, std::size_t(count) * sizeof(Word));
-}
-
 }  // namespace
 
-void ints_to_native(const void *file_words, void *words, int32_t count, const Slot &slot) {
-  copy_to_native<uint32_t>(file_words, words, count, slot);
+void reverse_words_run(void *words, std::size_t count) {
+  reverse_words<uint32_t>(words, count);
 }
-void doubles_to_native(const void *file_values, void *values, int32_t count, const Slot &slot) {
-  copy_to_native<uint64_t>(file_values, values, count, slot);
+void reverse_doubles_run(void *values, std::size_t count) {
+  reverse_words<uint64_t>(values, count);
 }
-
-void int_to_native(void *words, int32_t count, const Slot &slot) {
-  if (slot.swap) reverse_words<uint32_t>(words, count);
+void reverse_copy_words_run(const void *from, void *to, std::size_t count) {
+  reverse_copy<uint32_t>(static_cast<const unsigned char *>(from), static_cast<unsigned char *>(to),
+                         count);
 }
-void int_to_file(void *words, int32_t count, const Slot &slot) {
-  if (slot.swap) reverse_words<uint32_t>(words, count);
-}
-void double_to_native(void *values, int32_t count, const Slot &slot) {
-  if (slot.swap) reverse_words<uint64_t>(values, count);
-}
-void double_to_file(void *values, int32_t count, const Slot &slot) {
-  if (slot.swap) reverse_words<uint64_t>(values, count);
+void reverse_copy_doubles_run(const void *from, void *to, std::size_t count) {
+  reverse_copy<uint64_t>(static_cast<const unsigned char *>(from), static_cast<unsigned char *>(to),
+                         count);
 }
 
 namespace {
 
 template <bool Swap>
 QXF_WIDTH_LOOP void widen_pass(const unsigned char *__restrict in, unsigned char *__restrict out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    uint32_t bits;
-    std::memcpy(&bits, in + i * 4, 4);
-    if constexpr (Swap) bits = reversed(bits);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    const double d = f;
-    std::memcpy(out + i * 8, &d, 8);
-  }
+  for (std::size_t i = 0; i < count; ++i) detail::change_width_one<true, Swap>(in, out, i);
 }
 
 template <bool Swap>
 QXF_WIDTH_LOOP void narrow_pass(const unsigned char *__restrict in, unsigned char *__restrict out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    double d;
-    std::memcpy(&d, in + i * 8, 8);
-    const auto f = static_cast<float>(d);
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    if constexpr (Swap) bits = reversed(bits);
-    std::memcpy(out + i * 4, &bits, 4);
-  }
+  for (std::size_t i = 0; i < count; ++i) detail::change_width_one<false, Swap>(in, out, i);
 }
 
 }  // namespace
 
-void widen_to_native(const void *file_floats, void *doubles, int32_t count, const Slot &slot) {
-  if (count <= 0) return;
+void widen_run(const void *file_floats, void *doubles, std::size_t count, bool swap) {
   const auto *in = static_cast<const unsigned char *>(file_floats);
   auto *out = static_cast<unsigned char *>(doubles);
-  if (slot.swap)
-    widen_pass<true>(in, out, std::size_t(count));
+  if (swap)
+    widen_pass<true>(in, out, count);
   else
-    widen_pass<false>(in, out, std::size_t(count));
+    widen_pass<false>(in, out, count);
 }
 
-void narrow_to_file(const void *doubles, void *file_floats, int32_t count, const Slot &slot) {
-  if (count <= 0) return;
+void narrow_run(const void *doubles, void *file_floats, std::size_t count, bool swap) {
   const auto *in = static_cast<const unsigned char *>(doubles);
   auto *out = static_cast<unsigned char *>(file_floats);
-  if (slot.swap)
-    narrow_pass<true>(in, out, std::size_t(count));
+  if (swap)
+    narrow_pass<true>(in, out, count);
   else
-    narrow_pass<false>(in, out, std::size_t(count));
+    narrow_pass<false>(in, out, count);
 }
 
 // ---- copy ---------------------------------------------------------------------------

@@ -25,11 +25,15 @@
 // paths are built in fields of 255 characters.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "qxbase/vfile.h"
 
 namespace qxf::ff {
 
@@ -276,10 +280,18 @@ class HandleTable {
 
   // The slot of an open handle; null for a handle outside 201..260 or one
   // that is not open.  A null pointer counts as outside.
-  Slot *find_open(const int32_t *handle);
+  Slot *find_open(const int32_t *handle) {
+    if (handle == nullptr || !in_range(*handle)) return nullptr;
+    Slot &s = slot(*handle);
+    return s.open() ? &s : nullptr;
+  }
   // As find_open, and for a handle that is not open kBadHandle in status:
   // the first check of every routine that reads or deletes a record.
-  Slot *find_open(const int32_t *handle, int32_t *status);
+  Slot *find_open(const int32_t *handle, int32_t *status) {
+    Slot *s = find_open(handle);
+    if (s == nullptr) *status = kBadHandle;
+    return s;
+  }
 
   // The slot of a handle in 201..260 (free or not).
   Slot &slot(int32_t handle) { return slots_[index(handle)]; }
@@ -410,10 +422,19 @@ int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer);
 // record, so that a family's read is one transfer and one conversion.
 // Statuses as vrd3_ or vrdr3_, then vrdr4_.
 inline constexpr int32_t kWholeRecord = INT32_MAX;  // fetch limit: every word
-int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
-                   int32_t limit = kWholeRecord);
-int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
-                     int32_t limit = kWholeRecord);
+inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length,
+                          const void **words, int32_t limit = kWholeRecord);
+inline int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length,
+                            const void **words, int32_t limit = kWholeRecord);
+
+// The work record a fetch starts with: most records of the families fit,
+// so that a read is one call of qxbase from the first record on.
+inline constexpr std::size_t kFirstFetchWords = 1024;
+// The parts of a fetch that are seldom needed, out of line: the first
+// work record of a handle, and the rest of a record longer than the work
+// record.
+int32_t first_fetch_capacity(Slot &slot, int32_t limit);
+int32_t fetch_rest(Slot &slot, int32_t want, int32_t capacity);
 // Reports a write on a handle that is not open; does not return.
 [[noreturn]] void handle_not_open(const char *tag, const int32_t *handle);
 // Reports text through fatal_ (under the routine tag already set, if any);
@@ -439,17 +460,109 @@ void move_words(const void *from, void *to, int32_t count);
 // forms convert and change the width in the same pass, from the file's
 // words to the caller's values and back; source and destination do not
 // overlap.
-void int_to_native(void *words, int32_t count, const Slot &slot);
-void int_to_file(void *words, int32_t count, const Slot &slot);
-void double_to_native(void *values, int32_t count, const Slot &slot);
-void double_to_file(void *values, int32_t count, const Slot &slot);
-void widen_to_native(const void *file_floats, void *doubles, int32_t count, const Slot &slot);
-void narrow_to_file(const void *doubles, void *file_floats, int32_t count, const Slot &slot);
+//
+// Runs of up to kShortRun values (a label's floats, a record header's
+// integers) are converted inline, where their count is mostly known when
+// the call is compiled; longer runs go to the vector passes of model.cpp.
+// Both give the same values: a width change of one value is exact for a
+// widening and correctly rounded for a narrowing, whichever instruction
+// makes it.
+inline constexpr int32_t kShortRun = 16;
+
+// The out-of-line passes: values reversed in place, reversed copies, and
+// the widening and narrowing passes (swapping when `swap`).
+void reverse_words_run(void *words, std::size_t count);
+void reverse_doubles_run(void *values, std::size_t count);
+void reverse_copy_words_run(const void *from, void *to, std::size_t count);
+void reverse_copy_doubles_run(const void *from, void *to, std::size_t count);
+void widen_run(const void *file_floats, void *doubles, std::size_t count, bool swap);
+void narrow_run(const void *doubles, void *file_floats, std::size_t count, bool swap);
+
+namespace detail {
+
+// Value k widened (a 4-byte float in the file's order to an 8-byte one)
+// or narrowed (the reverse): the step of the short runs here and of the
+// vector passes of model.cpp.
+template <bool Widen, bool Swap>
+[[gnu::always_inline]] inline void change_width_one(const unsigned char *in, unsigned char *out,
+                                                    std::size_t k) {
+  if constexpr (Widen) {
+    uint32_t bits;
+    std::memcpy(&bits, in + k * 4, 4);
+    if constexpr (Swap) bits = __builtin_bswap32(bits);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    const double d = f;
+    std::memcpy(out + k * 8, &d, 8);
+  } else {
+    double d;
+    std::memcpy(&d, in + k * 8, 8);
+    const auto f = static_cast<float>(d);
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    if constexpr (Swap) bits = __builtin_bswap32(bits);
+    std::memcpy(out + k * 4, &bits, 4);
+  }
+}
+
+// A short run, its loop unrolled.
+template <bool Widen, bool Swap>
+inline void change_width_short(const unsigned char *in, unsigned char *out, int32_t count) {
+#pragma GCC unroll 16
+  for (int32_t i = 0; i < count; ++i) change_width_one<Widen, Swap>(in, out, std::size_t(i));
+}
+
+template <bool Widen>
+inline void change_width(const void *from, void *to, int32_t count, bool swap) {
+  if (count <= 0) return;
+  const auto *in = static_cast<const unsigned char *>(from);
+  auto *out = static_cast<unsigned char *>(to);
+  if (count > kShortRun)
+    return Widen ? widen_run(in, out, std::size_t(count), swap)
+                 : narrow_run(in, out, std::size_t(count), swap);
+  if (swap)
+    change_width_short<Widen, true>(in, out, count);
+  else
+    change_width_short<Widen, false>(in, out, count);
+}
+
+}  // namespace detail
+
+inline void int_to_native(void *words, int32_t count, const Slot &slot) {
+  if (slot.swap && count > 0) reverse_words_run(words, std::size_t(count));
+}
+inline void int_to_file(void *words, int32_t count, const Slot &slot) {
+  if (slot.swap && count > 0) reverse_words_run(words, std::size_t(count));
+}
+inline void double_to_native(void *values, int32_t count, const Slot &slot) {
+  if (slot.swap && count > 0) reverse_doubles_run(values, std::size_t(count));
+}
+inline void double_to_file(void *values, int32_t count, const Slot &slot) {
+  if (slot.swap && count > 0) reverse_doubles_run(values, std::size_t(count));
+}
+inline void widen_to_native(const void *file_floats, void *doubles, int32_t count,
+                            const Slot &slot) {
+  detail::change_width<true>(file_floats, doubles, count, slot.swap);
+}
+inline void narrow_to_file(const void *doubles, void *file_floats, int32_t count,
+                           const Slot &slot) {
+  detail::change_width<false>(doubles, file_floats, count, slot.swap);
+}
 // Copies of a fetched record's words into the caller's values in native
 // order: a plain copy for a file in native order, one swapping pass
 // otherwise.  Source and destination do not overlap.
-void ints_to_native(const void *file_words, void *words, int32_t count, const Slot &slot);
-void doubles_to_native(const void *file_values, void *values, int32_t count, const Slot &slot);
+inline void ints_to_native(const void *file_words, void *words, int32_t count,
+                           const Slot &slot) {
+  if (count <= 0) return;
+  if (slot.swap) return reverse_copy_words_run(file_words, words, std::size_t(count));
+  std::memcpy(words, file_words, std::size_t(count) * 4);
+}
+inline void doubles_to_native(const void *file_values, void *values, int32_t count,
+                              const Slot &slot) {
+  if (count <= 0) return;
+  if (slot.swap) return reverse_copy_doubles_run(file_values, values, std::size_t(count));
+  std::memcpy(values, file_values, std::size_t(count) * 8);
+}
 
 // ---- copying a coverage's file -----------------------------------------------
 
@@ -509,7 +622,56 @@ void copy_through(Open open, Create create, Close close, Records records, int32_
 // the file's class (what) and the source cover (trailing blanks trimmed).
 void report_incomplete_copy(const char *tag, std::string_view what, Name from);
 
-// ---- template definitions -----------------------------------------------------
+// ---- template and inline definitions -------------------------------------------
+
+namespace detail {
+
+// The words a fetch can take without growing the work record, at least
+// kFirstFetchWords.
+inline int32_t fetch_capacity(Slot &slot, int32_t limit) {
+  const std::size_t have = slot.work.capacity();
+  if (have < kFirstFetchWords) [[unlikely]]
+    return first_fetch_capacity(slot, limit);
+  return static_cast<int32_t>(std::min<std::size_t>(have, std::size_t(limit)));
+}
+
+// The end of a fetch: the words of the record, all of them up to the limit.
+inline int32_t fetched(Slot &slot, int32_t st, int32_t length, int32_t capacity, int32_t limit,
+                       const void **words) {
+  if (st != 0) return st;
+  const int32_t want = std::min(length, limit);
+  if (want > capacity) [[unlikely]]
+    if (int32_t rest = fetch_rest(slot, want, capacity)) return rest;
+  *words = slot.work.data();
+  return 0;
+}
+
+// A fetch through start(capacity, status), the call of qxbase that starts
+// the record and reads its first words into the work record.
+template <class Start>
+inline int32_t fetch_with(Slot &slot, int32_t *length, const void **words, int32_t limit,
+                          Start start) {
+  const int32_t capacity = fetch_capacity(slot, limit);
+  int32_t st = 0;
+  start(&capacity, &st);
+  return fetched(slot, st, *length, capacity, limit, words);
+}
+
+}  // namespace detail
+
+inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length,
+                          const void **words, int32_t limit) {
+  return detail::fetch_with(slot, length, words, limit, [&](const int32_t *capacity, int32_t *st) {
+    vrdw_(&slot.channel, record_number, slot.work.data(), capacity, length, st);
+  });
+}
+
+inline int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length,
+                            const void **words, int32_t limit) {
+  return detail::fetch_with(slot, length, words, limit, [&](const int32_t *capacity, int32_t *st) {
+    vrdrw_(&slot.channel, &record_number, slot.work.data(), capacity, length, st);
+  });
+}
 
 template <class Layout>
 void read_next(HandleTable &table, const int32_t *handle, int32_t *record_number, void *record,
@@ -537,8 +699,14 @@ void read_number(HandleTable &table, const int32_t *handle, const int32_t *recor
   *status = st;
 }
 
-void append_words(int32_t channel, int32_t *record_number, const void *words, int32_t length);
-void rewrite_words(int32_t channel, int32_t record_number, const void *words, int32_t length);
+inline void append_words(int32_t channel, int32_t *record_number, const void *words,
+                         int32_t length) {
+  vwrite_(&channel, record_number, words, &length);
+}
+inline void rewrite_words(int32_t channel, int32_t record_number, const void *words,
+                          int32_t length) {
+  vwritr_(&channel, &record_number, words, &length);
+}
 
 template <class Layout, class Record>
 void append(HandleTable &table, const char *tag, const int32_t *handle, int32_t *record_number,

@@ -79,10 +79,10 @@ struct PalTable {
   std::array<int32_t, kHandleCount> continuation{};  // by HandleTable::index
 };
 
-PalTable &table() {
-  static PalTable t;
-  return t;
-}
+// Constant-initialised, so that every call reaches it without the guard
+// of a function-local static.
+constinit PalTable g_table;
+PalTable &table() { return g_table; }
 
 int32_t &continuation(int32_t handle) {
   return table().continuation[HandleTable::index(handle)];

@@ -12,8 +12,10 @@
 //
 //   QXF_SLOT(slot, name, default, ret, types...)
 //       a wrapper with a default: while feat_override_flag is 0 it runs the
-//       default at the cost of one test; afterwards it asks the registry and
-//       calls the provider when one is registered, else the default.
+//       default at the cost of one test (without a guard of its own when the
+//       default guards itself, kRunsOwnGuard); afterwards it asks the
+//       registry and calls the provider when one is registered, else the
+//       default.
 //   QXF_HOOK(slot, name, types...)
 //       a hook without a default: asks the registry on every call; without a
 //       provider it returns 0 and touches no argument.
@@ -36,6 +38,7 @@
 
 #include "frame/entry.hpp"
 #include "qxbase/startup.h"
+#include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/slots.h"
 
@@ -88,6 +91,22 @@ inline int32_t channel_map(const int32_t *channel) {
   return *channel;
 }
 
+// Defaults that run their whole body through their own entry guard and
+// return nothing.  While no provider is switched on, the wrapper of such a
+// slot passes the call straight on: the default's guard is then the
+// outermost one and ends a fatal call exactly as the wrapper's would (a
+// void routine has no failure value), so a second guard around it would
+// only cost time.  Listed here for the record reads that hosts call once
+// per record.
+template <auto Default>
+inline constexpr bool kRunsOwnGuard = false;
+template <> inline constexpr bool kRunsOwnGuard<&arcrd2_> = true;
+template <> inline constexpr bool kRunsOwnGuard<&arcrdr2_> = true;
+template <> inline constexpr bool kRunsOwnGuard<&labrd2_> = true;
+template <> inline constexpr bool kRunsOwnGuard<&labrdr2_> = true;
+template <> inline constexpr bool kRunsOwnGuard<&palrd2_> = true;
+template <> inline constexpr bool kRunsOwnGuard<&palrdr2_> = true;
+
 // The entry guard of a generated wrapper, for void and value results.
 template <class R, class F>
 inline R guarded(F &&body) {
@@ -96,6 +115,14 @@ inline R guarded(F &&body) {
   } else {
     return qxf::entry(R{}, std::forward<F>(body));
   }
+}
+
+// The guarded call of a slot whose wrapper passes calls straight to its
+// default while no provider is switched on: out of line, so that the
+// wrapper's own path saves no registers.
+template <int32_t Slot, class R, class... A>
+[[gnu::noinline]] R guarded_slot(Routine<R, A...> def, std::type_identity_t<A>... a) {
+  return guarded<R>([&]() -> R { return flagged<Slot>(def, a...); });
 }
 
 }  // namespace qxf::frame
@@ -175,6 +202,12 @@ inline R guarded(F &&body) {
   static_assert(std::is_same_v<decltype(&def), ret (*)(__VA_ARGS__)>,                  \
                 #name " must take and return what its default " #def " does");         \
   extern "C" ret name(QXF_PP_PARAMS(__VA_ARGS__)) {                                    \
+    if constexpr (std::is_void_v<ret> && ::qxf::frame::kRunsOwnGuard<&def>) {          \
+      if (::qxf::frame::feat_override_flag == 0) [[likely]]                            \
+        return def(QXF_PP_ARGS(__VA_ARGS__));                                          \
+      return ::qxf::frame::guarded_slot<slot, ret __VA_OPT__(, ) __VA_ARGS__>(         \
+          &def __VA_OPT__(, QXF_PP_ARGS(__VA_ARGS__)));                                \
+    }                                                                                  \
     return ::qxf::frame::guarded<ret>([&]() -> ret {                                   \
       return ::qxf::frame::flagged<slot>(&def __VA_OPT__(, QXF_PP_ARGS(__VA_ARGS__))); \
     });                                                                                \

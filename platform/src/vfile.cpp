@@ -93,11 +93,15 @@ struct LastFound {
 };
 LastFound g_last;
 
-Channel *find(const int32_t *channel) {
-  if (channel != nullptr && g_last.entry != nullptr && *channel == g_last.number) return g_last.entry;
+[[gnu::noinline]] Channel *find_in_table(const int32_t *channel) {
   Channel *c = fileio::find_channel(channels(), channel);
   if (c != nullptr) g_last = {*channel, c};
   return c;
+}
+inline Channel *find(const int32_t *channel) {
+  if (channel != nullptr && g_last.entry != nullptr && *channel == g_last.number) [[likely]]
+    return g_last.entry;
+  return find_in_table(channel);
 }
 
 // The channel's path for fault matching ("" for an unknown channel).
@@ -135,6 +139,12 @@ void message(const char *tag, std::string_view templ) {
   meschr_(path.data(), &flag, path.size());
   message("VWRITE", "Error writing record %1% of %2%");
   throw Fatal("VWRITE", "Error writing record");  // not reached: fatal_ throws
+}
+
+// The same for a write on a channel (null when it is not open), out of the
+// way of the writing routines' own path.
+[[noreturn, gnu::noinline, gnu::cold]] void write_failed_on(int32_t record, const Channel *c) {
+  write_failed(record, c != nullptr ? std::string_view(c->path) : std::string_view());
 }
 
 // Closes a channel, and the file with the last channel on it; false when
@@ -202,6 +212,16 @@ int32_t next_number(const RecordStore &s) {
 void set(int32_t *out, int32_t v) {
   if (out != nullptr) *out = v;
 }
+
+// The store calls of the record routines are left as plain virtual calls:
+// g++ would otherwise guess at the generic defaults of RecordStore, which
+// every record log overrides, and pay for the guess on every call.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QXB_DIRECT_VIRTUALS __attribute__((optimize("no-devirtualize-speculatively")))
+#else
+#define QXB_DIRECT_VIRTUALS
+#endif
+
 
 // Opens a file in its flavour: a ".shp" path that begins as a shapefile is
 // one (with its index file), anything else a record log.
@@ -420,14 +440,14 @@ void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_
 // record as number highest + 1.  No status: an unknown or read-only
 // channel, a negative length or one the fixed length forbids, and a failed
 // write are fatal ("Error writing record %1% of %2%", tag "VWRITE").
-void vwrite_(const int32_t *channel, int32_t *record, const void *buffer, const int32_t *length) {
+QXB_DIRECT_VIRTUALS void vwrite_(const int32_t *channel, int32_t *record, const void *buffer, const int32_t *length) {
   Channel *c = find(channel);
   const int32_t n = c ? next_number(*c->store) : 0;
   const int32_t len = length ? *length : -1;
   if (injected("vwrite_", channel) || c == nullptr || !c->writable ||
       n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
       !c->store->put(n, len, buffer))
-    write_failed(n, c ? c->path : std::string());
+    write_failed_on(n, c);
   set(record, n);
 }
 
@@ -442,7 +462,7 @@ void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer, 
   if (injected("vwritr_", channel) || c == nullptr || !c->writable ||
       n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
       !c->store->put(n, len, buffer))
-    write_failed(n, c ? c->path : std::string());
+    write_failed_on(n, c);
 }
 
 // vdelr_(channel, record number, status out): deletes record n; reading it
@@ -592,14 +612,11 @@ int32_t read_first_words(Channel &c, const int32_t *channel, int32_t n, int32_t 
   return kOk;
 }
 
-}  // namespace
-
-// vrdw_: vrd3_ and vrdr4_ of the record's first words in one call (see
-// vfile.h).  The store finds the record and reads its words in one step;
-// while a test has armed failures the steps are taken one by one, so that
-// the word read counts as a vrdr4_.
-void vrdw_(const int32_t *channel, int32_t *record, void *buffer, const int32_t *capacity,
-           int32_t *length, int32_t *status) {
+// vrdw_ and vrdrw_ while a test has armed failures: the steps are taken one
+// by one, so that the word read counts as the vrdr4_ it stands for.  Out of
+// line, so that the routines' own path stays short.
+[[gnu::noinline]] void vrdw_stepwise(const int32_t *channel, int32_t *record, void *buffer,
+                                     const int32_t *capacity, int32_t *length, int32_t *status) {
   if (auto f = injected("vrd3_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || capacity == nullptr || *capacity < 0) return set(status, kBad);
@@ -617,10 +634,8 @@ void vrdw_(const int32_t *channel, int32_t *record, void *buffer, const int32_t 
   set(status, ok ? kOk : kFailed);
 }
 
-// vrdrw_: vrdr3_ and vrdr4_ of the record's first words in one call, as
-// vrdw_ does.
-void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer, const int32_t *capacity,
-            int32_t *length, int32_t *status) {
+[[gnu::noinline]] void vrdrw_stepwise(const int32_t *channel, const int32_t *record, void *buffer,
+                                      const int32_t *capacity, int32_t *length, int32_t *status) {
   if (auto f = injected("vrdr3_", channel)) return set(status, *f);
   Channel *c = find(channel);
   if (c == nullptr || record == nullptr || *record < 1 || capacity == nullptr || *capacity < 0)
@@ -634,6 +649,46 @@ void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer, const i
   c->position = c->reading = n;
   set(length, len);
   if (armed) return set(status, read_first_words(*c, channel, n, len, *capacity, buffer));
+  set(status, ok ? kOk : kFailed);
+}
+
+}  // namespace
+
+// vrdw_: vrd3_ and vrdr4_ of the record's first words in one call (see
+// vfile.h).  The store finds the record and reads its words in one step.
+QXB_DIRECT_VIRTUALS void vrdw_(const int32_t *channel, int32_t *record, void *buffer, const int32_t *capacity,
+           int32_t *length, int32_t *status) {
+  if (fault::g_armed) [[unlikely]]
+    return vrdw_stepwise(channel, record, buffer, capacity, length, status);
+  Channel *c = find(channel);
+  if (c == nullptr || capacity == nullptr || *capacity < 0) [[unlikely]]
+    return set(status, kBad);
+  int32_t len = 0;
+  bool ok = true;
+  const int32_t n = c->store->next_and_words(c->position, *capacity, buffer, len, ok);
+  if (n == 0) return set(status, kMissing);
+  c->position = c->reading = n;
+  set(record, n);
+  set(length, len);
+  set(status, ok ? kOk : kFailed);
+}
+
+// vrdrw_: vrdr3_ and vrdr4_ of the record's first words in one call, as
+// vrdw_ does.
+QXB_DIRECT_VIRTUALS void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer, const int32_t *capacity,
+            int32_t *length, int32_t *status) {
+  if (fault::g_armed) [[unlikely]]
+    return vrdrw_stepwise(channel, record, buffer, capacity, length, status);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1 || capacity == nullptr || *capacity < 0)
+      [[unlikely]]
+    return set(status, kBad);
+  const int32_t n = *record;
+  bool ok = true;
+  const int32_t len = c->store->length_and_words(n, *capacity, buffer, ok);
+  if (len < 0) return set(status, len == recordstore::kPastEnd ? kMissing : kAmbiguous);
+  c->position = c->reading = n;
+  set(length, len);
   set(status, ok ? kOk : kFailed);
 }
 

@@ -99,6 +99,35 @@ TEST_F(VFileFetchTest, FetchesAgreeWithStartingAndReadingWordsOnRandomFiles) {
   }
 }
 
+TEST_F(VFileFetchTest, FetchesWhileAFailureIsArmedElsewhereAgreeWithFetchesWithoutOne) {
+  // An armed failure (of another routine, never reached) sends vrdw_ and
+  // vrdrw_ through their step-by-step path; a second channel on a copy of
+  // the file, read with nothing armed, takes the direct one.
+  std::mt19937 rng(2104);
+  const std::string a = tmp / "armed", b = tmp / "direct";
+  int32_t ca = 0, cb = 0;
+  ASSERT_EQ(vtest::create(a, ca), 0);
+  ASSERT_EQ(vtest::create(b, cb), 0);
+  for (int32_t n = 1; n <= 200; ++n) {
+    if (rng() % 6 == 0) continue;
+    Words w(rng() % 4 == 0 ? rng() % 2500 : rng() % 30);
+    for (auto &x : w) x = int32_t(rng());
+    vtest::put(ca, n, w);
+    vtest::put(cb, n, w);
+  }
+  for (int step = 0; step < 500; ++step) {
+    const int32_t capacity = int32_t(rng() % 2600);
+    const int32_t n = rng() % 2 == 0 ? 0 : int32_t(rng() % 204) - 1;  // 0: the next one
+    SCOPED_TRACE(testing::Message() << "record " << n << " capacity " << capacity);
+    qxb::testing::fail_call("vopen_", 1, -4, 1, "no file has this name");
+    const Fetch armed = fetch(ca, n, capacity);
+    qxb::testing::clear_faults();
+    expect_same(armed, fetch(cb, n, capacity));
+  }
+  vtest::close(ca);
+  vtest::close(cb);
+}
+
 TEST_F(VFileFetchTest, ALongerRecordStaysStartedForTheRestOfItsWords) {
   const std::string path = tmp / "long";
   int32_t ch = 0;
