@@ -8,9 +8,11 @@
 // the end of the committed log; frames past it (from a process that ended
 // before its flush) are ignored and overwritten.
 //
-// State per open file: the descriptor, the header fields, the index (a page
-// table of slots per page of kPageSlots numbers, each page a sorted list
-// while thinly filled, so that numbers far apart cost only their frames),
+// State per open file: the descriptor, the header fields, the index (the
+// leading run of records 1..N written in order, kept without a slot per
+// record, then a page table of slots per page of kPageSlots numbers, each
+// page a sorted list while thinly filled, so that numbers far apart cost
+// only their frames),
 // the live counts, an append buffer of frames not yet written and a read
 // window over the file (both in the store file, storefile.hpp).
 // Limits: the user header holds kUserHeaderWords words; the append buffer
@@ -51,6 +53,7 @@ constexpr int64_t kFrameBytes = 12;         // record number, length, check word
 constexpr int32_t kDeleted = -1;            // length of a deletion mark
 constexpr uint32_t kFrameKey = 0x5A17C0DEu; // mixed into each frame's check word
 constexpr int64_t kFirstLoad = 16 << 10;        // first load of the read window
+constexpr int64_t kScanChunk = 256 << 10;       // bytes the open's scan reads at a time: they stay in cache
 constexpr char kTempPrefix[] = ".qxvrec.";   // temporary files of creation and compaction
 constexpr int kPageBits = 12;
 constexpr int32_t kPageSlots = 1 << kPageBits;  // record numbers per index page
@@ -76,21 +79,91 @@ uint32_t header_check(const unsigned char *h) {
 using fileio::pread_all;
 using fileio::pwrite_all;
 
-// Record number -> newest frame.  The numbers are cut into pages of
-// kPageSlots numbers.  A page starts sparse, as a sorted list of the slots it
-// holds, and becomes a dense array of kPageSlots slots once it holds
-// kDenseAt of them.  Every slot stands for at least one frame of the file, so
-// the index costs a small multiple of the file's size (a dense page of 64 KiB
-// holds at least kDenseAt frames of 12 bytes or more) plus 16 bytes per page
-// of numbers up to the highest: a damaged or hostile file with numbers far
-// apart costs no more than its frames.
+// Room for more frame ends of the run the open's scan is reading.  Past a
+// first kEndsSample frames, the count so far is scaled from the `scanned`
+// bytes of the log to the `rest`, and at least doubled; never more than the
+// rest of the log can hold in frames of 12 bytes.  A log of even records
+// needs one more allocation after the sample.
+constexpr int64_t kEndsSample = 256;
+[[gnu::noinline]] void reserve_run_ends(std::vector<uint32_t> &ends, int64_t scanned, int64_t rest) {
+  const auto count = static_cast<int64_t>(ends.size()) - 1;  // after the leading 0
+  const auto room = static_cast<int64_t>(ends.capacity());
+  int64_t want = std::max(2 * room, kEndsSample + 1);
+  if (count >= kEndsSample) {
+    const int64_t mean = std::max<int64_t>(scanned / count, kFrameBytes);
+    want = std::max(want, count + 1 + std::min(rest / mean + rest / mean / 16 + 16, rest / kFrameBytes + 1));
+  }
+  ends.reserve(static_cast<std::size_t>(want));
+}
+
+// Record number -> newest frame.
+//
+// Most logs are written in rising number order without gaps, rewrites or
+// deletions: records 1..N, each frame right after the one before, from the
+// end of the header.  Such a leading run is kept without a slot per record:
+// in a fixed-length file the frame of n lies at a computed offset, and in a
+// variable-length file a flat array holds where each run frame ends (4
+// bytes a record, relative to the header, so the run stops at 4 GiB of
+// log), from which its offset and length follow.  Appending record N+1 at
+// the end of the log extends the run; the first frame that breaks the
+// pattern (a gap, a rewrite, a deletion mark) ends it for good.
+//
+// Everything else lives in pages of kPageSlots numbers.  A page starts
+// sparse, as a sorted list of the slots it holds, and becomes a dense array
+// of kPageSlots slots once it holds kDenseAt of them.  A rewrite or
+// deletion of run record k moves records k..N into the pages and cuts the
+// run back to 1..k-1, so that the pages never hold a number of the run.
+// Every slot and every run entry stands for at least one frame of the file,
+// so the index costs a small multiple of the file's size (a dense page of
+// 64 KiB holds at least kDenseAt frames of 12 bytes or more) plus 16 bytes
+// per page of numbers up to the highest: a damaged or hostile file with
+// numbers far apart costs no more than its frames.
 class Index {
  public:
+  // Where a record's newest frame lies and its length in words; len is
+  // kDeleted when the record is absent.
+  struct Entry {
+    int64_t frame = 0;
+    int32_t len = kDeleted;
+  };
   struct Slot {
     int64_t frame = 0;       // offset of the frame
     int32_t len = kDeleted;  // words; kDeleted when absent
     uint16_t key = 0;        // number within its page (sparse pages only)
   };
+
+  // The file's fixed record length (0: variable), before anything else.
+  void set_fixed(int32_t fixed) {
+    fixed_ = fixed;
+    stride_ = fixed > 0 ? kFrameBytes + int64_t(fixed) * 4 : 0;
+  }
+
+  // Takes the leading run found by the open's scan: records 1..count, whose
+  // frames end at `end`, and (variable-length files) where each of them
+  // ends, relative to kHeaderBytes, after a leading 0.  Before any other
+  // change.
+  void set_run(int32_t count, int64_t end, std::vector<uint32_t> &&ends) {
+    run_count_ = count;
+    run_end_ = end;
+    if (stride_ == 0) run_ends_ = std::move(ends);
+  }
+
+  // Extends the leading run with record n, whose frame of len words (0 or
+  // more) was just appended at `at`; false, and nothing changed, when it
+  // does not continue the run.
+  bool extend_run(int32_t n, int64_t at, int32_t len) {
+    if (at != run_end_ || n != int64_t(run_count_) + 1) return false;
+    const int64_t end = at + kFrameBytes + int64_t(len) * 4;
+    if (stride_ != 0) {
+      if (len != fixed_) return false;
+    } else {
+      if (end - kHeaderBytes > int64_t(UINT32_MAX)) return false;
+      run_ends_.push_back(static_cast<uint32_t>(end - kHeaderBytes));
+    }
+    run_count_ = n;
+    run_end_ = end;
+    return true;
+  }
 
  private:
   static constexpr int32_t kDenseAt = 1024;  // slots that turn a sparse page dense
@@ -99,6 +172,32 @@ class Index {
     std::unique_ptr<std::array<Slot, kPageSlots>> dense;
     std::unique_ptr<std::vector<Slot>> sparse;  // sorted by key
   };
+
+ public:
+  // Whether n is a record of the leading run; every one of them is present.
+  bool in_run(int64_t n) const { return n >= 1 && n <= run_count_; }
+
+  // Run record n (in_run(n)).
+  Entry run_entry(int32_t n) const {
+    if (stride_ != 0) return {kHeaderBytes + int64_t(n - 1) * stride_, fixed_};
+    const uint32_t from = run_ends_[static_cast<std::size_t>(n) - 1], to = run_ends_[static_cast<std::size_t>(n)];
+    return {kHeaderBytes + int64_t(from), static_cast<int32_t>((to - from - uint32_t(kFrameBytes)) / 4)};
+  }
+
+ private:
+  // Moves run records from..N into the pages and cuts the run back to
+  // 1..from-1 (in_run(from)).
+  [[gnu::noinline]] void detach(int32_t from) {
+    for (int64_t m = from; m <= run_count_; ++m) {
+      const Entry e = run_entry(static_cast<int32_t>(m));
+      Slot &s = page_at(static_cast<int32_t>(m));
+      s.frame = e.frame;
+      s.len = e.len;
+    }
+    run_end_ = run_entry(from).frame;
+    run_count_ = from - 1;
+    if (stride_ == 0) run_ends_.resize(static_cast<std::size_t>(from));
+  }
 
   // The first slot of a sorted list whose key is not below k.  Pages are
   // mostly filled in number order without gaps, so the slot as far from the
@@ -119,10 +218,20 @@ class Index {
     return std::make_unique<std::array<Slot, kPageSlots>>(blank);
   }
 
- public:
-  const Slot *find(int32_t n) const {
+  // The page slot of n, made (absent) when the pages have none.  A dense
+  // page answers here; the rest of the work is out of line.
+  Slot &page_at(int32_t n) {
     const auto p = static_cast<std::size_t>(n) >> kPageBits;
-    if (n < 1 || p >= pages_.size()) return nullptr;
+    if (p < pages_.size() && pages_[p].dense) [[likely]]
+      return (*pages_[p].dense)[static_cast<uint16_t>(n & (kPageSlots - 1))];
+    return at_sparse(n);
+  }
+
+ public:
+  Entry find(int32_t n) const {
+    if (in_run(n)) return run_entry(n);
+    const auto p = static_cast<std::size_t>(n) >> kPageBits;
+    if (n < 1 || p >= pages_.size()) return {};
     const Page &page = pages_[p];
     const auto k = static_cast<uint16_t>(n & (kPageSlots - 1));
     const Slot *s = nullptr;
@@ -132,16 +241,16 @@ class Index {
       const auto it = lower(*page.sparse, k);
       if (it != page.sparse->end() && it->key == k) s = &*it;
     }
-    return s == nullptr || s->len == kDeleted ? nullptr : s;
+    return s == nullptr ? Entry{} : Entry{s->frame, s->len};
   }
 
-  // The slot of n, made (absent) when the index has none.  A dense page
-  // answers here; the rest of the work is out of line.
+  // The page slot of n, made (absent) when the index has none; a record of
+  // the run is first moved into the pages with the rest of the run after
+  // it.
   Slot &at(int32_t n) {
-    const auto p = static_cast<std::size_t>(n) >> kPageBits;
-    if (p < pages_.size() && pages_[p].dense) [[likely]]
-      return (*pages_[p].dense)[static_cast<uint16_t>(n & (kPageSlots - 1))];
-    return at_sparse(n);
+    if (in_run(n)) [[unlikely]]
+      detach(n);
+    return page_at(n);
   }
 
  private:
@@ -176,31 +285,41 @@ class Index {
 
  public:
 
-  // First present number in (after, limit]; 0 when none.  `found`, when
-  // given, receives its slot.  The usual answer, the very next number
-  // present in a dense page, is found here; the search is out of line.
-  int32_t next(int32_t after, int32_t limit, const Slot **found = nullptr) const {
+  // A present number with its entry; n is 0 when there is none.  Small
+  // enough to come back in registers.
+  struct Next {
+    int32_t n = 0;
+    int32_t len = kDeleted;
+    int64_t frame = 0;
+  };
+
+  // First present number in (after, limit].  The usual answers, the next
+  // record of the run or the very next number present in a dense page, are
+  // found here; the search is out of line.
+  Next next(int32_t after, int32_t limit) const {
     int64_t n = int64_t(after) + 1;
     if (n < 1) n = 1;
     if (n <= limit) {
+      if (n <= run_count_) [[likely]] {
+        const Entry e = run_entry(static_cast<int32_t>(n));
+        return {static_cast<int32_t>(n), e.len, e.frame};
+      }
       const auto p = static_cast<std::size_t>(n) >> kPageBits;
       if (p < pages_.size() && pages_[p].dense) [[likely]] {
         const Slot &s = (*pages_[p].dense)[static_cast<std::size_t>(n) & (kPageSlots - 1)];
-        if (s.len != kDeleted) {
-          if (found != nullptr) *found = &s;
-          return static_cast<int32_t>(n);
-        }
+        if (s.len != kDeleted) return {static_cast<int32_t>(n), s.len, s.frame};
       }
     }
-    return search_from(n, limit, found);
+    return search_from(n, limit);
   }
 
  private:
-  // First present number in [n, limit], n at least 1; as next().
-  [[gnu::noinline]] int32_t search_from(int64_t n, int32_t limit, const Slot **found) const {
+  // First present number in [n, limit] of the pages, n past the run; as
+  // next().
+  [[gnu::noinline]] Next search_from(int64_t n, int32_t limit) const {
     while (n <= limit) {
       const auto p = static_cast<std::size_t>(n) >> kPageBits;
-      if (p >= pages_.size()) return 0;
+      if (p >= pages_.size()) return {};
       const Page &page = pages_[p];
       const int64_t base = int64_t(p) << kPageBits;
       const auto from = static_cast<uint16_t>(n - base);
@@ -214,19 +333,19 @@ class Index {
       }
       if (s != nullptr) {
         const int64_t found_n = page.dense ? base + (s - page.dense->data()) : base + s->key;
-        if (found_n > limit) return 0;
-        if (found != nullptr) *found = s;
-        return static_cast<int32_t>(found_n);
+        if (found_n > limit) return {};
+        return {static_cast<int32_t>(found_n), s->len, s->frame};
       }
       n = base + kPageSlots;
     }
-    return 0;
+    return {};
   }
 
  public:
-  // Highest present number at or below `from`; 0 when none.
+  // Highest present number at or below `from`; 0 when none.  The pages are
+  // searched down to the run, whose records are all present.
   int32_t last_at_or_below(int32_t from) const {
-    for (int64_t n = from; n >= 1;) {
+    for (int64_t n = from; n > run_count_;) {
       const auto p = static_cast<std::size_t>(n) >> kPageBits;
       const int64_t base = int64_t(p) << kPageBits;
       if (p < pages_.size()) {
@@ -246,11 +365,16 @@ class Index {
       }
       n = base - 1;
     }
-    return 0;
+    return from < 1 ? 0 : std::min(from, run_count_);
   }
 
  private:
   std::vector<Page> pages_;
+  int32_t fixed_ = 0;
+  int64_t stride_ = 0;                // bytes of a frame of a fixed-length file; 0 variable
+  int32_t run_count_ = 0;             // the run holds records 1..run_count_
+  int64_t run_end_ = kHeaderBytes;    // where the run's last frame ends
+  std::vector<uint32_t> run_ends_{0}; // variable length: run_ends_[n] is where frame n ends
 };
 
 class LogStore final : public RecordStore {
@@ -262,6 +386,7 @@ class LogStore final : public RecordStore {
   bool init_new(int32_t type, int32_t fixed, int32_t order) {
     type_ = type;
     fixed_ = fixed;
+    index_.set_fixed(fixed);
     order_ = order;
     log_.end = log_.disk_end = kHeaderBytes;
     return write_header();
@@ -282,6 +407,7 @@ class LogStore final : public RecordStore {
     type_ = get_le32(h.data() + kAtType);
     vtype_ = get_le32(h.data() + kAtVType);
     fixed_ = get_le32(h.data() + kAtFixed);
+    index_.set_fixed(fixed_);
     user_words_ = get_le32(h.data() + kAtUserWords);
     log_.end = get_le64(h.data() + kAtEnd);
     const int32_t stored_highest = get_le32(h.data() + kAtHighest);
@@ -307,47 +433,61 @@ class LogStore final : public RecordStore {
 
   int32_t length(int32_t n) const override {
     if (n > highest_) return kPastEnd;
-    const Index::Slot *s = index_.find(n);
-    return s ? s->len : kAbsent;
+    const Index::Entry e = index_.find(n);
+    return e.len != kDeleted ? e.len : kAbsent;
   }
 
-  int32_t next_present(int32_t after) const override { return index_.next(after, highest_); }
+  int32_t next_present(int32_t after) const override { return index_.next(after, highest_).n; }
 
   bool read(int32_t n, int64_t first, int64_t count, void *out) override {
-    const Index::Slot *s = index_.find(n);
-    if (s == nullptr || log_.broken) return false;
+    const Index::Entry e = index_.find(n);
+    if (e.len == kDeleted || log_.broken) return false;
     if (count <= 0) return true;
-    const int64_t words_at = s->frame + kFrameBytes;
-    return log_.read(words_at + first * 4, count * 4, static_cast<char *>(out), words_at + int64_t(s->len) * 4);
+    const int64_t words_at = e.frame + kFrameBytes;
+    return log_.read(words_at + first * 4, count * 4, static_cast<char *>(out), words_at + int64_t(e.len) * 4);
   }
 
   int32_t length_and_words(int32_t n, int32_t capacity, void *out, bool &read_ok) override {
     if (n > highest_) return kPastEnd;
-    const Index::Slot *s = index_.find(n);
-    if (s == nullptr) return kAbsent;
-    read_ok = read_first(*s, capacity, out);
-    return s->len;
+    const Index::Entry e = index_.find(n);
+    if (e.len == kDeleted) return kAbsent;
+    read_ok = read_first(e, capacity, out);
+    return e.len;
   }
 
   int32_t next_and_words(int32_t after, int32_t capacity, void *out, int32_t &length,
                          bool &read_ok) override {
-    const Index::Slot *s = nullptr;
-    const int32_t n = index_.next(after, highest_, &s);
-    if (n != 0) {
-      length = s->len;
-      read_ok = read_first(*s, capacity, out);
+    // The usual answer, the next record of the index's leading run with its
+    // words in the read window, is made here without a call but the copy;
+    // the rest, in next_and_words_beyond, gives every other answer.
+    const int64_t n = after < 0 ? 1 : int64_t(after) + 1;
+    if (index_.in_run(n)) [[likely]] {
+      const Index::Entry e = index_.run_entry(static_cast<int32_t>(n));
+      const int32_t count = std::min(e.len, capacity);
+      if (count > 0 && out != nullptr && !log_.broken) {
+        if (const char *in = log_.in_window(e.frame + kFrameBytes, int64_t(count) * 4)) {
+          length = e.len;
+          read_ok = true;
+          copy_bytes(static_cast<char *>(out), in, static_cast<std::size_t>(count) * 4);
+          return static_cast<int32_t>(n);
+        }
+      }
     }
-    return n;
+    return next_and_words_beyond(after, capacity, out, length, read_ok);
   }
 
   bool put(int32_t n, int32_t len, const void *words) override {
     if (!writable_ || log_.broken || n < 1 || len < 0) return false;
     const int64_t at = log_.end;
     if (!append_frame(n, len, static_cast<const char *>(words))) return false;
-    Index::Slot &s = index_.at(n);
-    if (s.len != kDeleted) forget(s);
-    s.frame = at;
-    s.len = len;
+    // The next number at the end of a log written in order extends the
+    // index's leading run; anything else takes a page slot.
+    if (!index_.extend_run(n, at, len)) {
+      Index::Slot &s = index_.at(n);
+      if (s.len != kDeleted) forget(s);
+      s.frame = at;
+      s.len = len;
+    }
     live_words_ += len;
     live_bytes_ += kFrameBytes + int64_t(len) * 4;
     if (n > highest_) highest_ = n;
@@ -355,15 +495,15 @@ class LogStore final : public RecordStore {
   }
 
   bool patch(int32_t n, int64_t first, int64_t count, const void *words) override {
-    const Index::Slot *s = index_.find(n);
-    if (!writable_ || log_.broken || s == nullptr) return false;
+    const Index::Entry e = index_.find(n);
+    if (!writable_ || log_.broken || e.len == kDeleted) return false;
     if (count <= 0) return true;
     modified_ = written_ = true;
-    return log_.write(s->frame + kFrameBytes + first * 4, count * 4, static_cast<const char *>(words));
+    return log_.write(e.frame + kFrameBytes + first * 4, count * 4, static_cast<const char *>(words));
   }
 
   bool erase(int32_t n) override {
-    if (!writable_ || log_.broken || index_.find(n) == nullptr) return false;
+    if (!writable_ || log_.broken || index_.find(n).len == kDeleted) return false;
     if (!append_frame(n, kDeleted, nullptr)) return false;
     Index::Slot &s = index_.at(n);
     forget(s);
@@ -427,17 +567,76 @@ class LogStore final : public RecordStore {
   // Rebuilds the index from the log; kDamaged for any frame that is not
   // well-formed or does not fit the committed log.
   int32_t scan() {
-    // The log is read in chunks of up to a buffer, never cleared first:
-    // each read fills what is looked at.
-    const int64_t chunk_size = std::min<int64_t>(int64_t(kBufferBytes), log_.end - kHeaderBytes);
+    // The log is read in chunks of up to kScanChunk bytes, never cleared
+    // first: each read fills what is looked at.
+    const int64_t chunk_size = std::min<int64_t>(kScanChunk, log_.end - kHeaderBytes);
     const std::unique_ptr<char[]> chunk(new char[static_cast<std::size_t>(std::max<int64_t>(chunk_size, 1))]);
-    int64_t chunk_at = 0, chunk_len = 0;
-    for (int64_t pos = kHeaderBytes; pos < log_.end;) {
+    int64_t chunk_at = 0, chunk_end = 0;
+    // The chunk that starts with the frame head at pos.
+    const auto load = [&](int64_t pos) -> int32_t {
       if (log_.end - pos < kFrameBytes) return kDamaged;
-      if (pos < chunk_at || pos + kFrameBytes > chunk_at + chunk_len) {
-        chunk_at = pos;
-        chunk_len = std::min<int64_t>(chunk_size, log_.end - pos);
-        if (!pread_all(log_.fd.get(), chunk.get(), static_cast<std::size_t>(chunk_len), pos)) return kRefused;
+      const int64_t len = std::min<int64_t>(chunk_size, log_.end - pos);
+      if (!pread_all(log_.fd.get(), chunk.get(), static_cast<std::size_t>(len), pos)) return kRefused;
+      chunk_at = pos;
+      chunk_end = pos + len;
+      return 0;
+    };
+    int64_t pos = kHeaderBytes;
+
+    // The leading run, records 1, 2, 3, ... one frame after another, needs
+    // only its checks here: the index keeps it without a slot per record.
+    // The first frame that does not continue it goes to the general loop
+    // below, which checks it again.
+    std::vector<uint32_t> ends{0};
+    int64_t count = 0;
+    const int64_t stride = fixed_ > 0 ? kFrameBytes + int64_t(fixed_) * 4 : 0;
+    while (pos < log_.end) {
+      if (pos + kFrameBytes > chunk_end) {
+        if (const int32_t st = load(pos); st != 0) return st;
+      }
+      if (stride != 0) {
+        // Fixed-length records: the run's frames lie at equal steps, so the
+        // heads in this chunk whose frames end inside the committed log are
+        // compared with the ones expected, without further sums.  The first
+        // that differs is looked at again below.
+        const char *f = chunk.get() + (pos - chunk_at);
+        int64_t k = std::min((chunk_end - kFrameBytes - pos) / stride + 1, (log_.end - pos) / stride);
+        const int64_t first = count + 1;
+        int64_t n = first;
+        const auto check_fixed = static_cast<uint32_t>(fixed_) ^ kFrameKey;
+        for (; k > 0; --k, ++n, f += stride)
+          if (get_le32(f) != n || get_le32(f + 4) != fixed_ ||
+              static_cast<uint32_t>(get_le32(f + 8)) != (static_cast<uint32_t>(n) * 0x9E3779B1u ^ check_fixed))
+            break;
+        if (n != first) {
+          pos += (n - first) * stride;
+          count = n - 1;
+          continue;
+        }
+      }
+      const char *f = chunk.get() + (pos - chunk_at);
+      const int32_t n = get_le32(f), len = get_le32(f + 4);
+      if (static_cast<uint32_t>(get_le32(f + 8)) != frame_check(n, len)) return kDamaged;
+      if (n != count + 1 || len < 0 || (fixed_ > 0 && len != fixed_)) break;
+      const int64_t next = pos + kFrameBytes + int64_t(len) * 4;
+      if (next > log_.end) return kDamaged;
+      if (stride == 0) {
+        if (next - kHeaderBytes > int64_t(UINT32_MAX)) break;
+        if (ends.size() == ends.capacity()) reserve_run_ends(ends, pos - kHeaderBytes, log_.end - pos);
+        ends.push_back(static_cast<uint32_t>(next - kHeaderBytes));
+      }
+      count = n;
+      pos = next;
+    }
+    index_.set_run(static_cast<int32_t>(count), pos, std::move(ends));
+    live_bytes_ = pos - kHeaderBytes;
+    live_words_ = (live_bytes_ - count * kFrameBytes) / 4;
+    highest_ = static_cast<int32_t>(count);
+
+    // Every other frame: a slot in the index's pages.
+    while (pos < log_.end) {
+      if (pos + kFrameBytes > chunk_end) {
+        if (const int32_t st = load(pos); st != 0) return st;
       }
       const char *f = chunk.get() + (pos - chunk_at);
       const int32_t n = get_le32(f), len = get_le32(f + 4);
@@ -465,15 +664,26 @@ class LogStore final : public RecordStore {
     return 0;
   }
 
+  // next_and_words from the index's general lookup.
+  [[gnu::noinline]] int32_t next_and_words_beyond(int32_t after, int32_t capacity, void *out, int32_t &length,
+                                                  bool &read_ok) {
+    const Index::Next next = index_.next(after, highest_);
+    if (next.n != 0) {
+      length = next.len;
+      read_ok = read_first({next.frame, next.len}, capacity, out);
+    }
+    return next.n;
+  }
+
   // The first min(length, capacity) words of the record whose newest frame
-  // is s; nothing to read is a success.
-  bool read_first(const Index::Slot &s, int32_t capacity, void *out) {
-    const int32_t count = std::min(s.len, capacity);
+  // is e; nothing to read is a success.
+  bool read_first(const Index::Entry &e, int32_t capacity, void *out) {
+    const int32_t count = std::min(e.len, capacity);
     if (count <= 0) return true;
     if (out == nullptr || log_.broken) return false;
-    const int64_t words_at = s.frame + kFrameBytes;
+    const int64_t words_at = e.frame + kFrameBytes;
     return log_.read(words_at, int64_t(count) * 4, static_cast<char *>(out),
-                     words_at + int64_t(s.len) * 4);
+                     words_at + int64_t(e.len) * 4);
   }
 
   void forget(const Index::Slot &s) {
@@ -521,15 +731,16 @@ class LogStore final : public RecordStore {
     fresh.type_ = type_;
     fresh.vtype_ = vtype_;
     fresh.fixed_ = fixed_;
+    fresh.index_.set_fixed(fixed_);
     fresh.order_ = order_;
     fresh.user_ = user_;
     fresh.user_words_ = user_words_;
     fresh.log_.end = fresh.log_.disk_end = kHeaderBytes;
     std::vector<char> words;
     for (int32_t n = next_present(0); ok && n != 0; n = next_present(n)) {
-      const Index::Slot *s = index_.find(n);
-      words.resize(static_cast<std::size_t>(s->len) * 4);
-      ok = read(n, 0, s->len, words.data()) && fresh.put(n, s->len, words.data());
+      const int32_t len = index_.find(n).len;
+      words.resize(static_cast<std::size_t>(len) * 4);
+      ok = read(n, 0, len, words.data()) && fresh.put(n, len, words.data());
     }
     ok = ok && fresh.log_.flush_append() && fresh.write_header();
     fresh.log_.fd.release();  // closed here, where its status counts

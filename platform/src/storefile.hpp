@@ -23,6 +23,32 @@
 namespace qxb::recordstore {
 
 constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and largest read window
+constexpr std::size_t kShortCopy = 64;          // bytes copied inline, without a call
+
+// The first and the last W bytes of n (W <= n <= 2W), which cover all n.
+template <std::size_t W>
+inline void copy_ends(char *to, const char *from, std::size_t n) {
+  std::memcpy(to, from, W);
+  std::memcpy(to + n - W, from + n - W, W);
+}
+
+// Copies n bytes.  Records are mostly short: up to kShortCopy bytes move as
+// two overlapping fixed-size copies, which compile to a few moves; longer
+// ones go to memcpy.
+inline void copy_bytes(char *to, const char *from, std::size_t n) {
+  if (n > kShortCopy)
+    std::memcpy(to, from, n);
+  else if (n >= 32)
+    copy_ends<32>(to, from, n);
+  else if (n >= 16)
+    copy_ends<16>(to, from, n);
+  else if (n >= 8)
+    copy_ends<8>(to, from, n);
+  else if (n >= 4)
+    copy_ends<4>(to, from, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+}
 
 struct StoreFile {
   // `fd` (owned), its logical and written end at `start`; windows begin at
@@ -40,8 +66,8 @@ struct StoreFile {
     const int64_t total = head_bytes + body;
     if (words != nullptr && append_.room() >= total) {
       char *at = append_.extend(static_cast<std::size_t>(total));
-      std::memcpy(at, head, static_cast<std::size_t>(head_bytes));
-      std::memcpy(at + head_bytes, words, static_cast<std::size_t>(body));
+      copy_bytes(at, head, static_cast<std::size_t>(head_bytes));
+      copy_bytes(at + head_bytes, words, static_cast<std::size_t>(body));
       end += total;
       return true;
     }
@@ -57,12 +83,20 @@ struct StoreFile {
   // record to its end and no more, so that reads by number pull in only
   // their own record.
   bool read(int64_t pos, int64_t n, char *out, int64_t span_end = 0) {
-    // Most reads lie in the read window: copied here, without a call.
-    if (pos >= window_at_ && pos + n <= window_at_ + int64_t(window_.size) && pos + n <= disk_end) {
-      std::memcpy(out, window_.data() + (pos - window_at_), static_cast<std::size_t>(n));
+    // Most reads lie in the read window: copied here.
+    if (const char *in = in_window(pos, n)) {
+      copy_bytes(out, in, static_cast<std::size_t>(n));
       return true;
     }
     return read_beyond_window(pos, n, out, span_end);
+  }
+
+  // The bytes [pos, pos + n) of the file where they lie in the read window;
+  // null when they do not.
+  const char *in_window(int64_t pos, int64_t n) {
+    if (pos >= window_at_ && pos + n <= window_at_ + int64_t(window_.size) && pos + n <= disk_end)
+      return window_.data() + (pos - window_at_);
+    return nullptr;
   }
 
   // Overwrites n bytes at pos, in the file or the append buffer; false on
