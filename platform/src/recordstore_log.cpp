@@ -12,14 +12,15 @@
 // leading run of records 1..N written in order, kept without a slot per
 // record, then a page table of slots per page of kPageSlots numbers, each
 // page a sorted list while thinly filled, so that numbers far apart cost
-// only their frames),
-// the live counts, an append buffer of frames not yet written and a read
-// window over the file (both in the store file, storefile.hpp).
+// only their frames), the live counts, an append buffer of frames not yet
+// written and a read window over the file (both in the store file,
+// storefile.hpp).
 // Limits: the user header holds kUserHeaderWords words; the append buffer
-// and the read window are kBufferBytes, so sequential appends and reads of
-// small records make one system call per buffer, not per record.  At close
-// a file whose dead space exceeds its live data is rewritten compactly
-// (through a temporary file renamed over it).
+// and the read window (storefile.hpp) hold many small records, so
+// sequential appends and reads make one system call per buffer or window
+// load, not per record; the open's scan reads kScanChunk bytes at a time.
+// At close a file whose dead space exceeds its live data is rewritten
+// compactly (through a temporary file renamed over it).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,13 @@ uint32_t frame_check(int32_t n, int32_t len) {
   return static_cast<uint32_t>(n) * 0x9E3779B1u ^ static_cast<uint32_t>(len) ^ kFrameKey;
 }
 
+// The bookkeeping of a frame: record number, length, check word.
+[[gnu::always_inline]] inline void put_frame_head(char *to, int32_t n, int32_t len) {
+  put_le32(to, n);
+  put_le32(to + 4, len);
+  put_le32(to + 8, static_cast<int32_t>(frame_check(n, len)));
+}
+
 // FNV-1a over the header, its check word counted as zero.
 uint32_t header_check(const unsigned char *h) {
   uint32_t x = 2166136261u;
@@ -79,21 +87,20 @@ uint32_t header_check(const unsigned char *h) {
 using fileio::pread_all;
 using fileio::pwrite_all;
 
-// Room for more frame ends of the run the open's scan is reading.  Past a
-// first kEndsSample frames, the count so far is scaled from the `scanned`
-// bytes of the log to the `rest`, and at least doubled; never more than the
-// rest of the log can hold in frames of 12 bytes.  A log of even records
-// needs one more allocation after the sample.
+// Room for the frame ends of the run the open's scan is reading, which
+// holds `count` of them in `room`: past a first kEndsSample frames, the
+// count so far is scaled from the `scanned` bytes of the log to the `rest`,
+// and at least doubled; never more than the rest of the log can hold in
+// frames of 12 bytes.  A log of even records needs one more allocation
+// after the sample.
 constexpr int64_t kEndsSample = 256;
-[[gnu::noinline]] void reserve_run_ends(std::vector<uint32_t> &ends, int64_t scanned, int64_t rest) {
-  const auto count = static_cast<int64_t>(ends.size()) - 1;  // after the leading 0
-  const auto room = static_cast<int64_t>(ends.capacity());
+int64_t run_ends_room(int64_t count, int64_t room, int64_t scanned, int64_t rest) {
   int64_t want = std::max(2 * room, kEndsSample + 1);
   if (count >= kEndsSample) {
     const int64_t mean = std::max<int64_t>(scanned / count, kFrameBytes);
     want = std::max(want, count + 1 + std::min(rest / mean + rest / mean / 16 + 16, rest / kFrameBytes + 1));
   }
-  ends.reserve(static_cast<std::size_t>(want));
+  return want;
 }
 
 // Record number -> newest frame.
@@ -148,21 +155,29 @@ class Index {
     if (stride_ == 0) run_ends_ = std::move(ends);
   }
 
+  // Whether a frame of record n with len words (0 or more) at `at`
+  // continues the leading run.
+  bool continues_run(int32_t n, int64_t at, int32_t len) const {
+    if (at != run_end_ || n != int64_t(run_count_) + 1) return false;
+    if (stride_ != 0) return len == fixed_;
+    return at + kFrameBytes + int64_t(len) * 4 - kHeaderBytes <= int64_t(UINT32_MAX);
+  }
+
   // Extends the leading run with record n, whose frame of len words (0 or
   // more) was just appended at `at`; false, and nothing changed, when it
   // does not continue the run.
   bool extend_run(int32_t n, int64_t at, int32_t len) {
-    if (at != run_end_ || n != int64_t(run_count_) + 1) return false;
-    const int64_t end = at + kFrameBytes + int64_t(len) * 4;
-    if (stride_ != 0) {
-      if (len != fixed_) return false;
-    } else {
-      if (end - kHeaderBytes > int64_t(UINT32_MAX)) return false;
-      run_ends_.push_back(static_cast<uint32_t>(end - kHeaderBytes));
-    }
+    if (!continues_run(n, at, len)) return false;
+    grow_run(n, at + kFrameBytes + int64_t(len) * 4);
+    return true;
+  }
+
+  // Extends the leading run with record n, whose frame ends at `end`; the
+  // caller has found that it continues the run.
+  void grow_run(int32_t n, int64_t end) {
+    if (stride_ == 0) run_ends_.push_back(static_cast<uint32_t>(end - kHeaderBytes));
     run_count_ = n;
     run_end_ = end;
-    return true;
   }
 
  private:
@@ -477,21 +492,24 @@ class LogStore final : public RecordStore {
   }
 
   bool put(int32_t n, int32_t len, const void *words) override {
-    if (!writable_ || log_.broken || n < 1 || len < 0) return false;
+    // The usual append, the next record at the end of a log written in
+    // order with room in the append buffer, is written here in place and
+    // extends the index's leading run; put_beyond does every other write.
     const int64_t at = log_.end;
-    if (!append_frame(n, len, static_cast<const char *>(words))) return false;
-    // The next number at the end of a log written in order extends the
-    // index's leading run; anything else takes a page slot.
-    if (!index_.extend_run(n, at, len)) {
-      Index::Slot &s = index_.at(n);
-      if (s.len != kDeleted) forget(s);
-      s.frame = at;
-      s.len = len;
+    if (writable_ && !log_.broken && words != nullptr && len >= 0 && index_.continues_run(n, at, len)) {
+      const int64_t body = int64_t(len) * 4;
+      if (char *to = log_.append_room(kFrameBytes + body)) {
+        put_frame_head(to, n, len);
+        copy_bytes(to + kFrameBytes, static_cast<const char *>(words), static_cast<std::size_t>(body));
+        modified_ = written_ = true;
+        index_.grow_run(n, at + kFrameBytes + body);
+        live_words_ += len;
+        live_bytes_ += kFrameBytes + body;
+        if (n > highest_) highest_ = n;
+        return true;
+      }
     }
-    live_words_ += len;
-    live_bytes_ += kFrameBytes + int64_t(len) * 4;
-    if (n > highest_) highest_ = n;
-    return true;
+    return put_beyond(n, len, words);
   }
 
   bool patch(int32_t n, int64_t first, int64_t count, const void *words) override {
@@ -587,47 +605,73 @@ class LogStore final : public RecordStore {
     // only its checks here: the index keeps it without a slot per record.
     // The first frame that does not continue it goes to the general loop
     // below, which checks it again.
-    std::vector<uint32_t> ends{0};
+    // Variable-length records: ends[i] is where the frame of run record i
+    // ends, relative to the header; ends[0] is 0 and ends[count + 1] the
+    // next free place.
+    std::vector<uint32_t> ends(1, 0);
     int64_t count = 0;
     const int64_t stride = fixed_ > 0 ? kFrameBytes + int64_t(fixed_) * 4 : 0;
+    // Run frames end within the committed log and, in a variable-length
+    // file, within 4 GiB of the header (their ends are 32-bit).
+    const int64_t run_limit = stride != 0 ? log_.end : std::min(log_.end, kHeaderBytes + int64_t(UINT32_MAX));
     while (pos < log_.end) {
       if (pos + kFrameBytes > chunk_end) {
         if (const int32_t st = load(pos); st != 0) return st;
       }
+      // The heads in this chunk are compared with the ones expected for as
+      // long as they continue the run, without the general checks; the
+      // first that does not is looked at again below.
+      const int64_t first = count + 1;
+      int64_t n = first;
       if (stride != 0) {
-        // Fixed-length records: the run's frames lie at equal steps, so the
-        // heads in this chunk whose frames end inside the committed log are
-        // compared with the ones expected, without further sums.  The first
-        // that differs is looked at again below.
+        // Fixed-length records: the run's frames lie at equal steps.
         const char *f = chunk.get() + (pos - chunk_at);
         int64_t k = std::min((chunk_end - kFrameBytes - pos) / stride + 1, (log_.end - pos) / stride);
-        const int64_t first = count + 1;
-        int64_t n = first;
         const auto check_fixed = static_cast<uint32_t>(fixed_) ^ kFrameKey;
         for (; k > 0; --k, ++n, f += stride)
           if (get_le32(f) != n || get_le32(f + 4) != fixed_ ||
               static_cast<uint32_t>(get_le32(f + 8)) != (static_cast<uint32_t>(n) * 0x9E3779B1u ^ check_fixed))
             break;
-        if (n != first) {
-          pos += (n - first) * stride;
-          count = n - 1;
-          continue;
+        pos += (n - first) * stride;
+      } else {
+        // Variable-length records: each frame where the one before ends,
+        // while there is room for its end.
+        const int64_t last_head = chunk_end - kFrameBytes;
+        const auto room = static_cast<int64_t>(ends.size());
+        uint32_t *to = ends.data();
+        for (int64_t at = pos; at <= last_head && n < room; ++n) {
+          const char *f = chunk.get() + (at - chunk_at);
+          const int32_t len = get_le32(f + 4);
+          if (get_le32(f) != n || len < 0 || static_cast<uint32_t>(get_le32(f + 8)) != frame_check(int32_t(n), len))
+            break;
+          const int64_t next = at + kFrameBytes + int64_t(len) * 4;
+          if (next > run_limit) break;
+          to[n] = static_cast<uint32_t>(next - kHeaderBytes);
+          pos = at = next;
         }
       }
+      if (n != first) {
+        count = n - 1;
+        continue;
+      }
+      // One frame: the next of the run, or where the run ends.
       const char *f = chunk.get() + (pos - chunk_at);
-      const int32_t n = get_le32(f), len = get_le32(f + 4);
-      if (static_cast<uint32_t>(get_le32(f + 8)) != frame_check(n, len)) return kDamaged;
-      if (n != count + 1 || len < 0 || (fixed_ > 0 && len != fixed_)) break;
+      const int32_t fn = get_le32(f), len = get_le32(f + 4);
+      if (static_cast<uint32_t>(get_le32(f + 8)) != frame_check(fn, len)) return kDamaged;
+      if (fn != first || len < 0 || (fixed_ > 0 && len != fixed_)) break;
       const int64_t next = pos + kFrameBytes + int64_t(len) * 4;
       if (next > log_.end) return kDamaged;
       if (stride == 0) {
-        if (next - kHeaderBytes > int64_t(UINT32_MAX)) break;
-        if (ends.size() == ends.capacity()) reserve_run_ends(ends, pos - kHeaderBytes, log_.end - pos);
-        ends.push_back(static_cast<uint32_t>(next - kHeaderBytes));
+        if (next > run_limit) break;
+        if (first == static_cast<int64_t>(ends.size()))
+          ends.resize(static_cast<std::size_t>(
+              run_ends_room(count, static_cast<int64_t>(ends.size()), pos - kHeaderBytes, log_.end - pos)));
+        ends[static_cast<std::size_t>(first)] = static_cast<uint32_t>(next - kHeaderBytes);
       }
-      count = n;
+      count = first;
       pos = next;
     }
+    if (stride == 0) ends.resize(static_cast<std::size_t>(count) + 1);
     index_.set_run(static_cast<int32_t>(count), pos, std::move(ends));
     live_bytes_ = pos - kHeaderBytes;
     live_words_ = (live_bytes_ - count * kFrameBytes) / 4;
@@ -662,6 +706,26 @@ class LogStore final : public RecordStore {
     }
     highest_ = index_.last_at_or_below(highest_);
     return 0;
+  }
+
+  // put for any record: a frame appended at the end of the log, its
+  // number's entry in the index moved to it.
+  [[gnu::noinline]] bool put_beyond(int32_t n, int32_t len, const void *words) {
+    if (!writable_ || log_.broken || n < 1 || len < 0) return false;
+    const int64_t at = log_.end;
+    if (!append_frame(n, len, static_cast<const char *>(words))) return false;
+    // The next number at the end of a log written in order extends the
+    // index's leading run; anything else takes a page slot.
+    if (!index_.extend_run(n, at, len)) {
+      Index::Slot &s = index_.at(n);
+      if (s.len != kDeleted) forget(s);
+      s.frame = at;
+      s.len = len;
+    }
+    live_words_ += len;
+    live_bytes_ += kFrameBytes + int64_t(len) * 4;
+    if (n > highest_) highest_ = n;
+    return true;
   }
 
   // next_and_words from the index's general lookup.
@@ -711,9 +775,7 @@ class LogStore final : public RecordStore {
   bool append_frame(int32_t n, int32_t len, const char *words) {
     const int64_t body = len == kDeleted ? 0 : int64_t(len) * 4;
     char head[kFrameBytes];
-    put_le32(head, n);
-    put_le32(head + 4, len);
-    put_le32(head + 8, static_cast<int32_t>(frame_check(n, len)));
+    put_frame_head(head, n, len);
     modified_ = written_ = true;
     return log_.append(head, kFrameBytes, words, body);
   }

@@ -97,12 +97,12 @@ bool StoreFile::read_disk(int64_t pos, int64_t n, char *out, int64_t span_end) {
   }
   if (n >= direct_read_) return fileio::pread_all(fd.get(), out, static_cast<std::size_t>(n), pos);
   // A read that goes on where the window ends (past at most the
-  // bookkeeping of the next record) doubles the next load, up to the buffer
-  // size; any other starts small again (with the rest of its record when
+  // bookkeeping of the next record) doubles the next load, up to
+  // kOnwardWindow; any other starts small again (with the rest of its record when
   // the store names it), so that reads by number do not each pull in a
   // whole buffer.
   const bool onward = have != 0 && pos >= window_at_ && pos <= window_at_ + have + kOnwardGap;
-  window_load_ = onward ? std::min(window_load_ * 2, int64_t(kBufferBytes)) : first_load_;
+  window_load_ = onward ? std::min(window_load_ * 2, kOnwardWindow) : first_load_;
   const int64_t want = !onward && span_end > pos ? std::min(span_end - pos, int64_t(kBufferBytes)) : window_load_;
   const int64_t len = std::min<int64_t>(std::max(want, n), disk_end - pos);
   window_.resize(static_cast<std::size_t>(len));

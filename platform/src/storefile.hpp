@@ -10,6 +10,9 @@
 // Limits: the append buffer and the largest window are kBufferBytes, so
 // sequential appends and reads of small records make one system call per
 // buffer, not per record; larger appends and reads go straight to the file.
+// A window that follows reads going on through the file grows to
+// kOnwardWindow only, so that what each load brings in is still in cache
+// when the reads reach it.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,7 @@
 namespace qxb::recordstore {
 
 constexpr std::size_t kBufferBytes = 1u << 20;  // append buffer and largest read window
+constexpr int64_t kOnwardWindow = 256 << 10;    // largest load of reads going on through the file
 constexpr std::size_t kShortCopy = 64;          // bytes copied inline, without a call
 
 // The first and the last W bytes of n (W <= n <= 2W), which cover all n.
@@ -63,15 +67,23 @@ struct StoreFile {
   bool append(const char *head, int64_t head_bytes, const char *words, int64_t body) {
     // Most appends fit the append buffer's storage as it stands: copied
     // here, without a call.
-    const int64_t total = head_bytes + body;
-    if (words != nullptr && append_.room() >= total) {
-      char *at = append_.extend(static_cast<std::size_t>(total));
-      copy_bytes(at, head, static_cast<std::size_t>(head_bytes));
-      copy_bytes(at + head_bytes, words, static_cast<std::size_t>(body));
-      end += total;
-      return true;
+    if (words != nullptr) {
+      if (char *at = append_room(head_bytes + body)) {
+        copy_bytes(at, head, static_cast<std::size_t>(head_bytes));
+        copy_bytes(at + head_bytes, words, static_cast<std::size_t>(body));
+        return true;
+      }
     }
     return append_beyond_room(head, head_bytes, words, body);
+  }
+
+  // The place of n more bytes at the end, for the caller to fill, when they
+  // fit the append buffer's storage as it stands; null, and nothing
+  // changed, when they do not (append them with append()).
+  char *append_room(int64_t n) {
+    if (append_.room() < n) return nullptr;
+    end += n;
+    return append_.extend(static_cast<std::size_t>(n));
   }
 
   // Writes out the append buffer; false on a failed write.

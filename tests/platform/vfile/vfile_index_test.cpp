@@ -173,6 +173,28 @@ class VFileIndexTest : public qxtest::Test, public ::testing::WithParamInterface
     ASSERT_EQ(st, -1);
   }
 
+  // The bytes of a file of `records` records of `len_words` words written
+  // in order (of that fixed length in the fixed-length cases).
+  std::string run_file_bytes(int32_t len_words, int32_t records) {
+    int32_t ch = 0;
+    EXPECT_EQ(vtest::create(path(), ch, 0, fixed() ? len_words : 0), 0);
+    for (int32_t n = 1; n <= records; ++n) vtest::append(ch, Words(static_cast<std::size_t>(len_words), n));
+    vtest::close(ch);
+    std::ifstream in(path(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // The status of an open (for reading) of a file of these bytes.
+  int32_t open_status(const std::string &bytes) {
+    const std::string other = tmp / "other.vkx";
+    std::ofstream(other, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    int32_t ch = 0;
+    const int32_t st = vtest::open(other, ch, 1);
+    if (st == 0) vtest::close(ch);
+    return st;
+  }
+
   int32_t ch_ = 0;
   std::map<int32_t, Words> model_;
   int64_t log_bytes_ = 0;  // frame bytes in the log
@@ -204,28 +226,10 @@ TEST_P(VFileIndexTest, DamageToAFrameHeadAnywhereInALongRunFailsTheOpen) {
   // 60-byte frames, about 1.2 MB: 256 KiB of log ends 4 bytes into a
   // frame head, so heads run over the ends of the open's reads.
   const int32_t len_words = 12, records = 20000;
-  {
-    int32_t ch = 0;
-    ASSERT_EQ(vtest::create(path(), ch, 0, fixed() ? len_words : 0), 0);
-    for (int32_t n = 1; n <= records; ++n) vtest::append(ch, Words(len_words, n));
-    vtest::close(ch);
-  }
-  std::string bytes;
-  {
-    std::ifstream in(path(), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const std::string bytes = run_file_bytes(len_words, records);
   const int64_t frame = kFrameBytes + 4 * len_words;
   ASSERT_EQ(static_cast<int64_t>(bytes.size()), kHeaderBytes + records * frame);
-  const std::string damaged = tmp / "damaged.vkx";
-  auto open_with = [&](const std::string &b) {
-    std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(b.data(), static_cast<std::streamsize>(b.size()));
-    int32_t ch = 0;
-    const int32_t st = vtest::open(damaged, ch, 1);
-    if (st == 0) vtest::close(ch);
-    return st;
-  };
-  ASSERT_EQ(open_with(bytes), 0);
+  ASSERT_EQ(open_status(bytes), 0);
   std::vector<int32_t> damage = {1, records / 2, records};
   for (int64_t mark = 64 << 10; mark <= 1 << 20; mark *= 2) {
     const auto n = static_cast<int32_t>(mark / frame) + 1;  // the frame that holds the mark
@@ -235,9 +239,33 @@ TEST_P(VFileIndexTest, DamageToAFrameHeadAnywhereInALongRunFailsTheOpen) {
     for (int field = 0; field < 3; ++field) {  // number, length, check word
       std::string b = bytes;
       b[static_cast<std::size_t>(kHeaderBytes + (n - 1) * frame + 4 * field + 1)] ^= 0x10;
-      EXPECT_EQ(open_with(b), -4) << "record " << n << " field " << field;
+      EXPECT_EQ(open_status(b), -4) << "record " << n << " field " << field;
     }
   }
+}
+
+// A header whose committed end falls inside a frame of the run (its check
+// word mended, so that only the frames tell) fails the open: the frame runs
+// past the committed log.
+TEST_P(VFileIndexTest, ACommittedEndInsideAFrameOfTheRunFailsTheOpen) {
+  const int32_t len_words = 5, records = 1000;
+  const std::string bytes = run_file_bytes(len_words, records);
+  const int64_t frame = kFrameBytes + 4 * len_words;
+  // Sets the committed end (bytes 32..39) and the header's check word
+  // (FNV-1a of the 192 header bytes, bytes 44..47 counted as zero).
+  auto open_with_end = [&](int64_t end) {
+    std::string b = bytes;
+    for (int i = 0; i < 8; ++i) b[static_cast<std::size_t>(32 + i)] = static_cast<char>(end >> (8 * i));
+    uint32_t x = 2166136261u;
+    for (int i = 0; i < kHeaderBytes; ++i)
+      x = (x ^ ((i >= 44 && i < 48) ? 0u : static_cast<unsigned char>(b[static_cast<std::size_t>(i)]))) * 16777619u;
+    for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(44 + i)] = static_cast<char>(x >> (8 * i));
+    return open_status(b);
+  };
+  const int64_t end = kHeaderBytes + records * frame;
+  ASSERT_EQ(open_with_end(end), 0);
+  for (const int64_t at : {end - 4, end - frame + 12, kHeaderBytes + 500 * frame - 8})
+    EXPECT_EQ(open_with_end(at), -4) << "end " << at;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, VFileIndexTest, ::testing::Values(false, true),
