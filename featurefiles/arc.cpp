@@ -43,7 +43,9 @@ constexpr std::size_t kProviderCopyWords = 2006;
 // Constant-initialised, so that every call reaches it without the guard
 // of a function-local static.
 constinit HandleTable g_table;
-HandleTable &table() { return g_table; }
+HandleTable &table() {
+  return g_table;
+}
 
 struct ArcLayout {
   static constexpr int32_t kHeaderWords = 6;  // user id, nodes, polygons, n

@@ -43,7 +43,9 @@ constexpr std::size_t kProviderCopyWords = 106;
 // Constant-initialised, so that every call reaches it without the guard
 // of a function-local static.
 constinit HandleTable g_table;
-HandleTable &table() { return g_table; }
+HandleTable &table() {
+  return g_table;
+}
 
 struct CntLayout {
   static constexpr int32_t kDoubleHead = 5;  // x, y as 8-byte floats, m

@@ -45,7 +45,9 @@ constexpr Family kLab{
 // Constant-initialised, so that every call reaches it without the guard
 // of a function-local static.
 constinit HandleTable g_table;
-HandleTable &table() { return g_table; }
+HandleTable &table() {
+  return g_table;
+}
 
 // The placeholder box (1, 0, 0, 0) of a label's values (x, y, box) replaced
 // by (x, y, x, y).  Compared as 8-byte floats: -0.0 matches 0.0, a

@@ -43,7 +43,9 @@ constexpr Family kLnk{
 // Constant-initialised, so that every call reaches it without the guard
 // of a function-local static.
 constinit HandleTable g_table;
-HandleTable &table() { return g_table; }
+HandleTable &table() {
+  return g_table;
+}
 
 struct LnkLayout {
   static int32_t read(const Slot &slot, int32_t length, const void *words, void *record) {

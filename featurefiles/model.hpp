@@ -422,10 +422,10 @@ int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer);
 // record, so that a family's read is one transfer and one conversion.
 // Statuses as vrd3_ or vrdr3_, then vrdr4_.
 inline constexpr int32_t kWholeRecord = INT32_MAX;  // fetch limit: every word
-inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length,
-                          const void **words, int32_t limit = kWholeRecord);
-inline int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length,
-                            const void **words, int32_t limit = kWholeRecord);
+inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
+                          int32_t limit = kWholeRecord);
+inline int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
+                            int32_t limit = kWholeRecord);
 
 // The work record a fetch starts with: most records of the families fit,
 // so that a read is one call of qxbase from the first record on.
@@ -551,8 +551,7 @@ inline void narrow_to_file(const void *doubles, void *file_floats, int32_t count
 // Copies of a fetched record's words into the caller's values in native
 // order: a plain copy for a file in native order, one swapping pass
 // otherwise.  Source and destination do not overlap.
-inline void ints_to_native(const void *file_words, void *words, int32_t count,
-                           const Slot &slot) {
+inline void ints_to_native(const void *file_words, void *words, int32_t count, const Slot &slot) {
   if (count <= 0) return;
   if (slot.swap) return reverse_copy_words_run(file_words, words, std::size_t(count));
   std::memcpy(words, file_words, std::size_t(count) * 4);
@@ -659,15 +658,15 @@ inline int32_t fetch_with(Slot &slot, int32_t *length, const void **words, int32
 
 }  // namespace detail
 
-inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length,
-                          const void **words, int32_t limit) {
+inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
+                          int32_t limit) {
   return detail::fetch_with(slot, length, words, limit, [&](const int32_t *capacity, int32_t *st) {
     vrdw_(&slot.channel, record_number, slot.work.data(), capacity, length, st);
   });
 }
 
-inline int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length,
-                            const void **words, int32_t limit) {
+inline int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
+                            int32_t limit) {
   return detail::fetch_with(slot, length, words, limit, [&](const int32_t *capacity, int32_t *st) {
     vrdrw_(&slot.channel, &record_number, slot.work.data(), capacity, length, st);
   });

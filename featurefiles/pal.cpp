@@ -82,7 +82,9 @@ struct PalTable {
 // Constant-initialised, so that every call reaches it without the guard
 // of a function-local static.
 constinit PalTable g_table;
-PalTable &table() { return g_table; }
+PalTable &table() {
+  return g_table;
+}
 
 int32_t &continuation(int32_t handle) {
   return table().continuation[HandleTable::index(handle)];

@@ -100,12 +100,18 @@ inline int32_t channel_map(const int32_t *channel) {
 // per record.
 template <auto Default>
 inline constexpr bool kRunsOwnGuard = false;
-template <> inline constexpr bool kRunsOwnGuard<&arcrd2_> = true;
-template <> inline constexpr bool kRunsOwnGuard<&arcrdr2_> = true;
-template <> inline constexpr bool kRunsOwnGuard<&labrd2_> = true;
-template <> inline constexpr bool kRunsOwnGuard<&labrdr2_> = true;
-template <> inline constexpr bool kRunsOwnGuard<&palrd2_> = true;
-template <> inline constexpr bool kRunsOwnGuard<&palrdr2_> = true;
+template <>
+inline constexpr bool kRunsOwnGuard<&arcrd2_> = true;
+template <>
+inline constexpr bool kRunsOwnGuard<&arcrdr2_> = true;
+template <>
+inline constexpr bool kRunsOwnGuard<&labrd2_> = true;
+template <>
+inline constexpr bool kRunsOwnGuard<&labrdr2_> = true;
+template <>
+inline constexpr bool kRunsOwnGuard<&palrd2_> = true;
+template <>
+inline constexpr bool kRunsOwnGuard<&palrdr2_> = true;
 
 // The entry guard of a generated wrapper, for void and value results.
 template <class R, class F>

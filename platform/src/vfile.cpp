@@ -222,7 +222,6 @@ void set(int32_t *out, int32_t v) {
 #define QXB_DIRECT_VIRTUALS
 #endif
 
-
 // Opens a file in its flavour: a ".shp" path that begins as a shapefile is
 // one (with its index file), anything else a record log.
 int32_t open_any_store(const std::string &real, bool writable, std::unique_ptr<RecordStore> &out) {
@@ -440,7 +439,8 @@ void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_
 // record as number highest + 1.  No status: an unknown or read-only
 // channel, a negative length or one the fixed length forbids, and a failed
 // write are fatal ("Error writing record %1% of %2%", tag "VWRITE").
-QXB_DIRECT_VIRTUALS void vwrite_(const int32_t *channel, int32_t *record, const void *buffer, const int32_t *length) {
+QXB_DIRECT_VIRTUALS void vwrite_(const int32_t *channel, int32_t *record, const void *buffer,
+                                 const int32_t *length) {
   Channel *c = find(channel);
   const int32_t n = c ? next_number(*c->store) : 0;
   const int32_t len = length ? *length : -1;
@@ -656,8 +656,8 @@ int32_t read_first_words(Channel &c, const int32_t *channel, int32_t n, int32_t 
 
 // vrdw_: vrd3_ and vrdr4_ of the record's first words in one call (see
 // vfile.h).  The store finds the record and reads its words in one step.
-QXB_DIRECT_VIRTUALS void vrdw_(const int32_t *channel, int32_t *record, void *buffer, const int32_t *capacity,
-           int32_t *length, int32_t *status) {
+QXB_DIRECT_VIRTUALS void vrdw_(const int32_t *channel, int32_t *record, void *buffer,
+                               const int32_t *capacity, int32_t *length, int32_t *status) {
   if (fault::g_armed) [[unlikely]]
     return vrdw_stepwise(channel, record, buffer, capacity, length, status);
   Channel *c = find(channel);
@@ -675,8 +675,8 @@ QXB_DIRECT_VIRTUALS void vrdw_(const int32_t *channel, int32_t *record, void *bu
 
 // vrdrw_: vrdr3_ and vrdr4_ of the record's first words in one call, as
 // vrdw_ does.
-QXB_DIRECT_VIRTUALS void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer, const int32_t *capacity,
-            int32_t *length, int32_t *status) {
+QXB_DIRECT_VIRTUALS void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer,
+                                const int32_t *capacity, int32_t *length, int32_t *status) {
   if (fault::g_armed) [[unlikely]]
     return vrdrw_stepwise(channel, record, buffer, capacity, length, status);
   Channel *c = find(channel);

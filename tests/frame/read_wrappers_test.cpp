@@ -36,14 +36,14 @@ int32_t serve_start() {
 struct Wrapper {
   const char *name;
   int32_t slot;
-  Read sequential;        // one of the two is set
+  Read sequential;  // one of the two is set
   ReadNumber by_number;
 };
 
 constexpr Wrapper kWrappers[] = {
-    {"arcrd_", QXF_SLOT_ARCRD, &arcrd_, nullptr},   {"arcrdr_", QXF_SLOT_ARCRDR, nullptr, &arcrdr_},
-    {"labrd_", QXF_SLOT_LABRD, &labrd_, nullptr},   {"labrdr_", QXF_SLOT_LABRDR, nullptr, &labrdr_},
-    {"palrd_", QXF_SLOT_PALRD, &palrd_, nullptr},   {"palrdr_", QXF_SLOT_PALRDR, nullptr, &palrdr_},
+    {"arcrd_", QXF_SLOT_ARCRD, &arcrd_, nullptr}, {"arcrdr_", QXF_SLOT_ARCRDR, nullptr, &arcrdr_},
+    {"labrd_", QXF_SLOT_LABRD, &labrd_, nullptr}, {"labrdr_", QXF_SLOT_LABRDR, nullptr, &labrdr_},
+    {"palrd_", QXF_SLOT_PALRD, &palrd_, nullptr}, {"palrdr_", QXF_SLOT_PALRDR, nullptr, &palrdr_},
 };
 
 void call(const Wrapper &w, int32_t handle, int32_t *status) {

@@ -2,6 +2,8 @@
 // enough to be converted inline and runs long enough for the vector passes
 // give, value for value and bit for bit, what one value converted on its
 // own gives, in native and in swapped files, and never write past the run.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,28 +11,31 @@
 #include <random>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "featurefiles/model.hpp"
 
 namespace {
 
 using qxf::ff::Slot;
 
-constexpr uint8_t kGuard = 0xA5;      // bytes past the run that must stay as they are
+constexpr uint8_t kGuard = 0xA5;  // bytes past the run that must stay as they are
 constexpr std::size_t kGuardBytes = 16;
-constexpr int32_t kLongestRun = 3 * qxf::ff::kShortRun + 5;  // beyond the inline limit and the vector width
+// Runs up to this length: past the inline limit and several vector widths.
+constexpr int32_t kLongestRun = 3 * qxf::ff::kShortRun + 5;
 
-uint32_t bswap(uint32_t v) { return __builtin_bswap32(v); }
-uint64_t bswap(uint64_t v) { return __builtin_bswap64(v); }
+uint32_t bswap(uint32_t v) {
+  return __builtin_bswap32(v);
+}
+uint64_t bswap(uint64_t v) {
+  return __builtin_bswap64(v);
+}
 
 // Float bits that exercise the width change: zeros of both signs,
 // infinities, quiet and signalling not-a-numbers with payloads, the
 // smallest and largest finite values, subnormals, and random bits.
 std::vector<uint32_t> float_bits(std::mt19937 &rng, std::size_t count) {
-  std::vector<uint32_t> v = {0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u, 0x7FC00001u,
-                             0x7F800001u, 0xFFA5A5A5u, 0x00000001u, 0x807FFFFFu, 0x7F7FFFFFu,
-                             0x3F800000u, 0x00800000u};
+  std::vector<uint32_t> v = {0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u,
+                             0x7FC00001u, 0x7F800001u, 0xFFA5A5A5u, 0x00000001u,
+                             0x807FFFFFu, 0x7F7FFFFFu, 0x3F800000u, 0x00800000u};
   while (v.size() < count) v.push_back(static_cast<uint32_t>(rng()));
   v.resize(count);
   return v;
@@ -126,14 +131,16 @@ TEST(ConversionTest, WideningAndNarrowingRunsOfEveryLengthMatchValueByValueConve
       Out wide(std::size_t(count), 8);
       qxf::ff::widen_to_native(floats.data(), wide.data(), count, slot);
       for (int32_t i = 0; i < count; ++i)
-        ASSERT_EQ(wide.at<uint64_t>(std::size_t(i)), widened(floats[std::size_t(i)], swap)) << "value " << i;
+        ASSERT_EQ(wide.at<uint64_t>(std::size_t(i)), widened(floats[std::size_t(i)], swap))
+            << "value " << i;
       EXPECT_TRUE(wide.guard_intact(std::size_t(count) * 8));
 
       const auto doubles = double_bits(rng, std::size_t(count));
       Out narrow(std::size_t(count), 4);
       qxf::ff::narrow_to_file(doubles.data(), narrow.data(), count, slot);
       for (int32_t i = 0; i < count; ++i)
-        ASSERT_EQ(narrow.at<uint32_t>(std::size_t(i)), narrowed(doubles[std::size_t(i)], swap)) << "value " << i;
+        ASSERT_EQ(narrow.at<uint32_t>(std::size_t(i)), narrowed(doubles[std::size_t(i)], swap))
+            << "value " << i;
       EXPECT_TRUE(narrow.guard_intact(std::size_t(count) * 4));
     }
   }
