@@ -336,10 +336,10 @@ int32_t first_fetch_capacity(Slot &slot, int32_t limit) {
   return static_cast<int32_t>(std::min<std::size_t>(slot.work.capacity(), std::size_t(limit)));
 }
 
-// After vrdw_ or vrdrw_ read the first `capacity` words of a record of
-// `length` words: the rest up to the limit, through a work record grown
-// (at least twofold, so that a run of ever longer records grows it seldom)
-// with its first words kept.
+// After qxb_vfetch_next or qxb_vfetch_record read the first `capacity`
+// words of a record of `length` words: the rest up to the limit, through a
+// work record grown (at least twofold, so that a run of ever longer records
+// grows it seldom) with its first words kept.
 int32_t fetch_rest(Slot &slot, int32_t want, int32_t capacity) {
   const std::size_t grown = std::max<std::size_t>(std::size_t(want), 2 * slot.work.capacity());
   auto *w = static_cast<char *>(slot.work.words(grown));

@@ -645,31 +645,31 @@ inline int32_t fetched(Slot &slot, int32_t st, int32_t length, int32_t capacity,
   return 0;
 }
 
-// A fetch through start(capacity, status), the call of qxbase that starts
-// the record and reads its first words into the work record.
-template <class Start>
-inline int32_t fetch_with(Slot &slot, int32_t *length, const void **words, int32_t limit,
-                          Start start) {
-  const int32_t capacity = fetch_capacity(slot, limit);
-  int32_t st = 0;
-  start(&capacity, &st);
-  return fetched(slot, st, *length, capacity, limit, words);
+// A fetch's end from what qxbase answered: the record number and length
+// where it started a record, then the words.
+inline int32_t fetched(Slot &slot, const qxb_vfetch_t &f, int32_t *record_number,
+                       int32_t *length, int32_t capacity, int32_t limit, const void **words) {
+  if (f.started != 0) {
+    if (record_number != nullptr) *record_number = f.record;
+    *length = f.length;
+  }
+  return fetched(slot, f.status, *length, capacity, limit, words);
 }
 
 }  // namespace detail
 
 inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
                           int32_t limit) {
-  return detail::fetch_with(slot, length, words, limit, [&](const int32_t *capacity, int32_t *st) {
-    vrdw_(&slot.channel, record_number, slot.work.data(), capacity, length, st);
-  });
+  const int32_t capacity = detail::fetch_capacity(slot, limit);
+  const qxb_vfetch_t f = qxb_vfetch_next(slot.channel, slot.work.data(), capacity);
+  return detail::fetched(slot, f, record_number, length, capacity, limit, words);
 }
 
 inline int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
                             int32_t limit) {
-  return detail::fetch_with(slot, length, words, limit, [&](const int32_t *capacity, int32_t *st) {
-    vrdrw_(&slot.channel, &record_number, slot.work.data(), capacity, length, st);
-  });
+  const int32_t capacity = detail::fetch_capacity(slot, limit);
+  const qxb_vfetch_t f = qxb_vfetch_record(slot.channel, record_number, slot.work.data(), capacity);
+  return detail::fetched(slot, f, nullptr, length, capacity, limit, words);
 }
 
 template <class Layout>

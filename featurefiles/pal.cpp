@@ -9,9 +9,9 @@
 // time: reads and writes move the box, the count and the first block, and
 // the further blocks of a longer record go through the block routines
 // palrdm_ and palwtm_ on the record the handle started last (the record
-// calls of qxbase: vrdw_/vrdrw_ start a record and fetch its header and
-// first block in one call, vrdr4_ reads a further block,
-// vwrt3_/vwrtr3_/vwrtm3_/vwrtr4_ write piecewise).
+// calls of qxbase: qxb_vfetch_next/qxb_vfetch_record start a record and
+// fetch its header and first block in one call, vrdr4_ reads a further
+// block, vwrt3_/vwrtr3_/vwrtm3_/vwrtr4_ write piecewise).
 //
 // State: the PAL handle table of the feature-class file model (handles
 // 201..260) with one field of its own per handle, the continuation flag

@@ -215,7 +215,9 @@ void set(int32_t *out, int32_t v) {
 
 // The store calls of the record routines are left as plain virtual calls:
 // g++ would otherwise guess at the generic defaults of RecordStore, which
-// every record log overrides, and pay for the guess on every call.
+// every record log overrides, and pay for the guess on every call.  (g++
+// inlines a function only into callers of the same options, so the
+// fetches and every routine that calls them carry it.)
 #if defined(__GNUC__) && !defined(__clang__)
 #define QXB_DIRECT_VIRTUALS __attribute__((optimize("no-devirtualize-speculatively")))
 #else
@@ -435,18 +437,41 @@ void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_
   set(status, kOk);
 }
 
-// vwrite_(channel, record number out, buffer, length in words): appends the
-// record as number highest + 1.  No status: an unknown or read-only
-// channel, a negative length or one the fixed length forbids, and a failed
-// write are fatal ("Error writing record %1% of %2%", tag "VWRITE").
-QXB_DIRECT_VIRTUALS void vwrite_(const int32_t *channel, int32_t *record, const void *buffer,
-                                 const int32_t *length) {
+namespace {
+
+// vwrite_'s checks in the order its contract gives them, for every call
+// that is not a plain append on an open, writable channel.  Out of line,
+// so that the appends' own path stays short.
+[[gnu::noinline]] void vwrite_checked(const int32_t *channel, int32_t *record, const void *buffer,
+                                      const int32_t *length) {
   Channel *c = find(channel);
   const int32_t n = c ? next_number(*c->store) : 0;
   const int32_t len = length ? *length : -1;
-  if (injected("vwrite_", channel) || c == nullptr || !c->writable ||
-      n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
+  if (injected("vwrite_", channel) || c == nullptr || !c->writable || n < 1 ||
+      !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
       !c->store->put(n, len, buffer))
+    write_failed_on(n, c);
+  set(record, n);
+}
+
+}  // namespace
+
+// vwrite_(channel, record number out, buffer, length in words): appends the
+// record as number highest + 1.  No status: an unknown or read-only
+// channel, a negative length or one the fixed length forbids, and a failed
+// write are fatal ("Error writing record %1% of %2%", tag "VWRITE").  An
+// append on an open, writable channel with nothing armed asks the store
+// what vwrite_checked would, in the same order, without the other checks.
+QXB_DIRECT_VIRTUALS void vwrite_(const int32_t *channel, int32_t *record, const void *buffer,
+                                 const int32_t *length) {
+  Channel *c = find(channel);
+  if (c == nullptr || fault::g_armed || !c->writable || length == nullptr) [[unlikely]]
+    return vwrite_checked(channel, record, buffer, length);
+  RecordStore &store = *c->store;
+  const int32_t n = next_number(store);
+  const int32_t len = *length;
+  if (n < 1 || !length_allowed(store, len) || (len > 0 && buffer == nullptr) ||
+      !store.put(n, len, buffer)) [[unlikely]]
     write_failed_on(n, c);
   set(record, n);
 }
@@ -612,84 +637,117 @@ int32_t read_first_words(Channel &c, const int32_t *channel, int32_t n, int32_t 
   return kOk;
 }
 
-// vrdw_ and vrdrw_ while a test has armed failures: the steps are taken one
-// by one, so that the word read counts as the vrdr4_ it stands for.  Out of
-// line, so that the routines' own path stays short.
-[[gnu::noinline]] void vrdw_stepwise(const int32_t *channel, int32_t *record, void *buffer,
-                                     const int32_t *capacity, int32_t *length, int32_t *status) {
-  if (auto f = injected("vrd3_", channel)) return set(status, *f);
+// The outcomes of the fetches (vrdw_, vrdrw_, qxb_vfetch_next,
+// qxb_vfetch_record), made in one place: the routines with pointer
+// arguments hand them on to their outputs.
+qxb_vfetch_t refused(int32_t status) {
+  return {status, 0, 0, 0};
+}
+qxb_vfetch_t started(int32_t status, int32_t record, int32_t length) {
+  return {status, 1, record, length};
+}
+
+// A fetch while a test has armed failures: the steps are taken one by one,
+// so that the word read counts as the vrdr4_ it stands for.  Out of line,
+// so that the fetches' own path stays short.
+[[gnu::noinline]] qxb_vfetch_t fetch_next_stepwise(const int32_t *channel, void *buffer,
+                                                   const int32_t *capacity) {
+  if (auto f = injected("vrd3_", channel)) return refused(*f);
   Channel *c = find(channel);
-  if (c == nullptr || capacity == nullptr || *capacity < 0) return set(status, kBad);
+  if (c == nullptr || capacity == nullptr || *capacity < 0) return refused(kBad);
   int32_t len = 0;
   bool ok = true;
   const bool armed = fault::g_armed;
   const int32_t n = armed ? c->store->next_present(c->position)
                           : c->store->next_and_words(c->position, *capacity, buffer, len, ok);
-  if (n == 0) return set(status, kMissing);
+  if (n == 0) return refused(kMissing);
   if (armed) len = c->store->length(n);
   c->position = c->reading = n;
-  set(record, n);
-  set(length, len);
-  if (armed) return set(status, read_first_words(*c, channel, n, len, *capacity, buffer));
-  set(status, ok ? kOk : kFailed);
+  if (armed) return started(read_first_words(*c, channel, n, len, *capacity, buffer), n, len);
+  return started(ok ? kOk : kFailed, n, len);
 }
 
-[[gnu::noinline]] void vrdrw_stepwise(const int32_t *channel, const int32_t *record, void *buffer,
-                                      const int32_t *capacity, int32_t *length, int32_t *status) {
-  if (auto f = injected("vrdr3_", channel)) return set(status, *f);
+[[gnu::noinline]] qxb_vfetch_t fetch_record_stepwise(const int32_t *channel, const int32_t *record,
+                                                     void *buffer, const int32_t *capacity) {
+  if (auto f = injected("vrdr3_", channel)) return refused(*f);
   Channel *c = find(channel);
   if (c == nullptr || record == nullptr || *record < 1 || capacity == nullptr || *capacity < 0)
-    return set(status, kBad);
+    return refused(kBad);
   const int32_t n = *record;
   bool ok = true;
   const bool armed = fault::g_armed;
   const int32_t len =
       armed ? c->store->length(n) : c->store->length_and_words(n, *capacity, buffer, ok);
-  if (len < 0) return set(status, len == recordstore::kPastEnd ? kMissing : kAmbiguous);
+  if (len < 0) return refused(len == recordstore::kPastEnd ? kMissing : kAmbiguous);
   c->position = c->reading = n;
-  set(length, len);
-  if (armed) return set(status, read_first_words(*c, channel, n, len, *capacity, buffer));
-  set(status, ok ? kOk : kFailed);
+  if (armed) return started(read_first_words(*c, channel, n, len, *capacity, buffer), n, len);
+  return started(ok ? kOk : kFailed, n, len);
+}
+
+// The next present record in sequence: the store finds it and reads its
+// first words in one step.
+QXB_DIRECT_VIRTUALS inline qxb_vfetch_t fetch_next(const int32_t *channel, void *buffer,
+                                                   const int32_t *capacity) {
+  if (fault::g_armed) [[unlikely]]
+    return fetch_next_stepwise(channel, buffer, capacity);
+  Channel *c = find(channel);
+  if (c == nullptr || capacity == nullptr || *capacity < 0) [[unlikely]]
+    return refused(kBad);
+  int32_t len = 0;
+  bool ok = true;
+  const int32_t n = c->store->next_and_words(c->position, *capacity, buffer, len, ok);
+  if (n == 0) return refused(kMissing);
+  c->position = c->reading = n;
+  return started(ok ? kOk : kFailed, n, len);
+}
+
+// Record n, found and read in one step as well.
+QXB_DIRECT_VIRTUALS inline qxb_vfetch_t fetch_record(const int32_t *channel, const int32_t *record,
+                                                     void *buffer, const int32_t *capacity) {
+  if (fault::g_armed) [[unlikely]]
+    return fetch_record_stepwise(channel, record, buffer, capacity);
+  Channel *c = find(channel);
+  if (c == nullptr || record == nullptr || *record < 1 || capacity == nullptr || *capacity < 0)
+      [[unlikely]]
+    return refused(kBad);
+  const int32_t n = *record;
+  bool ok = true;
+  const int32_t len = c->store->length_and_words(n, *capacity, buffer, ok);
+  if (len < 0) return refused(len == recordstore::kPastEnd ? kMissing : kAmbiguous);
+  c->position = c->reading = n;
+  return started(ok ? kOk : kFailed, n, len);
 }
 
 }  // namespace
 
 // vrdw_: vrd3_ and vrdr4_ of the record's first words in one call (see
-// vfile.h).  The store finds the record and reads its words in one step.
+// vfile.h).
 QXB_DIRECT_VIRTUALS void vrdw_(const int32_t *channel, int32_t *record, void *buffer,
                                const int32_t *capacity, int32_t *length, int32_t *status) {
-  if (fault::g_armed) [[unlikely]]
-    return vrdw_stepwise(channel, record, buffer, capacity, length, status);
-  Channel *c = find(channel);
-  if (c == nullptr || capacity == nullptr || *capacity < 0) [[unlikely]]
-    return set(status, kBad);
-  int32_t len = 0;
-  bool ok = true;
-  const int32_t n = c->store->next_and_words(c->position, *capacity, buffer, len, ok);
-  if (n == 0) return set(status, kMissing);
-  c->position = c->reading = n;
-  set(record, n);
-  set(length, len);
-  set(status, ok ? kOk : kFailed);
+  const qxb_vfetch_t f = fetch_next(channel, buffer, capacity);
+  if (f.started != 0) {
+    set(record, f.record);
+    set(length, f.length);
+  }
+  set(status, f.status);
 }
 
 // vrdrw_: vrdr3_ and vrdr4_ of the record's first words in one call, as
 // vrdw_ does.
 QXB_DIRECT_VIRTUALS void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer,
                                 const int32_t *capacity, int32_t *length, int32_t *status) {
-  if (fault::g_armed) [[unlikely]]
-    return vrdrw_stepwise(channel, record, buffer, capacity, length, status);
-  Channel *c = find(channel);
-  if (c == nullptr || record == nullptr || *record < 1 || capacity == nullptr || *capacity < 0)
-      [[unlikely]]
-    return set(status, kBad);
-  const int32_t n = *record;
-  bool ok = true;
-  const int32_t len = c->store->length_and_words(n, *capacity, buffer, ok);
-  if (len < 0) return set(status, len == recordstore::kPastEnd ? kMissing : kAmbiguous);
-  c->position = c->reading = n;
-  set(length, len);
-  set(status, ok ? kOk : kFailed);
+  const qxb_vfetch_t f = fetch_record(channel, record, buffer, capacity);
+  if (f.started != 0) set(length, f.length);
+  set(status, f.status);
+}
+
+QXB_DIRECT_VIRTUALS qxb_vfetch_t qxb_vfetch_next(int32_t channel, void *buffer, int32_t capacity) {
+  return fetch_next(&channel, buffer, &capacity);
+}
+
+QXB_DIRECT_VIRTUALS qxb_vfetch_t qxb_vfetch_record(int32_t channel, int32_t record, void *buffer,
+                                                  int32_t capacity) {
+  return fetch_record(&channel, &record, buffer, &capacity);
 }
 
 namespace {

@@ -89,6 +89,23 @@ QXB_API void vrdw_(const int32_t *channel, int32_t *record, void *buffer, const 
                    int32_t *length, int32_t *status);
 QXB_API void vrdrw_(const int32_t *channel, const int32_t *record, void *buffer,
                     const int32_t *capacity, int32_t *length, int32_t *status);
+/* qxb_vfetch_next(channel, buffer out, capacity) and qxb_vfetch_record(
+ * channel, record number, buffer out, capacity): vrdw_ and vrdrw_ with
+ * their values passed and their outputs returned, for a caller that reads
+ * record after record: the same steps, statuses, injected failures and
+ * words in the buffer.  `started` is 1 when the routine would have set its
+ * record number and length outputs, which `record` and `length` then hold
+ * (record is the number asked for in qxb_vfetch_record); otherwise all
+ * three are 0. */
+typedef struct qxb_vfetch_t {
+  int32_t status;
+  int32_t started;
+  int32_t record;
+  int32_t length;
+} qxb_vfetch_t;
+QXB_API qxb_vfetch_t qxb_vfetch_next(int32_t channel, void *buffer, int32_t capacity);
+QXB_API qxb_vfetch_t qxb_vfetch_record(int32_t channel, int32_t record, void *buffer,
+                                       int32_t capacity);
 QXB_API void vwrt3_(const int32_t *channel, int32_t *record, const int32_t *length, int32_t *status);
 QXB_API void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_t *length,
                      int32_t *status);

@@ -99,33 +99,66 @@ TEST_F(VFileFetchTest, FetchesAgreeWithStartingAndReadingWordsOnRandomFiles) {
   }
 }
 
-TEST_F(VFileFetchTest, FetchesWhileAFailureIsArmedElsewhereAgreeWithFetchesWithoutOne) {
-  // An armed failure (of another routine, never reached) sends vrdw_ and
-  // vrdrw_ through their step-by-step path; a second channel on a copy of
-  // the file, read with nothing armed, takes the direct one.
+// One qxb_vfetch_next (n == 0) or qxb_vfetch_record, its outcome laid out
+// as fetch() lays out the outputs of vrdw_ / vrdrw_.
+Fetch value_fetch(int32_t ch, int32_t n, int32_t capacity) {
+  Fetch f;
+  f.buffer.assign(std::size_t(std::max(capacity, 0)) + 2, kUntouched);
+  const qxb_vfetch_t r = n == 0 ? qxb_vfetch_next(ch, f.buffer.data(), capacity)
+                                : qxb_vfetch_record(ch, n, f.buffer.data(), capacity);
+  f.status = r.status;
+  if (r.started != 0) {
+    f.record = r.record;
+    f.length = r.length;
+  } else {
+    EXPECT_EQ(r.record, 0);
+    EXPECT_EQ(r.length, 0);
+    if (n != 0) f.record = n;
+  }
+  if (n != 0) EXPECT_EQ(f.record, n);
+  return f;
+}
+
+TEST_F(VFileFetchTest, FetchesAgreeWhicheverPathTheyTakeAlsoUnderInjectedFailures) {
+  // Three copies of one file: vrdw_ / vrdrw_ read the first (the
+  // reference); the same routines read the second while a failure of
+  // another routine, never reached, is armed, which sends them through
+  // their step-by-step path; qxb_vfetch_next / qxb_vfetch_record read the
+  // third.  Every fifth step fails the start or the word read of all three
+  // alike.
   std::mt19937 rng(2104);
-  const std::string a = tmp / "armed", b = tmp / "direct";
-  int32_t ca = 0, cb = 0;
-  ASSERT_EQ(vtest::create(a, ca), 0);
-  ASSERT_EQ(vtest::create(b, cb), 0);
+  const std::string paths[3] = {tmp / "reference", tmp / "armed", tmp / "value"};
+  int32_t ch[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(vtest::create(paths[i], ch[i]), 0);
   for (int32_t n = 1; n <= 200; ++n) {
     if (rng() % 6 == 0) continue;
     Words w(rng() % 4 == 0 ? rng() % 2500 : rng() % 30);
     for (auto &x : w) x = int32_t(rng());
-    vtest::put(ca, n, w);
-    vtest::put(cb, n, w);
+    for (const int32_t c : ch) vtest::put(c, n, w);
   }
-  for (int step = 0; step < 500; ++step) {
-    const int32_t capacity = int32_t(rng() % 2600);
+  for (int step = 0; step < 600; ++step) {
+    const int32_t capacity = int32_t(rng() % 2600) - 2;  // a negative capacity now and then
     const int32_t n = rng() % 2 == 0 ? 0 : int32_t(rng() % 204) - 1;  // 0: the next one
-    SCOPED_TRACE(testing::Message() << "record " << n << " capacity " << capacity);
-    qxb::testing::fail_call("vopen_", 1, -4, 1, "no file has this name");
-    const Fetch armed = fetch(ca, n, capacity);
+    const int kind = step % 5 == 4 ? int(rng() % 2) : -1;
+    const char *routine = kind == 0 ? (n == 0 ? "vrd3_" : "vrdr3_") : "vrdr4_";
+    SCOPED_TRACE(testing::Message() << "record " << n << " capacity " << capacity << " failing "
+                                    << (kind >= 0 ? routine : "nothing"));
+    if (kind >= 0) qxb::testing::fail_call(routine, 1, -4, 1, "reference");
+    const Fetch want = fetch(ch[0], n, capacity);
     qxb::testing::clear_faults();
-    expect_same(armed, fetch(cb, n, capacity));
+    if (kind >= 0)
+      qxb::testing::fail_call(routine, 1, -4, 1, "armed");
+    else
+      qxb::testing::fail_call("vopen_", 1, -4, 1, "no file has this name");
+    const Fetch armed = fetch(ch[1], n, capacity);
+    qxb::testing::clear_faults();
+    if (kind >= 0) qxb::testing::fail_call(routine, 1, -4, 1, "value");
+    const Fetch value = value_fetch(ch[2], n, capacity);
+    qxb::testing::clear_faults();
+    expect_same(armed, want);
+    expect_same(value, want);
   }
-  vtest::close(ca);
-  vtest::close(cb);
+  for (const int32_t c : ch) vtest::close(c);
 }
 
 TEST_F(VFileFetchTest, ALongerRecordStaysStartedForTheRestOfItsWords) {
