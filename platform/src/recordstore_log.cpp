@@ -671,7 +671,10 @@ class LogStore final : public RecordStore {
       count = first;
       pos = next;
     }
-    if (stride == 0) ends.resize(static_cast<std::size_t>(count) + 1);
+    if (stride == 0) {
+      ends.resize(static_cast<std::size_t>(count) + 1);
+      if (ends.capacity() > 2 * ends.size()) ends.shrink_to_fit();  // room the run did not fill
+    }
     index_.set_run(static_cast<int32_t>(count), pos, std::move(ends));
     live_bytes_ = pos - kHeaderBytes;
     live_words_ = (live_bytes_ - count * kFrameBytes) / 4;
