@@ -104,4 +104,38 @@ void BM_ReadByNumber(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadByNumber);
 
+// The open alone, which reads every frame and builds the record index, of
+// 1,000,000 records of 8 words written in order: of variable or of fixed
+// length (range 0), as written or with record 1 rewritten at the end
+// (range 1), which keeps every record in the index's pages instead of its
+// leading run.  Warm: the file was just written.
+void BM_Open(benchmark::State &state) {
+  qxb::testing::echo_messages(false);
+  const bool fixed = state.range(0) != 0, broken = state.range(1) != 0;
+  const std::string path = scratch_file();
+  constexpr int64_t kRecords = 1'000'000;
+  int32_t words = 8;
+  {
+    int32_t ch = 0, st = 0;
+    const int32_t type = 1, access = 2, keep = 1, constant = 2, length = fixed ? words : 0;
+    vcreat_(&ch, path.data(), &type, &access, &keep, &constant, &length, &st, path.size());
+    if (st != 0) std::abort();
+    const std::vector<int32_t> rec(static_cast<std::size_t>(words), 5);
+    for (int64_t i = 0; i < kRecords; ++i) {
+      int32_t r = 0;
+      vwrite_(&ch, &r, rec.data(), &words);
+    }
+    const int32_t first = 1;
+    if (broken) vwritr_(&ch, &first, rec.data(), &words);
+    vclose_(&ch);
+  }
+  for (auto _ : state) {
+    int32_t ch = open_for_reading(path);
+    vclose_(&ch);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetLabel(std::string(fixed ? "fixed" : "variable") + (broken ? ", in pages" : ", run") + ", warm");
+}
+BENCHMARK(BM_Open)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 }  // namespace
