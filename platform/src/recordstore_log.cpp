@@ -89,16 +89,20 @@ using fileio::pwrite_all;
 
 // Room for the frame ends of the run the open's scan is reading, which
 // holds `count` of them in `room`: past a first kEndsSample frames, the
-// count so far is scaled from the `scanned` bytes of the log to the `rest`,
-// and at least doubled; never more than the rest of the log can hold in
-// frames of 12 bytes.  A log of even records needs one more allocation
-// after the sample.
+// count so far is scaled from the `scanned` bytes of the log to the `rest`
+// (never more than the rest can hold in frames of 12 bytes), and at least
+// doubled.  A step never multiplies the room by more than kEndsStep, so
+// that the room follows the frames found: short frames before long ones
+// must not set aside room for frames that are not there.  A log of even
+// records needs a few allocations.
 constexpr int64_t kEndsSample = 256;
+constexpr int64_t kEndsStep = 8;
 int64_t run_ends_room(int64_t count, int64_t room, int64_t scanned, int64_t rest) {
   int64_t want = std::max(2 * room, kEndsSample + 1);
   if (count >= kEndsSample) {
     const int64_t mean = std::max<int64_t>(scanned / count, kFrameBytes);
-    want = std::max(want, count + 1 + std::min(rest / mean + rest / mean / 16 + 16, rest / kFrameBytes + 1));
+    const int64_t guess = count + 1 + std::min(rest / mean + rest / mean / 16 + 16, rest / kFrameBytes + 1);
+    want = std::max(want, std::min(guess, kEndsStep * room));
   }
   return want;
 }

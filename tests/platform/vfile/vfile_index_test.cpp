@@ -268,6 +268,37 @@ TEST_P(VFileIndexTest, ACommittedEndInsideAFrameOfTheRunFailsTheOpen) {
     EXPECT_EQ(open_with_end(at), -4) << "end " << at;
 }
 
+class VFileRunMemoryTest : public qxtest::Test {};
+
+// A variable-length run of short records followed by one long record
+// (about 64 MB): the open must not take the short records as the measure
+// of the whole log and set aside room for millions of frame ends.  It runs
+// in a child process under an address-space limit of 16 MiB above what the
+// process holds.
+TEST_F(VFileRunMemoryTest, ShortRecordsBeforeALongOneCostTheOpenLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+  const std::string path = tmp / "long.vkx";
+  {
+    int32_t ch = 0;
+    ASSERT_EQ(vtest::create(path, ch), 0);
+    for (int32_t n = 1; n <= 1000; ++n) vtest::append(ch, {});
+    vtest::append(ch, Words(16u << 20, 9));
+    vtest::close(ch);
+  }
+  const int status = vtest::under_memory_limit(rlim_t(16) << 20, [&] {
+    int32_t ch = 0;
+    if (vtest::open(path, ch, 1) != 0) return 3;
+    if (vtest::count(ch) != 1001) return 4;
+    vtest::close(ch);
+    return 0;
+  });
+  ASSERT_NE(status, -1) << "the open under the limit died";
+  EXPECT_EQ(status, 0);
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, VFileIndexTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                            return info.param ? std::string("FixedLength") : std::string("VariableLength");

@@ -31,43 +31,28 @@ class VFileMemoryTest : public qxtest::Test {
   }
 };
 
-// Address space in use now, in bytes.
-rlim_t address_space_in_use() {
-  std::ifstream statm("/proc/self/statm");
-  unsigned long pages = 0;
-  statm >> pages;
-  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-}
-
 TEST_F(VFileMemoryTest, ThinlyNumberedFileOpensUnderATightMemoryLimit) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #else
   const std::string path = tmp / "thin.vkx";
   write_thin_file(path);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // 32 MiB above what the process holds: the index of a 60 KB file must
-    // fit many times over (pages for every range would need over 300 MB).
-    const rlim_t limit = address_space_in_use() + (rlim_t(32) << 20);
-    const rlimit lim{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(2);
+  // 32 MiB above what the process holds: the index of a 60 KB file must
+  // fit many times over (pages for every range would need over 300 MB).
+  const int status = vtest::under_memory_limit(rlim_t(32) << 20, [&] {
     int32_t ch = 0;
-    if (vtest::open(path, ch, 1) != 0) ::_exit(3);
-    if (vtest::count(ch) != kThinRecords * kStride) ::_exit(4);
+    if (vtest::open(path, ch, 1) != 0) return 3;
+    if (vtest::count(ch) != kThinRecords * kStride) return 4;
     for (int32_t k = 1; k <= kThinRecords; ++k) {
       const vtest::Read r = vtest::read(ch);
-      if (r.status != 0 || r.record != k * kStride || !r.words.empty()) ::_exit(5);
+      if (r.status != 0 || r.record != k * kStride || !r.words.empty()) return 5;
     }
-    if (vtest::read(ch).status != -1) ::_exit(6);
+    if (vtest::read(ch).status != -1) return 6;
     vtest::close(ch);
-    ::_exit(0);
-  }
-  int wstatus = 0;
-  ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
-  ASSERT_TRUE(WIFEXITED(wstatus)) << "the open under the limit died";
-  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    return 0;
+  });
+  ASSERT_NE(status, -1) << "the open under the limit died";
+  EXPECT_EQ(status, 0);
 #endif
 }
 

@@ -2,8 +2,13 @@
 // (passed as fields of their own length) and records as word vectors.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +88,28 @@ inline int32_t next(int32_t channel) {
   int32_t n = -1;
   vnext_(&channel, &n);
   return n;
+}
+
+// Runs `body` in a child process whose address space is limited to what
+// the process holds plus `headroom` bytes.  The child's exit status (what
+// body answers, or 2 when the limit could not be set); -1 when the child
+// died.
+template <class Body>
+int under_memory_limit(rlim_t headroom, Body body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit lim{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(2);
+    ::_exit(body());
+  }
+  int wstatus = 0;
+  if (::waitpid(child, &wstatus, 0) != child || !WIFEXITED(wstatus)) return -1;
+  return WEXITSTATUS(wstatus);
 }
 
 inline bool exists(const std::string &path) {
