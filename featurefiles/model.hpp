@@ -418,9 +418,11 @@ int32_t read_words(int32_t channel, int32_t first, int32_t count, void *buffer);
 // Starts the next record in sequence (fetch_next) or record n
 // (fetch_number) on the slot's channel and reads its first min(length,
 // limit) words into the slot's work record, grown to hold them; `words`
-// then points at them.  One call of qxbase for a record that fits the work
-// record, so that a family's read is one transfer and one conversion.
-// Statuses as vrd3_ or vrdr3_, then vrdr4_.
+// then points at them.  fetch_next may instead point `words` at the words
+// where they lie in the file's read window: they are only read, and only
+// until the next call on the file.  One call of qxbase for a record that
+// fits the work record, so that a family's read is one transfer and one
+// conversion.  Statuses as vrd3_ or vrdr3_, then vrdr4_.
 inline constexpr int32_t kWholeRecord = INT32_MAX;  // fetch limit: every word
 inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
                           int32_t limit = kWholeRecord);
@@ -645,31 +647,52 @@ inline int32_t fetched(Slot &slot, int32_t st, int32_t length, int32_t capacity,
   return 0;
 }
 
-// A fetch's end from what qxbase answered: the record number and length
-// where it started a record, then the words.
-inline int32_t fetched(Slot &slot, const qxb_vfetch_t &f, int32_t *record_number,
-                       int32_t *length, int32_t capacity, int32_t limit, const void **words) {
+// A fetch's end from what qxbase answered: the length where it started a
+// record, then the words.
+inline int32_t fetched(Slot &slot, const qxb_vfetch_t &f, int32_t *length, int32_t capacity,
+                       int32_t limit, const void **words) {
+  if (f.started != 0) *length = f.length;
+  return fetched(slot, f.status, *length, capacity, limit, words);
+}
+
+// The same for a fetch that qxbase answered with a view of the words
+// (where they lie in the file's read window, or in the work record): a
+// record longer than the work record has its first words copied there
+// before the rest is read after them.
+inline int32_t fetched_view(Slot &slot, const qxb_vfetch_t &f, int32_t *record_number,
+                            int32_t *length, int32_t capacity, int32_t limit, const void *view,
+                            const void **words) {
   if (f.started != 0) {
-    if (record_number != nullptr) *record_number = f.record;
+    *record_number = f.record;
     *length = f.length;
   }
+  if (f.status != 0) return f.status;
+  if (std::min(*length, limit) <= capacity) [[likely]] {
+    *words = view;
+    return 0;
+  }
+  if (view != slot.work.data()) std::memcpy(slot.work.data(), view, std::size_t(capacity) * 4);
   return fetched(slot, f.status, *length, capacity, limit, words);
 }
 
 }  // namespace detail
 
+// The next record in sequence is read as a view: the conversion of a
+// family's read takes the words from where they lie, without a copy into
+// the work record first.
 inline int32_t fetch_next(Slot &slot, int32_t *record_number, int32_t *length, const void **words,
                           int32_t limit) {
   const int32_t capacity = detail::fetch_capacity(slot, limit);
-  const qxb_vfetch_t f = qxb_vfetch_next(slot.channel, slot.work.data(), capacity);
-  return detail::fetched(slot, f, record_number, length, capacity, limit, words);
+  const void *view = nullptr;
+  const qxb_vfetch_t f = qxb_vfetch_view_next(slot.channel, slot.work.data(), capacity, &view);
+  return detail::fetched_view(slot, f, record_number, length, capacity, limit, view, words);
 }
 
 inline int32_t fetch_number(Slot &slot, int32_t record_number, int32_t *length, const void **words,
                             int32_t limit) {
   const int32_t capacity = detail::fetch_capacity(slot, limit);
   const qxb_vfetch_t f = qxb_vfetch_record(slot.channel, record_number, slot.work.data(), capacity);
-  return detail::fetched(slot, f, nullptr, length, capacity, limit, words);
+  return detail::fetched(slot, f, length, capacity, limit, words);
 }
 
 template <class Layout>

@@ -72,6 +72,16 @@ class RecordStore {
     return n;
   }
 
+  // next_and_words for a caller that only reads the words: `words` points
+  // at the record's first min(length, capacity) words where they lie, valid
+  // until the next call on the store, or at `scratch`, which then holds
+  // them.  The generic default always copies into scratch.
+  virtual int32_t next_and_view(int32_t after, int32_t capacity, void *scratch, int32_t &length,
+                                const void *&words, bool &read_ok) {
+    words = scratch;
+    return next_and_words(after, capacity, scratch, length, read_ok);
+  }
+
   // Writes record n whole with `length` words; null words write zeros (a
   // record started for piecewise writing).  False on a failed write.
   virtual bool put(int32_t n, int32_t length, const void *words) = 0;

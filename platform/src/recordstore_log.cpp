@@ -495,6 +495,30 @@ class LogStore final : public RecordStore {
     return next_and_words_beyond(after, capacity, out, length, read_ok);
   }
 
+  // ---- the view of the next record (RecordStore::next_and_view) ----
+  // The next record of the leading run whose words lie in the read window
+  // is handed out where it lies; every other case is next_and_words into
+  // the scratch buffer.
+  int32_t next_and_view(int32_t after, int32_t capacity, void *scratch, int32_t &length,
+                        const void *&words, bool &read_ok) override {
+    const int64_t n = after < 0 ? 1 : int64_t(after) + 1;
+    if (index_.in_run(n)) [[likely]] {
+      const Index::Entry e = index_.run_entry(static_cast<int32_t>(n));
+      const int32_t count = std::min(e.len, capacity);
+      if (count > 0 && scratch != nullptr && !log_.broken) {
+        if (const char *in = log_.in_window(e.frame + kFrameBytes, int64_t(count) * 4)) {
+          length = e.len;
+          read_ok = true;
+          words = in;
+          return static_cast<int32_t>(n);
+        }
+      }
+    }
+    words = scratch;
+    return next_and_words(after, capacity, scratch, length, read_ok);
+  }
+  // ---- end of the view ----
+
   bool put(int32_t n, int32_t len, const void *words) override {
     // The usual append, the next record at the end of a log written in
     // order with room in the append buffer, is written here in place and

@@ -701,6 +701,30 @@ QXB_DIRECT_VIRTUALS inline qxb_vfetch_t fetch_next(const int32_t *channel, void 
   return started(ok ? kOk : kFailed, n, len);
 }
 
+// The next record as a view of its words (qxb_vfetch_view_next): where
+// they lie in the read window, or copied into scratch.  While failures are
+// armed it is the step-by-step fetch into scratch.
+QXB_DIRECT_VIRTUALS inline qxb_vfetch_t fetch_next_view(const int32_t *channel, void *scratch,
+                                                        const int32_t *capacity,
+                                                        const void **words) {
+  if (fault::g_armed) [[unlikely]] {
+    const qxb_vfetch_t f = fetch_next_stepwise(channel, scratch, capacity);
+    if (f.started != 0) *words = scratch;
+    return f;
+  }
+  Channel *c = find(channel);
+  if (c == nullptr || capacity == nullptr || *capacity < 0) [[unlikely]]
+    return refused(kBad);
+  int32_t len = 0;
+  bool ok = true;
+  const void *at = scratch;
+  const int32_t n = c->store->next_and_view(c->position, *capacity, scratch, len, at, ok);
+  if (n == 0) return refused(kMissing);
+  c->position = c->reading = n;
+  *words = at;
+  return started(ok ? kOk : kFailed, n, len);
+}
+
 // Record n, found and read in one step as well.
 QXB_DIRECT_VIRTUALS inline qxb_vfetch_t fetch_record(const int32_t *channel, const int32_t *record,
                                                      void *buffer, const int32_t *capacity) {
@@ -743,6 +767,11 @@ QXB_DIRECT_VIRTUALS void vrdrw_(const int32_t *channel, const int32_t *record, v
 
 QXB_DIRECT_VIRTUALS qxb_vfetch_t qxb_vfetch_next(int32_t channel, void *buffer, int32_t capacity) {
   return fetch_next(&channel, buffer, &capacity);
+}
+
+QXB_DIRECT_VIRTUALS qxb_vfetch_t qxb_vfetch_view_next(int32_t channel, void *scratch,
+                                                     int32_t capacity, const void **words) {
+  return fetch_next_view(&channel, scratch, &capacity, words);
 }
 
 QXB_DIRECT_VIRTUALS qxb_vfetch_t qxb_vfetch_record(int32_t channel, int32_t record, void *buffer,

@@ -106,6 +106,17 @@ typedef struct qxb_vfetch_t {
 QXB_API qxb_vfetch_t qxb_vfetch_next(int32_t channel, void *buffer, int32_t capacity);
 QXB_API qxb_vfetch_t qxb_vfetch_record(int32_t channel, int32_t record, void *buffer,
                                        int32_t capacity);
+/* qxb_vfetch_view_next(channel, scratch, capacity, words out):
+ * qxb_vfetch_next for a caller that only reads the words.  When a record
+ * is started, *words points at its first min(length, capacity) words:
+ * where they lie in the file's read window (valid until the next call on a
+ * channel of that file; never to be written), or in scratch, which then
+ * holds them as qxb_vfetch_next would have filled it.  scratch must hold
+ * capacity words either way.  Steps, statuses and injected failures are
+ * those of qxb_vfetch_next; *words is untouched when no record is
+ * started. */
+QXB_API qxb_vfetch_t qxb_vfetch_view_next(int32_t channel, void *scratch, int32_t capacity,
+                                          const void **words);
 QXB_API void vwrt3_(const int32_t *channel, int32_t *record, const int32_t *length, int32_t *status);
 QXB_API void vwrtr3_(const int32_t *channel, const int32_t *record, const int32_t *length,
                      int32_t *status);

@@ -3,6 +3,7 @@
 // capacity, for records in the file and still in the append buffer; the
 // record stays started, so vrdr4_ reads the rest; statuses and injected
 // failures are those of the calls it stands for.
+#include <cstring>
 #include <random>
 
 #include "qxbase/testing.hpp"
@@ -159,6 +160,92 @@ TEST_F(VFileFetchTest, FetchesAgreeWhicheverPathTheyTakeAlsoUnderInjectedFailure
     expect_same(value, want);
   }
   for (const int32_t c : ch) vtest::close(c);
+}
+
+// One qxb_vfetch_view_next, the words it points at laid out as fetch()
+// lays out a buffer of the capacity (the scratch words a view leaves alone
+// are not looked at).
+Fetch view_fetch(int32_t ch, int32_t capacity, int &in_place) {
+  Fetch f;
+  f.buffer.assign(std::size_t(std::max(capacity, 0)) + 2, kUntouched);
+  Words scratch(f.buffer.size(), kUntouched);
+  const void *words = nullptr;
+  const qxb_vfetch_t r = qxb_vfetch_view_next(ch, scratch.data(), capacity, &words);
+  f.status = r.status;
+  if (r.started == 0) {
+    EXPECT_EQ(words, nullptr);
+    return f;
+  }
+  f.record = r.record;
+  f.length = r.length;
+  EXPECT_NE(words, nullptr);
+  if (words != scratch.data()) ++in_place;
+  const int32_t count = std::min(r.length, capacity);
+  if (r.status == 0 && count > 0)
+    std::memcpy(f.buffer.data(), words, std::size_t(count) * 4);
+  return f;
+}
+
+TEST_F(VFileFetchTest, ViewsAgreeWithCopiesWithWritesThroughASecondChannelBetween) {
+  // A file written in order (its records lie in the leading run, so views
+  // point into the read window) and a copy of it.  The view channel shares
+  // its file with a writer channel that rewrites, deletes and appends
+  // records between the reads; the copy gets the same changes through its
+  // own channel and is read with vrdw_.  Every seventh read fails its
+  // word read on both.
+  std::mt19937 rng(2106);
+  const std::string viewed = tmp / "viewed", copied = tmp / "copied";
+  int32_t cv = 0, cc = 0;
+  ASSERT_EQ(vtest::create(viewed, cv), 0);
+  ASSERT_EQ(vtest::create(copied, cc), 0);
+  const auto random_words = [&] {
+    Words w(rng() % 5 == 0 ? rng() % 3000 : rng() % 40);
+    for (auto &x : w) x = int32_t(rng());
+    return w;
+  };
+  for (int32_t n = 1; n <= 400; ++n) {
+    const Words w = random_words();
+    vtest::put(cv, n, w);
+    vtest::put(cc, n, w);
+  }
+  vtest::close(cv);
+  vtest::close(cc);
+  int32_t writer = 0;
+  ASSERT_EQ(vtest::open(viewed, cv, 1), 0);
+  ASSERT_EQ(vtest::open(viewed, writer, 2), 0);
+  ASSERT_EQ(vtest::open(copied, cc, 2), 0);
+  int in_place = 0;  // views that pointed where the words lie
+  for (int step = 0; step < 900; ++step) {
+    const int32_t capacity = rng() % 4 == 0 ? int32_t(rng() % 8) : int32_t(rng() % 3100);
+    SCOPED_TRACE(testing::Message() << "step " << step << " capacity " << capacity);
+    const bool fail = step % 7 == 6;
+    if (fail) qxb::testing::fail_call("vrdr4_", 1, -4, 1, "viewed");
+    const Fetch got = view_fetch(cv, capacity, in_place);
+    qxb::testing::clear_faults();
+    if (fail) qxb::testing::fail_call("vrdr4_", 1, -4, 1, "copied");
+    const Fetch want = fetch(cc, 0, capacity);
+    qxb::testing::clear_faults();
+    expect_same(got, want);
+    if (want.status == -1) {  // at the end: both start again
+      vrewnd_(&cv);
+      vrewnd_(&cc);
+    }
+    if (rng() % 5 == 0) {
+      int32_t n = int32_t(rng() % 420) + 1, st = 0;
+      if (rng() % 4 == 0) {
+        vdelr_(&writer, &n, &st);
+        vdelr_(&cc, &n, &st);
+      } else {
+        const Words w = random_words();
+        vtest::put(writer, n, w);
+        vtest::put(cc, n, w);
+      }
+    }
+  }
+  EXPECT_GT(in_place, 20) << "reads of the records still in the leading run are views";
+  vtest::close(cv);
+  vtest::close(writer);
+  vtest::close(cc);
 }
 
 TEST_F(VFileFetchTest, ALongerRecordStaysStartedForTheRestOfItsWords) {
