@@ -474,24 +474,37 @@ class LogStore final : public RecordStore {
     return e.len;
   }
 
+  // The record after `after` when it belongs to the index's leading run and
+  // its first min(length, capacity) words, at least one, lie in the read
+  // window: where those words lie, with its number, length and that count;
+  // null, with n and length untouched, in every other case.
+  const char *next_in_window(int32_t after, int32_t capacity, int32_t &n, int32_t &length,
+                             int32_t &count) {
+    const int64_t next = after < 0 ? 1 : int64_t(after) + 1;
+    if (!index_.in_run(next)) return nullptr;
+    const Index::Entry e = index_.run_entry(static_cast<int32_t>(next));
+    count = std::min(e.len, capacity);
+    if (count <= 0 || log_.broken) return nullptr;
+    const char *in = log_.in_window(e.frame + kFrameBytes, int64_t(count) * 4);
+    if (in != nullptr) {
+      n = static_cast<int32_t>(next);
+      length = e.len;
+    }
+    return in;
+  }
+
   int32_t next_and_words(int32_t after, int32_t capacity, void *out, int32_t &length,
                          bool &read_ok) override {
     // The usual answer, the next record of the index's leading run with its
     // words in the read window, is made here without a call but the copy;
     // the rest, in next_and_words_beyond, gives every other answer.
-    const int64_t n = after < 0 ? 1 : int64_t(after) + 1;
-    if (index_.in_run(n)) [[likely]] {
-      const Index::Entry e = index_.run_entry(static_cast<int32_t>(n));
-      const int32_t count = std::min(e.len, capacity);
-      if (count > 0 && out != nullptr && !log_.broken) {
-        if (const char *in = log_.in_window(e.frame + kFrameBytes, int64_t(count) * 4)) {
-          length = e.len;
-          read_ok = true;
-          copy_bytes(static_cast<char *>(out), in, static_cast<std::size_t>(count) * 4);
-          return static_cast<int32_t>(n);
-        }
+    int32_t n = 0, count = 0;
+    if (out != nullptr)
+      if (const char *in = next_in_window(after, capacity, n, length, count)) [[likely]] {
+        read_ok = true;
+        copy_bytes(static_cast<char *>(out), in, static_cast<std::size_t>(count) * 4);
+        return n;
       }
-    }
     return next_and_words_beyond(after, capacity, out, length, read_ok);
   }
 
@@ -501,19 +514,13 @@ class LogStore final : public RecordStore {
   // the scratch buffer.
   int32_t next_and_view(int32_t after, int32_t capacity, void *scratch, int32_t &length,
                         const void *&words, bool &read_ok) override {
-    const int64_t n = after < 0 ? 1 : int64_t(after) + 1;
-    if (index_.in_run(n)) [[likely]] {
-      const Index::Entry e = index_.run_entry(static_cast<int32_t>(n));
-      const int32_t count = std::min(e.len, capacity);
-      if (count > 0 && scratch != nullptr && !log_.broken) {
-        if (const char *in = log_.in_window(e.frame + kFrameBytes, int64_t(count) * 4)) {
-          length = e.len;
-          read_ok = true;
-          words = in;
-          return static_cast<int32_t>(n);
-        }
+    int32_t n = 0, count = 0;
+    if (scratch != nullptr)
+      if (const char *in = next_in_window(after, capacity, n, length, count)) [[likely]] {
+        read_ok = true;
+        words = in;
+        return n;
       }
-    }
     words = scratch;
     return next_and_words(after, capacity, scratch, length, read_ok);
   }

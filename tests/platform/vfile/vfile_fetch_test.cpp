@@ -116,7 +116,9 @@ Fetch value_fetch(int32_t ch, int32_t n, int32_t capacity) {
     EXPECT_EQ(r.length, 0);
     if (n != 0) f.record = n;
   }
-  if (n != 0) EXPECT_EQ(f.record, n);
+  if (n != 0) {
+    EXPECT_EQ(f.record, n);
+  }
   return f;
 }
 
