@@ -533,14 +533,15 @@ inline void change_width(const void *from, void *to, int32_t count, bool swap) {
 inline void int_to_native(void *words, int32_t count, const Slot &slot) {
   if (slot.swap && count > 0) reverse_words_run(words, std::size_t(count));
 }
-inline void int_to_file(void *words, int32_t count, const Slot &slot) {
-  if (slot.swap && count > 0) reverse_words_run(words, std::size_t(count));
-}
 inline void double_to_native(void *values, int32_t count, const Slot &slot) {
   if (slot.swap && count > 0) reverse_doubles_run(values, std::size_t(count));
 }
+// A byte swap is its own inverse: to the file's order is the same step.
+inline void int_to_file(void *words, int32_t count, const Slot &slot) {
+  int_to_native(words, count, slot);
+}
 inline void double_to_file(void *values, int32_t count, const Slot &slot) {
-  if (slot.swap && count > 0) reverse_doubles_run(values, std::size_t(count));
+  double_to_native(values, count, slot);
 }
 inline void widen_to_native(const void *file_floats, void *doubles, int32_t count,
                             const Slot &slot) {

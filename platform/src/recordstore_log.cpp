@@ -662,6 +662,8 @@ class LogStore final : public RecordStore {
         // Fixed-length records: the run's frames lie at equal steps.
         const char *f = chunk.get() + (pos - chunk_at);
         int64_t k = std::min((chunk_end - kFrameBytes - pos) / stride + 1, (log_.end - pos) / stride);
+        // frame_check(n, fixed_) with the part of the fixed length taken
+        // out of the loop.
         const auto check_fixed = static_cast<uint32_t>(fixed_) ^ kFrameKey;
         for (; k > 0; --k, ++n, f += stride)
           if (get_le32(f) != n || get_le32(f + 4) != fixed_ ||

@@ -224,6 +224,15 @@ void set(int32_t *out, int32_t v) {
 #define QXB_DIRECT_VIRTUALS
 #endif
 
+// Writes record n whole when the store takes its number, its length and
+// its words; false otherwise (for the writing routines, a fatal write).
+QXB_DIRECT_VIRTUALS [[gnu::always_inline]] inline bool put_allowed(RecordStore &s, int32_t n,
+                                                                    int32_t length,
+                                                                    const void *buffer) {
+  return n >= 1 && length_allowed(s, length) && (length <= 0 || buffer != nullptr) &&
+         s.put(n, length, buffer);
+}
+
 // Opens a file in its flavour: a ".shp" path that begins as a shapefile is
 // one (with its index file), anything else a record log.
 int32_t open_any_store(const std::string &real, bool writable, std::unique_ptr<RecordStore> &out) {
@@ -447,9 +456,8 @@ namespace {
   Channel *c = find(channel);
   const int32_t n = c ? next_number(*c->store) : 0;
   const int32_t len = length ? *length : -1;
-  if (injected("vwrite_", channel) || c == nullptr || !c->writable || n < 1 ||
-      !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
-      !c->store->put(n, len, buffer))
+  if (injected("vwrite_", channel) || c == nullptr || !c->writable ||
+      !put_allowed(*c->store, n, len, buffer))
     write_failed_on(n, c);
   set(record, n);
 }
@@ -470,8 +478,7 @@ QXB_DIRECT_VIRTUALS void vwrite_(const int32_t *channel, int32_t *record, const 
   RecordStore &store = *c->store;
   const int32_t n = next_number(store);
   const int32_t len = *length;
-  if (n < 1 || !length_allowed(store, len) || (len > 0 && buffer == nullptr) ||
-      !store.put(n, len, buffer)) [[unlikely]]
+  if (!put_allowed(store, n, len, buffer)) [[unlikely]]
     write_failed_on(n, c);
   set(record, n);
 }
@@ -485,8 +492,7 @@ void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer, 
   const int32_t n = record ? *record : 0;
   const int32_t len = length ? *length : -1;
   if (injected("vwritr_", channel) || c == nullptr || !c->writable ||
-      n < 1 || !length_allowed(*c->store, len) || (len > 0 && buffer == nullptr) ||
-      !c->store->put(n, len, buffer))
+      !put_allowed(*c->store, n, len, buffer))
     write_failed_on(n, c);
 }
 
@@ -655,16 +661,11 @@ qxb_vfetch_t started(int32_t status, int32_t record, int32_t length) {
   if (auto f = injected("vrd3_", channel)) return refused(*f);
   Channel *c = find(channel);
   if (c == nullptr || capacity == nullptr || *capacity < 0) return refused(kBad);
-  int32_t len = 0;
-  bool ok = true;
-  const bool armed = fault::g_armed;
-  const int32_t n = armed ? c->store->next_present(c->position)
-                          : c->store->next_and_words(c->position, *capacity, buffer, len, ok);
+  const int32_t n = c->store->next_present(c->position);
   if (n == 0) return refused(kMissing);
-  if (armed) len = c->store->length(n);
+  const int32_t len = c->store->length(n);
   c->position = c->reading = n;
-  if (armed) return started(read_first_words(*c, channel, n, len, *capacity, buffer), n, len);
-  return started(ok ? kOk : kFailed, n, len);
+  return started(read_first_words(*c, channel, n, len, *capacity, buffer), n, len);
 }
 
 [[gnu::noinline]] qxb_vfetch_t fetch_record_stepwise(const int32_t *channel, const int32_t *record,
@@ -674,14 +675,10 @@ qxb_vfetch_t started(int32_t status, int32_t record, int32_t length) {
   if (c == nullptr || record == nullptr || *record < 1 || capacity == nullptr || *capacity < 0)
     return refused(kBad);
   const int32_t n = *record;
-  bool ok = true;
-  const bool armed = fault::g_armed;
-  const int32_t len =
-      armed ? c->store->length(n) : c->store->length_and_words(n, *capacity, buffer, ok);
+  const int32_t len = c->store->length(n);
   if (len < 0) return refused(len == recordstore::kPastEnd ? kMissing : kAmbiguous);
   c->position = c->reading = n;
-  if (armed) return started(read_first_words(*c, channel, n, len, *capacity, buffer), n, len);
-  return started(ok ? kOk : kFailed, n, len);
+  return started(read_first_words(*c, channel, n, len, *capacity, buffer), n, len);
 }
 
 // The next present record in sequence: the store finds it and reads its
