@@ -450,6 +450,7 @@ int32_t writecpgtofile_(const char *path, const char *name, size_t path_len, siz
   const std::string_view n = qxb::trim_both(qxb::trim_field(name, name_len));
   std::string real;
   if (n.empty() || qxb::paths::resolve_for_create(p, real) != qxb::paths::kResolved) return -1;
+  qxb::fault::crash_point();
   std::FILE *fp = std::fopen(real.c_str(), "wb");
   if (fp == nullptr) return -1;
   const bool ok = std::fwrite(n.data(), 1, n.size(), fp) == n.size();

@@ -3,6 +3,8 @@
 // that has a status or a failure result asks fault::check first.
 #include "fault.hpp"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,17 @@ std::vector<std::string> &busy_paths() {
 }  // namespace
 
 bool g_armed = false;
+bool g_crash_counting = false;
+
+namespace {
+int64_t g_crash_steps = 0;  // steps counted since crash_at
+int64_t g_crash_at = 0;     // the step that ends the process; 0: none
+}  // namespace
+
+void crash_step_counted() {
+  ++g_crash_steps;
+  if (g_crash_steps == g_crash_at) ::_exit(qxb::testing::kCrashExitCode);
+}
 
 std::optional<int32_t> check_armed(std::string_view routine, std::string_view path) {
   auto &rs = rules();
@@ -71,6 +84,19 @@ void fail_call(std::string_view routine, int nth, int32_t status, int times,
 }
 
 void clear_faults() { fault::reset(); }
+
+void crash_at(int64_t k) {
+  fault::g_crash_steps = 0;
+  fault::g_crash_at = k > 0 ? k : 0;
+  fault::g_crash_counting = true;
+}
+
+int64_t crash_steps() { return fault::g_crash_steps; }
+
+void stop_crash_points() {
+  fault::g_crash_counting = false;
+  fault::g_crash_at = 0;
+}
 
 void set_busy_path(std::string_view path_part) { fault::busy_paths().emplace_back(path_part); }
 

@@ -25,4 +25,14 @@ bool busy(std::string_view path);
 
 void reset();
 
+// Crash points: while a test counts them, every step that changes what is on
+// disk (a write, a truncation, a creation, a rename, a removal) counts one,
+// and the step chosen ends the process at once, before it happens, with no
+// clean-up: the kill a host can suffer, made repeatable.
+extern bool g_crash_counting;
+void crash_step_counted();
+inline void crash_point() {
+  if (g_crash_counting) crash_step_counted();
+}
+
 }  // namespace qxb::fault

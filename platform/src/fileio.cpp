@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "fault.hpp"
 #include "paths.hpp"
 #include "qxbase/field.hpp"
 
@@ -32,6 +33,7 @@ bool transfer_all(Op op, int fd, Byte *p, std::size_t n, int64_t off) {
 }  // namespace
 
 bool pwrite_all(int fd, const void *p, std::size_t n, int64_t off) {
+  fault::crash_point();
   return transfer_all(::pwrite, fd, static_cast<const char *>(p), n, off);
 }
 
@@ -55,7 +57,38 @@ int64_t pread_some(int fd, void *buf, std::size_t n, int64_t off) {
   return done;
 }
 
+int rename_path(const char *from, const char *to) {
+  fault::crash_point();
+  return ::rename(from, to);
+}
+
+int unlink_path(const char *path) {
+  fault::crash_point();
+  return ::unlink(path);
+}
+
+int unlink_at(int dirfd, const char *name, int flags) {
+  fault::crash_point();
+  return ::unlinkat(dirfd, name, flags);
+}
+
+int make_dir(const char *path, mode_t mode) {
+  fault::crash_point();
+  return ::mkdir(path, mode);
+}
+
+int truncate_fd(int fd, off_t length) {
+  fault::crash_point();
+  return ::ftruncate(fd, length);
+}
+
+int make_temp(char *pattern) {
+  fault::crash_point();
+  return ::mkstemp(pattern);
+}
+
 int open_file(const std::string &path, int flags) {
+  if ((flags & (O_CREAT | O_TRUNC)) != 0) fault::crash_point();
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);

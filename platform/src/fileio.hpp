@@ -18,6 +18,17 @@ namespace qxb::fileio {
 // false on a failed or zero-length write.
 bool pwrite_all(int fd, const void *p, std::size_t n, int64_t off);
 
+// The steps that change a directory or a file's length, each one a crash
+// point of the tests (fault.hpp) and then the system call of the same name:
+// 0 or -1 with errno set.
+int rename_path(const char *from, const char *to);
+int unlink_path(const char *path);
+int unlink_at(int dirfd, const char *name, int flags);
+int make_dir(const char *path, mode_t mode);
+int truncate_fd(int fd, off_t length);
+// mkstemp: creates the file `pattern` names (its XXXXXX filled in place).
+int make_temp(char *pattern);
+
 // Reads exactly n bytes at offset off, retrying after an interruption;
 // false on a failed read or one that meets the end of the file.
 bool pread_all(int fd, void *p, std::size_t n, int64_t off);

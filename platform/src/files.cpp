@@ -57,6 +57,7 @@ namespace {
 
 bool write_all(int fd, const char *p, std::size_t n) {
   while (n > 0) {
+    fault::crash_point();
     const ssize_t w = ::write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
@@ -86,7 +87,7 @@ int32_t copy_file(const std::string &src, const std::string &dst) {
   std::string dir, name;
   paths::split(dst, dir, name);
   std::string tmp = names::join(dir, ".qxcopy.XXXXXX");
-  const int out = ::mkstemp(tmp.data());
+  const int out = fileio::make_temp(tmp.data());
   if (out < 0) {
     ::close(in);
     return -3;
@@ -102,8 +103,8 @@ int32_t copy_file(const std::string &src, const std::string &dst) {
   }
   ok = (::close(out) == 0) && ok;
   ::close(in);
-  if (ok && ::rename(tmp.c_str(), dst.c_str()) == 0) return 0;
-  ::unlink(tmp.c_str());
+  if (ok && fileio::rename_path(tmp.c_str(), dst.c_str()) == 0) return 0;
+  fileio::unlink_path(tmp.c_str());
   return -4;
 }
 
@@ -188,7 +189,7 @@ int32_t delete_named(std::string_view given, const char *routine) {
   if (auto f = fault::check(routine, given)) return *f;
   std::string real;
   if (const int32_t st = existing_file(given, real); st != 0) return st;
-  return ::unlink(real.c_str()) == 0 ? 0 : -3;
+  return fileio::unlink_path(real.c_str()) == 0 ? 0 : -3;
 }
 
 int32_t rename_named(std::string_view from, std::string_view to) {
@@ -202,11 +203,11 @@ int32_t rename_named(std::string_view from, std::string_view to) {
     paths::split(dst, dir, name);
     dst = names::join(dir, names::last_part(to));
   }
-  if (::rename(src.c_str(), dst.c_str()) == 0) return 0;
+  if (fileio::rename_path(src.c_str(), dst.c_str()) == 0) return 0;
   if (errno != EXDEV) return -3;
   // Another file system: a whole copy first, the old file removed after it.
   if (files::copy_file(src, dst) != 0) return -3;
-  return ::unlink(src.c_str()) == 0 ? 0 : -3;
+  return fileio::unlink_path(src.c_str()) == 0 ? 0 : -3;
 }
 
 int32_t touch_named(std::string_view given) {
@@ -301,6 +302,7 @@ void mcreat_(int32_t *channel, const char *path, int32_t *status, size_t path_le
     *status = -1;
     return;
   }
+  fault::crash_point();
   const int fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     *status = -3;
@@ -443,7 +445,7 @@ int32_t mwldrm_(const char *pattern, size_t pattern_len) {
   }
   int32_t n = 0;
   for (const auto &v : victims)
-    if (::unlinkat(dfd, v.c_str(), 0) == 0) ++n;
+    if (fileio::unlink_at(dfd, v.c_str(), 0) == 0) ++n;
   ::close(dfd);
   return n;
 }
@@ -456,10 +458,12 @@ void mrklog_(const char *cover, const char *line, size_t cover_len, size_t line_
   const std::string_view p = trim_field(path, sizeof path);
   std::string real;
   if (p.empty() || fileio::create_target(p, real) != 0) return;
+  fault::crash_point();
   const int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
   std::string l(trim_field(line, line_len));
   l += '\n';
+  fault::crash_point();
   if (::write(fd, l.data(), l.size()) < 0) {
     // No status to report: the log line is lost, the coverage is intact.
   }

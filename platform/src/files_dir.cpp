@@ -151,10 +151,10 @@ bool remove_tree(int parent, const std::string &name) {
     if (S_ISDIR(sb.st_mode))
       ok = remove_tree(fd, n) && ok;
     else
-      ok = ::unlinkat(fd, n.c_str(), 0) == 0 && ok;
+      ok = fileio::unlink_at(fd, n.c_str(), 0) == 0 && ok;
   }
   ::close(fd);
-  return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && ok;
+  return fileio::unlink_at(parent, name.c_str(), AT_REMOVEDIR) == 0 && ok;
 }
 
 // Copies the regular files and subdirectories of src into dst (both
@@ -183,7 +183,7 @@ int32_t copy_tree(const std::string &src, const std::string &dst) {
     const std::string from = names::join(src, n);
     if (S_ISDIR(sb.st_mode)) {
       struct stat tb;
-      if (::lstat(target.c_str(), &tb) != 0 && ::mkdir(target.c_str(), 0777) != 0) {
+      if (::lstat(target.c_str(), &tb) != 0 && fileio::make_dir(target.c_str(), 0777) != 0) {
         st = -4;
         break;
       }
@@ -304,7 +304,7 @@ void dcreat_(const char *path, int32_t *status, size_t path_len) {
     *status = -1;
     return;
   }
-  *status = ::mkdir(real.c_str(), 0777) == 0 ? 0 : -3;
+  *status = fileio::make_dir(real.c_str(), 0777) == 0 ? 0 : -3;
 }
 
 // ddelet_(path, status): status injected; -1 missing or not a directory (a
@@ -361,7 +361,7 @@ void drenam_(const char *from, const char *to, int32_t *status, size_t from_len,
     *status = -2;
     return;
   }
-  *status = ::rename(src.c_str(), dst.c_str()) == 0 ? 0 : -4;
+  *status = fileio::rename_path(src.c_str(), dst.c_str()) == 0 ? 0 : -4;
 }
 
 // dcopyf_(from, to, status): status injected; -1 the source directory is
@@ -386,7 +386,7 @@ void dcopyf_(const char *from, const char *to, int32_t *status, size_t from_len,
     return;
   }
   struct stat sb;
-  if (::lstat(dst.c_str(), &sb) != 0 && ::mkdir(dst.c_str(), 0777) != 0) {
+  if (::lstat(dst.c_str(), &sb) != 0 && fileio::make_dir(dst.c_str(), 0777) != 0) {
     *status = -3;
     return;
   }

@@ -371,7 +371,7 @@ void idelet_(const char *path, int32_t *status, size_t path_len) {
   std::string real;
   const int32_t st = existing_file(given, real);
   if (st != kOk) return set(status, st);
-  set(status, ::unlink(real.c_str()) == 0 ? kOk : kBad);
+  set(status, fileio::unlink_path(real.c_str()) == 0 ? kOk : kBad);
 }
 
 // irenam_(from, to, status out): renames the file, replacing a file at the
@@ -385,7 +385,7 @@ void irenam_(const char *from, const char *to, int32_t *status, size_t from_len,
   const int32_t st = fileio::source_and_target(old_given, fileio::given_name(to, to_len), true, src, dst);
   if (st != kOk) return set(status, st);
   flush_path(src);
-  if (::rename(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
+  if (fileio::rename_path(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
   for (auto &[ch, c] : channels())
     if (c.file->path == src) c.file->path = dst;
   set(status, kOk);

@@ -87,7 +87,7 @@ void close_channel(int32_t handle, bool keep) {
     openfiles::note_close(openfiles::Kind::memory, handle);
     const std::string path = c->path;
     obj.reset();  // closes the descriptor first
-    if (!keep) ::unlink(path.c_str());
+    if (!keep) fileio::unlink_path(path.c_str());
   }
 }
 

@@ -603,7 +603,7 @@ class LogStore final : public RecordStore {
           compact();  // a failed compaction leaves the flushed file as it is
         } else {
           if (fileio::file_size(log_.fd.get()) > log_.end)
-            (void)::ftruncate(log_.fd.get(), log_.end);  // drop frames past the committed log
+            (void)fileio::truncate_fd(log_.fd.get(), log_.end);  // drop frames past the committed log
         }
       }
     }
@@ -825,7 +825,7 @@ class LogStore final : public RecordStore {
   void compact() {
     if (!fileio::still_named(log_.fd.get(), path_)) return;  // deleted or replaced meanwhile: never bring it back
     std::string tmp = fileio::temp_beside(path_, kTempPrefix);
-    const int out = ::mkstemp(tmp.data());
+    const int out = fileio::make_temp(tmp.data());
     if (out < 0) return;
     struct stat sb;
     bool ok = ::fstat(log_.fd.get(), &sb) == 0 && ::fchmod(out, sb.st_mode & 07777) == 0;
@@ -847,8 +847,8 @@ class LogStore final : public RecordStore {
     ok = ok && fresh.log_.flush_append() && fresh.write_header();
     fresh.log_.fd.release();  // closed here, where its status counts
     ok = (::close(out) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path_.c_str()) == 0) return;
-    ::unlink(tmp.c_str());
+    if (ok && fileio::rename_path(tmp.c_str(), path_.c_str()) == 0) return;
+    fileio::unlink_path(tmp.c_str());
   }
 
   StoreFile log_;  // the file: frames from its end are buffered
@@ -884,7 +884,7 @@ int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fi
     auto store = std::make_unique<LogStore>(fd, real_path, true);
     if (!store->init_new(type_code, fixed_length, order)) {
       store.reset();
-      ::unlink(real_path.c_str());
+      fileio::unlink_path(real_path.c_str());
       return kRefused;
     }
     out = std::move(store);
@@ -893,13 +893,13 @@ int32_t create_store(const std::string &real_path, int32_t type_code, int32_t fi
   // A fresh file beside the target, renamed over it once its header is
   // written.
   std::string tmp = fileio::temp_beside(real_path, kTempPrefix);
-  const int fd = ::mkstemp(tmp.data());
+  const int fd = fileio::make_temp(tmp.data());
   if (fd < 0) return kRefused;
   auto store = std::make_unique<LogStore>(fd, real_path, true);
   if (::fchmod(fd, files::new_file_mode()) != 0 || !store->init_new(type_code, fixed_length, order) ||
-      ::rename(tmp.c_str(), real_path.c_str()) != 0) {
+      fileio::rename_path(tmp.c_str(), real_path.c_str()) != 0) {
     store.reset();
-    ::unlink(tmp.c_str());
+    fileio::unlink_path(tmp.c_str());
     return kRefused;
   }
   out = std::move(store);

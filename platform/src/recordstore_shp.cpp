@@ -241,7 +241,7 @@ class ShpStore final : public RecordStore {
       shp_.broken = true;
       return false;
     }
-    if (file_size(shp_.fd.get()) > shp_.end && ::ftruncate(shp_.fd.get(), shp_.end) != 0) {
+    if (file_size(shp_.fd.get()) > shp_.end && fileio::truncate_fd(shp_.fd.get(), shp_.end) != 0) {
       shp_.broken = true;
       return false;
     }
@@ -374,7 +374,7 @@ class ShpStore final : public RecordStore {
         !pwrite_all(shx_.get(), reinterpret_cast<const char *>(raw.data()), raw.size(), at))
       return false;
     const int64_t shx_end = kHeaderBytes + int64_t(index_.size()) * kIndexEntryBytes;
-    if (file_size(shx_.get()) != shx_end && ::ftruncate(shx_.get(), shx_end) != 0) return false;
+    if (file_size(shx_.get()) != shx_end && fileio::truncate_fd(shx_.get(), shx_end) != 0) return false;
     index_dirty_from_ = index_.size();
     return true;
   }
@@ -396,12 +396,12 @@ class ShpStore final : public RecordStore {
     if (!fileio::still_named(shp_.fd.get(), shp_path_, &mode)) return;  // deleted or replaced meanwhile: never bring it back
     const std::string base = fileio::temp_beside(shp_path_, kTempPrefix);
     std::string tmp_shp = base, tmp_shx = base;
-    const int out_shp = ::mkstemp(tmp_shp.data());
+    const int out_shp = fileio::make_temp(tmp_shp.data());
     if (out_shp < 0) return;
-    const int out_shx = ::mkstemp(tmp_shx.data());
+    const int out_shx = fileio::make_temp(tmp_shx.data());
     if (out_shx < 0) {
       ::close(out_shp);
-      ::unlink(tmp_shp.c_str());
+      fileio::unlink_path(tmp_shp.c_str());
       return;
     }
     bool ok = ::fchmod(out_shp, mode) == 0 && ::fchmod(out_shx, mode) == 0;
@@ -419,11 +419,11 @@ class ShpStore final : public RecordStore {
     fresh.shx_.release();
     ok = (::close(out_shp) == 0) && ok;
     ok = (::close(out_shx) == 0) && ok;
-    if (ok && ::rename(tmp_shx.c_str(), shx_path_.c_str()) == 0 &&
-        ::rename(tmp_shp.c_str(), shp_path_.c_str()) == 0)
+    if (ok && fileio::rename_path(tmp_shx.c_str(), shx_path_.c_str()) == 0 &&
+        fileio::rename_path(tmp_shp.c_str(), shp_path_.c_str()) == 0)
       return;
-    ::unlink(tmp_shp.c_str());
-    ::unlink(tmp_shx.c_str());
+    fileio::unlink_path(tmp_shp.c_str());
+    fileio::unlink_path(tmp_shx.c_str());
   }
 
   StoreFile shp_;  // the main file: records from its end are buffered
@@ -441,10 +441,10 @@ class ShpStore final : public RecordStore {
 // Creates one empty file for the pair at a temporary name beside `target`.
 int make_temp(const std::string &target, std::string &tmp) {
   tmp = fileio::temp_beside(target, kTempPrefix);
-  const int fd = ::mkstemp(tmp.data());
+  const int fd = fileio::make_temp(tmp.data());
   if (fd >= 0 && ::fchmod(fd, files::new_file_mode()) != 0) {
     ::close(fd);
-    ::unlink(tmp.c_str());
+    fileio::unlink_path(tmp.c_str());
     return -1;
   }
   return fd;
@@ -508,7 +508,7 @@ int32_t create_shp_store(const std::string &real_path, bool exclusive,
     auto store = std::make_unique<ShpStore>(shp, shx, real_path, shx_path, true);
     if (shx < 0 || !store->init_new()) {
       store.reset();
-      ::unlink(real_path.c_str());
+      fileio::unlink_path(real_path.c_str());
       return kRefused;
     }
     out = std::move(store);
@@ -521,15 +521,15 @@ int32_t create_shp_store(const std::string &real_path, bool exclusive,
   if (shp < 0) return kRefused;
   const int shx = make_temp(real_path, tmp_shx);
   auto store = std::make_unique<ShpStore>(shp, shx, real_path, shx_path, true);
-  if (shx < 0 || !store->init_new() || ::rename(tmp_shx.c_str(), shx_path.c_str()) != 0) {
+  if (shx < 0 || !store->init_new() || fileio::rename_path(tmp_shx.c_str(), shx_path.c_str()) != 0) {
     store.reset();
-    ::unlink(tmp_shp.c_str());
-    if (shx >= 0) ::unlink(tmp_shx.c_str());
+    fileio::unlink_path(tmp_shp.c_str());
+    if (shx >= 0) fileio::unlink_path(tmp_shx.c_str());
     return kRefused;
   }
-  if (::rename(tmp_shp.c_str(), real_path.c_str()) != 0) {
+  if (fileio::rename_path(tmp_shp.c_str(), real_path.c_str()) != 0) {
     store.reset();
-    ::unlink(tmp_shp.c_str());
+    fileio::unlink_path(tmp_shp.c_str());
     return kRefused;
   }
   out = std::move(store);

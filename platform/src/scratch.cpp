@@ -83,6 +83,7 @@ const bool registered = lifecycle::add("scratch", nullptr, &end_scratch, &end_sc
 
 // Creates path exclusively; true when this call made it.
 bool reserve(const std::string &path) {
+  fault::crash_point();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   ::close(fd);
@@ -188,7 +189,7 @@ void scrnam_(char *name, size_t name_len) {
   }
   const std::string p = scratch::fresh_file("sc");
   if (p.empty() || p.size() > name_len) {
-    if (!p.empty()) ::unlink(p.c_str());
+    if (!p.empty()) fileio::unlink_path(p.c_str());
     blank_field(name, name_len);
     return;
   }
@@ -205,7 +206,7 @@ int32_t scrnamC(char *name, int32_t length) {
   }
   const std::string p = scratch::fresh_file("sc");
   if (p.empty() || !put_cstr(name, static_cast<std::size_t>(length), p)) {
-    if (!p.empty()) ::unlink(p.c_str());
+    if (!p.empty()) fileio::unlink_path(p.c_str());
     name[0] = '\0';
     return -1;
   }
@@ -227,7 +228,7 @@ void gennam_(const char *dir, const char *prefix, char *name, size_t dir_len, si
   const bool ok = !where.empty() && (pre.empty() || names::plain_name(pre));
   const std::string p = ok ? fresh_beside(where, pre.empty() ? "qx" : pre) : std::string();
   if (p.empty() || p.size() > name_len) {
-    if (!p.empty()) ::unlink(p.c_str());
+    if (!p.empty()) fileio::unlink_path(p.c_str());
     blank_field(name, name_len);
     return;
   }
@@ -243,7 +244,7 @@ void gennam2_(const char *path, const char *prefix, char *name, int32_t *status,
   std::string p;
   int32_t s = make_beside(fileio::given_name(path, path_len), fileio::given_name(prefix, prefix_len), p);
   if (s == 0 && p.size() > name_len) {
-    ::unlink(p.c_str());
+    fileio::unlink_path(p.c_str());
     s = -2;
   }
   if (s == 0)
@@ -258,7 +259,7 @@ int32_t gennam2C(const char *path, const char *prefix, char *name) {
   std::string p;
   int32_t s = make_beside(trim_both(cstr(path)), trim_both(cstr(prefix)), p);
   if (s == 0 && !put_cstr(name, QXB_PATH_BUFFER, p)) {
-    ::unlink(p.c_str());
+    fileio::unlink_path(p.c_str());
     s = -2;
   }
   if (s != 0 && name != nullptr) name[0] = '\0';

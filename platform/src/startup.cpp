@@ -137,6 +137,7 @@ namespace qxb::testing {
 
 void reset_all() {
   fault::reset();
+  stop_crash_points();
   for (auto &[table, slots] : registry().tables) slots.assign(slots.size(), nullptr);
   lifecycle::run_reset();
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "fault.hpp"
+#include "fileio.hpp"
 #include "lifecycle.hpp"
 #include "openfiles.hpp"
 #include "paths.hpp"
@@ -87,6 +88,7 @@ bool flush(Unit &u) {
   std::size_t n = u.wbuf.size();
   off_t off = u.wstart;
   while (n > 0) {
+    fault::crash_point();
     const ssize_t w = ::pwrite(u.fd, p, n, off);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
@@ -172,8 +174,9 @@ int32_t open_file(Unit &u, std::string_view given, int32_t mode) {
     struct stat sb;
     if (::lstat(real.c_str(), &sb) == 0) {
       if (S_ISDIR(sb.st_mode)) return -2;
-      if (::unlink(real.c_str()) != 0) return -4;
+      if (fileio::unlink_path(real.c_str()) != 0) return -4;
     }
+    fault::crash_point();
     u.fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   } else {
     const int rc = paths::resolve_existing(given, real);
@@ -307,7 +310,7 @@ void lunwrl_(const int32_t *unit, const char *line, int32_t *status, size_t line
     return;
   }
   if (u->pos < u->size) {  // a line written in the middle becomes the last
-    if (!flush(*u) || ::ftruncate(u->fd, u->pos) != 0) {
+    if (!flush(*u) || fileio::truncate_fd(u->fd, u->pos) != 0) {
       *status = -2;
       return;
     }

@@ -880,9 +880,9 @@ void vdelet_(const char *path, int32_t *status, size_t path_len) {
   std::string real;
   const int32_t st = existing_file(given, real);
   if (st != kOk) return set(status, st);
-  if (::unlink(real.c_str()) != 0) return set(status, kBad);
+  if (fileio::unlink_path(real.c_str()) != 0) return set(status, kBad);
   const std::string partner = partner_of(real);
-  set(status, partner.empty() || !is_regular(partner) || ::unlink(partner.c_str()) == 0 ? kOk : kBad);
+  set(status, partner.empty() || !is_regular(partner) || fileio::unlink_path(partner.c_str()) == 0 ? kOk : kBad);
 }
 
 // vrenam_(old path, new path, status out): renames the file, replacing a
@@ -900,11 +900,11 @@ void vrenam_(const char *from, const char *to, int32_t *status, size_t from_len,
   const int32_t st = fileio::source_and_target(old_given, fileio::given_name(to, to_len), true, src, dst);
   if (st != kOk) return set(status, st);
   const std::string partner = partner_of(src);
-  if (::rename(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
+  if (fileio::rename_path(src.c_str(), dst.c_str()) != 0) return set(status, kBad);
   int32_t result = kOk;
   if (!partner.empty() && is_regular(partner)) {
     const std::string partner_dst = partner_target(dst);
-    if (partner_dst.empty() || ::rename(partner.c_str(), partner_dst.c_str()) != 0) result = kBad;
+    if (partner_dst.empty() || fileio::rename_path(partner.c_str(), partner_dst.c_str()) != 0) result = kBad;
   }
   for (auto &[ch, c] : channels())
     if (c.path == src) {  // channels open on the file follow it

@@ -50,6 +50,20 @@ QXB_API void clear_faults();
 // Reports paths containing `path_part` as in use (dirbusy_).
 QXB_API void set_busy_path(std::string_view path_part);
 
+// ---- crash points --------------------------------------------------------
+// From this call on, every step of the layer that changes what is on disk (a
+// write or truncation of a file, the creation of a file or directory, a
+// rename, a removal) is counted; when k > 0 the k-th ends the process at once
+// with _exit(kCrashExitCode), before the step is made, running no clean-up.
+// crash_at(0) only counts.  tests/support/crash.hpp runs a write this way for
+// every k.
+inline constexpr int kCrashExitCode = 86;
+QXB_API void crash_at(int64_t k);
+// The steps counted since crash_at.
+QXB_API int64_t crash_steps();
+// Stops counting (reset_all() does too).
+QXB_API void stop_crash_points();
+
 // Resets every process-wide state of qxbase that tests can change
 // (messages, faults, scripts, settings); files stay as they are.
 QXB_API void reset_all();
