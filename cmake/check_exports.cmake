@@ -1,19 +1,14 @@
-# The export test of the shared library.  Four checks, each naming what it
+# The export test of the shared library.  Three checks, each naming what it
 # finds:
 #  1. the dynamic symbol table holds exactly the routines the public headers
 #     declare with QXF_API (LIST, made from the headers): the linker map and
 #     the headers agree;
-#  2. nothing is exported that the export list (EXPORTS, "Part<TAB>name" a
-#     line) does not name;
-#  3. every routine of the export list that the library defines (a strong
-#     function symbol of one of its objects, exported or hidden) is
-#     exported: a listed routine is never built and kept internal, so a
-#     Part whose routines are half exported fails by name.  Weak
-#     placeholders of routines still to be built do not count;
-#  4. every listed routine of each Part named in COMPLETE (one Part a line;
-#     "#" starts a comment) is exported: a Part once whole stays whole.
-# A Part that is not built yet, or is being built, has no routine in the
-# library and breaks nothing.
+#  2. the exported routines are exactly those of the export list (EXPORTS,
+#     "header<TAB>routine" a line), both ways: nothing is exported that the
+#     list does not name, and no listed routine is missing or kept internal;
+#  3. each listed routine is declared in the public header its line names
+#     (HEADER_DIR), so that the list reads as the interface's table of
+#     contents, header by header.
 cmake_policy(SET CMP0057 NEW)  # IN_LIST
 
 execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
@@ -30,36 +25,35 @@ foreach(line IN LISTS nm_lines)
   endif()
 endforeach()
 
-# Strong definitions of functions in the library's objects (OBJECTS names
-# a file that lists them, one a line); a weak placeholder shows as W there.
-file(STRINGS ${OBJECTS} objects)
-execute_process(COMMAND nm --defined-only ${objects} OUTPUT_VARIABLE all_out RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on the objects of the library")
-endif()
-string(REPLACE "\n" ";" all_lines "${all_out}")
-set(defined "")
-foreach(line IN LISTS all_lines)
-  if(line MATCHES "^[0-9a-fA-F]* T ([^ @.]+)$")
-    list(APPEND defined ${CMAKE_MATCH_1})
-  endif()
-endforeach()
-
 file(STRINGS ${LIST} declared)
 
 file(STRINGS ${EXPORTS} export_lines)
 set(listed "")
-set(parts "")
+set(failures "")
+set(misplaced "")
 foreach(line IN LISTS export_lines)
-  if(line MATCHES "^([^\t]+)\t([^\t]+)$")
-    list(APPEND listed ${CMAKE_MATCH_2})
-    set(part ${CMAKE_MATCH_1})
-    string(REPLACE "." "_" key ${part})
-    list(APPEND part_${key} ${CMAKE_MATCH_2})
+  if(NOT line MATCHES "^([^\t]+)\t([^\t]+)$")
+    list(APPEND failures "export list line not of the form header<TAB>routine: \"${line}\"")
+    continue()
+  endif()
+  set(header ${CMAKE_MATCH_1})
+  set(name ${CMAKE_MATCH_2})
+  list(APPEND listed ${name})
+  if(NOT DEFINED names_${header})
+    set(names_${header} "")
+    if(EXISTS ${HEADER_DIR}/${header})
+      file(STRINGS ${HEADER_DIR}/${header} decls REGEX "^[ \t]*QXF_API[ \t]")
+      foreach(d IN LISTS decls)
+        if(d MATCHES "QXF_API[^(]*[ *&]([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(")
+          list(APPEND names_${header} ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    endif()
+  endif()
+  if(NOT name IN_LIST names_${header})
+    list(APPEND misplaced "${name} (${header})")
   endif()
 endforeach()
-
-set(failures "")
 
 # The names of list `from` that list `among` does not hold, into `out`.
 function(names_not_in out from among)
@@ -80,43 +74,19 @@ if(missing OR extra)
   list(APPEND failures "declared in the headers but not exported: [${missing}]; exported but not declared: [${extra}]")
 endif()
 
-# 2. nothing outside the export list.
+# 2. the export list, both ways.
 names_not_in(unlisted exported listed)
 if(unlisted)
   list(APPEND failures "exported but not in the export list: [${unlisted}]")
 endif()
-
-# 3. a listed routine that is built is exported.
-set(built_listed "")
-foreach(n IN LISTS defined)
-  if(n IN_LIST listed)
-    list(APPEND built_listed ${n})
-  endif()
-endforeach()
-names_not_in(hidden built_listed exported)
-if(hidden)
-  list(APPEND failures "listed and built but kept internal: [${hidden}]")
+names_not_in(absent listed exported)
+if(absent)
+  list(APPEND failures "in the export list but not exported: [${absent}]")
 endif()
 
-# 4. the Parts recorded as complete.
-if(DEFINED COMPLETE AND EXISTS ${COMPLETE})
-  file(STRINGS ${COMPLETE} complete_lines)
-  foreach(line IN LISTS complete_lines)
-    string(REGEX REPLACE "#.*" "" line "${line}")
-    string(STRIP "${line}" part)
-    if(part STREQUAL "")
-      continue()
-    endif()
-    string(REPLACE "." "_" key ${part})
-    if(NOT DEFINED part_${key})
-      list(APPEND failures "complete Part ${part} has no routine in the export list")
-      continue()
-    endif()
-    names_not_in(absent part_${key} exported)
-    if(absent)
-      list(APPEND failures "Part ${part} is recorded complete but does not export: [${absent}]")
-    endif()
-  endforeach()
+# 3. each routine under its own header.
+if(misplaced)
+  list(APPEND failures "not declared with QXF_API in the header the export list names: [${misplaced}]")
 endif()
 
 if(failures)
@@ -124,4 +94,4 @@ if(failures)
   message(FATAL_ERROR "export mismatch:\n  ${text}")
 endif()
 list(LENGTH declared nd)
-message(STATUS "${nd} routines exported, all in the export list and none listed kept internal")
+message(STATUS "${nd} routines exported, exactly those of the export list, each under its header")
