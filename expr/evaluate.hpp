@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 
 namespace qxf::trn {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 
 namespace qxf::trn {
 

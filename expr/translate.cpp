@@ -28,8 +28,8 @@
 #include "qxbase/field.hpp"
 #include "qxbase/strings.h"
 #include "qxfeat/expr.h"
-#include "qxfeat/index.h"
 #include "qxfeat/tabledb.h"
+#include "tabledb/hooks.hpp"
 
 namespace qxf::trn {
 
@@ -329,11 +329,9 @@ std::int32_t Translator::item_entry(std::string_view token, int &entry) {
   chrfcs_(name.data(), name.size());
   std::int32_t desc[5] = {0, 0, 0, 0, 0};
   std::int32_t kind = 0;
-  const std::int32_t off = 0;
-  const std::int32_t on = -1;
-  tavxtd_(&off);
+  qxf::tav::hooks.index_marking(false);
   tavdci_(&channel_, name.data(), desc, &kind, name.size());
-  tavxtd_(&on);
+  qxf::tav::hooks.index_marking(true);
   const std::string_view upper = qxb::trim_field(name.data(), name.size());
   if (kind == 0) {
     message(kItemNotFound, upper);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 
 namespace qxf::trn {
 

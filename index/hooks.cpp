@@ -4,6 +4,9 @@
 // copied with a table.
 //
 // State: none of its own; the table is filled when the library is loaded.
+#include <array>
+#include <string>
+
 #include "index/indexstate.hpp"
 #include "qxbase/field.hpp"
 #include "qxfeat/index.h"
@@ -12,6 +15,8 @@
 namespace {
 
 using qxf::tav::CloseRedate;
+
+constexpr std::size_t kPathLen = 255;  // an index-file path field
 
 void opening(std::int32_t ch, std::int32_t mode, std::int32_t requested_mode) {
   qxf::idx::note_open(ch, mode);
@@ -86,6 +91,33 @@ const bool kFilled = [] {
     std::int32_t st = 0;
     mtnext_(&mt, number, text.data(), record, &st, text.size());
     return st;
+  };
+  h.index_path = [](std::int32_t ch, std::int32_t item) {
+    std::array<char, kPathLen> path;
+    tavxnm_(&ch, &item, path.data(), path.size());
+    return std::string(qxb::trim_field(path.data(), path.size()));
+  };
+  h.index_file_current = [](std::int32_t ch, std::int32_t item) {
+    std::array<char, kPathLen> path;
+    tavxnm_(&ch, &item, path.data(), path.size());
+    std::int32_t current = 0;
+    tavxxf_(&ch, path.data(), &current, path.size());
+    return current == 1;
+  };
+  h.index_close_cached = [](std::int32_t ch) { tavxcl_(&ch); };
+  h.index_delete_files = [](std::int32_t ch, const std::int32_t *descriptor) {
+    std::int32_t st = 0;
+    tavxdl_(&ch, descriptor, &st);
+  };
+  h.start_index = [] {
+    const std::int32_t off = 0;
+    tavxin_();
+    tavrnq_(&off);
+  };
+  h.start_mtree = [] { mtinit_(); };
+  h.index_marking = [](bool on) {
+    const std::int32_t flag = on ? -1 : 0;
+    tavxtd_(&flag);
   };
   return true;
 }();

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "index/scratchsel.hpp"

@@ -42,6 +42,15 @@ const bool kFilled = [] {
     tavric_(&ch);
     tavrse_(&ch);
   };
+  h.read_relates = [](std::int32_t ch, const void *record, std::int32_t record_len,
+                      std::int32_t *status) { tavrig_(&ch, record, &record_len, status); };
+  h.cache_search = [](std::int32_t ch, std::int32_t count, std::int32_t entry_length,
+                      std::int32_t *list, std::int32_t *entries, std::int32_t *fresh) {
+    return rqsearch_(&ch, &count, &entry_length, list, entries, fresh);
+  };
+  h.cache_off = [] { disable_rqs_(); };
+  h.start_relate_items = [] { tavrii_(); };
+  h.start_relates = [] { relini_(); };
   return true;
 }();
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dbi/dbicursors.hpp"
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "index/indexstate.hpp"
 #include "qxbase/bits.h"

@@ -36,6 +36,7 @@
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
 #include "qxfeat/tabledb.h"
+#include "tabledb/hooks.hpp"
 #include "tabledb/attables.hpp"
 #include "tabledb/channels.hpp"
 #include "tabledb/storage.hpp"
@@ -486,10 +487,9 @@ void tavdat2_(const char *cover, const int32_t *type, const char *subclass, cons
     const std::string_view cov = view(cover, cover_len);
     const Names n = names_of(cov, *type, view(subclass, subclass_len));
     if (*type == 1) {
-      int32_t pal = 0, pff = 0;
+      int32_t pal = 0;
       palexi_(base::ptr(cov), &pal, cov.size());
-      pffexi_(base::ptr(cov), &pff, cov.size());
-      if (qxb::is_true(pal) || qxb::is_true(pff)) {
+      if (qxb::is_true(pal) || qxf::tav::hooks.coverage_has_pff(cov)) {
         *status = -1;
         return;
       }

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/byteorder.h"
@@ -295,9 +295,7 @@ void redate_indexes(std::int32_t ch, const Channel &c, std::int32_t item_records
   if (!data_path.empty()) mtouch_(data_path.data(), data_path.size());
   for (std::int32_t k = 1; k <= item_records; ++k) {
     if (only_unchanged && hooks.index_item_changed(ch, k)) continue;
-    std::array<char, kPathLen> index;
-    tavxnm_(&ch, &k, index.data(), index.size());
-    const std::string index_path = field_string(index);
+    const std::string index_path = hooks.index_path(ch, k);
     if (!index_path.empty() && mexist_(index_path.data(), index_path.size()) == 0)
       mtouch_(index_path.data(), index_path.size());
   }
@@ -451,13 +449,13 @@ void tavopn2_(const char *name, const char *dir, const char *owner, const int32_
 
 namespace {
 
-// Whether the coverage has a PAL or a PFF file (feature class files 11 and
-// 29); a point attribute table is refused while either exists.
-extern "C" __attribute__((weak)) void palexi3_(const char *cover, int32_t *exists,
-                                               size_t cover_len);
-extern "C" __attribute__((weak)) void pffexi_(const char *cover, int32_t *exists, size_t cover_len);
+bool has_polygons(std::string_view cover) {
+  return qxf::tav::hooks.coverage_has_pal(cover) || qxf::tav::hooks.coverage_has_pff(cover);
+}
 
-bool class_file_exists(std::string_view cover, std::int32_t code) {
+}  // namespace
+
+bool qxf::tav::class_file_exists(std::string_view cover, std::int32_t code) {
   std::array<char, kPathLen> path;
   aname_(cover.data(), path.data(), &code, cover.size(), path.size());
   const std::string q(qxb::trim_field(path.data(), path.size()));
@@ -466,22 +464,6 @@ bool class_file_exists(std::string_view cover, std::int32_t code) {
   vexist_(q.data(), &exists, q.size());
   return qxb::is_true(exists);
 }
-
-bool has_polygons(std::string_view cover) {
-  std::int32_t pal = 0;
-  std::int32_t pff = 0;
-  if (palexi3_ != nullptr)
-    palexi3_(cover.data(), &pal, cover.size());
-  else
-    pal = qxb::logical(class_file_exists(cover, 11));
-  if (pffexi_ != nullptr)
-    pffexi_(cover.data(), &pff, cover.size());
-  else
-    pff = qxb::logical(class_file_exists(cover, 29));
-  return qxb::is_true(pal) || qxb::is_true(pff);
-}
-
-}  // namespace
 
 void tavoat2_(int32_t *channel_out, const char *cover, const int32_t *type, const char *sub,
               const int32_t *mode, int32_t *status, size_t cover_len, size_t sub_len) {
@@ -561,7 +543,7 @@ void close_table(std::int32_t ch, const AccessPath &path) {
     c.data_unit = 0;
   }
   if (c.items_unit > 0) iclose_(&c.items_unit);
-  tavxcl_(&ch);
+  hooks.index_close_cached(ch);
 
   if (update) {
     switch (hooks.index_close_redate(ch)) {

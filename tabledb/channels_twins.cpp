@@ -1,5 +1,5 @@
-// The value-argument twins of the table channel, definition, item and
-// item-index routines: numbers by value, NUL-terminated strings, the status
+// The value-argument twins of the table channel, definition and item
+// routines: numbers by value, NUL-terminated strings, the status
 // (or the channel, the kind, the fact) as the result.  Each calls its
 // routine once, through the call-table wrapper where the routine has a
 // slot; they keep no state and test nothing of their own.
@@ -28,13 +28,6 @@ int32_t tavendC(void) {
 int32_t tavclsC(int32_t channel) {
   return qxf::entry(int32_t{0}, [&] {
     tavcls_(&channel);
-    return int32_t{0};
-  });
-}
-
-int32_t tavxclC(int32_t channel) {
-  return qxf::entry(int32_t{0}, [&] {
-    tavxcl_(&channel);
     return int32_t{0};
   });
 }
@@ -186,43 +179,3 @@ int32_t tavaspC(int32_t iact) {
   });
 }
 
-void tavxnmC(int32_t channel, int32_t item, char *path) {
-  qxf::entry([&] {
-    OutText<255> out;
-    tavxnm_(&channel, &item, out.data(), out.size());
-    out.copy_to(path);
-  });
-}
-
-void tavcnmC(int32_t channel, int32_t item, char *path) {
-  qxf::entry([&] {
-    OutText<255> out;
-    tavcnm_(&channel, &item, out.data(), out.size());
-    out.copy_to(path);
-  });
-}
-
-void tavynmC(int32_t channel, int32_t item, char *path, int32_t kind) {
-  qxf::entry([&] {
-    OutText<255> out;
-    tavynm_(&channel, &item, out.data(), &kind, out.size());
-    out.copy_to(path);
-  });
-}
-
-int32_t tavxxfC(int32_t channel, const char *path) {
-  return qxf::entry(int32_t{0}, [&] {
-    const Text p(path);
-    int32_t current = 0;
-    tavxxf_(&channel, p.data, &current, p.size);
-    return current;
-  });
-}
-
-int32_t tavxdlC(int32_t channel, const int32_t *descriptor) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    tavxdl_(&channel, descriptor, &status);
-    return status;
-  });
-}

@@ -10,17 +10,15 @@
 // State: none of its own.
 #include <cstdint>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "frame/steps.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/vfile.h"
-#include "qxfeat/dbi.h"
 #include "qxfeat/expr.h"
-#include "qxfeat/index.h"
-#include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
+#include "tabledb/hooks.hpp"
 #include "tabledb/tabnames.hpp"
 
 int32_t tavint2_(void) {
@@ -32,17 +30,16 @@ int32_t tavint2_(void) {
     const int32_t off = 0;
     tavscm_(&off);
     qxf::tav::reset_temp_counter();
-    tavrii_();
-    tavxin_();
-    tavrnq_(&off);
+    qxf::tav::hooks.start_relate_items();
+    qxf::tav::hooks.start_index();
     tavasp_(&off);
     const int32_t one = 1;
     tavasm_(&one);
-    rdbini_();
-    relini_();
+    qxf::tav::hooks.start_dbi();
+    qxf::tav::hooks.start_relates();
     tvxint_();
     vinit_();
-    mtinit_();
+    qxf::tav::hooks.start_mtree();
     const int32_t tables = 3;
     swpini_(&tables);
     qxf::trn::define_standard_pseudo_items();
@@ -62,6 +59,6 @@ void tavend_(void) {
       qxf::tav::msg::number(ch);
       qxf::tav::msg::nonfatal("TQP channel# %1% was not properly closed");
     }
-    rdbend_();
+    qxf::tav::hooks.end_dbi();
   });
 }

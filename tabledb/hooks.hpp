@@ -1,15 +1,21 @@
 // The engine's hooks: every call the tabular engine makes into the layers
-// built on it (the relate layer, the index layer, and later the relational
-// interface and the second access path) goes through this one table of
-// function pointers, so that tabledb/ never includes a higher folder and the
-// picture of the tree stays a ladder.
+// built on it goes through this one table of function pointers, so that
+// tabledb/ never includes or links against a higher folder and the picture
+// of the tree stays a ladder (doc/architecture.md; the layer check reads the
+// object files).
 //
-// The hooks today: the relate layer's (relate/hooks.cpp: chains attached,
-// the owner of a chain, cursors at commit and roll-back, opening a chain for
-// a related item, positioning the chains on a record, and the release of a
-// channel's chains at its close), the index layer's (index/hooks.cpp: the
-// index state across opens, lookups, first writes and closes) and the
-// relational interface's (dbi/hooks.cpp: the item of a cursor's table).
+// The hooks: the relate layer's (relate/hooks.cpp: chains attached, the
+// owner of a chain, cursors at commit and roll-back, opening a chain for a
+// related item, positioning the chains on a record read or written, the
+// related-record cache, the release of a channel's chains at its close),
+// the index layer's (index/hooks.cpp: the index state across opens, lookups,
+// first writes and closes, index-file paths and their currency, the cached
+// index, deletion of index files, the marking switch), the relational
+// interface's (dbi/hooks.cpp: the item of a cursor's table), the
+// translator's (expr/hooks.cpp: equation items), the feature-class files'
+// (featurefiles/hooks.cpp: PAL and PFF presence) and the start-up and
+// shut-down of those layers, which the engine's own start-up and shut-down
+// run at fixed points of their order.
 //
 // How a higher folder fills a hook:
 //  1. The engine owns the hook: it is a member of Hooks below, declared with
@@ -42,6 +48,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace qxf::tav {
@@ -61,6 +68,9 @@ enum class CloseRedate {
   kUnchangedItems,  // the data file and the index files of the unchanged items
   kEveryItem,       // the data file and the index files of every item
 };
+
+// Whether the coverage's feature class file of `code` exists (by its name).
+bool class_file_exists(std::string_view cover, std::int32_t code);
 
 struct Hooks {
   // --- Relate layer -------------------------------------------------------
@@ -114,6 +124,10 @@ struct Hooks {
   // Channel ch is closed or its open failed: the index layer drops what it
   // kept for it.
   void (*index_closed)(std::int32_t ch) = [](std::int32_t) {};
+  // Switches the marking of looked-up items on or off for every channel, as
+  // tavxtd_: the translator looks items up with marking off, so that naming
+  // an item in an expression does not mark it changed.
+  void (*index_marking)(bool on) = [](bool) {};
   // Whether an item lookup on ch now marks the items it finds as changed.
   bool (*index_marks_lookups)(std::int32_t ch) = [](std::int32_t) { return false; };
   // A lookup on ch found the item at (start, width) among the table's items:
@@ -157,6 +171,73 @@ struct Hooks {
   std::int32_t (*index_next)(std::int32_t mtree, double *number, std::span<char> text,
                              std::int32_t *record) =
       [](std::int32_t, double *, std::span<char>, std::int32_t *) { return -2; };
+  // The index-file path of item number `item` of ch (empty when it has
+  // none), as tavxnm_.
+  std::string (*index_path)(std::int32_t ch, std::int32_t item) = [](std::int32_t, std::int32_t) {
+    return std::string();
+  };
+  // Whether the index file of item number `item` of ch is current for its
+  // table, as tavxnm_ and then tavxxf_ (which deletes an obsolete file).
+  bool (*index_file_current)(std::int32_t ch, std::int32_t item) = [](std::int32_t, std::int32_t) {
+    return false;
+  };
+  // Closes the item index cached open for ch, as tavxcl_.
+  void (*index_close_cached)(std::int32_t ch) = [](std::int32_t) {};
+  // Deletes the index files of ch for the item with descriptor (start 0:
+  // every item, or the items marked changed), as tavxdl_.
+  void (*index_delete_files)(std::int32_t ch, const std::int32_t *descriptor) =
+      [](std::int32_t, const std::int32_t *) {};
+
+  // --- Related-record cache (relate layer) ------------------------------------
+
+  // The cache's slot for the table on second-path channel ch, as rqsearch_:
+  // 1 when a slot serves it (list, entries and fresh out), else 0.
+  std::int32_t (*cache_search)(std::int32_t ch, std::int32_t count, std::int32_t entry_length,
+                               std::int32_t *list, std::int32_t *entries, std::int32_t *fresh) =
+      [](std::int32_t, std::int32_t, std::int32_t, std::int32_t *, std::int32_t *,
+         std::int32_t *) { return std::int32_t{0}; };
+  // Switches the cache off, as disable_rqs_.
+  void (*cache_off)() = [] {};
+  // Record `record` of channel ch was read: the channel's relate chains
+  // follow it, as tavrig_.
+  void (*read_relates)(std::int32_t ch, const void *record, std::int32_t record_len,
+                       std::int32_t *status) = [](std::int32_t, const void *, std::int32_t,
+                                                  std::int32_t *status) { *status = 0; };
+
+  // --- Expressions ------------------------------------------------------------
+
+  // Translates the expression text of an equation item for the table on ch
+  // into postfix code (80 pairs) and its type, as tavtrn_; status 0, else
+  // the failure.  Without the translator every expression fails.
+  void (*translate)(const std::int32_t *ch, std::string_view text, std::int32_t *code,
+                    std::int32_t *type, std::int32_t *status) =
+      [](const std::int32_t *, std::string_view, std::int32_t *, std::int32_t *,
+         std::int32_t *status) { *status = -1; };
+
+  // --- Coverage feature classes ---------------------------------------------
+
+  // Whether the coverage (a path) has its PAL file (class file 11) or its
+  // PFF file (29), as palexi3_ and pffexi_: a point attribute table is
+  // refused while either exists.  The defaults look for the files by name.
+  bool (*coverage_has_pal)(std::string_view cover) = [](std::string_view cover) {
+    return class_file_exists(cover, 11);
+  };
+  bool (*coverage_has_pff)(std::string_view cover) = [](std::string_view cover) {
+    return class_file_exists(cover, 29);
+  };
+
+  // --- Start-up and shut-down of the layers built on the engine -------------
+
+  // The engine's start-up puts each layer into its empty state at a fixed
+  // point of its order: the relate items, the index layer, the relational
+  // interface, the relate environment, the MTREE channels; its shut-down
+  // ends the relational interface.
+  void (*start_relate_items)() = [] {};
+  void (*start_index)() = [] {};
+  void (*start_dbi)() = [] {};
+  void (*start_relates)() = [] {};
+  void (*start_mtree)() = [] {};
+  void (*end_dbi)() = [] {};
 };
 
 // The one table of the process.

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "expr/pseudo.hpp"
-#include "expr/trnstate.hpp"
+#include "tabledb/pseudo.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/dates.h"
@@ -35,12 +35,6 @@
 #include "tabledb/channels.hpp"
 #include "tabledb/channels_storage.hpp"
 #include "tabledb/hooks.hpp"
-
-// The translator of expressions into postfix code; absent until it is part
-// of the library (an expression then finds no equation item).
-extern "C" __attribute__((weak)) void tavtrn_(const int32_t *channel, const char *text,
-                                              int32_t *code, int32_t *type, int32_t *status,
-                                              size_t text_len);
 
 using namespace qxf::tav;
 
@@ -175,11 +169,7 @@ void lookup(std::int32_t ch, const char *name, size_t name_len, int32_t *desc, i
     if (count >= 1) {
       std::int32_t ordinal = k;
       if (*kind == kKindRedefined) tavord_(&ch, desc, &ordinal);
-      std::array<char, kPathLen> index;
-      tavxnm_(&ch, &ordinal, index.data(), index.size());
-      std::int32_t current = 0;
-      tavxxf_(&ch, index.data(), &current, index.size());
-      if (current == 1) *kind += kKindIndexed;
+      if (hooks.index_file_current(ch, ordinal)) *kind += kKindIndexed;
     }
   }
   if (marks) {
@@ -289,13 +279,12 @@ void tavex22_(const int32_t *channel, const char *name, int32_t *descriptor, int
       msg::nonfatal("** Too Many Equations **");
       return;
     }
-    if (tavtrn_ == nullptr) return;
     qxf::trn::Equation &eq = qxf::trn::equation(slot);
     const std::int32_t silent = -1;
     tavgag_(&silent);
     std::int32_t type = 0;
     std::int32_t st = -1;
-    tavtrn_(channel, name, &eq.code[0].kind, &type, &st, name_len);
+    hooks.translate(channel, std::string_view(name, name_len), &eq.code[0].kind, &type, &st);
     const std::int32_t on = 0;
     tavgag_(&on);
     if (st != 0) return;

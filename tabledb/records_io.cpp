@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "expr/pseudo.hpp"
-#include "expr/trnstate.hpp"
+#include "tabledb/pseudo.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/calltable.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
@@ -80,7 +80,7 @@ std::int32_t read_table_record(std::int32_t ch, std::int32_t n, void *buffer, bo
   set_recno(n);
   if (relates) {
     std::int32_t rst = 0;
-    tavrig_(&ch, buffer, &c->record_len, &rst);
+    hooks.read_relates(ch, buffer, c->record_len, &rst);
   }
   return 0;
 }
@@ -155,8 +155,7 @@ std::int32_t write_table_record(std::int32_t ch, std::int32_t n, void *buffer, b
   }
   if (hooks.index_first_write(ch)) {
     const std::int32_t every[5] = {0, 0, 0, 0, 0};
-    std::int32_t xst = 0;
-    tavxdl_(&ch, every, &xst);
+    hooks.index_delete_files(ch, every);
     hooks.index_end_first_write(ch);
   }
   return status;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/byteorder.h"
@@ -90,12 +90,7 @@ void ask_selection(Channel &c, const char *name, const char *dir, const char *ow
 // or 12: an obsolete index file is deleted (with its warning).
 void test_indexes(std::int32_t ch, const Channel &c) {
   const std::int32_t n = items_records(c);
-  for (std::int32_t k = 1; k <= n; ++k) {
-    std::array<char, kPathLen> index;
-    tavxnm_(&ch, &k, index.data(), index.size());
-    std::int32_t current = 0;
-    tavxxf_(&ch, index.data(), &current, index.size());
-  }
+  for (std::int32_t k = 1; k <= n; ++k) hooks.index_file_current(ch, k);
 }
 
 void set_map(std::int32_t ch, bool on) {

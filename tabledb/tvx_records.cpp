@@ -169,12 +169,12 @@ Cached cached_keys(std::int32_t ch, const Key &key, std::int32_t count, std::int
   Cached none;
   Cached c;
   std::int32_t fresh = 0;
-  if (rqsearch_(&ch, &count, &width, &c.list, &c.entries, &fresh) != 1) return none;
+  if (qxf::tav::hooks.cache_search(ch, count, width, &c.list, &c.entries, &fresh) != 1) return none;
   if (fresh != 1) return c;
   const bool text_key = key.descriptor[2] == kTypeChar;
   for (std::int32_t i = 1; i <= c.entries; ++i) {
     if (read_through_wrapper(ch, i, buffer) != 0) {
-      disable_rqs_();
+      qxf::tav::hooks.cache_off();
       return none;
     }
     double number = 0.0;
@@ -271,11 +271,7 @@ void lookup(std::int32_t ch, const char *name, std::size_t name_len, int32_t *de
 
   std::int32_t ordinal = i;
   tavord_(&ch, desc, &ordinal);
-  std::array<char, kPathLen> index;
-  tavxnm_(&ch, &ordinal, index.data(), index.size());
-  std::int32_t current = 0;
-  tavxxf_(&ch, index.data(), &current, index.size());
-  const bool indexed = current == 1;
+  const bool indexed = qxf::tav::hooks.index_file_current(ch, ordinal);
   if (indexed) *kind += kIndexed;
   if (hooks.index_marks_lookups(ch) && !c.pending() && c.mode == kModeWrite) {
     // Only the item itself is marked, and only when its index is current.

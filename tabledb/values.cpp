@@ -24,7 +24,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "qxbase/byteorder.h"

@@ -1,8 +1,8 @@
 // Date constants: date texts in the current format, and $TODAY at start-up.
 #include <string>
 
-#include "expr/pseudo.hpp"
-#include "expr/trnstate.hpp"
+#include "tabledb/pseudo.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxbase/testing_io.hpp"
 #include "qxfeat/expr.h"
 #include "support/qxtest.hpp"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "expr/pseudo.hpp"
-#include "expr/trnstate.hpp"
+#include "tabledb/pseudo.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxfeat/expr.h"
 #include "support/qxtest.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxbase/byteorder.h"
 #include "qxfeat/expr.h"
 #include "support/qxtest.hpp"

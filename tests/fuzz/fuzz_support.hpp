@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxbase/testing.hpp"
 #include "qxfeat/frame.h"
 #include "tabledb/channels.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
 #include "qxbase/testing.hpp"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "qxbase/bits.h"
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxbase/scratch.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/index.h"

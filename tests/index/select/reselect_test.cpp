@@ -13,7 +13,7 @@
 #include "qxfeat/slots.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/index.h"
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxfeat/relate.h"
 #include "relate/relenv.hpp"
 #include "tabledb/records/records_fixture.hpp"

@@ -1,8 +1,8 @@
 // Start-up and shut-down of the tabular engine.
 #include <gtest/gtest.h>
 
-#include "expr/pseudo.hpp"
-#include "expr/trnstate.hpp"
+#include "tabledb/pseudo.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxfeat/expr.h"
 #include "tables_fixture.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "tables_fixture.hpp"
 #include "tabledb/storage_routines.hpp"
 

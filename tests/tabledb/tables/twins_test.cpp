@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "index/indexstate.hpp"
 #include "qxfeat/index.h"
 #include "qxfeat/relate.h"

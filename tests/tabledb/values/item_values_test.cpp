@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "expr/pseudo.hpp"
-#include "expr/trnstate.hpp"
+#include "tabledb/pseudo.hpp"
+#include "tabledb/trnstate.hpp"
 #include "qxfeat/dbi.h"
 #include "qxfeat/expr.h"
 #include "qxfeat/tabledb.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/dates.h"
 #include "qxfeat/expr.h"

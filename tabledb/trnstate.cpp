@@ -5,7 +5,7 @@
 // Slots are searched linearly from 1, so equal values share a slot and a
 // code costs only its new slots.  Reserved slots (use -1) are skipped by
 // every sharing search and by every release.
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 
 #include <algorithm>
 #include <cstring>

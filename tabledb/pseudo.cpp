@@ -11,13 +11,13 @@
 // Slot 2 is $RECNO, which every record read sets; setting a value equal to
 // the current one changes nothing, and a reserved value slot is overwritten
 // in place, so that path costs no search.
-#include "expr/pseudo.hpp"
+#include "tabledb/pseudo.hpp"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "expr/trnstate.hpp"
+#include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
