@@ -307,8 +307,15 @@ int32_t cln_collect_leftovers(LineArray &leftovers, LineArray &pieces,
   return leftovers.n;
 }
 
-int32_t cln_merge_traps(double maxw, std::vector<int32_t> &chain, TrapArray &traps,
-                        const LineArray &pieces, TrapArray &merged) {
+namespace {
+
+// Merges the runs of every chain: a run is the chain's trapezoids in order
+// while they name the same casing lines and each starts exactly where the
+// one before ends.  A merged trapezoid spans its run, its width is the
+// running mean, its midline holds every midpoint; with `weed` the midline
+// is weeded at 0.005 maxw.
+int32_t merge_runs(double maxw, bool weed, std::vector<int32_t> &chain, TrapArray &traps,
+                   const LineArray &pieces, TrapArray &merged) {
   merged.clear();
   for (int32_t t = 0; t < traps.n; ++t) {
     const int32_t c = chain[t];
@@ -332,9 +339,21 @@ int32_t cln_merge_traps(double maxw, std::vector<int32_t> &chain, TrapArray &tra
     m->midline->id_a = ids.first;
     m->midline->id_b = ids.second;
     ClnLine *one[1] = {m->midline};
-    if (cln_weed_lines(one, maxw) != 0) return -1;
+    if (weed && cln_weed_lines(one, maxw) != 0) return -1;
   }
   return merged.n;
+}
+
+}  // namespace
+
+int32_t cln_merge_traps(double maxw, std::vector<int32_t> &chain, TrapArray &traps,
+                        const LineArray &pieces, TrapArray &merged) {
+  return merge_runs(maxw, true, chain, traps, pieces, merged);
+}
+
+int32_t cln_merge_traps_unweeded(std::vector<int32_t> &chain, TrapArray &traps,
+                                 const LineArray &pieces, TrapArray &merged) {
+  return merge_runs(0.0, false, chain, traps, pieces, merged);
 }
 
 int32_t cln_sweep(double maxw, double minw, std::span<const double> chords, LineArray &runs,

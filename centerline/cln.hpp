@@ -150,7 +150,10 @@ struct NodeArray {
   void clear();
 };
 
-// ---- growth and append routines (spec-level forms) --------------------------
+// ---- growth and append routines on plain pointer arrays ----------------------
+// What the host's wrNxtA and WrNxtV stand on, with their kin for trapezoids,
+// nodes, cut ends and node pairs: the caller holds the array with its
+// capacity or count; the owners above grow by the same steps.
 int32_t cln_grow_lines(ClnLine ***array, int32_t *capacity, int32_t k);
 int32_t cln_grow_traps(ClnTrap ***array, int32_t *capacity, int32_t k);
 int32_t cln_grow_traps_one(ClnTrap ***array, int32_t *capacity, int32_t k);
@@ -216,6 +219,8 @@ int32_t cln_orient_pieces(std::span<ClnLine *const> pieces);
 int32_t cln_split_at_levels(LineArray &pieces, std::span<const double> levels);
 void cln_order_slab_pieces(std::span<ClnLine *> pieces);
 int32_t cln_pair_pieces(ClnLine *left, ClnLine *right, ClnLine **right_copy, ClnLine **left_copy);
+// The resampling of cln_pair_pieces without the copies: 0, -1 or -2.
+int32_t cln_resample_pair(ClnLine *left, ClnLine *right);
 int32_t cln_resample_at_levels(ClnLine *piece, std::span<const double> levels, int32_t room);
 int32_t cln_make_traps(const LineArray &pieces, int32_t left, int32_t right, double maxw,
                        double minw, TrapArray &traps);
@@ -243,6 +248,9 @@ int32_t cln_collect_leftovers(LineArray &leftovers, LineArray &pieces,
 int32_t cln_chain_leftovers(LineArray &pieces, LineArray &joined);
 int32_t cln_merge_traps(double maxw, std::vector<int32_t> &chain, TrapArray &traps,
                         const LineArray &pieces, TrapArray &merged);
+// cln_merge_traps without the weeding of the merged midlines.
+int32_t cln_merge_traps_unweeded(std::vector<int32_t> &chain, TrapArray &traps,
+                                 const LineArray &pieces, TrapArray &merged);
 // The whole sweep of one class: merged trapezoids replace `traps`, leftovers
 // are added to `leftovers`; 0, -1, or -2 on degenerate geometry.
 int32_t cln_sweep(double maxw, double minw, std::span<const double> chords, LineArray &runs,
@@ -260,6 +268,9 @@ int32_t cln_resplit_leftovers(LineArray &flat, LineArray &left);
 int32_t cln_short_chords(double maxw, const TrapArray &traps, std::vector<double> &chords);
 int32_t cln_concat_traps(TrapArray &a, TrapArray &b, TrapArray &merged);
 int32_t cln_collect_midlines(TrapArray &traps, LineArray &out);
+// Moves the midline of every trapezoid, with vertices or not, into `out`
+// (exactly that many slots) and releases the trapezoids; 0 or -1.
+int32_t cln_take_midlines(TrapArray &traps, LineArray &out);
 
 // The per-tile pipeline: the tile's lines (consumed) into its centerlines,
 // its unresolved region outlines and the auxiliary output.

@@ -214,11 +214,20 @@ void cln_order_slab_pieces(std::span<ClnLine *> pieces) {
 }
 
 // Copies both pieces, then resamples both in place at each other's vertex
-// levels, so that both have a vertex at every level of the pair.
+// levels (cln_resample_pair); the copies keep the geometry before.
 int32_t cln_pair_pieces(ClnLine *left, ClnLine *right, ClnLine **right_copy, ClnLine **left_copy) {
   *right_copy = copy_part(right, 0, right->n);
   *left_copy = copy_part(left, 0, left->n);
   if (!*right_copy || !*left_copy) return -1;
+  return cln_resample_pair(left, right);
+}
+
+// Resamples two pieces of one slab in place at each other's vertex levels:
+// the levels are every vertex y of the left piece and the inner vertex y of
+// the right one, so that afterwards both have a vertex at every distinct
+// level and equal vertex counts.  Two pieces of at most 2 vertices each
+// already span just the slab's two levels and stay as they are.
+int32_t cln_resample_pair(ClnLine *left, ClnLine *right) {
   if (left->n <= 2 && right->n <= 2) return 0;
   std::vector<double> levels;
   levels.reserve(left->n + right->n - 2);

@@ -71,11 +71,15 @@ int32_t cln_concat_traps(TrapArray &a, TrapArray &b, TrapArray &merged) {
   return merged.n;
 }
 
-// The midlines that have vertices become the centerlines, in trapezoid
-// order, in an array of exactly that many slots; the trapezoids are released.
-int32_t cln_collect_midlines(TrapArray &traps, LineArray &out) {
+namespace {
+
+// Moves the midlines that `keep` accepts, in trapezoid order, into an array
+// of exactly that many slots and releases the trapezoids; the count, or -1
+// (nothing moved) when memory runs out.
+template <class Keep>
+int32_t move_midlines(TrapArray &traps, LineArray &out, Keep keep) {
   int32_t count = 0;
-  for (int32_t t = 0; t < traps.n; ++t) count += has_vertices(traps[t]->midline, 1);
+  for (int32_t t = 0; t < traps.n; ++t) count += keep(traps[t]->midline);
   out.clear();
   if (count > 0) {
     auto **v = static_cast<ClnLine **>(heap_alloc(sizeof(ClnLine *) * count));
@@ -83,7 +87,7 @@ int32_t cln_collect_midlines(TrapArray &traps, LineArray &out) {
     int32_t m = 0;
     for (int32_t t = 0; t < traps.n; ++t) {
       ClnTrap *r = traps[t];
-      if (!has_vertices(r->midline, 1)) continue;
+      if (!keep(r->midline)) continue;
       v[m++] = r->midline;
       r->midline = nullptr;
     }
@@ -91,6 +95,19 @@ int32_t cln_collect_midlines(TrapArray &traps, LineArray &out) {
   }
   traps.clear();
   return count;
+}
+
+}  // namespace
+
+// The midlines that have vertices become the centerlines, in trapezoid
+// order, in an array of exactly that many slots; the trapezoids are released.
+int32_t cln_collect_midlines(TrapArray &traps, LineArray &out) {
+  return move_midlines(traps, out, [](const ClnLine *m) { return has_vertices(m, 1); });
+}
+
+// Every midline, empty ones too, in trapezoid order.
+int32_t cln_take_midlines(TrapArray &traps, LineArray &out) {
+  return move_midlines(traps, out, [](const ClnLine *m) { return m != nullptr; }) < 0 ? -1 : 0;
 }
 
 int32_t cln_process_tile(double maxw, double minw, LineArray &lines, LineArray &center,

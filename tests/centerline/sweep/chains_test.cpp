@@ -162,6 +162,92 @@ TEST_F(Chains, TheTurnedSweepPairsFlatRunsAndTurnsTheResultsBack) {
   EXPECT_EQ(traps[0]->y1a == 0.0 || traps[0]->y1a == 6.0, true);
 }
 
+// A trapezoid of one slab between the pieces at positions `left` and
+// `right`, lying at x xl and xr.
+ClnTrap *slab_trap(double top, double bottom, double xl, double xr, int32_t left, int32_t right,
+                   double width) {
+  ClnTrap *t = cln::new_trap();
+  t->x1a = xl, t->y1a = top, t->x2a = xr, t->y2a = top;
+  t->x1b = xl, t->y1b = bottom, t->x2b = xr, t->y2b = bottom;
+  t->width = width;
+  cln::add_xy(t->midline, (xl + xr) / 2, top);
+  cln::add_xy(t->midline, (xl + xr) / 2, bottom);
+  t->midline->id_a = left;
+  t->midline->id_b = right;
+  return t;
+}
+
+TEST_F(Chains, MergingWithoutWeedingKeepsEveryMidpointOfTheRun) {
+  // Pieces 0 and 1 belong to casing lines 3 and 5, piece 2 to line 7.
+  LineArray pieces = array_of(
+      {line({{0, 30}, {0, 0}}, 3), line({{8, 30}, {8, 0}}, 5), line({{20, 30}, {20, 0}}, 7)});
+  auto traps = [] {
+    cln::TrapArray a;
+    a.push(slab_trap(30, 20, 0, 8, 0, 1, 8));
+    a.push(slab_trap(20, 10, 0, 8, 0, 1, 6));
+    a.push(slab_trap(10, 0, 0, 8, 0, 1, 8));
+    return a;
+  };
+  cln::TrapArray plain = traps(), weeded = traps(), merged, merged_weeded;
+  std::vector<int32_t> chain{0, 0, 0}, chain2 = chain;
+  ASSERT_EQ(cln::cln_merge_traps_unweeded(chain, plain, pieces, merged), 1);
+  ASSERT_EQ(cln::cln_merge_traps(kMaxw, chain2, weeded, pieces, merged_weeded), 1);
+  const ClnTrap *m = merged[0];
+  EXPECT_EQ(points(m->midline), (std::vector<Pt>{{4, 30}, {4, 20}, {4, 10}, {4, 0}}));
+  EXPECT_EQ(points(merged_weeded[0]->midline), (std::vector<Pt>{{4, 30}, {4, 0}}));
+  EXPECT_EQ(m->width, 7.5);
+  EXPECT_EQ(m->y1a, 30.0);
+  EXPECT_EQ(m->y2b, 0.0);
+  EXPECT_EQ(m->midline->id_a, 5);  // the right casing line first
+  EXPECT_EQ(m->midline->id_b, 3);
+  EXPECT_EQ(chain, (std::vector<int32_t>{-1, -1, -1}));
+
+  // Another casing pair in the middle of the chain ends the run; every
+  // trapezoid after it starts a run of its own, even the third, which
+  // continues the first exactly.
+  cln::TrapArray broken;
+  broken.push(slab_trap(30, 20, 0, 8, 0, 1, 8));
+  broken.push(slab_trap(20, 10, 8, 20, 1, 2, 8));
+  broken.push(slab_trap(20, 10, 0, 8, 0, 1, 8));
+  std::vector<int32_t> one_chain{0, 0, 0};
+  cln::TrapArray runs;
+  ASSERT_EQ(cln::cln_merge_traps_unweeded(one_chain, broken, pieces, runs), 3);
+  EXPECT_EQ(runs[0]->midline->n, 2);
+}
+
+TEST_F(Chains, TakingTheMidlinesMovesEveryOneEmptyOrNotAndReleasesTheTrapezoids) {
+  auto traps = [] {
+    cln::TrapArray a;
+    a.push(slab_trap(30, 20, 0, 8, 0, 1, 8));
+    a.push(cln::new_trap());  // a midline without vertices
+    a.push(slab_trap(20, 10, 0, 6, 2, 3, 6));
+    return a;
+  };
+  cln::TrapArray all = traps();
+  LineArray out;
+  ASSERT_EQ(cln::cln_take_midlines(all, out), 0);
+  EXPECT_EQ(all.n, 0);
+  EXPECT_EQ(all.v, nullptr);
+  ASSERT_EQ(out.n, 3);
+  EXPECT_EQ(out.cap, 3);
+  EXPECT_EQ(points(out[0]), (std::vector<Pt>{{4, 30}, {4, 20}}));
+  EXPECT_EQ(out[1]->n, 0);
+  EXPECT_EQ(out[2]->id_a, 2);
+  // The centerline collection keeps only the midlines with vertices.
+  cln::TrapArray some = traps();
+  LineArray centers;
+  EXPECT_EQ(cln::cln_collect_midlines(some, centers), 2);
+  // Without memory for the new array nothing moves.
+  cln::TrapArray kept = traps();
+  LineArray none;
+  cln::testing::fail_heap_after(0);
+  EXPECT_EQ(cln::cln_take_midlines(kept, none), -1);
+  cln::testing::fail_heap_after(-1);
+  EXPECT_EQ(kept.n, 3);
+  EXPECT_EQ(kept[0]->midline->n, 2);
+  EXPECT_EQ(none.n, 0);
+}
+
 TEST_F(Chains, RunningOutOfMemoryAnywhereInASweepGivesMinusOneAndLeaksNothing) {
   for (long ok = 0; ok < 80; ++ok) {
     LineArray runs = array_of({line({{0, 20}, {0, 0}}, 0), line({{8, 20}, {8, 10}, {30, 0}}, 1),

@@ -139,6 +139,48 @@ TEST_F(Sweep, TwoPiecesFromOnePointAreOrderedByWhereTheyHead) {
   }
 }
 
+TEST_F(Sweep, ResamplingAPairInPlaceGivesBothAVertexAtEveryLevelOfTheOther) {
+  struct Case {
+    std::vector<Pt> left, right;
+    int32_t status;
+    std::vector<Pt> left_after, right_after;
+  } cases[] = {
+      // The right piece gains the left one's inner level.
+      {{{0, 10}, {0, 5}, {0, 0}},
+       {{8, 10}, {4, 0}},
+       0,
+       {{0, 10}, {0, 5}, {0, 0}},
+       {{8, 10}, {6, 5}, {4, 0}}},
+      // Inner levels of both, interleaved; the right one's ends add none.
+      {{{0, 10}, {2, 6}, {0, 0}},
+       {{8, 10}, {8, 4}, {8, 0}},
+       0,
+       {{0, 10}, {2, 6}, {4.0 / 3, 4}, {0, 0}},
+       {{8, 10}, {8, 6}, {8, 4}, {8, 0}}},
+      // Two pieces of two vertices already span just the slab.
+      {{{0, 10}, {0, 0}}, {{8, 10}, {4, 0}}, 0, {{0, 10}, {0, 0}}, {{8, 10}, {4, 0}}},
+      // A repeated vertex is a level segment: it cannot be resampled.
+      {{{0, 10}, {0, 5}, {0, 5}, {0, 0}}, {{8, 10}, {8, 0}}, -2, {}, {}},
+  };
+  for (const Case &c : cases) {
+    ClnLine *left = line(c.left), *right = line(c.right);
+    EXPECT_EQ(cln::cln_resample_pair(left, right), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(points(left), c.left_after);
+      EXPECT_EQ(points(right), c.right_after);
+      // The same resampling as the pairing does, which keeps copies beside.
+      ClnLine *l2 = line(c.left), *r2 = line(c.right), *rc = nullptr, *lc = nullptr;
+      ASSERT_EQ(cln::cln_pair_pieces(l2, r2, &rc, &lc), 0);
+      EXPECT_EQ(points(l2), points(left));
+      EXPECT_EQ(points(r2), points(right));
+      EXPECT_EQ(points(lc), c.left);
+      for (ClnLine *l : {l2, r2, rc, lc}) cln::free_line(l);
+    }
+    cln::free_line(left);
+    cln::free_line(right);
+  }
+}
+
 TEST_F(Sweep, RunningOutOfMemoryAnywhereGivesMinusOneAndLeaksNothing) {
   for (long ok = 0; ok < 60; ++ok) {
     LineArray runs = array_of({line({{0, 0}, {0, 40}}, 0), line({{8, 40}, {8, 20}, {6, 0}}, 1),
