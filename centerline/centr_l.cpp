@@ -298,8 +298,14 @@ int32_t cln_clip_to_tile(LineArray &lines, ClnTile &tile, LineArray &out) {
   return s == -2 ? 0 : s;
 }
 
-void cln_collect_cut_ends(const LineArray &lines, int32_t base, const ClnTile &tile,
-                          std::vector<ClnCutEnd> &ends) {
+namespace {
+
+// Notes the line ends lying exactly on the tile's cut edges, edges in the
+// order top, bottom, left, right, at each edge the first vertex and then the
+// last; with `first_edge_only` a line's edges after the first one at which
+// an end matched are not looked at.
+void note_cut_ends(const LineArray &lines, int32_t base, const ClnTile &tile, bool first_edge_only,
+                   std::vector<ClnCutEnd> &ends) {
   for (int32_t i = 0; i < lines.n; ++i) {
     const ClnLine *l = lines[i];
     if (!has_vertices(l, 1)) continue;
@@ -317,10 +323,25 @@ void cln_collect_cut_ends(const LineArray &lines, int32_t base, const ClnTile &t
                   {tile.cut_right, false, tile.right}};
     for (const auto &e : edges) {
       if (!e.cut) continue;
-      if ((e.horizontal ? Y(l, 0) : X(l, 0)) == e.at) note(0, 0);
-      if ((e.horizontal ? Y(l, last) : X(l, last)) == e.at) note(last, 1);
+      const bool at_first = (e.horizontal ? Y(l, 0) : X(l, 0)) == e.at;
+      const bool at_last = (e.horizontal ? Y(l, last) : X(l, last)) == e.at;
+      if (at_first) note(0, 0);
+      if (at_last) note(last, 1);
+      if (first_edge_only && (at_first || at_last)) break;
     }
   }
+}
+
+}  // namespace
+
+void cln_collect_cut_ends(const LineArray &lines, int32_t base, const ClnTile &tile,
+                          std::vector<ClnCutEnd> &ends) {
+  note_cut_ends(lines, base, tile, false, ends);
+}
+
+void cln_collect_cut_ends_first(const LineArray &lines, int32_t base, const ClnTile &tile,
+                                std::vector<ClnCutEnd> &ends) {
+  note_cut_ends(lines, base, tile, true, ends);
 }
 
 int32_t cln_write_tile_lines(FILE *counts, FILE *coords, const LineArray &lines, long &count_bytes,
@@ -368,15 +389,23 @@ int32_t cln_read_tile_lines(FILE *counts, FILE *coords, long coord_bytes, LineAr
   return out.n;
 }
 
+namespace {
+
+// The multiple of g nearest to v, halves away from zero.  The quotient is
+// cut towards zero as a whole number but never wrapped into 32 bits: a
+// value too far out for that stays a multiple of g near itself.
+double snap(double v, double g) {
+  const double s = v > 0 ? 1.0 : -1.0;
+  return g * std::trunc((v + s * g / 2) / g);
+}
+
+}  // namespace
+
 void cln_snap_cut_ends(double maxw, std::vector<ClnCutEnd> &ends) {
   const double g = kJoinGrid * maxw;
-  auto snap = [g](double v) {
-    const double s = v > 0 ? 1.0 : -1.0;
-    return g * std::trunc((v + s * g / 2) / g);
-  };
   for (ClnCutEnd &e : ends) {
-    e.xs = snap(e.xs);
-    e.ys = snap(e.ys);
+    e.xs = snap(e.xs, g);
+    e.ys = snap(e.ys, g);
   }
   std::vector<ClnCutEnd *> order;
   order.reserve(ends.size());
@@ -386,6 +415,17 @@ void cln_snap_cut_ends(double maxw, std::vector<ClnCutEnd> &ends) {
   sorted.reserve(ends.size());
   for (const ClnCutEnd *e : order) sorted.push_back(*e);
   ends = std::move(sorted);
+}
+
+// A grid that is not a positive finite step would make every coordinate
+// infinite or not a number: it is refused with -2 and nothing changes.
+int32_t cln_snap_to_grid(double g, std::span<ClnLine *const> lines) {
+  if (!(g > 0) || !std::isfinite(g)) return -2;
+  for (ClnLine *l : lines) {
+    if (!has_vertices(l, 1)) continue;
+    for (int32_t k = 0; k < 2 * l->n; ++k) l->xy[k] = snap(l->xy[k], g);
+  }
+  return 0;
 }
 
 int32_t cln_join_cut_ends(double maxw, std::vector<ClnCutEnd> &ends, LineArray &lines) {

@@ -39,12 +39,20 @@ int32_t cln_extract_tile(double d, std::span<const Source> sources, std::span<co
 int32_t cln_clip_to_tile(LineArray &lines, ClnTile &tile, LineArray &out);
 void cln_collect_cut_ends(const LineArray &lines, int32_t base, const ClnTile &tile,
                           std::vector<ClnCutEnd> &ends);
+// The same, a line's edges looked at only up to the first one where one of
+// its ends matched.
+void cln_collect_cut_ends_first(const LineArray &lines, int32_t base, const ClnTile &tile,
+                                std::vector<ClnCutEnd> &ends);
 int32_t cln_write_tile_lines(FILE *counts, FILE *coords, const LineArray &lines, long &count_bytes,
                              long &coord_bytes);
 // Reads a file pair back; the count read, -1, or -2 on a read error or a
 // count the coordinate file (coord_bytes written) cannot hold.
 int32_t cln_read_tile_lines(FILE *counts, FILE *coords, long coord_bytes, LineArray &out);
 void cln_snap_cut_ends(double maxw, std::vector<ClnCutEnd> &ends);
+// Every coordinate of the lines to the nearest multiple of g (halves away
+// from zero), as the cut ends are snapped; 0, or -2 when g is not positive
+// and finite (nothing changed).
+int32_t cln_snap_to_grid(double g, std::span<ClnLine *const> lines);
 int32_t cln_join_cut_ends(double maxw, std::vector<ClnCutEnd> &ends, LineArray &lines);
 int32_t cln_tile_outlines(LineArray &out, std::span<const ClnTile> tiles);
 
