@@ -75,6 +75,12 @@ int32_t cln_add_connector(const double seg[4], LineArray &conns) {
   return 0;
 }
 
+// The connector starts at the midline's end: at end 1 its vertices after
+// the first follow the midline's last vertex; at end 0 they go before the
+// midline's first vertex, far end first, so that the midline runs in from
+// the connector's far end.  A connector of 2 vertices adds its far end
+// alone; a longer one (the two joined connectors of a two-arm region) keeps
+// its meeting point on either end.
 int32_t cln_attach_connector(ClnLine *midline, const ClnLine *conn, int32_t end) {
   if (!has_vertices(conn, 2)) return 0;
   if (end == 1) {
@@ -82,8 +88,53 @@ int32_t cln_attach_connector(ClnLine *midline, const ClnLine *conn, int32_t end)
       if (add_xy(midline, conn->xy[2 * v], conn->xy[2 * v + 1]) != 0) return -1;
     return 0;
   }
-  const double far[2] = {conn->xy[2 * (conn->n - 1)], conn->xy[2 * (conn->n - 1) + 1]};
-  return cln_prepend_vertex(midline, far);
+  for (int32_t v = 1; v < conn->n; ++v)
+    if (cln_prepend_vertex(midline, conn->xy + 2 * v) != 0) return -1;
+  return 0;
+}
+
+// Attaches the first connector to the first arm of a two-arm node whose two
+// midlines name the same casing pair (in either order).  The connector must
+// start at the midline's first vertex (end 0) or its last (end 1); it takes
+// the midline's ids, exchanged at end 0 where it runs against the midline.
+// Mode 2 joins both connectors: the second takes the first's ids exchanged
+// and its start (the second arm's end) is appended to the first, so that
+// the midline is carried through the meeting point to the second arm.
+// Afterwards the first connector is cut back to its own 2 vertices.
+int32_t cln_attach_two_arm(const ClnNode *node, TrapArray &traps, LineArray &conns, int32_t mode) {
+  if (node->count != 2) return 0;
+  const int32_t t0 = node->pairs[0], t1 = node->pairs[2];
+  if (t0 < 0 || t1 < 0 || t0 >= traps.n || t1 >= traps.n) return 0;
+  ClnLine *m = traps[t0]->midline;
+  const ClnLine *other = traps[t1]->midline;
+  const bool same = m->id_a == other->id_a && m->id_b == other->id_b;
+  const bool exchanged = m->id_a == other->id_b && m->id_b == other->id_a;
+  if (!(same || exchanged) || !has_vertices(m, 1)) return 0;
+  const int32_t need = mode == 2 ? 2 : 1;
+  if (conns.n < need) return 0;
+  for (int32_t k = 0; k < need; ++k)
+    if (!has_vertices(conns[k], 2)) return 0;
+  ClnLine *first = conns[0];
+  const double sx = first->xy[0], sy = first->xy[1];
+  int32_t end;
+  if (sx == m->xy[0] && sy == m->xy[1]) {
+    end = 0;
+  } else if (sx == m->xy[2 * (m->n - 1)] && sy == m->xy[2 * (m->n - 1) + 1]) {
+    end = 1;
+  } else {
+    return 0;
+  }
+  first->id_a = end == 1 ? m->id_a : m->id_b;
+  first->id_b = end == 1 ? m->id_b : m->id_a;
+  if (mode == 2) {
+    ClnLine *second = conns[1];
+    second->id_a = first->id_b;
+    second->id_b = first->id_a;
+    if (add_xy(first, second->xy[0], second->xy[1]) != 0) return -1;
+  }
+  const int32_t s = cln_attach_connector(m, first, end);
+  first->n = 2;
+  return s;
 }
 
 int32_t cln_triangle_sides(double d, const double p[6]) {

@@ -16,6 +16,11 @@ using Pair = std::array<int32_t, 2>;
 // ---- connectors and four-arm crossings ------------------------------------------
 int32_t cln_add_connector(const double seg[4], LineArray &conns);
 int32_t cln_attach_connector(ClnLine *midline, const ClnLine *conn, int32_t end);
+// The first connector (with the second, in mode 2) attached to the first arm
+// of a two-arm node whose midlines name one casing pair; 0, or -1 when
+// memory runs out.  Nothing changes for any other node or a connector that
+// does not start at an end of that arm's midline.
+int32_t cln_attach_two_arm(const ClnNode *node, TrapArray &traps, LineArray &conns, int32_t mode);
 int32_t cln_triangle_sides(double d, const double p[6]);
 int32_t cln_isolated_end(double d, const double p[8]);
 int32_t cln_classify_three(double a, const double s1[4], const double s2[4], const double s3[4]);
@@ -36,6 +41,12 @@ int32_t cln_check_meeting_point(const ClnLine *outline, const double arm[4], con
 int32_t cln_crosses_casing(const double seg[4], const ClnLine *outline, double threshold);
 int32_t cln_ring_crossings(const double line[4], const ClnLine *outline, double threshold,
                            double crossings[4]);
+// 1 when the line through s meets the line's (or the outline's) segments
+// twice where it counts: within r of s's first point or strictly inside
+// both s and the segment; determinants not above d are passed over.
+// 0 otherwise, also for fewer than 2 vertices.
+int32_t cln_count_line_crossings(const double s[4], const ClnLine *line, double d, double r);
+int32_t cln_count_ring_crossings(const double s[4], const ClnLine *outline, double d, double r);
 int32_t cln_intersect_strict(const double s1[4], const double s2[4], double p[2], double threshold);
 int32_t cln_bisector_point(const double a[2], const double m[2], const double b[2], double q[2]);
 int32_t cln_connect_to_point(double w, const double p[2], Seg *const *arms, int32_t narms,
@@ -62,6 +73,7 @@ int32_t cln_double_t(double maxw, double a, Seg **arms, Pair **ids, const ClnLin
                      LineArray &conns, ClnLine *middle);
 int32_t cln_find_through_pair(double a, Seg **arms, Pair **ids, int32_t count);
 int32_t cln_direction_class(double a, const double s[4], const double t[4]);
+int32_t cln_direction_class_joined(double a, const double s[4], const double t[4]);
 int32_t cln_double_t_points(double maxw, Seg **arms, Pair **ids, const ClnLine *outline,
                             double p1[2], double p2[2]);
 void cln_middle_ids(Seg *const *arms, Pair *const *ids, int32_t *id_a, int32_t *id_b);

@@ -101,6 +101,43 @@ int32_t cln_crosses_casing(const double seg[4], const ClnLine *outline, double t
   return 0;
 }
 
+namespace {
+
+// Counts the crossings of the infinite line through s with the infinite
+// lines through the line's segments (determinant above d) that lie closer
+// than r to s's first point, or strictly inside both s and the segment;
+// 1 once two are counted, else 0.
+int32_t two_crossings(const double s[4], const ClnLine *line, double d, double r) {
+  if (!has_vertices(line, 2)) return 0;
+  const LineEq p(s);
+  int32_t count = 0;
+  for (int32_t i = 0; i + 1 < line->n; ++i) {
+    const double *q = line->xy + 2 * i;
+    const double qs[4] = {q[0], q[1], q[2], q[3]};
+    const LineEq e(qs);
+    const double det = p.a * e.b - p.b * e.a;
+    if (!(std::fabs(det) > d)) continue;
+    const double x[2] = {(e.b * p.c - p.b * e.c) / det, (p.a * e.c - e.a * p.c) / det};
+    const bool near = r > 0 && d2(x, s) < r * r;
+    const bool inside = dot(s[0] - x[0], s[1] - x[1], s[2] - x[0], s[3] - x[1]) < 0 &&
+                        dot(q[0] - x[0], q[1] - x[1], q[2] - x[0], q[3] - x[1]) < 0;
+    if ((near || inside) && ++count == 2) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t cln_count_line_crossings(const double s[4], const ClnLine *line, double d, double r) {
+  return two_crossings(s, line, d, r);
+}
+
+// An outline is counted segment by segment as it is stored: a closed one
+// repeats its first vertex, an open one gets no closing segment.
+int32_t cln_count_ring_crossings(const double s[4], const ClnLine *outline, double d, double r) {
+  return two_crossings(s, outline, d, r);
+}
+
 int32_t cln_check_meeting_point(const ClnLine *outline, const double arm[4], const double m[2],
                                 double r, double threshold) {
   if (d2(arm, m) > r * r) return 1;
@@ -376,6 +413,16 @@ int32_t cln_direction_class(double a, const double s[4], const double t[4]) {
   if (std::fabs(ang) < a) return 1;
   if (ang < 0) ang += 6.2831853072;
   return std::fabs(ang - kPi) < a ? 0 : 2;
+}
+
+// The class of s against t, but 2 also when t's start lies along s's line
+// (straight ahead of s's start or behind it): the two are then taken as
+// one line rather than as a pair that faces or follows.
+int32_t cln_direction_class_joined(double a, const double s[4], const double t[4]) {
+  const int32_t c = cln_direction_class(a, s, t);
+  if (c == 2) return 2;
+  const double towards[4] = {s[0], s[1], t[0], t[1]};
+  return cln_direction_class(a, s, towards) != 2 ? 2 : c;
 }
 
 int32_t cln_find_through_pair(double a, Seg **arms, Pair **ids, int32_t count) {

@@ -11,6 +11,7 @@ namespace {
 
 using namespace clntest;
 namespace cln = qxf::cln;
+using cln::Pair;
 using cln::Seg;
 
 class Handlers : public HeapTest {};
@@ -27,6 +28,14 @@ std::vector<Pt> meets(const LineArray &conns) {
   std::vector<Pt> m;
   for (int32_t i = 0; i < conns.n; ++i) m.emplace_back(conns[i]->xy[2], conns[i]->xy[3]);
   return m;
+}
+
+// A trapezoid whose midline holds the points.
+ClnTrap *arm_trap(std::vector<Pt> mid, double w = 8) {
+  ClnTrap *t = cln::new_trap();
+  t->width = w;
+  for (const Pt &p : mid) cln::add_xy(t->midline, p.first, p.second);
+  return t;
 }
 
 const Seg kEast{2, 0, 12, 0}, kNorth{0, 2, 0, 12}, kWest{-2, 0, -12, 0}, kSouth{0, -2, 0, -12};
@@ -178,6 +187,165 @@ TEST_F(Handlers, ADoubleBranchAddsTheMiddlePieceBetweenItsTwoBranchPoints) {
   cln::free_line(o);
 }
 
+TEST_F(Handlers, CrossingCountsTakeTwoCrossingsNearTheStartOrInsideBoth) {
+  const double s[4] = {0, 0, 10, 0};
+  struct Case {
+    std::vector<Pt> line;
+    double d, r;
+    int32_t two;
+  } cases[] = {
+      {{{2, -1}, {4, 1}, {6, -1}}, 0, 0, 1},          // twice inside s
+      {{{2, -1}, {4, 1}}, 0, 0, 0},                   // once
+      {{{12, -1}, {13, 1}, {14, -1}}, 0, 0, 0},       // beyond s, far from its start
+      {{{-1, -1}, {-1, 1}, {-1.5, -1}}, 0, 2, 1},     // before s, within r of its start
+      {{{-1, -1}, {-1, 1}, {-1.5, -1}}, 0, 0.5, 0},   // the same out of reach
+      {{{2, -1}, {4, 1}, {6, 1}, {8, -1}}, 0, 0, 1},  // a parallel segment in between
+      {{{2, -1}, {4, 1}, {6, -1}}, 25, 0, 0},         // determinants of 20 passed over
+      {{{2, -1}, {3, 0}, {4, 1}}, 0, 0, 0},           // through a vertex: inside neither
+      {{{2, -1}, {3, 0}, {4, 1}}, 0, 5, 1},           // near the start: once per segment
+      {{{2, -1}}, 0, 100, 0},                         // no segment
+  };
+  for (const Case &c : cases) {
+    ClnLine *l = line(c.line);
+    EXPECT_EQ(cln::cln_count_line_crossings(s, l, c.d, c.r), c.two)
+        << c.line.size() << " " << c.d << " " << c.r;
+    cln::free_line(l);
+  }
+  // Through a region outline: a closed box is crossed on both sides, an open
+  // one lacking its left side only once.
+  const double across[4] = {-10, 5, 20, 5};
+  ClnLine *ring = box(0, 0, 10, 10), *open = line({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_EQ(cln::cln_count_ring_crossings(across, ring, 0, 0), 1);
+  EXPECT_EQ(cln::cln_count_ring_crossings(across, open, 0, 0), 0);
+  cln::free_line(ring);
+  cln::free_line(open);
+}
+
+TEST_F(Handlers, TheJoinedDirectionClassSetsApartArmsOnOneLine) {
+  const double s[4] = {0, 0, 1, 0};
+  struct Case {
+    Seg t;
+    int32_t plain, joined;
+  } cases[] = {
+      {{5, 5, 6, 5}, 1, 1},    // the same way, beside s
+      {{-5, 0, -4, 0}, 1, 2},  // the same way, behind s on its line
+      {{5, 1, 6, 1}, 1, 2},    // ahead, within the tolerance of s's line
+      {{0, 5, -1, 5}, 0, 0},   // the opposite way, beside s
+      {{5, 0, 4, 0}, 0, 2},    // facing s on its line
+      {{5, 5, 5, 6}, 2, 2},    // across
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(cln::cln_direction_class(0.3, s, c.t.data()), c.plain) << c.t[0] << "," << c.t[1];
+    EXPECT_EQ(cln::cln_direction_class_joined(0.3, s, c.t.data()), c.joined)
+        << c.t[0] << "," << c.t[1];
+  }
+}
+
+// ---- two-arm attachment ----------------------------------------------------------
+
+TEST_F(Handlers, TheTwoArmAttachmentCarriesTheFirstArmToTheMeetingPoint) {
+  struct Case {
+    const char *what;
+    int32_t arms;          // arms of the node
+    std::vector<Pt> mid0;  // the first arm's midline, ids (3, 4)
+    Pair other_ids;        // the second arm's midline ids
+    std::vector<Seg> conns;
+    int32_t mode;
+    std::vector<Pt> mid0_after;  // empty: unchanged
+    Pair conn0_ids, conn1_ids;
+  } cases[] = {
+      {"last end",
+       2,
+       {{0, 0}, {0, 10}},
+       {4, 3},
+       {{0, 10, 5, 15}},
+       1,
+       {{0, 0}, {0, 10}, {5, 15}},
+       {3, 4},
+       {0, 0}},
+      {"first end",
+       2,
+       {{0, 10}, {0, 20}},
+       {3, 4},
+       {{0, 10, 5, 5}},
+       1,
+       {{5, 5}, {0, 10}, {0, 20}},
+       {4, 3},
+       {0, 0}},
+      {"both connectors at the last end",
+       2,
+       {{0, 0}, {0, 10}},
+       {4, 3},
+       {{0, 10, 5, 15}, {10, 10, 5, 15}},
+       2,
+       {{0, 0}, {0, 10}, {5, 15}, {10, 10}},
+       {3, 4},
+       {4, 3}},
+      // At the first end the joined connector keeps its meeting point too.
+      {"both connectors at the first end",
+       2,
+       {{0, 10}, {0, 0}},
+       {4, 3},
+       {{0, 10, 5, 15}, {10, 10, 5, 15}},
+       2,
+       {{10, 10}, {5, 15}, {0, 10}, {0, 0}},
+       {4, 3},
+       {3, 4}},
+      {"another casing pair",
+       2,
+       {{0, 0}, {0, 10}},
+       {4, 9},
+       {{0, 10, 5, 15}},
+       1,
+       {},
+       {-1, -1},
+       {0, 0}},
+      {"connector not at an end",
+       2,
+       {{0, 0}, {0, 10}},
+       {4, 3},
+       {{0, 5, 5, 15}},
+       1,
+       {},
+       {-1, -1},
+       {0, 0}},
+      {"three arms", 3, {{0, 0}, {0, 10}}, {4, 3}, {{0, 10, 5, 15}}, 1, {}, {-1, -1}, {0, 0}},
+      {"one connector for mode 2",
+       2,
+       {{0, 0}, {0, 10}},
+       {4, 3},
+       {{0, 10, 5, 15}},
+       2,
+       {},
+       {-1, -1},
+       {0, 0}},
+  };
+  for (const Case &c : cases) {
+    cln::TrapArray traps;
+    traps.push(arm_trap(c.mid0));
+    traps.push(arm_trap({{10, 10}, {10, 20}}));
+    traps.push(arm_trap({{30, 10}, {30, 20}}));
+    traps[0]->midline->id_a = 3, traps[0]->midline->id_b = 4;
+    for (int32_t t : {1, 2})
+      traps[t]->midline->id_a = c.other_ids[0], traps[t]->midline->id_b = c.other_ids[1];
+    ClnNode node{0, nullptr};
+    for (int32_t k = 0; k < c.arms; ++k) {
+      const int32_t pair[2] = {k, 0};
+      cln::cln_add_node_pair(&node, pair);
+    }
+    LineArray conns;
+    for (const Seg &g : c.conns) cln::cln_add_connector(g.data(), conns);
+    EXPECT_EQ(cln::cln_attach_two_arm(&node, traps, conns, c.mode), 0) << c.what;
+    EXPECT_EQ(points(traps[0]->midline), c.mid0_after.empty() ? c.mid0 : c.mid0_after) << c.what;
+    EXPECT_EQ((Pair{conns[0]->id_a, conns[0]->id_b}), c.conn0_ids) << c.what;
+    EXPECT_EQ(conns[0]->n, 2) << c.what;
+    if (c.mode == 2 && conns.n > 1) {
+      EXPECT_EQ((Pair{conns[1]->id_a, conns[1]->id_b}), c.conn1_ids) << c.what;
+    }
+    std::free(node.pairs);
+  }
+}
+
 // ---- the driver ------------------------------------------------------------------
 
 struct Tile {
@@ -185,12 +353,6 @@ struct Tile {
   LineArray outlines, aux;
   cln::NodeArray nodes;
 };
-ClnTrap *arm_trap(std::vector<Pt> mid, double w = 8) {
-  ClnTrap *t = cln::new_trap();
-  t->width = w;
-  for (const Pt &p : mid) cln::add_xy(t->midline, p.first, p.second);
-  return t;
-}
 void region(Tile &t, std::vector<std::array<int32_t, 2>> arms, ClnLine *outline) {
   ClnNode *n = t.nodes.append();
   for (const auto &a : arms) cln::cln_add_node_pair(n, a.data());
