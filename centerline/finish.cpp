@@ -7,17 +7,20 @@
 // outline and the arm's midline end moves to the middle of the mouth.  The
 // two midlines of every resolved two-arm region are joined into one line.
 // The connectors are kept apart from other auxiliary lines, and the outlines
-// of resolved regions are dropped.
+// of resolved regions are dropped.  Beside them, outside the pipeline: a
+// simpler join at two-arm nodes and the drop of small regions.
 //
 // State: none between calls.  Fixed values: the angle tolerance 0.3 (in
 // single precision, compared in double) and pi = 3.1415926536; an arm end
-// farther than maxw from every axis-parallel outline edge stays as it is.
+// farther than maxw from every axis-parallel outline edge stays as it is; a
+// region whose outline's box holds at most 4 maxw squared is small.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "centerline/regions.hpp"
+#include "centerline/tiles.hpp"
 
 namespace qxf::cln {
 
@@ -25,6 +28,7 @@ namespace {
 
 constexpr double kPi = 3.1415926536;
 const double kAngleTol = static_cast<double>(0.3f);  // A, kept as the 4-byte value
+constexpr double kSmallRegion = 4.0;  // x maxw squared: box area of a region too small to keep
 
 inline double X(const ClnLine *l, int32_t i) {
   return l->xy[2 * i];
@@ -172,6 +176,26 @@ int32_t cln_remove_steps(double maxw, NodeArray &nodes, LineArray &outlines, Tra
   return 0;
 }
 
+namespace {
+
+// Joins the midline of the resolved two-arm region's second arm into that
+// of its first, when both have vertices and carry the ids `match` asks for;
+// 1 joined, 0 not, -1 memory.  The join mode follows the ends: first to
+// first 0, last to first 1, first to last 2, last to last 3.
+template <class Match>
+int32_t join_arms(TrapArray &traps, const ClnNode *node, Match match) {
+  const int32_t t1 = node->pairs[0], e1 = node->pairs[1];
+  const int32_t t2 = node->pairs[2], e2 = node->pairs[3];
+  if (t1 < 0 || t2 < 0 || t1 >= traps.n || t2 >= traps.n) return 0;
+  ClnLine *m1 = traps[t1]->midline, *m2 = traps[t2]->midline;
+  if (!has_vertices(m1, 1) || !has_vertices(m2, 1) || m1 == m2) return 0;
+  const int32_t mode = e1 + 2 * e2;
+  if (!match(m1, m2, mode)) return 0;
+  return cln_concat(m1, m2, mode) == -1 ? -1 : 1;
+}
+
+}  // namespace
+
 int32_t cln_join_through(TrapArray &traps, NodeArray &nodes) {
   EndMap map;
   cln_trap_end_regions(nodes, nodes.n, map);
@@ -179,17 +203,19 @@ int32_t cln_join_through(TrapArray &traps, NodeArray &nodes) {
   for (int32_t r = 0; r < nodes.n; ++r) {
     ClnNode *node = nodes[r];
     if (node->count != -2) continue;
+    // Joined ends of the same kind reverse the second line, which swaps its
+    // sides: its ids must then be the first line's exchanged.
+    const int32_t joined =
+        join_arms(traps, node, [](const ClnLine *m1, const ClnLine *m2, int32_t mode) {
+          const bool swapped = mode == 0 || mode == 3;
+          const int32_t x = swapped ? m2->id_b : m2->id_a, y = swapped ? m2->id_a : m2->id_b;
+          return m1->id_a == x && m1->id_b == y;
+        });
+    if (joined < 0) return -1;
+    if (joined == 0) continue;
+    ++joins;
     const int32_t t1 = node->pairs[0], e1 = node->pairs[1];
     const int32_t t2 = node->pairs[2], e2 = node->pairs[3];
-    if (t1 < 0 || t2 < 0 || t1 >= traps.n || t2 >= traps.n) continue;
-    ClnLine *m1 = traps[t1]->midline, *m2 = traps[t2]->midline;
-    if (!has_vertices(m1, 1) || !has_vertices(m2, 1) || m1 == m2) continue;
-    const int32_t mode = e1 + 2 * e2;
-    const bool swapped = mode == 0 || mode == 3;
-    const int32_t x = swapped ? m2->id_b : m2->id_a, y = swapped ? m2->id_a : m2->id_b;
-    if (m1->id_a != x || m1->id_b != y) continue;
-    if (cln_concat(m1, m2, mode) == -1) return -1;
-    ++joins;
     // The region at t2's other end now continues t1's joined line.
     if (static_cast<std::size_t>(t2) >= map.size()) continue;
     const int32_t nb = map[t2][e2 == 1 ? 0 : 1];
@@ -203,16 +229,60 @@ int32_t cln_join_through(TrapArray &traps, NodeArray &nodes) {
   return joins;
 }
 
+// The simpler join of the two-arm nodes: the midlines must carry the same
+// ids whatever the ends, and the node's first arm then names the second
+// trapezoid at the end opposite the first arm's.
+int32_t cln_join_node_pairs(TrapArray &traps, NodeArray &nodes) {
+  int32_t joins = 0;
+  for (int32_t r = 0; r < nodes.n; ++r) {
+    ClnNode *node = nodes[r];
+    if (node->count != -2) continue;
+    const int32_t joined =
+        join_arms(traps, node, [](const ClnLine *m1, const ClnLine *m2, int32_t) {
+          return m1->id_a == m2->id_a && m1->id_b == m2->id_b;
+        });
+    if (joined < 0) return -1;
+    if (joined == 0) continue;
+    ++joins;
+    const int32_t e1 = node->pairs[1];
+    node->pairs[0] = node->pairs[2];
+    node->pairs[1] = 1 - e1;
+  }
+  return joins;
+}
+
 void cln_keep_connectors(LineArray &lines) {
   for (int32_t i = 0; i < lines.n; ++i)
     if (lines[i] && lines[i]->id_a != -1 && lines[i]->id_b != -1) free_line(lines.take(i));
   lines.close_up();
 }
 
-void cln_drop_resolved_rings(const NodeArray &nodes, LineArray &outlines) {
+namespace {
+
+// Releases the outline of every region that `drop` names and closes the
+// gaps in order; the nodes stay where they are.
+template <class Drop>
+void drop_outlines(const NodeArray &nodes, LineArray &outlines, Drop drop) {
   for (int32_t r = 0; r < outlines.n && r < nodes.n; ++r)
-    if (nodes[r]->count < 0) free_line(outlines.take(r));
+    if (drop(nodes[r], outlines[r])) free_line(outlines.take(r));
   outlines.close_up();
+}
+
+}  // namespace
+
+void cln_drop_resolved_rings(const NodeArray &nodes, LineArray &outlines) {
+  drop_outlines(nodes, outlines,
+                [](const ClnNode *node, const ClnLine *) { return node->count < 0; });
+}
+
+// An outline without vertices has no box: its area counts as 0.
+void cln_drop_small_regions(const NodeArray &nodes, LineArray &outlines, double maxw) {
+  const double limit = kSmallRegion * maxw * maxw;
+  drop_outlines(nodes, outlines, [limit](const ClnNode *node, const ClnLine *o) {
+    if (node->count == 0 || !has_vertices(o, 1)) return true;
+    const Box b = line_box(o);
+    return (b[2] - b[0]) * (b[1] - b[3]) <= limit;
+  });
 }
 
 }  // namespace qxf::cln

@@ -60,8 +60,17 @@ int32_t cln_find_mouth(const ClnLine *outline, const double arm[4], int32_t i, b
 float cln_segment_angle(const double s[4], const double t[4]);
 int32_t cln_cut_ring(ClnLine *outline, int32_t a, int32_t b);
 int32_t cln_join_through(TrapArray &traps, NodeArray &nodes);
+// Joins the midlines met at every resolved two-arm node when they carry the
+// same ids; the node's first arm then names the second trapezoid.  The
+// number of joins, or -1.
+int32_t cln_join_node_pairs(TrapArray &traps, NodeArray &nodes);
 void cln_keep_connectors(LineArray &lines);
 void cln_drop_resolved_rings(const NodeArray &nodes, LineArray &outlines);
+// Releases the outlines of regions without arms or whose outline's box has
+// an area of at most (2 maxw) squared, closing the gaps in order.  As with
+// the resolved rings, the nodes are not moved: they no longer line up with
+// the outlines, and the caller releases them next.
+void cln_drop_small_regions(const NodeArray &nodes, LineArray &outlines, double maxw);
 
 // The end of a trapezoid's midline at an arm's end e and its neighbour: the
 // arm segment (E, E1); false when the midline has fewer than 2 vertices.

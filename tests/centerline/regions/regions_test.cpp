@@ -214,6 +214,104 @@ TEST_F(Regions, ResolvedTwoArmRegionsJoinMidlinesOfTheSameCasingPair) {
   EXPECT_EQ(s.traps[3]->midline->n, 2);
 }
 
+TEST_F(Regions, NodePairJoinsNeedTheSameIdsWhateverTheEnds) {
+  struct Case {
+    const char *what;
+    std::vector<Pt> mid0, mid1;
+    std::array<int32_t, 2> ids1;  // the first midline carries (1, 0)
+    std::array<int32_t, 4> pairs;
+    int32_t count, joins;
+    std::vector<Pt> joined;  // the first midline after
+    std::array<int32_t, 2> first_arm;
+  } cases[] = {
+      {"last to first",
+       {{4, 100}, {4, 60}},
+       {{4, 60}, {4, 30}},
+       {1, 0},
+       {0, 1, 1, 0},
+       -2,
+       1,
+       {{4, 100}, {4, 60}, {4, 30}},
+       {1, 0}},
+      {"first to last",
+       {{4, 60}, {4, 30}},
+       {{4, 100}, {4, 60}},
+       {1, 0},
+       {0, 0, 1, 1},
+       -2,
+       1,
+       {{4, 100}, {4, 60}, {4, 30}},
+       {1, 1}},
+      // Ends of the same kind: the second line is reversed, its ids are not
+      // (the join through resolved regions wants them exchanged there).
+      {"first to first",
+       {{4, 60}, {4, 100}},
+       {{4, 60}, {4, 30}},
+       {1, 0},
+       {0, 0, 1, 0},
+       -2,
+       1,
+       {{4, 30}, {4, 60}, {4, 100}},
+       {1, 1}},
+      {"last to last",
+       {{4, 100}, {4, 60}},
+       {{4, 30}, {4, 60}},
+       {1, 0},
+       {0, 1, 1, 1},
+       -2,
+       1,
+       {{4, 100}, {4, 60}, {4, 30}},
+       {1, 0}},
+      {"exchanged ids",
+       {{4, 60}, {4, 100}},
+       {{4, 60}, {4, 30}},
+       {0, 1},
+       {0, 0, 1, 0},
+       -2,
+       0,
+       {{4, 60}, {4, 100}},
+       {0, 0}},
+      {"unresolved",
+       {{4, 100}, {4, 60}},
+       {{4, 60}, {4, 30}},
+       {1, 0},
+       {0, 1, 1, 0},
+       2,
+       0,
+       {{4, 100}, {4, 60}},
+       {0, 1}},
+      {"one trapezoid",
+       {{4, 100}, {4, 60}},
+       {{4, 60}, {4, 30}},
+       {1, 0},
+       {0, 0, 0, 1},
+       -2,
+       0,
+       {{4, 100}, {4, 60}},
+       {0, 0}},
+      {"no such trapezoid",
+       {{4, 100}, {4, 60}},
+       {{4, 60}, {4, 30}},
+       {1, 0},
+       {0, 1, 5, 0},
+       -2,
+       0,
+       {{4, 100}, {4, 60}},
+       {0, 1}},
+  };
+  for (const Case &c : cases) {
+    Star s;
+    s.traps.push(trap(0, 0, 8, 0, 0, 0, 8, 0, c.mid0));
+    s.traps.push(trap(0, 0, 8, 0, 0, 0, 8, 0, c.mid1, c.ids1[0], c.ids1[1]));
+    add_region(s, {{c.pairs[0], c.pairs[1]}, {c.pairs[2], c.pairs[3]}});
+    s.nodes[0]->count = c.count;
+    EXPECT_EQ(cln::cln_join_node_pairs(s.traps, s.nodes), c.joins) << c.what;
+    EXPECT_EQ(points(s.traps[0]->midline), c.joined) << c.what;
+    EXPECT_EQ(s.traps[1]->midline->n, c.joins == 1 ? 0 : 2) << c.what;
+    EXPECT_EQ(arms(s.nodes[0])[0], c.first_arm) << c.what;
+  }
+}
+
 TEST_F(Regions, AnUnresolvedArmEndMovesToTheMiddleOfItsMouthAndTheRingIsCutAcrossIt) {
   Star s;
   s.traps.push(trap(0, 0, 8, 0, 0, 10, 8, 10, {{4, 0}, {4, 10}}));
@@ -260,6 +358,23 @@ TEST_F(Regions, ResolvedRingsAreDroppedAndOnlyConnectorsKept) {
                             line({{0, 0}, {1, 1}}, -1, 2)});
   cln::cln_keep_connectors(aux);
   EXPECT_EQ(aux.n, 2);
+}
+
+TEST_F(Regions, SmallRegionsAndRegionsWithoutArmsLoseTheirOutlines) {
+  Star s;
+  add_region(s, {}, line({{0, 0}, {50, 0}, {50, 50}, {0, 0}}));             // no arms
+  add_region(s, {{{0, 0}}}, line({{0, 0}, {20, 0}, {20, 20}, {0, 0}}));     // exactly (2 maxw)^2
+  add_region(s, {{{1, 0}}}, line({{0, 0}, {21, 0}, {21, 20}, {0, 0}}));     // just larger: kept
+  add_region(s, {{{2, 0}}}, line({}));                                      // no vertices
+  add_region(s, {{{3, 0}}}, line({{0, 0}, {100, 0}}));                      // long but flat
+  add_region(s, {{{4, 1}}}, line({{0, 0}, {-30, 0}, {-30, -30}, {0, 0}}));  // kept
+  const std::vector<ClnNode *> before(s.nodes.v, s.nodes.v + s.nodes.n);
+  cln::cln_drop_small_regions(s.nodes, s.outlines, kMaxw);
+  ASSERT_EQ(s.outlines.n, 2);
+  EXPECT_EQ(points(s.outlines[0])[1], (Pt{21, 0}));
+  EXPECT_EQ(points(s.outlines[1])[1], (Pt{-30, 0}));
+  // The nodes stay as they were.
+  EXPECT_EQ(std::vector<ClnNode *>(s.nodes.v, s.nodes.v + s.nodes.n), before);
 }
 
 }  // namespace
