@@ -80,8 +80,7 @@ class TempFiles {
     base_ = name;
     for (int k = 0; k < kTempFiles; ++k) {
       path_[k] = base_ + std::to_string(k + 1);
-      const int fd = ::open(path_[k].c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            S_IRUSR | S_IWUSR);
+      const int fd = qxb_scratch_create(path_[k].c_str());
       if (fd < 0) {
         path_[k].clear();
         return -2;
@@ -105,10 +104,10 @@ class TempFiles {
       f_[k] = nullptr;
     }
     for (int k = 0; k < kTempFiles; ++k) {
-      if (!path_[k].empty()) ::unlink(path_[k].c_str());
+      if (!path_[k].empty()) qxb_scratch_remove(path_[k].c_str());
       path_[k].clear();
     }
-    if (!base_.empty()) ::unlink(base_.c_str());
+    if (!base_.empty()) qxb_scratch_remove(base_.c_str());
     base_.clear();
   }
 

@@ -21,7 +21,6 @@
 // State: none.  Limits: the table set is listed with a capacity of 1000.
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -368,9 +367,8 @@ void cdelet_(const char *cover, int32_t *status, size_t cover_len) {
     if (c.empty()) return;
     const std::string dir = cover_path(c);
     const std::string name = file_part(dir);
-    std::error_code ec;
     if (!qxb::is_true(qnamok_(name.data(), &kCoverageName, name.size())) ||
-        std::filesystem::is_symlink(dir, ec))
+        qxb_is_link(dir.data(), dir.size()) != 0)
       return;
     std::int32_t exists = 0;
     cexist_(c.data(), &exists, c.size());

@@ -1,6 +1,6 @@
 // The value map: one numeric parameter of the current map composition by
-// its code (KINFO) 1..42.  Internal: nothing exports it and nothing in the
-// library calls it yet.
+// its code (KINFO) 1..42.  Internal: nothing exports it and no other routine
+// of the library calls it; it answers for the current map composition.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,6 @@
 // 5 connection slots, 6 verbs; connection texts of 128 characters.
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,16 +96,7 @@ std::string definition_path(std::string_view name) {
   aname_(name.data(), path.data(), &kDefinitionCode, name.size(), path.size());
   const std::string p(qxb::trim_field(path.data(), path.size()));
   if (p.empty()) return {};
-  if (aexist_(p.data(), p.size()) == 0) return p;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path want(p);
-  const std::string file = qxb::upper_copy(want.filename().string());
-  for (const fs::directory_entry &e : fs::directory_iterator(want.parent_path(), ec)) {
-    if (qxb::upper_copy(e.path().filename().string()) == file && e.is_regular_file(ec))
-      return e.path().string();
-  }
-  return {};
+  return aexist_(p.data(), p.size()) == 0 ? p : std::string();
 }
 
 // Reads a definition file into count lines of width len; status as rdbrdf_.

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -128,19 +127,15 @@ bool match(std::string_view entry, bool style83, int32_t c, std::string &sub) {
   return true;
 }
 
-// The upper-cased names of the directory's entries that are symbolic links.
-std::set<std::string> links_in(std::string_view dir) {
-  std::set<std::string> links;
+// Whether the entry `name` of the directory is a symbolic link.
+bool is_link(std::string_view dir, std::string_view name) {
   char real[kNameField];
   aname_(dir.data(), real, &kRealPathCode, dir.size(), sizeof real);
-  const std::string path(qxb::trim_field(real, sizeof real));
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(path.empty() ? std::string(dir) : path, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    if (!it->is_symlink(ec)) continue;
-    links.insert(qxb::upper_copy(it->path().filename().string()));
-  }
-  return links;
+  std::string path(qxb::trim_field(real, sizeof real));
+  if (path.empty()) path = std::string(dir);
+  path += '/';
+  path += name;
+  return qxb_is_link(path.data(), path.size()) == 1;
 }
 
 void close_listing(EnumChannel &c) {
@@ -205,8 +200,6 @@ void centry_(const int32_t *ch, int32_t *type, char *subclass, int32_t *found,
     const std::string path(path_of(c));
     *type = -1;
     *found = 1;
-    std::set<std::string> links;
-    bool links_read = false;
     while (*type == -1) {
       const int32_t cls = c.current_class;
       if (coverage_wide(cls)) {
@@ -241,11 +234,7 @@ void centry_(const int32_t *ch, int32_t *type, char *subclass, int32_t *found,
           const std::string name(qxb::trim_field(entry, sizeof entry));
           std::string sub;
           if (match(name, c.style83, cls, sub)) {
-            if (!links_read) {
-              links = links_in(path);
-              links_read = true;
-            }
-            if (links.count(qxb::upper_copy(name)) != 0) continue;
+            if (is_link(path, name)) continue;
             if (!qxb::put_field(subclass, subclass_len, sub)) {
               // A subclass longer than the caller's field is not returned cut.
               const int32_t flag = 0, number = -1;

@@ -1,5 +1,6 @@
 // The start-up and shut-down steps that featinitC and featendC run and that
-// other parts of the library supply.
+// the feature-class families and the engine supply (calls up the ladder that
+// doc/architecture.md lists).
 //
 //   start-up (first featinitC), after qxbase and the call table:
 //     annbd_, arcbd_, cntbd_, labbd_, lnkbd_, palbd_, ticbd_
@@ -9,11 +10,6 @@
 //     tavend_  closes the table channels still open, ends the relational
 //              interface
 //     tvxend_  the same over the channels of the second access path
-//
-// Until the part of the library that owns a step is built, the frame links a
-// placeholder of that step that does nothing (frame/steps_pending.cpp, weak
-// definitions); the owner's own definition of the routine replaces it at
-// link time, with nothing to register and nothing to change here.
 #pragma once
 
 #include <cstdint>

@@ -40,7 +40,7 @@ namespace {
 constexpr std::size_t kValueText = 128;      // values compare in 128 characters
 constexpr std::size_t kDecodedText = 320;    // the decoder's text
 constexpr std::int32_t kRecordBytes = 4096;  // the largest attribute record
-constexpr std::int32_t kTypeDate = 1, kTypeChar = 2;
+constexpr std::int32_t kTypeChar = 2;
 
 struct Entry {
   std::int32_t arc, left, right;

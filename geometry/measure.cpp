@@ -24,9 +24,8 @@ namespace {
 constexpr double kPortionEps = 1.7e-7;
 // arcden_ replaces an inserted point this close to the next vertex by it.
 constexpr double kDensifyEps = 5e-8;
-// arcden_ folds its directions with pi and 2 pi held as 4-byte floats.
-constexpr double kDensifyPi = static_cast<double>(3.14159265358979f);     // 3.1415927410125732
-constexpr double kDensifyTwoPi = static_cast<double>(6.28318530717959f);  // 6.2831854820251465
+// arcden_ folds its directions with pi held as a 4-byte float.
+constexpr double kDensifyPi = static_cast<double>(3.14159265358979f);  // 3.1415927410125732
 // genarc_'s step when none is given: one degree in radians.
 constexpr double kArcDefaultStep = 0.017453292519943295;
 // genarc_ adds this to the step count before truncating it.

@@ -39,9 +39,6 @@ constexpr int kSets = 10;          // MIX sets 1..10
 constexpr int kMembers = 30;       // members of one set
 constexpr int kOpenSlots = 6;      // members of the current set open at once
 constexpr std::size_t kPath = 255;
-constexpr std::size_t kOwner = 8;
-constexpr std::size_t kTable = 32;
-constexpr std::size_t kItemName = 16;
 constexpr std::size_t kText = 320;
 constexpr std::int32_t kRecordBytes = 4096;
 constexpr std::int32_t kReadOnly = 1, kUpdate = 2;

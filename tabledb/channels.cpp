@@ -38,14 +38,7 @@ namespace qxf::tav {
 namespace {
 
 constexpr std::int32_t kAccessRead = 1;
-constexpr std::int32_t kAccessWrite = 2;
-constexpr std::int32_t kDirWaitFirst = 60;  // busy-file wait of a directory-file open
-constexpr std::int32_t kDirWaitSecond = 2;
 constexpr std::int32_t kByteOrderKind = 3;  // setswpchn_/getswpchn_ kind of a table channel
-constexpr std::int32_t kNameOpenLen = 35;   // table names are read in 35 (32 + qualifier)
-
-// The fatal messages of this component carry message number -1.
-constexpr std::int32_t kMessageNumber = -1;
 
 std::string field_string(const char *p, std::size_t n) {
   return std::string(qxb::trim_field(p, n));

@@ -164,15 +164,10 @@ void qxb_set_break(int on) {
   st().brk = on != 0;
 }
 
-// p23ini_: starts a listing: no lines written, position 0, not stopped.
 void p23ini_(void) {
   qxb::dialogue::start_listing();
 }
 
-// p23wrt_(line, stop): writes the line without its trailing blanks.
-// stop: -1 (bit 0 set) when the listing was told to stop, with this line
-// (the last one shown) or before it (then nothing is written); else 0.
-// An injected failure reports a stop without writing.
 void p23wrt_(const char *line, int32_t *stop, size_t line_len) {
   bool stopped = false;
   if (qxb::fault::check("p23wrt_"))
@@ -182,14 +177,10 @@ void p23wrt_(const char *line, int32_t *stop, size_t line_len) {
   if (stop != nullptr) *stop = qxb::logical(stopped);
 }
 
-// p23end_: ends the listing (flushes standard output).
 void p23end_(void) {
   qxb::dialogue::end_listing();
 }
 
-// p23pos_(which): the line position on the current page, 0 at the top of a
-// page (before the first line, and after each full page when a page length
-// is set).  The argument is not used (callers pass 0).
 int32_t p23pos_(const int32_t *) {
   return st().listing.pos;
 }
@@ -198,8 +189,6 @@ void p23iniC(void) {
   p23ini_();
 }
 
-// p23wrtC(line): as p23wrt_ for a NUL-terminated line; 1 when the listing
-// is to stop, else 0.
 int32_t p23wrtC(const char *line) {
   const std::string_view t = qxb::cstr(line);
   int32_t stop = 0;
@@ -211,13 +200,10 @@ void p23endC(void) {
   p23end_();
 }
 
-// qbreak_: -1 when the break flag is set and breaks are switched on, else 0.
-// The flag stays set until the host clears it.
 int32_t qbreak_(void) {
   return qxb::logical(st().brk && st().brk_enabled);
 }
 
-// brkend_ / brkini_: switch the effect of the break flag off and on.
 void brkend_(void) {
   st().brk_enabled = false;
 }
@@ -225,8 +211,6 @@ void brkini_(void) {
   st().brk_enabled = true;
 }
 
-// amlprm_(prompt): the prompt shown by the next rdline_ (trailing blanks
-// kept up to the last non-blank; "> " keeps its blank).
 void amlprm_(const char *prompt, size_t prompt_len) {
   std::string_view p = prompt ? std::string_view(prompt, prompt_len) : std::string_view();
   // Keep one blank after the text when the field has one: "> " reads better.
@@ -235,10 +219,6 @@ void amlprm_(const char *prompt, size_t prompt_len) {
   if (t.size() < p.size() && !t.empty()) st().prompt += ' ';
 }
 
-// rdline_(line, eof): reads one line into the field, blank-padded and cut
-// at the field's length.  eof: -1 at the end of input (the line is then
-// blank), else 0.  The prompt set by amlprm_ is shown first and used once.
-// An injected failure is an end of input.
 void rdline_(char *line, int32_t *eof, size_t line_len) {
   auto &s = st();
   const std::string prompt = std::move(s.prompt);

@@ -400,6 +400,18 @@ void dcopyf_(const char *from, const char *to, int32_t *status, size_t from_len,
 // dexist_(path): 0 a directory exists; 1 not; -1 ambiguous.
 int32_t dexist_(const char *path, size_t path_len) { return exist_directory(fileio::given_name(path, path_len)); }
 
+int32_t qxb_is_link(const char *path, size_t path_len) {
+  const std::string_view given = fileio::given_name(path, path_len);
+  if (auto f = fault::check("qxb_is_link", given)) return *f;
+  if (given.empty()) return 0;
+  std::string real;
+  const int rc = paths::resolve_existing(given, real);
+  if (rc == paths::kAmbiguous) return -1;
+  if (rc != paths::kResolved) return 0;
+  struct stat sb;
+  return ::lstat(real.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode) ? 1 : 0;
+}
+
 // dgetC(buf): the current directory into a buffer of QXB_PATH_BUFFER bytes;
 // 0, or -1 (empty buffer) when it cannot be told or does not fit.
 int32_t dgetC(char *buf) {

@@ -256,11 +256,6 @@ using qxb::ifile::flush_path;
 
 extern "C" {
 
-// iopen_(channel out, path, record length in bytes, access, status out):
-// opens an existing file; access 2 (or more) reads and writes, anything
-// else reads only.  Status, in the order of the checks: an injected
-// failure; -1 blank path or no regular file there; -2 ambiguous name; -3
-// the system refused.  On failure the channel is untouched.
 void iopen_(int32_t *channel, const char *path, const int32_t *record_length, const int32_t *access,
             int32_t *status, size_t path_len) {
   const std::string_view given = fileio::given_name(path, path_len);
@@ -276,11 +271,6 @@ void iopen_(int32_t *channel, const char *path, const int32_t *record_length, co
   set(status, kOk);
 }
 
-// icreat_(channel out, path, record length, status out): creates the file
-// empty (replacing one of that name, or an entry differing only in case)
-// and opens it for reading and writing.  Status: an injected failure; -1
-// blank path or the directory is missing; -2 ambiguous name; -3 a directory
-// at the path or the system refused.
 void icreat_(int32_t *channel, const char *path, const int32_t *record_length, int32_t *status,
              size_t path_len) {
   const std::string_view given = fileio::given_name(path, path_len);
@@ -296,17 +286,10 @@ void icreat_(int32_t *channel, const char *path, const int32_t *record_length, i
   set(status, kOk);
 }
 
-// iclose_(channel): writes the shared buffer out and frees the channel; an
-// unknown channel is ignored.
 void iclose_(const int32_t *channel) {
   if (channel != nullptr) close_channel(*channel);
 }
 
-// iread_(channel, buffer out, record length, record number, status out):
-// record n, unconverted; a record length below 1 means the open's.  Status:
-// an injected failure; -3 unknown channel, no usable length or n below 1;
-// -1 past the end or a short record at the end; -4 a failed read.  On
-// failure the buffer is untouched.
 void iread_(const int32_t *channel, void *buffer, const int32_t *record_length, const int32_t *record,
             int32_t *status) {
   if (auto f = fault::check("iread_", path_of(channel))) return set(status, *f);
@@ -317,10 +300,6 @@ void iread_(const int32_t *channel, void *buffer, const int32_t *record_length, 
   set(status, c->file->read(int64_t(*record - 1) * len, len, static_cast<char *>(buffer)));
 }
 
-// iwrite_(channel, buffer, record length, record number, status out):
-// writes record n, extending the file with zero bytes when n lies past the
-// end.  Status: an injected failure; -3 unknown channel, no usable length
-// or n below 1; -6 read-only channel; -4 a failed write.
 void iwrite_(const int32_t *channel, const void *buffer, const int32_t *record_length,
              const int32_t *record, int32_t *status) {
   if (auto f = fault::check("iwrite_", path_of(channel))) return set(status, *f);
@@ -332,8 +311,6 @@ void iwrite_(const int32_t *channel, const void *buffer, const int32_t *record_l
   set(status, c->file->write(int64_t(*record - 1) * len, len, static_cast<const char *>(buffer)));
 }
 
-// irecs_(channel, record length, count out): the number of whole records of
-// that length (a length below 1 means the open's); 0 for an unknown channel.
 void irecs_(const int32_t *channel, const int32_t *record_length, int32_t *count) {
   const Channel *c = find(channel);
   if (c == nullptr) return set(count, 0);
@@ -341,16 +318,10 @@ void irecs_(const int32_t *channel, const int32_t *record_length, int32_t *count
   set(count, len < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(c->file->size / len, INT32_MAX)));
 }
 
-// iflush_(channel): writes the shared buffer out.
 void iflush_(const int32_t *channel) {
   if (Channel *c = find(channel)) (void)c->file->flush();
 }
 
-// icopy_(from, to, status out): copies the whole file (of any content) over
-// the target, which is replaced only once the copy is complete; buffers of
-// open channels on the source are written out first.  Status: an injected
-// failure; -1 no regular file at the source; -2 an ambiguous name; -3 the
-// target cannot be made; -4 a failed read or write.
 void icopy_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
   const std::string_view src_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("icopy_", src_given)) return set(status, *f);
@@ -363,8 +334,6 @@ void icopy_(const char *from, const char *to, int32_t *status, size_t from_len, 
   set(status, files::copy_file(src, dst));
 }
 
-// idelet_(path, status out): deletes the file.  Status: an injected
-// failure; -1 no regular file there; -2 ambiguous name; -3 refused.
 void idelet_(const char *path, int32_t *status, size_t path_len) {
   const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("idelet_", given)) return set(status, *f);
@@ -374,10 +343,6 @@ void idelet_(const char *path, int32_t *status, size_t path_len) {
   set(status, fileio::unlink_path(real.c_str()) == 0 ? kOk : kBad);
 }
 
-// irenam_(from, to, status out): renames the file, replacing a file at the
-// new path.  Status: an injected failure; -1 no regular file at the old
-// path; -2 an ambiguous name; -3 the new path cannot be used or the system
-// refused.
 void irenam_(const char *from, const char *to, int32_t *status, size_t from_len, size_t to_len) {
   const std::string_view old_given = fileio::given_name(from, from_len);
   if (auto f = fault::check("irenam_", old_given)) return set(status, *f);
@@ -391,9 +356,6 @@ void irenam_(const char *from, const char *to, int32_t *status, size_t from_len,
   set(status, kOk);
 }
 
-// iexist_(path): 0 when a regular file exists at the path; 1 when not
-// (blank path, missing, a directory); -1 an ambiguous name; an injected
-// failure gives its status.
 int32_t iexist_(const char *path, size_t path_len) {
   const std::string_view given = fileio::given_name(path, path_len);
   if (auto f = fault::check("iexist_", given)) return *f;

@@ -202,8 +202,6 @@ void qxb_set_message_handler(qxb_message_handler fn, void *ctx) {
   st().ctx = ctx;
 }
 
-// mesrtn_(tag): the tag of the next message, blanks around it dropped,
-// upper-cased.
 void mesrtn_(const char *tag, size_t tag_len) {
   st().tag = qxb::upper_copy(qxb::trim_both(qxb::trim_field(tag, tag_len)));
 }
@@ -246,10 +244,6 @@ void mesclr_(void) {
   st().tag.clear();
 }
 
-// Severity routines (text, number): fill the template with the pending
-// parameters, log the message with the pending tag, report it (handler or
-// standard error, unless output is switched off; fatal messages are always
-// reported), and consume tag and parameters.  fatal_ then throws qxb::Fatal.
 void fatal_(const char *text, const int32_t *number, size_t text_len) {
   const std::string tag = st().tag;
   qxb::issue(QXB_FATAL, text, text_len, number ? *number : -1);

@@ -345,3 +345,17 @@ void scrgiv_(const int32_t *handle) {
 }
 
 }  // extern "C"
+
+int qxb_scratch_create(const char *path) {
+  if (path == nullptr || *path == '\0' || qxb::fault::check("qxb_scratch_create", path)) return -1;
+  qxb::fault::crash_point();
+  int fd;
+  do {
+    fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void qxb_scratch_remove(const char *path) {
+  if (path != nullptr && *path != '\0') (void)qxb::fileio::unlink_path(path);
+}

@@ -310,14 +310,6 @@ extern "C" {
 // vinit_(): the channel table exists from load; nothing to do.
 void vinit_(void) {}
 
-// vopen_(channel out, path, stored type code out, access, constant, second
-// value out, status out): opens an existing variable-record file; access 2
-// (or more) reads and writes, anything else reads only; the constant is
-// not used and the second value is always 0.
-// Status, in the order of the checks: an injected failure; -1 blank path or
-// no regular file there; -2 ambiguous name; -3 the system refused; -4 not a
-// variable-record file or damaged (a truncated file, a bad header or log).
-// On failure nothing is opened and channel and type code are untouched.
 void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_t *access,
             const int32_t *, int32_t *second, int32_t *status, size_t path_len) {
   const std::string_view given = fileio::given_name(path, path_len);
@@ -351,16 +343,6 @@ void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_
   set(status, kOk);
 }
 
-// vcreat_(channel out, path, stored type code, access, keep, constant,
-// fixed record length in words, status out): creates an empty file and
-// opens it for reading and writing whatever the access says.  keep 2
-// creates only when no file of that name exists; any other keep replaces
-// one.  A fixed length of 0 means variable-length records.  The new file's
-// words are in the process file order.
-// Status: an injected failure; -1 blank path or the directory is missing;
-// -2 ambiguous name; -3 a negative fixed length, a directory at the path,
-// or the system refused; -5 keep 2 and the file exists.  On failure the
-// channel is untouched.
 void vcreat_(int32_t *channel, const char *path, const int32_t *type_code, const int32_t *,
              const int32_t *keep, const int32_t *, const int32_t *fixed_length, int32_t *status,
              size_t path_len) {
@@ -388,17 +370,11 @@ void vcreat_(int32_t *channel, const char *path, const int32_t *type_code, const
   set(status, kOk);
 }
 
-// vtype_(channel, v-file type out): 0 for every file this layer writes; 0
-// for a channel that is not open.
 void vtype_(const int32_t *channel, int32_t *vfile_type) {
   const Channel *c = find(channel);
   set(vfile_type, c ? c->store->vfile_type() : 0);
 }
 
-// vclose_(channel): writes the buffers out, compacts a file whose dead
-// space exceeds its live data, and frees the channel.  An unknown channel
-// is ignored.  Buffered records that cannot be written: fatal "Error
-// writing record %1% of %2%" (the channel is freed all the same).
 void vclose_(const int32_t *channel) {
   Channel *c = find(channel);
   if (c == nullptr) return;
@@ -408,11 +384,6 @@ void vclose_(const int32_t *channel) {
   if (!close_channel(*channel) || injected) write_failed(highest, path);
 }
 
-// vread_(channel, record number out, buffer out, length out, status out):
-// the next present record after the read position (numbers without an
-// entry are skipped).  Status: an injected failure; -3 unknown channel; -1
-// no record left; -4 a failed read.  On non-zero status the outputs are
-// untouched.  The buffer must hold the record.
 void vread_(const int32_t *channel, int32_t *record, void *buffer, int32_t *length, int32_t *status) {
   if (auto f = injected("vread_", channel)) return set(status, *f);
   Channel *c = find(channel);
@@ -427,11 +398,6 @@ void vread_(const int32_t *channel, int32_t *record, void *buffer, int32_t *leng
   set(status, kOk);
 }
 
-// vreadr_(channel, record number, buffer out, length out, status out):
-// record n; an entry of length 0 reads with status 0 and length 0.
-// Status: an injected failure; -3 unknown channel or n below 1; -1 n past
-// the highest record; -2 no entry for n; -4 a failed read.  A record read
-// becomes the read position.
 void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *length,
              int32_t *status) {
   if (auto f = injected("vreadr_", channel)) return set(status, *f);
@@ -464,12 +430,6 @@ namespace {
 
 }  // namespace
 
-// vwrite_(channel, record number out, buffer, length in words): appends the
-// record as number highest + 1.  No status: an unknown or read-only
-// channel, a negative length or one the fixed length forbids, and a failed
-// write are fatal ("Error writing record %1% of %2%", tag "VWRITE").  An
-// append on an open, writable channel with nothing armed asks the store
-// what vwrite_checked would, in the same order, without the other checks.
 QXB_DIRECT_VIRTUALS void vwrite_(const int32_t *channel, int32_t *record, const void *buffer,
                                  const int32_t *length) {
   Channel *c = find(channel);
@@ -483,10 +443,6 @@ QXB_DIRECT_VIRTUALS void vwrite_(const int32_t *channel, int32_t *record, const 
   set(record, n);
 }
 
-// vwritr_(channel, record number, buffer, length): writes record n,
-// replacing any record of that number, with any length the file allows
-// (0 included), also past the highest record.  Failures as vwrite_; n
-// below 1 is one of them.
 void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer, const int32_t *length) {
   Channel *c = find(channel);
   const int32_t n = record ? *record : 0;
@@ -496,10 +452,6 @@ void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer, 
     write_failed_on(n, c);
 }
 
-// vdelr_(channel, record number, status out): deletes record n; reading it
-// by number then gives -2 (or -1 when it was the highest).  Status: an
-// injected failure; -3 unknown channel or n below 1; -6 read-only channel;
-// -1 n past the highest record; -2 no entry for n; -4 a failed write.
 void vdelr_(const int32_t *channel, const int32_t *record, int32_t *status) {
   if (auto f = injected("vdelr_", channel)) return set(status, *f);
   Channel *c = find(channel);
@@ -510,8 +462,6 @@ void vdelr_(const int32_t *channel, const int32_t *record, int32_t *status) {
   set(status, c->store->erase(*record) ? kOk : kFailed);
 }
 
-// vnrec_(channel, count out): the highest record number present (entries of
-// length 0 count); 0 for an empty file or an unknown channel.
 void vnrec_(const int32_t *channel, int32_t *count) {
   const Channel *c = find(channel);
   set(count, c ? c->store->highest() : 0);
@@ -553,9 +503,6 @@ void vflush_(const int32_t *channel) {
   if (fault::check("vflush_", c->path) || !c->store->flush()) write_failed(c->store->highest(), c->path);
 }
 
-// vheadr_(channel, buffer out, number of words): the user header as
-// written, unconverted; words never written (or beyond the header's
-// capacity) read as zero.  An unknown channel gives zeros.
 void vheadr_(const int32_t *channel, void *buffer, const int32_t *words) {
   if (buffer == nullptr || words == nullptr || *words <= 0) return;
   const Channel *c = find(channel);
@@ -566,10 +513,6 @@ void vheadr_(const int32_t *channel, void *buffer, const int32_t *words) {
   c->store->read_user_header(buffer, *words);
 }
 
-// vheadw_(channel, buffer, number of words): writes the first words of the
-// user header (the caller has converted them).  An unknown or read-only
-// channel, more words than the header holds (32) or a failed write: fatal
-// "Error writing the user header of %1%" (tag "VHEADW").
 void vheadw_(const int32_t *channel, const void *buffer, const int32_t *words) {
   Channel *c = find(channel);
   const int32_t n = words ? *words : -1;

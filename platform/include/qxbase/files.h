@@ -139,6 +139,11 @@ QXB_API void dcopyf_(const char *from, const char *to, int32_t *status, size_t f
                      size_t to_len);
 /* 0 when a directory exists at the path; 1 when not; -1 failed. */
 QXB_API int32_t dexist_(const char *path, size_t path_len);
+/* qxb_is_link(path): 1 when the path (resolved as the other routines
+ * resolve names) is a symbolic link, which is not followed; 0 when it is
+ * anything else or nothing is there; -1 an ambiguous name; an injected
+ * failure gives its status. */
+QXB_API int32_t qxb_is_link(const char *path, size_t path_len);
 /* The current directory into buf; 0, or -1 when it does not fit. */
 QXB_API int32_t dgetC(char *buf);
 /* -2 when a file of the layer is open under the directory; else 0. */

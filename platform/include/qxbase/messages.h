@@ -28,6 +28,8 @@ typedef void (*qxb_message_handler)(int severity, const char *tag, const char *t
 /* Installs fn as the receiver of every message; NULL restores standard error. */
 QXB_API void qxb_set_message_handler(qxb_message_handler fn, void *ctx);
 
+/* mesrtn_(tag): the tag of the next message, blanks around it dropped,
+ * upper-cased. */
 QXB_API void mesrtn_(const char *tag, size_t tag_len);
 /* flag 0: the text without trailing blanks; bit 0 set: the whole field. */
 QXB_API void meschr_(const char *text, const int32_t *flag, size_t text_len);
@@ -38,6 +40,10 @@ QXB_API void mesdbl_(const double *value, const int32_t *decimals);
 QXB_API void mesrl_(const float *value, const int32_t *decimals);
 QXB_API void mesclr_(void);
 
+/* Severity routines (text, number): fill the template with the pending
+ * parameters, log the message with the pending tag, report it (handler or
+ * standard error, unless output is switched off; fatal messages are always
+ * reported), and consume tag and parameters.  fatal_ then throws qxb::Fatal. */
 QXB_API void fatal_(const char *text, const int32_t *number, size_t text_len);
 QXB_API void nonftl_(const char *text, const int32_t *number, size_t text_len);
 QXB_API void error_(const char *text, const int32_t *number, size_t text_len);

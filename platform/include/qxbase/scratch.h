@@ -31,6 +31,15 @@ QXB_API void gennam2_(const char *path, const char *prefix, char *name, int32_t 
                       size_t path_len, size_t prefix_len, size_t name_len);
 /* Value form: returns the status; name holds at least QXB_PATH_BUFFER. */
 QXB_API int32_t gennam2C(const char *path, const char *prefix, char *name);
+/* A private scratch file at path (a name beside one that scrnam_ gave):
+ * created exclusively, never through a symbolic link, readable and
+ * writable by its owner only; the open descriptor (read and write), or -1
+ * when the file cannot be made (one is there already, or the system
+ * refused).  The caller closes the descriptor and removes the file with
+ * qxb_scratch_remove. */
+QXB_API int qxb_scratch_create(const char *path);
+/* Removes a scratch file (a name scrnam_ gave, or one beside it). */
+QXB_API void qxb_scratch_remove(const char *path);
 /* The member file name of member m of set s, in the scratch directory. */
 QXB_API void mixxnm_(const int32_t *set, const int32_t *member, char *path, size_t path_len);
 

@@ -14,7 +14,11 @@
 
 QXB_BEGIN_DECLS
 
+/* Starts the layer: 1; a call while it is started changes nothing and also
+ * answers 1; 0 only when a test makes it fail. */
 QXB_API int32_t baseinitC(void);
+/* Closes every channel still open, ends each part of the layer (its
+ * scratch files removed) and answers 1; 0 only when a test makes it fail. */
 QXB_API int32_t baseendC(void);
 /* Non-zero between a successful baseinitC and the next baseendC. */
 QXB_API int32_t qxb_started(void);

@@ -35,24 +35,74 @@ QXB_BEGIN_DECLS
 /* Start-up of the variable-record files; harmless when repeated. */
 QXB_API void vinit_(void);
 
+/* vopen_(channel out, path, stored type code out, access, constant, second
+ * value out, status out): opens an existing variable-record file; access 2
+ * (or more) reads and writes, anything else reads only; the constant is
+ * not used and the second value is always 0.
+ * Status, in the order of the checks: an injected failure; -1 blank path or
+ * no regular file there; -2 ambiguous name; -3 the system refused; -4 not a
+ * variable-record file or damaged (a truncated file, a bad header or log).
+ * On failure nothing is opened and channel and type code are untouched. */
 QXB_API void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_t *access,
                     const int32_t *constant, int32_t *second, int32_t *status, size_t path_len);
+/* vcreat_(channel out, path, stored type code, access, keep, constant,
+ * fixed record length in words, status out): creates an empty file and
+ * opens it for reading and writing whatever the access says.  keep 2
+ * creates only when no file of that name exists; any other keep replaces
+ * one.  A fixed length of 0 means variable-length records.  The new file's
+ * words are in the process file order.
+ * Status: an injected failure; -1 blank path or the directory is missing;
+ * -2 ambiguous name; -3 a negative fixed length, a directory at the path,
+ * or the system refused; -5 keep 2 and the file exists.  On failure the
+ * channel is untouched. */
 QXB_API void vcreat_(int32_t *channel, const char *path, const int32_t *type_code,
                      const int32_t *access, const int32_t *keep, const int32_t *constant,
                      const int32_t *fixed_length, int32_t *status, size_t path_len);
+/* vtype_(channel, v-file type out): 0 for every file this layer writes; 0
+ * for a channel that is not open. */
 QXB_API void vtype_(const int32_t *channel, int32_t *vfile_type);
+/* vclose_(channel): writes the buffers out, compacts a file whose dead
+ * space exceeds its live data, and frees the channel.  An unknown channel
+ * is ignored.  Buffered records that cannot be written: fatal "Error
+ * writing record %1% of %2%" (the channel is freed all the same). */
 QXB_API void vclose_(const int32_t *channel);
 
+/* vread_(channel, record number out, buffer out, length out, status out):
+ * the next present record after the read position (numbers without an
+ * entry are skipped).  Status: an injected failure; -3 unknown channel; -1
+ * no record left; -4 a failed read.  On non-zero status the outputs are
+ * untouched.  The buffer must hold the record. */
 QXB_API void vread_(const int32_t *channel, int32_t *record, void *buffer, int32_t *length,
                     int32_t *status);
+/* vreadr_(channel, record number, buffer out, length out, status out):
+ * record n; an entry of length 0 reads with status 0 and length 0.
+ * Status: an injected failure; -3 unknown channel or n below 1; -1 n past
+ * the highest record; -2 no entry for n; -4 a failed read.  A record read
+ * becomes the read position. */
 QXB_API void vreadr_(const int32_t *channel, const int32_t *record, void *buffer, int32_t *length,
                      int32_t *status);
+/* vwrite_(channel, record number out, buffer, length in words): appends the
+ * record as number highest + 1.  No status: an unknown or read-only
+ * channel, a negative length or one the fixed length forbids, and a failed
+ * write are fatal ("Error writing record %1% of %2%", tag "VWRITE").  An
+ * append on an open, writable channel with nothing armed asks the store
+ * what vwrite_checked would, in the same order, without the other checks. */
 QXB_API void vwrite_(const int32_t *channel, int32_t *record, const void *buffer,
                      const int32_t *length);
+/* vwritr_(channel, record number, buffer, length): writes record n,
+ * replacing any record of that number, with any length the file allows
+ * (0 included), also past the highest record.  Failures as vwrite_; n
+ * below 1 is one of them. */
 QXB_API void vwritr_(const int32_t *channel, const int32_t *record, const void *buffer,
                      const int32_t *length);
+/* vdelr_(channel, record number, status out): deletes record n; reading it
+ * by number then gives -2 (or -1 when it was the highest).  Status: an
+ * injected failure; -3 unknown channel or n below 1; -6 read-only channel;
+ * -1 n past the highest record; -2 no entry for n; -4 a failed write. */
 QXB_API void vdelr_(const int32_t *channel, const int32_t *record, int32_t *status);
 
+/* vnrec_(channel, count out): the highest record number present (entries of
+ * length 0 count); 0 for an empty file or an unknown channel. */
 QXB_API void vnrec_(const int32_t *channel, int32_t *count);
 /* The fixed record length of an open file in words; 0 for variable-length
  * records or a channel that is not open. */
@@ -62,7 +112,14 @@ QXB_API void vnext_(const int32_t *channel, int32_t *record);
 QXB_API void vrewnd_(const int32_t *channel);
 QXB_API void vflush_(const int32_t *channel);
 
+/* vheadr_(channel, buffer out, number of words): the user header as
+ * written, unconverted; words never written (or beyond the header's
+ * capacity) read as zero.  An unknown channel gives zeros. */
 QXB_API void vheadr_(const int32_t *channel, void *buffer, const int32_t *words);
+/* vheadw_(channel, buffer, number of words): writes the first words of the
+ * user header (the caller has converted them).  An unknown or read-only
+ * channel, more words than the header holds (32) or a failed write: fatal
+ * "Error writing the user header of %1%" (tag "VHEADW"). */
 QXB_API void vheadw_(const int32_t *channel, const void *buffer, const int32_t *words);
 
 /* Piecewise records: start a record (by sequence or number, reading; by
