@@ -302,6 +302,11 @@ QXF_API void rdbtst_(const char *database, const char *table, const char *key_it
  *   be in the item list when the list is not empty.  Status 0 or -1. */
 QXF_API void rdbdti_(const char *dbf, const char *table, const int32_t *prompt, int32_t *status,
                      size_t dbf_len, size_t table_len);
+/* rdbdti_'s items without the dialogue: one per field, named after the
+ * field (upper-cased) and typed by the table of field letters to item types
+ * beside dbsrim_ (qxfeat/exchange.h): N 8 0 an 8-byte float, N 5 0 a
+ * 4-byte integer, F 12 4 a 4-byte float, L a 2-byte integer (1 true, 0
+ * false), D a date. */
 QXF_API void rdbpm4_(const char *field_names, char *item_names, int32_t *definitions,
                      const int32_t *count, int32_t *status, size_t field_names_len,
                      size_t item_names_len);

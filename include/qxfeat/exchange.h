@@ -47,6 +47,26 @@ QXF_API void dbsrhd_(int32_t *records, int32_t *header_length, int32_t *record_l
  * cannot be read or k lies outside 0..255 (both files are then closed). */
 QXF_API void dbsrim_(const int32_t *field, char *name, int32_t *descriptor, int32_t *status,
                      size_t name_len);
+/* The item dbsrim_ makes of a field (and so the items of rdbdti_'s new
+ * table and the field rows of shpopn_), by the field's letter (as stored:
+ * a lower-case letter is an unknown one), width w and decimal count d:
+ *
+ *   field               item type  width  decimals  output width
+ *   C                   2 C        w      -1        w
+ *   D                   1 D        8      -1        10  (yyyymmdd)
+ *   N, w > 7            6 F        8      d         w
+ *   N, w <= 7, d > 0    6 F        4      d         w
+ *   N, w <= 7, d = 0    5 B        4      -1        w
+ *   F, w <= 13          6 F        4      d         w
+ *   F, w > 13           6 F        8      d         w
+ *   L                   5 B        2      -1        5   (1 for T t Y y, else 0)
+ *   B, G, M             2 C        10     -1        10  (the bytes as stored)
+ *   any other letter    descriptor untouched, the notice "Unknown Data Type"
+ *
+ * So N 8 0 becomes an 8-byte float, not an integer; N 5 0 a 4-byte
+ * integer; F 12 4 and N 7 2 a 4-byte float, which keeps about 7
+ * significant digits (a value of more is rounded).  The width in word 2 is
+ * the item's storage width, not the field's. */
 /* dbsrix_(record length L with the flag byte, status out): reads the next
  * record.  Status 1 for a live record (the fields are decoded from its
  * start); -1 for a deleted one (its fields are not to be decoded); -2 at the
@@ -430,6 +450,15 @@ QXF_API void shpgetgeo_(const int32_t *unit, int32_t *shape_type, int32_t *count
  * a ring number below 1. */
 QXF_API void shpputgeo_(const int32_t *unit, const int32_t *shape_type, int32_t *part,
                         const void *record, int32_t *status);
+/* Ring orientation: shpputgeo_ (and shp5putgeo_) writes each polygon ring
+ * with its vertices in the order given and never turns a ring round.
+ * Shapefile readers take a clockwise ring as an outer boundary and a
+ * counter-clockwise one as a hole, so orienting the rings is the host's
+ * job: outer rings clockwise, holes counter-clockwise (with y up, a ring
+ * is clockwise when its signed area, the sum of x(k) y(k+1) - x(k+1) y(k),
+ * is negative).  A polygon's arcs taken as the coverage stores them follow
+ * the arcs' own directions, so their ring may run either way.  shpgetgeo_
+ * returns the rings as stored. */
 /* shpwrtgeo_(unit, status out): writes the pending shape as the record at
  * the current record number (the next record while that number is below
  * 1) and starts a new shape.  The box written is that of the points
@@ -585,6 +614,17 @@ QXF_API void gbfrlin_(const int32_t *channel, int32_t *code, double *xy, float *
                       int32_t *keep, int32_t *status);
 QXF_API void gbfrpnt_(const int32_t *channel, int32_t *code, double *xy, float *z, int32_t *keep,
                       int32_t *status);
+/* Codes, not ids: the readers return each feature's surface-feature code,
+ * never its id.  The id record is where the code comes from: with the code
+ * argument blank or "#" the id is the code (so ids 4 to 9 must be closed
+ * rings, 4 and 5 need z, and an id outside 0..10 gives -3); with a fixed
+ * code every feature gets that code and its id is read and dropped; with a
+ * code table the id is the key looked up.  The writers likewise write the
+ * code where the id goes.  A plain generate file of arcs with their ids (1,
+ * 2, 3, ...) therefore cannot be read back with its ids: read with "#" it
+ * stops at the first id that is not a valid open code (id 4, an open line,
+ * gives -5), and read with a fixed code the ids are lost.  A host that
+ * needs the ids of such a file reads its id records itself. */
 /* bfbox_(name, type, out box (4), out z range (2), out count, out status):
  * the extent, z range and feature count of a whole file, read twice with
  * messages off (on again on every exit).  Status 0; the open's; the first

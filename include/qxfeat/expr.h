@@ -124,6 +124,27 @@ QXF_API int32_t itnlstC(int32_t list, int32_t *pairs);
  * slots back with tavcle_. */
 QXF_API void tavtrn_(const int32_t *channel, const char *text, int32_t *code, int32_t *type,
                      int32_t *status, size_t text_len);
+/* Expression texts (tavtrn_, tavtrnC, tavres_, tavresC, and every routine
+ * that takes an expression): tokens are separated by blanks, and only by
+ * blanks.  An operator or a parenthesis written against its operand makes
+ * one token with it: "(CLASS GE 2" looks up an item named "(CLASS" and
+ * fails with "** Item "(CLASS" not found **"; write "( CLASS GE 2 )".
+ * Blanks inside quotes or braces belong to the token ('NEW ROAD', {1 2
+ * 3->9}).  A negative number is one token ("-5"); a lone "-" is always the
+ * operator (there is no unary minus).  Keywords are taken in any case.
+ * Operators from the tightest to the loosest:
+ *   LN WD                      prefix, one operand
+ *   **                         right-associative: A ** B ** C is A ** (B ** C)
+ *   * /                        left-associative
+ *   + -                        left-associative
+ *   EQ NE GE LE GT LT CN NC IN LK (= <> >= <= > < ^=)
+ *                              one level, left-associative
+ *   NOT (^)                    prefix, over the whole relation after it:
+ *                              NOT A EQ 1 is NOT (A EQ 1)
+ *   AND OR XOR (& | ||)        one common level, left-associative:
+ *                              A OR B AND C is (A OR B) AND C
+ * so A OR B AND C is not A OR (B AND C): a mix of AND and OR needs its
+ * parentheses. */
 /* Evaluation against one record: status 0 or -1. */
 /* tavevl_(code, record, record length, value, status): evaluates a
  * translated expression for one record.
@@ -186,6 +207,16 @@ QXF_API void tavres2_(const int32_t *channel, const char *text, const int32_t *m
                       size_t text_len);
 QXF_API int32_t tavresC(int32_t channel, const char *text, int32_t mode, int32_t count,
                         int32_t *set, int32_t *selected);
+/* The selection set of tavres_ and tavresC is a base-library bit array
+ * (qxbase/bits.h, which qxfeat/qxfeat.h includes): bit n stands for record
+ * n.  The host makes it empty with bitcre_, hands its handle in, walks the
+ * selected records with bitnxt_ (r = 0; while ((r = bitnxt_(&r, &set)) !=
+ * 0 && r <= count) ...), counts them with bitcnt_ and frees it with
+ * bitcls_.  When tavres_ replaces the handle by a new one (the index and
+ * relate ways), it has released the array of the old handle itself: the
+ * host frees only the handle it holds afterwards.  The text is an
+ * expression text (see "Expression texts" after tavtrn_: tokens between
+ * blanks, the operators' precedence), or "^relate [WHERE] clause". */
 
 /* ==== the record sort ========================================================= */
 
@@ -209,6 +240,9 @@ QXF_API void tavsrt_(const int32_t *in_channel, const int32_t *out_channel,
                      const int32_t *record_length, const char *names, const int32_t *descending,
                      const int32_t *key_count, const int32_t *selection, int32_t *status,
                      size_t names_len);
+/* tavsrt_'s selection is a bit array of qxbase/bits.h as for tavres_ (a
+ * set tavres_ gave is the usual one), bounded by the input's record count;
+ * the sort neither changes nor frees it. */
 /* The callbacks of the sort, valid only while tavsrt_ runs.  rd1srt_
  * (context, out record, out status): the next record read (status -1 at
  * the end).  cp1srt_(record a, record b): 1 when a sorts before b, -1 when

@@ -159,6 +159,13 @@ QXF_API void arcdel_(const char *cover, const int32_t *kfile, int32_t *status, s
 QXF_API void arcren_(const char *cover, const int32_t *kopt, int32_t *status, size_t cover_len);
 QXF_API void arccpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
+/* Long arcs: an arc may have any number of vertices (arcwt_ takes more
+ * than 500), and arcrd_ and arcrdr_ write the whole arc, 6 + 4n int32
+ * words, into the caller's record: size it for the longest arc of the file
+ * before reading.  A host that does not know that arc takes the bound from
+ * arcsiz_: no arc of the file needs more than 2 x size words (a double-
+ * precision file: size words).  A fixed record of 6 + 4 x 500 words, as the
+ * shapefile pieces use, is too small for such a file. */
 
 /* LAB (file code 2, alternate copy 10002; fixed records of 8 words single,
  * 14 double).  KFILE as for ARC (codes 2, 10002, 100002, 110002).  The

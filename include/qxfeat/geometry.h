@@ -562,6 +562,35 @@ QXF_API void disslv_(const int32_t *selection, const int32_t *polys, const int32
                      const int32_t *arcs, const int32_t *pals, const int32_t *boxes,
                      const int32_t *selected, int32_t *nrec, const double *width,
                      size_t item_len);
+/* disslv_'s arguments, all by pointer (the base-library routines named are
+ * in qxbase/, which qxfeat/qxfeat.h includes):
+ *   selection  a bit array (bitcre_; bit p for polygon p) of the polygons
+ *              to start from; read only when selected is true (pass 0
+ *              otherwise).  Never changed or freed.
+ *   polys, arcs_out  channels of two variable-record files the host has
+ *              created for writing (vcreat_, type 1, access 2) and closes
+ *              afterwards (vclose_).  Their records are int32 words in the
+ *              file's byte order: read record k with vreadr_ and convert
+ *              it with swi4tn_ (count = its length, kind 1, the channel).
+ *              Record 1 of arcs_out is not written.
+ *   item, descriptor  the attribute item's name (blank: every value is
+ *              equal, no record is read) and its five-word descriptor from
+ *              the values table (tavex2_).
+ *   values     the table channel of the polygon attribute table, open for
+ *              reading: record n holds polygon n's values.
+ *   arcs, pals feature handles of the coverage's ARC and PAL files, open
+ *              for reading (arcopn_, palopn_).
+ *   boxes      a memory list of 8-word items (memcre_ with 8): item k
+ *              receives region k - 1's box as four 8-byte floats (memget_);
+ *              item 1 is not written.  The host frees it (memdel_).
+ *   selected   a logical (bit 0): start only from the polygons of the
+ *              selection.
+ *   nrec       out: 1 + the number of regions, so regions are records and
+ *              items 2..nrec.
+ *   width      an 8-byte float; each box is widened by width / 2 on every
+ *              side.
+ * There is no status: the end of the PAL file (or of the selection) ends
+ * the dissolve. */
 QXF_API void dismrg_(const int32_t *ring, int32_t *start, const int32_t *nb, const int32_t *a_arc,
                      const int32_t *a_left, const int32_t *a_right, const int32_t *m,
                      const int32_t *b_arc, const int32_t *b_left, const int32_t *b_right,

@@ -793,6 +793,14 @@ QXF_API void tavadi2_(const int32_t *channel, const int32_t *mode, const char *n
                       const int16_t *carried4, const int16_t *carried5, const int16_t *carried6,
                       const int32_t *start, int32_t *status, size_t name_len, size_t alternate_len,
                       size_t follow_len);
+/* The six carried values of tavadi_, tavadi2_ and tavadiC are six int16
+ * words of the item's record in the items file.  The library stores them
+ * as given and copies them wherever it copies the item's definition, but
+ * never reads them: no value changes what the item holds or how it is
+ * encoded, listed, indexed or compared, so any values will do.  The
+ * library's own new items carry 4, 0, -1, -1, -1, -1, a good choice for a
+ * host with nothing of its own to keep there.  tavadiC stores each of its
+ * int32 carried values cut to its low 16 bits. */
 QXF_API void tavdci_(const int32_t *channel, const char *name, int32_t *descriptor, int32_t *kind,
                      size_t name_len);
 /* tavdci2_(channel, item name (up to 128), out item descriptor (5), out

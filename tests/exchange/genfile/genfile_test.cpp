@@ -207,6 +207,37 @@ TEST_F(GenerateFiles, AFixedCodeGivesEveryFeatureThatCode) {
   gbfclosC(ch);
 }
 
+// A plain file of arcs with their ids 1..5 (x y vertices, no z), as other
+// programs write them: read with "#" the ids are taken as codes, so the
+// first three come back as codes (negated: no z) and id 4, a closed type,
+// stops the reading of that line; read with a fixed code every id is lost.
+TEST_F(GenerateFiles, APlainArcFileDoesNotGiveItsIdsBack) {
+  std::string text;
+  for (int id = 1; id <= 5; ++id)
+    text += std::to_string(id) + "\n0 " + std::to_string(id) + "\n5 " + std::to_string(id + 1) +
+            "\n9 " + std::to_string(id) + "\nEND\n";
+  put("arcs.gen", text + "END\n");
+  int32_t ch = gbfopenC(path("arcs.gen").c_str(), 1, "#", 0);
+  ASSERT_GT(ch, 0);
+  for (int32_t id = 1; id <= 3; ++id) {
+    const Feature f = read(ch);
+    EXPECT_EQ(f.status, 0) << id;
+    EXPECT_EQ(f.code, -id) << "the id read as a code, negated for a line without z";
+  }
+  EXPECT_EQ(read(ch).status, -5) << "id 4 is SOFTREPLACE, a closed type";
+  gbfclosC(ch);
+  ch = gbfopenC(path("arcs.gen").c_str(), 1, "SOFTLINE", 0);
+  ASSERT_GT(ch, 0);
+  for (int id = 1; id <= 5; ++id) {
+    const Feature f = read(ch);
+    EXPECT_EQ(f.status, 0) << id;
+    EXPECT_EQ(f.code, -2) << "the fixed code (negated: no z), never the id";
+    EXPECT_EQ(f.xy[1], id) << "the vertices are read all the same";
+  }
+  EXPECT_EQ(read(ch).status, -1);
+  gbfclosC(ch);
+}
+
 TEST_F(GenerateFiles, LongLinesComeInPiecesSharingTheirJoiningVertex) {
   for (int32_t total : {kPiece + 1, kPiece}) {
     std::string text = "3\n";
