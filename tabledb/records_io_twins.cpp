@@ -13,6 +13,8 @@
 #include "qxfeat/tabledb.h"
 #include "tabledb/records.hpp"
 
+namespace twin = qxf::twin;
+
 namespace {
 
 constexpr std::size_t kValueLen = 320;  // the character-value field of a search key
@@ -21,7 +23,8 @@ using SearchRoutine = void (*)(const int32_t *, const double *, const char *, co
                                const int32_t *, int32_t *, int32_t *, void *, size_t);
 
 // The search twins: the key text goes in a 320-character field, filled
-// only for a C item; the found value becomes 1 or 0 in place.
+// only for a C item; the found value becomes 1 or 0 in place.  Written by
+// hand: whether the text is passed at all depends on the descriptor.
 void search(SearchRoutine routine, int32_t channel, double key, const char *key_text,
             const int32_t *descriptor, int32_t count, int32_t *found, int32_t *record,
             void *buffer) {
@@ -41,67 +44,28 @@ void search(SearchRoutine routine, int32_t channel, double key, const char *key_
 extern "C" {
 
 int32_t tavgetC(int32_t channel, int32_t record, void *buffer) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    tavget_(&channel, &record, buffer, &status);
-    return status;
-  });
+  return twin::result(-1, &tavget_, channel, record, buffer, twin::out);
 }
 
 int32_t tavputC(int32_t channel, int32_t record, void *buffer) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    tavput_(&channel, &record, buffer, &status);
-    return status;
-  });
+  return twin::result(-1, &tavput_, channel, record, buffer, twin::out);
 }
 
 int32_t tavdelC(int32_t channel, int32_t record) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    tavdel_(&channel, &record, &status);
-    return status;
-  });
+  return twin::result(-1, &tavdel_, channel, record, twin::out);
 }
 
 int32_t tavibfC(int32_t channel, void *buffer, int32_t record_len) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    tavibf_(&channel, buffer, &record_len, &status);
-    return status;
-  });
+  return twin::result(-1, &tavibf_, channel, buffer, record_len, twin::out);
 }
 
-int32_t tavcpyC(int32_t from, int32_t to) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    tavcpy_(&from, &to, &status);
-    return status;
-  });
-}
+int32_t tavcpyC(int32_t from, int32_t to) { return twin::result(-1, &tavcpy_, from, to, twin::out); }
 
-int32_t tavcmtC(int32_t channel) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t count = -1;
-    tavcmt_(&channel, &count);
-    return count;
-  });
-}
+int32_t tavcmtC(int32_t channel) { return twin::result(-1, &tavcmt_, channel, twin::Out{-1}); }
 
-int32_t tavrbkC(int32_t channel) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t count = -1;
-    tavrbk_(&channel, &count);
-    return count;
-  });
-}
+int32_t tavrbkC(int32_t channel) { return twin::result(-1, &tavrbk_, channel, twin::Out{-1}); }
 
-int32_t tavfshC(int32_t channel) {
-  return qxf::entry(int32_t{0}, [&] {
-    tavfsh_(&channel);
-    return int32_t{0};
-  });
-}
+int32_t tavfshC(int32_t channel) { return twin::result(0, &tavfsh_, channel); }
 
 void tavbinC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
              int32_t count, int32_t *found, int32_t *record, void *buffer) {
