@@ -14,35 +14,8 @@
 #include "qxfeat/featurefiles.h"
 
 namespace tw = qxf::ff::twins;
-using qxf::twin::Text;
-
-namespace {
-
-using OpenAnn = void (*)(int32_t *, const char *, const char *, const int32_t *, const int32_t *,
-                         int32_t *, std::size_t, std::size_t);
-using CoverSubNumber = void (*)(const char *, const char *, const int32_t *, int32_t *, std::size_t,
-                                std::size_t);
-
-int32_t open(OpenAnn routine, const char *cover, const char *subclass, int32_t mode,
-             int32_t kfile) {
-  const Text c(cover);
-  const Text s(subclass);
-  int32_t handle = 0;
-  int32_t status = 0;
-  routine(&handle, c.data, s.data, &mode, &kfile, &status, c.size, s.size);
-  return qxf::twin::handle_or_status(handle, status);
-}
-
-int32_t cover_sub_number(CoverSubNumber routine, const char *cover, const char *subclass,
-                         int32_t number) {
-  const Text c(cover);
-  const Text s(subclass);
-  int32_t status = 0;
-  routine(c.data, s.data, &number, &status, c.size, s.size);
-  return status;
-}
-
-}  // namespace
+namespace twin = qxf::twin;
+using twin::out;
 
 extern "C" int32_t annclsC(int32_t h) {
   return qxf::entry(int32_t{0}, [&] { return tw::handle_only(&anncls_, h); });
@@ -54,10 +27,10 @@ extern "C" int32_t annexiC(const char *cover, const char *subclass) {
   return qxf::entry(int32_t{0}, [&] { return tw::exists_subclass(&annexi_, cover, subclass); });
 }
 extern "C" int32_t annopnC(const char *cover, const char *subclass, int32_t iotype, int32_t kfile) {
-  return qxf::entry(int32_t{-1}, [&] { return open(&annopn_, cover, subclass, iotype, kfile); });
+  return twin::opened(-1, &annopn_, twin::handle, cover, subclass, iotype, kfile, out);
 }
 extern "C" int32_t anncreC(const char *cover, const char *subclass, int32_t keep, int32_t kfile) {
-  return qxf::entry(int32_t{-1}, [&] { return open(&anncre_, cover, subclass, keep, kfile); });
+  return twin::opened(-1, &anncre_, twin::handle, cover, subclass, keep, kfile, out);
 }
 extern "C" int32_t annrdC(int32_t h, int32_t *recno, void *record) {
   return qxf::entry(int32_t{-1}, [&] { return tw::read_next(&annrd_, h, recno, record); });
@@ -81,11 +54,10 @@ extern "C" int32_t annnxtC(int32_t h) {
   return qxf::entry(int32_t{0}, [&] { return tw::value(&annnxt_, h); });
 }
 extern "C" int32_t anndelC(const char *cover, const char *subclass, int32_t kfile) {
-  return qxf::entry(int32_t{-1},
-                    [&] { return cover_sub_number(&anndel_, cover, subclass, kfile); });
+  return twin::result(-1, &anndel_, cover, subclass, kfile, out);
 }
 extern "C" int32_t annrenC(const char *cover, const char *subclass, int32_t kopt) {
-  return qxf::entry(int32_t{-1}, [&] { return cover_sub_number(&annren_, cover, subclass, kopt); });
+  return twin::result(-1, &annren_, cover, subclass, kopt, out);
 }
 extern "C" int32_t anncpyC(const char *from_cover, const char *from_subclass, const char *to_cover,
                            const char *to_subclass) {
@@ -94,8 +66,5 @@ extern "C" int32_t anncpyC(const char *from_cover, const char *from_subclass, co
   });
 }
 extern "C" int32_t annglnC(const void *record, int32_t *count, double *points) {
-  return qxf::entry(int32_t{0}, [&] {
-    anngln_(record, count, points);
-    return int32_t{0};
-  });
+  return twin::result(0, &anngln_, record, count, points);
 }

@@ -4,58 +4,31 @@
 // result.  Each calls its routine once; they keep no state.
 #include <cstdint>
 
-#include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "qxfeat/index.h"
 #include "qxfeat/tabledb.h"
 
-using qxf::twin::OutText;
-using qxf::twin::Text;
+namespace twin = qxf::twin;
+using twin::Into;
 
-int32_t tavxclC(int32_t channel) {
-  return qxf::entry(int32_t{0}, [&] {
-    tavxcl_(&channel);
-    return int32_t{0};
-  });
-}
+int32_t tavxclC(int32_t channel) { return twin::result(0, &tavxcl_, channel); }
 
 void tavxnmC(int32_t channel, int32_t item, char *path) {
-  qxf::entry([&] {
-    OutText<255> out;
-    tavxnm_(&channel, &item, out.data(), out.size());
-    out.copy_to(path);
-  });
+  twin::run(&tavxnm_, channel, item, Into<255>{path});
 }
 
 void tavcnmC(int32_t channel, int32_t item, char *path) {
-  qxf::entry([&] {
-    OutText<255> out;
-    tavcnm_(&channel, &item, out.data(), out.size());
-    out.copy_to(path);
-  });
+  twin::run(&tavcnm_, channel, item, Into<255>{path});
 }
 
 void tavynmC(int32_t channel, int32_t item, char *path, int32_t kind) {
-  qxf::entry([&] {
-    OutText<255> out;
-    tavynm_(&channel, &item, out.data(), &kind, out.size());
-    out.copy_to(path);
-  });
+  twin::run(&tavynm_, channel, item, Into<255>{path}, kind);
 }
 
 int32_t tavxxfC(int32_t channel, const char *path) {
-  return qxf::entry(int32_t{0}, [&] {
-    const Text p(path);
-    int32_t current = 0;
-    tavxxf_(&channel, p.data, &current, p.size);
-    return current;
-  });
+  return twin::result(0, &tavxxf_, channel, path, twin::out);
 }
 
 int32_t tavxdlC(int32_t channel, const int32_t *descriptor) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    tavxdl_(&channel, descriptor, &status);
-    return status;
-  });
+  return twin::result(-1, &tavxdl_, channel, descriptor, twin::out);
 }

@@ -24,7 +24,8 @@
 
 namespace {
 
-using qxf::twin::Text;
+namespace twin = qxf::twin;
+using twin::Text;
 
 constexpr int32_t kMostMatches = 100;    // the list's capacity and the largest maximum
 constexpr std::size_t kMatchName = 255;  // a listed name's field (and longest string)
@@ -32,7 +33,8 @@ constexpr std::size_t kMatchName = 255;  // a listed name's field (and longest s
 }  // namespace
 
 // tavmatC: tavmat_ always gets the capacity of 100; only the caller's
-// maximum of names and flags goes back, each flag as 1 or 0.
+// maximum of names and flags goes back, each flag as 1 or 0 (by hand: the
+// maximum is checked first and the lists are copied out in part).
 int32_t tavmatC(const char *cover, const char *tavo_dir, const char *owner, int32_t maximum,
                 char **names, int32_t *flags, int32_t *count) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
@@ -57,60 +59,47 @@ int32_t tavmatC(const char *cover, const char *tavo_dir, const char *owner, int3
 }
 
 int32_t rextrnC(const char *table, const char *path, const char *tavo_dir, const char *owner) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const Text t(table), p(path), d(tavo_dir), o(owner);
-    int32_t status = 0;
-    rextrn_(t.data, p.data, d.data, o.data, &status, t.size, p.size, d.size, o.size);
-    return status;
-  });
+  return twin::result(-1, &rextrn_, table, path, tavo_dir, owner, twin::out);
 }
 
 // itmts2C: the status through the pointer; the result 1 only for tables
-// that match with status 0.
+// that match with status 0 (by hand: two results, one through a pointer that
+// may be null).
 int32_t itmts2C(int32_t channel1, int32_t channel2, int32_t cls, int32_t *status) {
   return qxf::entry(int32_t{0}, [&] {
     int32_t same = 0, st = 0;
-    itmts2_(&channel1, &channel2, &cls, &same, &st);
+    twin::call(&itmts2_, channel1, channel2, cls, &same, &st);
     if (status != nullptr) *status = st;
     return st == 0 ? qxf::twin::exists_result(same) : int32_t{0};
   });
 }
 
 int32_t cpygrdC(const char *from, const char *to) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const Text f(from), t(to);
-    int32_t status = 0;
-    cpygrd_(f.data, t.data, &status, f.size, t.size);
-    return status;
-  });
+  return twin::result(-1, &cpygrd_, from, to, twin::out);
 }
 
+// ratcpyC: by hand, the largest number goes to the caller only through a
+// pointer that may be null.
 int32_t ratcpyC(const char *from, const char *from_sub, const char *to, const char *to_sub,
                 int32_t *largest) {
   return qxf::entry(int32_t{-1}, [&] {
-    const Text f(from), fs(from_sub), t(to), ts(to_sub);
     int32_t most = 0, status = 0;
-    ratcpy_(f.data, fs.data, t.data, ts.data, &most, &status, f.size, fs.size, t.size, ts.size);
+    twin::call(&ratcpy_, from, from_sub, to, to_sub, &most, &status);
     if (largest != nullptr) *largest = most;
     return status;
   });
 }
 
 int32_t rntavoC(const char *from, const char *to) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const Text f(from), t(to);
-    int32_t status = 0;
-    rntavo_(f.data, t.data, &status, f.size, t.size);
-    return status;
-  });
+  return twin::result(-1, &rntavo_, from, to, twin::out);
 }
 
-// kltavoC: 1 when kltavo_ gives 0, else -1.
+// kltavoC: 1 when kltavo_ gives 0, else -1 (by hand: the result is not the
+// status).
 int32_t kltavoC(const char *cover, int32_t mode) {
   return qxf::entry(int32_t{-1}, [&] {
-    const Text c(cover);
     int32_t status = 0;
-    kltavo_(c.data, &mode, &status, c.size);
+    twin::call(&kltavo_, cover, mode, &status);
     return status == 0 ? int32_t{1} : int32_t{-1};
   });
 }
