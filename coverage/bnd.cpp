@@ -27,6 +27,7 @@
 
 #include "featurefiles/ann.hpp"
 #include "frame/entry.hpp"
+#include "frame/twin.hpp"
 #include "geometry/box.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
@@ -567,66 +568,33 @@ void boxtic_(const char *cover, size_t cover_len) {
 
 // ---- value-argument twins ---------------------------------------------------------
 
-namespace {
-using BoxRoutine = void (*)(const char *, double *, int32_t *, size_t);
-int32_t box_twin(BoxRoutine routine, const char *cover, double *box) {
-  const std::string_view c(cover != nullptr ? cover : "");
-  int32_t st = 0;
-  routine(c.data(), box, &st, c.size());
-  return st;
-}
-}  // namespace
-
 int32_t boxgetC(const char *cover, double *box) {
-  return qxf::entry(int32_t{-1}, [&] { return box_twin(&boxget_, cover, box); });
+  return qxf::twin::result(-1, &boxget_, cover, box, qxf::twin::out);
 }
 int32_t boxsetC(const char *cover, double *box) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view c(cover != nullptr ? cover : "");
-    int32_t st = 0;
-    boxset_(c.data(), box, &st, c.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &boxset_, cover, box, qxf::twin::out);
 }
 int32_t bndgetC(const char *cover, double *box) {
-  return qxf::entry(int32_t{-1}, [&] { return box_twin(&bndget_, cover, box); });
+  return qxf::twin::result(-1, &bndget_, cover, box, qxf::twin::out);
 }
 int32_t boxarcC(const char *cover, double *box) {
-  return qxf::entry(int32_t{-1}, [&] { return box_twin(&boxarc_, cover, box); });
+  return qxf::twin::result(-1, &boxarc_, cover, box, qxf::twin::out);
 }
 int32_t boxlbC(const char *cover, double *box) {
-  return qxf::entry(int32_t{-1}, [&] { return box_twin(&boxlb_, cover, box); });
+  return qxf::twin::result(-1, &boxlb_, cover, box, qxf::twin::out);
 }
 int32_t boxcovC(const char *cover, double *box) {
-  return qxf::entry(int32_t{-1}, [&] { return box_twin(&boxcov_, cover, box); });
+  return qxf::twin::result(-1, &boxcov_, cover, box, qxf::twin::out);
 }
 int32_t boxannC(const char *cover, const char *subclass, double *box) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view c(cover != nullptr ? cover : ""), s(subclass != nullptr ? subclass : "");
-    int32_t st = 0;
-    boxann_(c.data(), s.data(), box, &st, c.size(), s.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &boxann_, cover, subclass, box, qxf::twin::out);
 }
 int32_t boxcpyC(const char *from, const char *to) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view a(from != nullptr ? from : ""), b(to != nullptr ? to : "");
-    int32_t st = 0;
-    boxcpy_(a.data(), b.data(), &st, a.size(), b.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &boxcpy_, from, to, qxf::twin::out);
 }
 int32_t boxpolC(const char *cover, const int32_t *polygon, double *box) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view c(cover != nullptr ? cover : "");
-    int32_t st = 0;
-    boxpol_(c.data(), polygon, box, &st, c.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &boxpol_, cover, polygon, box, qxf::twin::out);
 }
 void boxticC(const char *cover) {
-  qxf::entry([&] {
-    const std::string_view c(cover != nullptr ? cover : "");
-    boxtic_(c.data(), c.size());
-  });
+  qxf::twin::run(&boxtic_, cover);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "frame/entry.hpp"
+#include "frame/twin.hpp"
 #include "geometry/box.hpp"
 #include "qxfeat/coverage.h"
 
@@ -136,51 +137,43 @@ void boxin_(const int32_t *n, const double *x, const double *y, const double *bo
 // ---- value-argument twins: each calls its by-reference form ----------------
 
 void boxempC(double *box) {
-  qxf::entry([&] { boxemp_(box); });
+  qxf::twin::run(&boxemp_, box);
 }
 
 void boxmaxC(const double *a, double *b) {
-  qxf::entry([&] { boxmax_(a, b); });
+  qxf::twin::run(&boxmax_, a, b);
 }
 
 void boxminC(const double *a, double *b) {
-  qxf::entry([&] { boxmin_(a, b); });
+  qxf::twin::run(&boxmin_, a, b);
 }
 
 void maxbx2C(const double *a, double *b) {
-  qxf::entry([&] { maxbx2_(a, b); });
+  qxf::twin::run(&maxbx2_, a, b);
 }
 
 void maxboxC(const double *a, const double *b, double *c) {
-  qxf::entry([&] { maxbox_(a, b, c); });
+  qxf::twin::run(&maxbox_, a, b, c);
 }
 
 int32_t boxintC(const double *a, const double *b, double *c) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    boxint_(a, b, c, &status);
-    return status;
-  });
+  return qxf::twin::result(-1, &boxint_, a, b, c, qxf::twin::out);
 }
 
 int32_t boxcmpC(const double *a, const double *b) {
-  return qxf::entry(int32_t{2}, [&] {
-    int32_t relation = 0;
-    boxcmp_(a, b, &relation);
-    return relation;
-  });
+  return qxf::twin::result(2, &boxcmp_, a, b, qxf::twin::out);
 }
 
 void boxscaC(const double *box, double factor, double *out) {
-  qxf::entry([&] { boxsca_(box, &factor, out); });
+  qxf::twin::run(&boxsca_, box, factor, out);
 }
 
 void boxfd2C(const double *xy, int32_t n, double *box) {
-  qxf::entry([&] { boxfd2_(xy, &n, box); });
+  qxf::twin::run(&boxfd2_, xy, n, box);
 }
 
 void boxfndC(const double *x, const double *y, int32_t n, double *box) {
-  qxf::entry([&] { boxfnd_(x, y, &n, box); });
+  qxf::twin::run(&boxfnd_, x, y, n, box);
 }
 
 int32_t inboxC(const double *box, const double *x, const double *y) {
@@ -188,9 +181,5 @@ int32_t inboxC(const double *box, const double *x, const double *y) {
 }
 
 int32_t boxinC(const int32_t *n, const double *x, const double *y, const double *box) {
-  return qxf::entry(int32_t{0}, [&] {
-    int32_t result = 0;
-    boxin_(n, x, y, box, &result);
-    return result & 1;
-  });
+  return qxf::twin::exists(0, &boxin_, n, x, y, box, qxf::twin::out);
 }

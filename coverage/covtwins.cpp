@@ -17,7 +17,9 @@ constexpr std::size_t kTwinSubclass = 127;  // centryC: the subclass before the 
 
 }  // namespace
 
-int32_t cexistC(const char *cover) { return twin::exists(0, &cexist_, cover, out); }
+int32_t cexistC(const char *cover) {
+  return twin::exists(0, &cexist_, cover, out);
+}
 
 int32_t cfcexiC(const char *cover, int32_t type, const char *subclass) {
   return twin::result(-1, &cfcexi_, cover, type, subclass, out);
@@ -28,9 +30,13 @@ int32_t cfcnrecC(const char *cover, int32_t type, const char *subclass) {
   return twin::opened(-1, &cfcnrec_, cover, type, subclass, twin::handle, out);
 }
 
-int32_t cov_is_zxpC(const char *cover) { return twin::result(-1, &cov_is_zxp_, cover, out); }
+int32_t cov_is_zxpC(const char *cover) {
+  return twin::result(-1, &cov_is_zxp_, cover, out);
+}
 
-void ctypeC(const char *cover, int32_t *precision) { twin::run(&ctype_, cover, precision); }
+void ctypeC(const char *cover, int32_t *precision) {
+  twin::run(&ctype_, cover, precision);
+}
 
 int32_t copenC(const char *cover, int32_t filter) {
   return twin::opened(-1, &copen_, twin::handle, cover, filter, out);
@@ -42,14 +48,26 @@ int32_t centryC(int32_t ch, char *subclass, int32_t *found) {
   return twin::result(0, &centry_, ch, out, twin::Into<kTwinSubclass>{subclass}, found);
 }
 
-void ccloseC(int32_t ch) { twin::run(&cclose_, ch); }
+void ccloseC(int32_t ch) {
+  twin::run(&cclose_, ch);
+}
 
-void c32bitC(void) { twin::run(&c32bit_); }
+void c32bitC(void) {
+  twin::run(&c32bit_);
+}
 
-void c64bitC(void) { twin::run(&c64bit_); }
+void c64bitC(void) {
+  twin::run(&c64bit_);
+}
 
-void cmode1C(const char *cover) { twin::run(&cmode1_, cover); }
+void cmode1C(const char *cover) {
+  twin::run(&cmode1_, cover);
+}
 
-void cmodecC(const char *cover) { twin::run(&cmodec_, cover); }
+void cmodecC(const char *cover) {
+  twin::run(&cmodec_, cover);
+}
 
-int32_t cvalC(int32_t kinfo) { return twin::result(0, &cval_, kinfo); }
+int32_t cvalC(int32_t kinfo) {
+  return twin::result(0, &cval_, kinfo);
+}

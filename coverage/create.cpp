@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "frame/entry.hpp"
+#include "frame/twin.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
 #include "qxbase/messages.h"
@@ -123,28 +124,18 @@ void extcov_(const char *cover, const int32_t *code, int32_t *status, size_t cov
 }
 
 int32_t ccreatC(const char *cover) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view c(cover != nullptr ? cover : "");
-    int32_t st = 0;
-    ccreat_(c.data(), &st, c.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &ccreat_, cover, qxf::twin::out);
 }
 
 int32_t creiftC(const char *cover) {
+  // By hand: 1 for status 0, else -1.
   return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view c(cover != nullptr ? cover : "");
     int32_t st = 0;
-    creift_(c.data(), &st, c.size());
+    qxf::twin::call(&creift_, cover, &st);
     return st == 0 ? 1 : -1;
   });
 }
 
 int32_t extcovC(const char *cover, int32_t code) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view c(cover != nullptr ? cover : "");
-    int32_t st = 0;
-    extcov_(c.data(), &code, &st, c.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &extcov_, cover, code, qxf::twin::out);
 }

@@ -521,55 +521,33 @@ int32_t valmsk_(const int32_t *i) {
 }
 
 int32_t mskrdC(const char *cover, int32_t code) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const qxf::twin::Text c(cover);
-    int32_t st = 0;
-    mskrd_(c.data, &code, &st, c.size);
-    return st;
-  });
+  return qxf::twin::result(-1, &mskrd_, cover, code, qxf::twin::out);
 }
 
 int32_t mskwrtC(const char *cover, int32_t code) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const qxf::twin::Text c(cover);
-    int32_t st = 0;
-    mskwrt_(c.data, &code, &st, c.size);
-    return st;
-  });
+  return qxf::twin::result(-1, &mskwrt_, cover, code, qxf::twin::out);
 }
 
 void mskaddC(const double *box) {
-  qxf::entry([&] { mskadd_(box); });
+  qxf::twin::run(&mskadd_, box);
 }
 void mskad2C(const double *box) {
-  qxf::entry([&] { mskad2_(box); });
+  qxf::twin::run(&mskad2_, box);
 }
 
 int32_t msktstC(const double *box) {
-  return qxf::entry(int32_t{1}, [&] {
-    int32_t r = 1;
-    msktst_(box, &r);
-    return r;
-  });
+  return qxf::twin::result(1, &msktst_, box, qxf::twin::Out{1});
 }
 
 int32_t mskts2C(const double *box) {
-  return qxf::entry(int32_t{1}, [&] {
-    int32_t r = 1;
-    mskts2_(box, &r);
-    return r;
-  });
+  return qxf::twin::result(1, &mskts2_, box, qxf::twin::Out{1});
 }
 
 double msksizC(void) {
-  return qxf::entry(0.0, [&] {
-    double a = 0;
-    msksiz_(&a);
-    return a;
-  });
+  return qxf::twin::result(0.0, &msksiz_, qxf::twin::Out{0.0});
 }
 
 void mskxycC(const double *box, int32_t *low_row, int32_t *low_col, int32_t *high_row,
              int32_t *high_col) {
-  qxf::entry([&] { mskxyc_(box, low_row, low_col, high_row, high_col); });
+  qxf::twin::run(&mskxyc_, box, low_row, low_col, high_row, high_col);
 }

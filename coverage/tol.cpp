@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frame/entry.hpp"
+#include "frame/twin.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/dialogue.h"
 #include "qxbase/field.hpp"
@@ -406,29 +407,14 @@ void tolkee_(double *value, const int32_t *code, const int32_t *action) {
 
 int32_t tolgetC(const char *cover, int32_t n, const int32_t *codes, int32_t *statuses,
                 double *values) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view c(cover != nullptr ? cover : "");
-    int32_t st = 0;
-    tolget_(c.data(), &n, codes, statuses, values, &st, c.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &tolget_, cover, n, codes, statuses, values, qxf::twin::out);
 }
 
 int32_t tolsetC(const char *cover, int32_t n, const int32_t *codes, const int32_t *statuses,
                 const double *values) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view c(cover != nullptr ? cover : "");
-    int32_t st = 0;
-    tolset_(c.data(), &n, codes, statuses, values, &st, c.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &tolset_, cover, n, codes, statuses, values, qxf::twin::out);
 }
 
 int32_t tolcpyC(const char *from, const char *to) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const std::string_view a(from != nullptr ? from : ""), b(to != nullptr ? to : "");
-    int32_t st = 0;
-    tolcpy_(a.data(), b.data(), &st, a.size(), b.size());
-    return st;
-  });
+  return qxf::twin::result(-1, &tolcpy_, from, to, qxf::twin::out);
 }
