@@ -702,9 +702,10 @@ void dbrena_(const char *from, const char *to, int32_t *status, size_t from_len,
 using qxf::twin::Text;
 
 void dbinitC(void) {
-  qxf::entry([&] { dbinit_(); });
+  qxf::twin::run(&dbinit_);
 }
 
+// By hand: the channel reaches the caller only on success.
 int32_t dbcreaC(int32_t *channel, const char *name) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Text n(name);
@@ -715,6 +716,7 @@ int32_t dbcreaC(int32_t *channel, const char *name) {
   });
 }
 
+// By hand: the channel reaches the caller only on success.
 int32_t dbopenC(int32_t *channel, const char *name, int32_t mode) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Text n(name);
@@ -726,9 +728,10 @@ int32_t dbopenC(int32_t *channel, const char *name, int32_t mode) {
 }
 
 void dbclosC(int32_t channel) {
-  qxf::entry([&] { dbclos_(&channel); });
+  qxf::twin::run(&dbclos_, channel);
 }
 
+// By hand: three results through pointers that may be null.
 int32_t dbrhdrC(int32_t channel, int32_t *records, int32_t *record_length, int32_t *fields) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     int32_t r = -1, l = -1, f = -1, st = -1;
@@ -741,29 +744,19 @@ int32_t dbrhdrC(int32_t channel, int32_t *records, int32_t *record_length, int32
 }
 
 int32_t dbwhdrC(int32_t channel, int32_t records, int32_t record_length, int32_t fields) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    int32_t st = -1;
-    dbwhdr_(&channel, &records, &record_length, &fields, &st);
-    return st;
-  });
+  return qxf::twin::result(-1, &dbwhdr_, channel, records, record_length, fields,
+                           qxf::twin::Out{-1});
 }
 
 int32_t dbritmC(int32_t channel, int16_t *item, int32_t number) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    int32_t st = -1;
-    db4ritm_(&channel, item, &number, &st);
-    return st;
-  });
+  return qxf::twin::result(-1, &db4ritm_, channel, item, number, qxf::twin::Out{-1});
 }
 
 int32_t dbwitmC(int32_t channel, const int16_t *item, int32_t number) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    int32_t st = -1;
-    db4witm_(&channel, item, &number, &st);
-    return st;
-  });
+  return qxf::twin::result(-1, &db4witm_, channel, item, number, qxf::twin::Out{-1});
 }
 
+// By hand: the record field's length comes from the channel.
 int32_t dbrdatC(int32_t channel, char *record, int32_t number) {
   return qxf::entry(int32_t{-1}, [&]() -> int32_t {
     const Channel *c = open_channel(channel);
@@ -778,74 +771,41 @@ int32_t dbrdatC(int32_t channel, char *record, int32_t number) {
 }
 
 int32_t dbwdatC(int32_t channel, const char *text, int32_t number) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    const Text t(text);
-    int32_t st = -1;
-    dbwdat_(&channel, t.data, &number, &st, t.size);
-    return st;
-  });
+  return qxf::twin::result(-1, &dbwdat_, channel, text, number, qxf::twin::Out{-1});
 }
 
 int32_t dbditmC(const int16_t *item, int16_t *itmrec) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    int32_t st = -1;
-    dbditm_(item, itmrec, &st);
-    return st;
-  });
+  return qxf::twin::result(-1, &dbditm_, item, itmrec, qxf::twin::Out{-1});
 }
 
 int32_t dbeitmC(int16_t *item, const int16_t *itmrec) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    int32_t st = -1;
-    dbeitm_(item, itmrec, &st);
-    return st;
-  });
+  return qxf::twin::result(-1, &dbeitm_, item, itmrec, qxf::twin::Out{-1});
 }
 
 int32_t dbinfC(int32_t channel, int32_t option) {
-  return qxf::entry(int32_t{0}, [&] { return dbinf_(&channel, &option); });
+  return qxf::twin::result(0, &dbinf_, channel, option);
 }
 
 void dbflusC(int32_t channel) {
-  qxf::entry([&] { dbflus_(&channel); });
+  qxf::twin::run(&dbflus_, channel);
 }
 
 void dbwaitC(int32_t a, int32_t b) {
-  qxf::entry([&] { dbwait_(&a, &b); });
+  qxf::twin::run(&dbwait_, a, b);
 }
 
 int32_t dbcopyC(const char *from, const char *to) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    const Text f(from), t(to);
-    int32_t st = -1;
-    dbcopy_(f.data, t.data, &st, f.size, t.size);
-    return st;
-  });
+  return qxf::twin::result(-1, &dbcopy_, from, to, qxf::twin::Out{-1});
 }
 
 int32_t dbdeleC(const char *name) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    const Text n(name);
-    int32_t st = -1;
-    dbdele_(n.data, &st, n.size);
-    return st;
-  });
+  return qxf::twin::result(-1, &dbdele_, name, qxf::twin::Out{-1});
 }
 
 int32_t dbexisC(const char *name) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    const Text n(name);
-    int32_t exists = 0;
-    dbexis_(n.data, &exists, n.size);
-    return qxf::twin::exists_result(exists);
-  });
+  return qxf::twin::exists(-1, &dbexis_, name, qxf::twin::out);
 }
 
 int32_t dbrenaC(const char *from, const char *to) {
-  return qxf::entry(int32_t{-1}, [&]() -> int32_t {
-    const Text f(from), t(to);
-    int32_t st = -1;
-    dbrena_(f.data, t.data, &st, f.size, t.size);
-    return st;
-  });
+  return qxf::twin::result(-1, &dbrena_, from, to, qxf::twin::Out{-1});
 }
