@@ -494,12 +494,7 @@ void tavtrn_(const int32_t *channel, const char *text, int32_t *code, int32_t *t
 }
 
 int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_t *type) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const qxf::twin::Text t(text);
-    int32_t status = -1;
-    tavtrn_(&channel, t.data, code, type, &status, t.size);
-    return status;
-  });
+  return qxf::twin::result(-1, &tavtrn_, channel, text, code, type, qxf::twin::Out{-1});
 }
 
 // ---- the translator's steps, one routine each -------------------------------

@@ -51,7 +51,9 @@ int32_t tavhaeC(const char *cover, int32_t type, const char *subclass) {
   return twin::result(0, &tavhae_, cover, type, subclass, out);
 }
 
-int32_t tavhcpC(int32_t from, int32_t to) { return twin::result(-1, &tavhcp_, from, to, out); }
+int32_t tavhcpC(int32_t from, int32_t to) {
+  return twin::result(-1, &tavhcp_, from, to, out);
+}
 
 int32_t tavhfaC(const char *name, const char *dir, const char *owner, int32_t archive) {
   return twin::opened(-1, &tavhfa_, handle, name, dir, owner, archive, out);
@@ -65,4 +67,6 @@ int32_t tavhfeC(const char *name, const char *dir, const char *owner) {
   return twin::result(0, &tavhfe_, name, dir, owner, out);
 }
 
-int32_t tavhffC(int32_t channel) { return twin::result(0, &tavhff_, channel, out); }
+int32_t tavhffC(int32_t channel) {
+  return twin::result(0, &tavhff_, channel, out);
+}

@@ -12,11 +12,17 @@
 namespace twin = qxf::twin;
 using twin::out;
 
-int32_t tavintC(void) { return twin::result(0, &tavint_); }
+int32_t tavintC(void) {
+  return twin::result(0, &tavint_);
+}
 
-int32_t tavendC(void) { return twin::result(0, &tavend_); }
+int32_t tavendC(void) {
+  return twin::result(0, &tavend_);
+}
 
-int32_t tavclsC(int32_t channel) { return twin::result(0, &tavcls_, channel); }
+int32_t tavclsC(int32_t channel) {
+  return twin::result(0, &tavcls_, channel);
+}
 
 int32_t tavopnC(const char *name, const char *dir, const char *owner, int32_t mode,
                 int32_t *channel, int32_t *count, int32_t *reclen) {
@@ -81,10 +87,18 @@ int32_t tavftiC(int32_t channel, char *path, int32_t *dir_record, int32_t *items
                       item_count, lengths, out);
 }
 
-int32_t tavinfC(int32_t channel, int32_t kode) { return twin::result(0, &tavinf_, channel, kode); }
+int32_t tavinfC(int32_t channel, int32_t kode) {
+  return twin::result(0, &tavinf_, channel, kode);
+}
 
-void tavwooC(int32_t first, int32_t second) { twin::run(&tavwoo_, first, second); }
+void tavwooC(int32_t first, int32_t second) {
+  twin::run(&tavwoo_, first, second);
+}
 
-int32_t tavasmC(int32_t iact) { return twin::result(0, &tavasm_, iact); }
+int32_t tavasmC(int32_t iact) {
+  return twin::result(0, &tavasm_, iact);
+}
 
-int32_t tavaspC(int32_t iact) { return twin::result(0, &tavasp_, iact); }
+int32_t tavaspC(int32_t iact) {
+  return twin::result(0, &tavasp_, iact);
+}

@@ -19,6 +19,7 @@
 
 #include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
+#include "frame/twin.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
 #include "qxfeat/expr.h"
@@ -341,6 +342,8 @@ void tavpib_(void *record, const int32_t *channel) {
 
 // ---- value-argument twins ------------------------------------------------------
 
+// By hand: the text goes only for a character item, blank-padded to the
+// full string width.
 int32_t tavpicC(const char *name, int32_t type, int32_t width, int32_t decimals,
                 int32_t output_width, double number, const char *text) {
   return qxf::entry(int32_t{-1}, [&] {
@@ -356,14 +359,10 @@ int32_t tavpicC(const char *name, int32_t type, int32_t width, int32_t decimals,
 }
 
 int32_t tavpieC(const char *name, int32_t *descriptor) {
-  return qxf::entry(int32_t{0}, [&] {
-    int32_t found = 0;
-    const std::string_view n = qxb::cstr(name);
-    tavpie_(n.data(), descriptor, &found, n.size());
-    return static_cast<int32_t>(found & 1);
-  });
+  return qxf::twin::exists(0, &tavpie_, name, descriptor, qxf::twin::out);
 }
 
+// By hand: the text comes back through a pointer to the twin's own buffer.
 int32_t tavpivC(int32_t slot, double *number, char **text) {
   static char buffer[kStringWidth + 1];
   return qxf::entry(int32_t{-1}, [&] {
@@ -376,17 +375,9 @@ int32_t tavpivC(int32_t slot, double *number, char **text) {
 }
 
 int32_t itnnumC(int32_t slot, double *value) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    itnnum_(&slot, value, &status);
-    return status;
-  });
+  return qxf::twin::result(-1, &itnnum_, slot, value, qxf::twin::out);
 }
 
 int32_t itnlstC(int32_t list_number, int32_t *pairs) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    itnlst_(&list_number, pairs, &status);
-    return status;
-  });
+  return qxf::twin::result(-1, &itnlst_, list_number, pairs, qxf::twin::out);
 }

@@ -59,13 +59,21 @@ int32_t tavibfC(int32_t channel, void *buffer, int32_t record_len) {
   return twin::result(-1, &tavibf_, channel, buffer, record_len, twin::out);
 }
 
-int32_t tavcpyC(int32_t from, int32_t to) { return twin::result(-1, &tavcpy_, from, to, twin::out); }
+int32_t tavcpyC(int32_t from, int32_t to) {
+  return twin::result(-1, &tavcpy_, from, to, twin::out);
+}
 
-int32_t tavcmtC(int32_t channel) { return twin::result(-1, &tavcmt_, channel, twin::Out{-1}); }
+int32_t tavcmtC(int32_t channel) {
+  return twin::result(-1, &tavcmt_, channel, twin::Out{-1});
+}
 
-int32_t tavrbkC(int32_t channel) { return twin::result(-1, &tavrbk_, channel, twin::Out{-1}); }
+int32_t tavrbkC(int32_t channel) {
+  return twin::result(-1, &tavrbk_, channel, twin::Out{-1});
+}
 
-int32_t tavfshC(int32_t channel) { return twin::result(0, &tavfsh_, channel); }
+int32_t tavfshC(int32_t channel) {
+  return twin::result(0, &tavfsh_, channel);
+}
 
 void tavbinC(int32_t channel, double key, const char *key_text, const int32_t *descriptor,
              int32_t count, int32_t *found, int32_t *record, void *buffer) {
