@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "frame/entry.hpp"
+#include "frame/twin.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
@@ -341,10 +342,7 @@ void tavopt2_(const int32_t *channel, const int32_t *set, const int32_t *mode) {
 }
 
 int32_t tavoptC(int32_t channel, int32_t set, int32_t mode) {
-  return qxf::entry(int32_t{0}, [&] {
-    tavopt_(&channel, &set, &mode);
-    return int32_t{0};
-  });
+  return qxf::twin::result(0, &tavopt_, channel, set, mode);
 }
 
 }  // extern "C"

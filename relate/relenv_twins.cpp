@@ -7,10 +7,12 @@
 #include "qxfeat/relate.h"
 
 namespace twin = qxf::twin;
-using twin::OutText;
 using twin::out;
+using twin::OutText;
 
-int32_t reliniC(void) { return twin::result(-1, &relini_); }
+int32_t reliniC(void) {
+  return twin::result(-1, &relini_);
+}
 
 int32_t relputC(const char *name, const char *table, const char *database, const char *item,
                 const char *column, const char *type, const char *access) {
@@ -28,7 +30,9 @@ int32_t relsavC(const char *file, int32_t *count) {
   });
 }
 
-int32_t relsetC(const char *file) { return twin::result(-1, &relset_, file, out); }
+int32_t relsetC(const char *file) {
+  return twin::result(-1, &relset_, file, out);
+}
 
 // By hand: the fields reach the caller only when the relate was found.
 int32_t relgetC(const char *name, char *table, char *database, char *item, char *column,

@@ -215,9 +215,5 @@ void movidf_(const int32_t *channel, const int32_t *count, const int32_t *select
 // calidfC: the selection word by value, handed on by reference.
 int32_t calidfC(int32_t channel, int32_t count, int32_t selection, const char *target,
                 const char *expression) {
-  return qxf::entry(int32_t{0}, [&] {
-    const qxf::twin::Text t(target), e(expression);
-    calidf_(&channel, &count, &selection, t.data, e.data, t.size, e.size);
-    return int32_t{0};
-  });
+  return qxf::twin::result(0, &calidf_, channel, count, selection, target, expression);
 }

@@ -240,6 +240,7 @@ void tavscn_c_(int32_t *status) {
   });
 }
 
+// By hand: the count goes through a pointer that may be null.
 int32_t tavscn_oC(const char *tavo_dir, const char *owner, const char *pattern, int32_t *count) {
   return qxf::entry(int32_t{-1}, [&] {
     const qxf::twin::Text d(tavo_dir), o(owner), p(pattern);
@@ -250,6 +251,7 @@ int32_t tavscn_oC(const char *tavo_dir, const char *owner, const char *pattern, 
   });
 }
 
+// By hand: the flag goes through a pointer that may be null, as 1 or 0.
 int32_t tavscn_nC(char *name, int32_t *flag) {
   return qxf::entry(int32_t{-1}, [&] {
     qxf::twin::OutText<kTableName> field;
@@ -262,9 +264,5 @@ int32_t tavscn_nC(char *name, int32_t *flag) {
 }
 
 int32_t tavscn_cC(void) {
-  return qxf::entry(int32_t{-1}, [&] {
-    int32_t status = 0;
-    tavscn_c_(&status);
-    return status;
-  });
+  return qxf::twin::result(-1, &tavscn_c_, qxf::twin::out);
 }

@@ -521,34 +521,20 @@ int32_t additC(const char *in_table, const char *in_dir, const char *in_owner,
                const char *out_table, const char *out_dir, const char *out_owner, const char *item,
                int32_t width, int32_t output_width, char type, int32_t decimals,
                const char *start) {
-  return qxf::entry(int32_t{-1}, [&] {
-    using qxf::twin::Text;
-    const Text it(in_table), id(in_dir), io(in_owner), ot(out_table), od(out_dir), oo(out_owner),
-        nm(item), st(start);
-    int32_t status = 0;
-    addit_(it.data, id.data, io.data, ot.data, od.data, oo.data, nm.data, &width, &output_width,
-           &type, &decimals, st.data, &status, it.size, id.size, io.size, ot.size, od.size,
-           oo.size, nm.size, 1, st.size);
-    return status;
-  });
+  return qxf::twin::result(-1, &addit_, in_table, in_dir, in_owner, out_table, out_dir, out_owner,
+                           item, width, output_width, type, decimals, start, qxf::twin::out);
 }
 
 int32_t addit2C(const char *in_table, const char *in_dir, const char *in_owner,
                 const char *out_table, const char *out_dir, const char *out_owner,
                 const char *item, int32_t width, int32_t output_width, char type,
                 int32_t decimals, const char *alternate, const char *start) {
-  return qxf::entry(int32_t{-1}, [&] {
-    using qxf::twin::Text;
-    const Text it(in_table), id(in_dir), io(in_owner), ot(out_table), od(out_dir), oo(out_owner),
-        nm(item), al(alternate), st(start);
-    int32_t status = 0;
-    addit2_(it.data, id.data, io.data, ot.data, od.data, oo.data, nm.data, &width, &output_width,
-            &type, &decimals, al.data, st.data, &status, it.size, id.size, io.size, ot.size,
-            od.size, oo.size, nm.size, 1, al.size, st.size);
-    return status;
-  });
+  return qxf::twin::result(-1, &addit2_, in_table, in_dir, in_owner, out_table, out_dir, out_owner,
+                           item, width, output_width, type, decimals, alternate, start,
+                           qxf::twin::out);
 }
 
+// By hand: the list of names is checked and packed into fields first.
 int32_t dropitC(const char *in_table, const char *in_dir, const char *in_owner,
                 const char *out_table, const char *out_dir, const char *out_owner,
                 const char *const *names, int32_t count) {
@@ -570,19 +556,12 @@ int32_t joinitC(int32_t merge_type, const char *in_table, const char *in_dir,
                 const char *in_owner, const char *join_table, const char *join_dir,
                 const char *join_owner, const char *out_table, const char *out_dir,
                 const char *out_owner, const char *relate_item, const char *start_item) {
-  return qxf::entry(int32_t{-1}, [&] {
-    using qxf::twin::Text;
-    const Text it(in_table), id(in_dir), io(in_owner), jt(join_table), jd(join_dir),
-        jo(join_owner), ot(out_table), od(out_dir), oo(out_owner), ri(relate_item),
-        si(start_item);
-    int32_t status = 0;
-    joinit_(&merge_type, it.data, id.data, io.data, jt.data, jd.data, jo.data, ot.data, od.data,
-            oo.data, ri.data, si.data, &status, it.size, id.size, io.size, jt.size, jd.size,
-            jo.size, ot.size, od.size, oo.size, ri.size, si.size);
-    return status;
-  });
+  return qxf::twin::result(-1, &joinit_, merge_type, in_table, in_dir, in_owner, join_table,
+                           join_dir, join_owner, out_table, out_dir, out_owner, relate_item,
+                           start_item, qxf::twin::out);
 }
 
+// By hand: the list of names is checked and packed into fields first.
 int32_t pullitC(const char *in_table, const char *in_dir, const char *in_owner,
                 const char *out_table, const char *out_dir, const char *out_owner, int32_t count,
                 const char *const *names) {

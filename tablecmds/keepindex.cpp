@@ -287,10 +287,5 @@ void tavddx_(const char *table_path, const char *item, int32_t *status, size_t t
 }
 
 int32_t tavddxC(const char *table_path, const char *item) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const qxf::twin::Text p(table_path), i(item);
-    int32_t status = 0;
-    tavddx_(p.data, i.data, &status, p.size, i.size);
-    return status;
-  });
+  return qxf::twin::result(-1, &tavddx_, table_path, item, qxf::twin::out);
 }

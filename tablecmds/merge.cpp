@@ -226,10 +226,6 @@ void tavmrg_(const int32_t *merge_type, const int32_t *in_channel, const int32_t
 
 int32_t tavmrgC(int32_t merge_type, int32_t in_channel, int32_t join_channel, int32_t out_channel,
                 const char *relate_item, int32_t join_count) {
-  return qxf::entry(int32_t{-1}, [&] {
-    const qxf::twin::Text relate(relate_item);
-    tavmrg_(&merge_type, &in_channel, &join_channel, &out_channel, relate.data, &join_count,
-            relate.size);
-    return int32_t{0};
-  });
+  return qxf::twin::result(-1, &tavmrg_, merge_type, in_channel, join_channel, out_channel,
+                           relate_item, join_count);
 }
