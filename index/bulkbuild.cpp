@@ -488,23 +488,19 @@ void tvxit2_(const char *table, const char *dir, const char *owner, const char *
 // ---- value-argument entries -------------------------------------------------------------
 
 int32_t tvxitmC(const char *path, int32_t channel, const int32_t *descriptor) {
-  const qxf::twin::Text p(path);
   int32_t status = -1;
-  tvxitm_(p.data, &channel, descriptor, &status, p.size);
+  qxf::twin::call(&tvxitm_, path, channel, descriptor, &status);
   return status;
 }
 
-int32_t tvxspeC(const char *path, const int32_t *descriptor, int32_t count,
-                qxb_sort_input reader) {
-  const qxf::twin::Text p(path);
+int32_t tvxspeC(const char *path, const int32_t *descriptor, int32_t count, qxb_sort_input reader) {
   int32_t status = -1;
-  tvxspe_(p.data, descriptor, &count, reader, &status, p.size);
+  qxf::twin::call(&tvxspe_, path, descriptor, count, reader, &status);
   return status;
 }
 
 int32_t tvxit2C(const char *table, const char *dir, const char *owner, const char *item) {
-  const qxf::twin::Text t(table), d(dir), o(owner), i(item);
   int32_t status = -1;
-  tvxit2_(t.data, d.data, o.data, i.data, &status, t.size, d.size, o.size, i.size);
+  qxf::twin::call(&tvxit2_, table, dir, owner, item, &status);
   return status;
 }

@@ -11,7 +11,9 @@
 namespace twin = qxf::twin;
 using twin::Into;
 
-int32_t tavxclC(int32_t channel) { return twin::result(0, &tavxcl_, channel); }
+int32_t tavxclC(int32_t channel) {
+  return twin::result(0, &tavxcl_, channel);
+}
 
 void tavxnmC(int32_t channel, int32_t item, char *path) {
   twin::run(&tavxnm_, channel, item, Into<255>{path});

@@ -385,8 +385,7 @@ void tavres2_(const int32_t *channel, const char *text, const int32_t *mode,
 
 int32_t tavresC(int32_t channel, const char *text, int32_t mode, int32_t count, int32_t *set,
                 int32_t *selected) {
-  const qxf::twin::Text t(text);
   int32_t status = -1;
-  tavres_(&channel, t.data, &mode, &count, set, selected, &status, t.size);
+  qxf::twin::call(&tavres_, channel, text, mode, count, set, selected, &status);
   return status;
 }
