@@ -2,12 +2,12 @@
 // of routine.  A family's twin is then one line: it names its routine and
 // passes its arguments on.
 //
-// Each helper keeps the twin's numbers in its own int32 variables and hands
-// the routine references to them (a change the routine makes is not seen by
-// the caller), passes each string as a field of exactly its length (no
-// padding, trimming or change of case) and records by their address, calls
-// the routine once and turns what it handed back into the twin's result
-// (frame/twin.hpp).  No state, no messages.
+// Each helper passes its arguments through twin::call (frame/twin.hpp):
+// numbers as references to copies (a change the routine makes is not seen
+// by the caller), each string as a field of exactly its length (no padding,
+// trimming or change of case) and records by their address; it calls the
+// routine once and turns what it handed back into the twin's result.  The
+// family twins run them inside their entry guard.  No state, no messages.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +32,8 @@ using CopySubclass = void (*)(const char *, const char *, const char *, const ch
 
 // Open and create: the handle, or the status when it is negative.
 inline int32_t open(OpenOrCreate routine, const char *cover, int32_t mode, int32_t kfile) {
-  const twin::Text text(cover);
-  int32_t handle = 0;
-  int32_t status = 0;
-  routine(&handle, text.data, &mode, &kfile, &status, text.size);
+  int32_t handle = 0, status = 0;
+  twin::call(routine, &handle, cover, mode, kfile, &status);
   return twin::handle_or_status(handle, status);
 }
 
@@ -48,14 +46,14 @@ inline int32_t handle_only(HandleOnly routine, int32_t handle) {
 // Count and next: the value the routine gives.
 inline int32_t value(HandleValue routine, int32_t handle) {
   int32_t v = 0;
-  routine(&handle, &v);
+  twin::call(routine, handle, &v);
   return v;
 }
 
 // Record deletion: the status.
 inline int32_t delete_record(HandleNumberStatus routine, int32_t handle, int32_t number) {
   int32_t status = 0;
-  routine(&handle, &number, &status);
+  twin::call(routine, handle, number, &status);
   return status;
 }
 
@@ -115,18 +113,15 @@ inline int32_t exists_subclass(ExistsSubclass routine, const char *cover, const 
 
 // File deletion (KFILE) and rename (KOPT): the status.
 inline int32_t cover_number(CoverNumberStatus routine, const char *cover, int32_t number) {
-  const twin::Text text(cover);
   int32_t status = 0;
-  routine(text.data, &number, &status, text.size);
+  twin::call(routine, cover, number, &status);
   return status;
 }
 
 // Copy: the status.
 inline int32_t copy(Copy routine, const char *from, const char *to) {
-  const twin::Text a(from);
-  const twin::Text b(to);
   int32_t status = 0;
-  routine(a.data, b.data, &status, a.size, b.size);
+  twin::call(routine, from, to, &status);
   return status;
 }
 
@@ -135,12 +130,8 @@ inline int32_t copy(Copy routine, const char *from, const char *to) {
 inline int32_t copy_subclass(CopySubclass routine, const char *from_cover,
                              const char *from_subclass, const char *to_cover,
                              const char *to_subclass) {
-  const twin::Text a(from_cover);
-  const twin::Text b(from_subclass);
-  const twin::Text c(to_cover);
-  const twin::Text d(to_subclass);
   int32_t status = 0;
-  routine(a.data, b.data, c.data, d.data, &status, a.size, b.size, c.size, d.size);
+  twin::call(routine, from_cover, from_subclass, to_cover, to_subclass, &status);
   return status;
 }
 
