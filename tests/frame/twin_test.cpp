@@ -72,8 +72,8 @@ struct Seen {
 
 // Numbers, two texts, a record and a status, the lengths behind; it changes
 // its number arguments to show that the twin's copies take the change.
-void mixed(int32_t *number, const char *first, double *real, const char *second,
-           const void *record, int32_t *status, std::size_t first_len, std::size_t second_len) {
+void mixed(int32_t *number, const char *first, double *real, const char *second, const void *record,
+           int32_t *status, std::size_t first_len, std::size_t second_len) {
   seen.number = *number;
   seen.real = *real;
   seen.first.assign(first, first_len);
@@ -152,8 +152,12 @@ void opener(int32_t *handle, const int32_t *mode, int32_t *status) {
   *handle = 201;
   *status = *mode;  // the mode stands for the status the open gives
 }
-void logical(int32_t *flag) { *flag = -1; }
-int32_t answer(const int32_t *kode) { return *kode * 2; }
+void logical(int32_t *flag) {
+  *flag = -1;
+}
+int32_t answer(const int32_t *kode) {
+  return *kode * 2;
+}
 void nothing(const int32_t *) {}
 
 TEST_F(TwinAdapterTest, ResultsFollowTheShapeOfTheTwin) {
