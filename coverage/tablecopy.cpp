@@ -130,8 +130,9 @@ std::int32_t copy_one(const Listed &t, const Place &from, const Place &to,
   Table src, twin;
   src.channel = open_table(t.name, from, kReadOnly);
   if (src.channel == 0) {
+    // The table did not go over: the copy is not reported whole.
     say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
-    return 0;
+    return kNotCopied;
   }
   const std::string name = twin_name(t.name, to.name);
   twin.channel = define_table(name, to, src.channel);
