@@ -453,7 +453,11 @@ QXF_API void tatcpy_(const char *from, const char *from_sub, const char *to, con
  * A twin that exists already (the class copy made it) is skipped in
  * silence and left as it is.  Status: -1 the source's directory file does
  * not open; the code of the last failure met; 0.  No tables: the
- * information "** No TAVO files associated with Coverage **", 0. */
+ * information "** No TAVO files associated with Coverage **", 0.  Each
+ * twin is built under a work table name ("$$TEMP" and four digits) and
+ * renamed to its own name last, so a copy stopped part-way (a kill too)
+ * never leaves a twin of its name with part of its records or items; a
+ * kill can leave the work table.  cpygrd_ builds its twins the same way. */
 QXF_API void cpycov_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 /* cpygrd_: the same for a table set of at most 100, all or nothing per

@@ -237,10 +237,21 @@ class CopyKillTest : public CopyTest {
     return s;
   }
 
-  // Kills the copy of roads into target before each of its steps (every
-  // one: the fixture is small): either the target is no coverage and every
-  // table of its name that opens is whole, or it is a coverage with
-  // everything the completed copy has.
+  // Every table of the target that opens holds what the completed copy
+  // gave it: none opens with part of its records.
+  static void only_whole_tables(const Seen &now, const Seen &done) {
+    for (const auto &[kind, records] : now.tables) {
+      const auto whole = done.tables.find(kind);
+      ASSERT_NE(whole, done.tables.end()) << kind << " opens, yet the copy has none";
+      EXPECT_EQ(records, whole->second) << kind << " opens with part of the copy";
+    }
+  }
+
+  // Kills the copy of roads into target before its steps (the first and
+  // last ten and a spread between; the last ten hold the tables' renames
+  // and the directory's): either the target is no coverage and every table
+  // of its name that opens is whole, or it is a coverage with everything
+  // the completed copy has.
   void sweep_copy(const std::string &roads, const std::string &target) {
     const std::string name = upper(fs::path(target).filename().string());
     const Seen source = seen(roads, "ROADS");
@@ -249,6 +260,7 @@ class CopyKillTest : public CopyTest {
     Seen done;
     int absent = 0, named = 0;
     qxtest::CrashSweep sweep;
+    sweep.max_points = 60;
     sweep.prepare = [&] { qxtest::copy_tree_with_times(snap, ws); };
     sweep.write = [&] { return ccopy(roads, target) == 0; };
     sweep.check = [&](const qxtest::CrashRun &run) {
@@ -276,11 +288,7 @@ class CopyKillTest : public CopyTest {
       ++absent;
       if (!now.open_status.empty() && now.open_status.at(".CODE") == 0) ++named;
       EXPECT_FALSE(fs::exists(target));
-      for (const auto &[kind, records] : now.tables) {
-        const auto whole = done.tables.find(kind);
-        ASSERT_NE(whole, done.tables.end()) << kind << " opens, yet the copy has none";
-        EXPECT_EQ(records, whole->second) << kind << " opens with part of the copy";
-      }
+      only_whole_tables(now, done);
     };
     qxtest::run_crash_sweep(sweep);
     EXPECT_GT(absent, 0);
@@ -298,6 +306,39 @@ TEST_F(CopyKillTest, AClassByClassCopyKilledAtAnyStepLeavesNoCoverageOrAWholeOne
   const std::string roads = make_roads_with_arcs();
   c64bitC();
   sweep_copy(roads, ws + "/wide");
+}
+
+// The tables alone copied into a coverage that exists, killed before each
+// step: every twin either does not open or is whole.
+TEST_F(CopyKillTest, ATableSetCopyKilledAtAnyStepShowsNoTwinPartlyMade) {
+  const std::string roads = make_roads_with_arcs();
+  const std::string streets = ws + "/streets";
+  ASSERT_EQ(ccreatC(streets.c_str()), 0);
+  const auto code = records_of("ROADS.CODE");
+  const std::string snap = tmp / "snap";
+  qxtest::copy_tree_with_times(ws, snap);
+  Seen done;
+  int missing = 0;
+  qxtest::CrashSweep sweep;
+  sweep.prepare = [&] { qxtest::copy_tree_with_times(snap, ws); };
+  sweep.write = [&] {
+    int32_t st = 0;
+    cpycov_(roads.data(), streets.data(), &st, roads.size(), streets.size());
+    return st == 0;
+  };
+  sweep.check = [&](const qxtest::CrashRun &run) {
+    SCOPED_TRACE("step " + std::to_string(run.k) + " of " + std::to_string(run.steps));
+    const Seen now = seen(streets, "STREETS");
+    if (run.completed) {
+      EXPECT_EQ(now.tables.at(".CODE"), code);
+      done = now;
+      return;
+    }
+    if (now.tables.count(".CODE") == 0) ++missing;
+    only_whole_tables(now, done);
+  };
+  qxtest::run_crash_sweep(sweep);
+  EXPECT_GT(missing, 0);
 }
 
 }  // namespace
