@@ -348,7 +348,8 @@ std::int32_t take_name(std::string_view work, std::string_view to) {
   std::vector<Listed> tables;
   if (!list_tables(w, kTableSetCapacity, tables)) return -1;
   std::vector<Moving> moving;
-  for (const Listed &one : tables) moving.push_back({one.name, twin_name(one.name, t.name), one.external});
+  for (const Listed &one : tables)
+    moving.push_back({one.name, twin_name(one.name, t.name), one.external});
   // Identifier items: a conflict refuses before anything shows.
   for (const Moving &m : moving) {
     TableChannel ch;
