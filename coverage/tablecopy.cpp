@@ -203,7 +203,8 @@ std::int32_t copy_one(const Listed &t, const Place &from, const Place &to,
   const std::int32_t c = companions(src.channel, work, to, t.name);
   if (c == kNotCopied || !publish(work, name, to)) {
     erase_twin(work, to);
-    if (c != kNotCopied) say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
+    if (c != kNotCopied)
+      say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
     return kNotCopied;
   }
   return c != 0 ? c : result;
