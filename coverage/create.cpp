@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "coverage/create.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "qxbase/field.hpp"
@@ -42,36 +43,45 @@ void report(const char *tag, std::string_view text, std::string_view param) {
 
 }  // namespace
 
+namespace qxf::cov {
+
+std::int32_t creation_checks(std::string_view cover) {
+  std::array<char, kPath> dir;
+  aname_(cover.data(), dir.data(), &kCoverDirCode, cover.size(), dir.size());
+  int32_t exists = 0;
+  cexist_(dir.data(), &exists, dir.size());
+  if (qxb::is_true(exists)) return -1;
+  // The whole last component: an extension would name another directory.
+  std::array<char, kPath> part;
+  efile_(cover.data(), part.data(), cover.size(), part.size());
+  const std::string_view name = qxb::trim_field(part.data(), part.size());
+  if (name.size() > kMaxName) {
+    report("CCREAT", "Coverage name %1% is too long", name);
+    return -2;
+  }
+  if (name.empty() || !qxb::is_true(qnamok_(name.data(), &kCoverageName, name.size()))) {
+    report("CCREAT", "Coverage name %1% is not a supported name", name);
+    return -2;
+  }
+  int32_t st = 0;
+  creift_(dir.data(), &st, dir.size());
+  return st;
+}
+
+bool directory_free(std::string_view dir) {
+  if (dexist_(dir.data(), dir.size()) != 0) return true;
+  report("CRECVT", "Directory %1% already exists.", dir);
+  return false;
+}
+
+}  // namespace qxf::cov
+
 void ccreat_(const char *cover, int32_t *status, size_t cover_len) {
   qxf::entry([&] {
     std::array<char, kPath> dir;
     aname_(cover, dir.data(), &kCoverDirCode, cover_len, dir.size());
-    int32_t exists = 0;
-    cexist_(dir.data(), &exists, dir.size());
-    if (qxb::is_true(exists)) {
-      *status = -1;
-      return;
-    }
-    // The whole last component: an extension would name another directory.
-    std::array<char, kPath> part;
-    efile_(cover, part.data(), cover_len, part.size());
-    const std::string_view name = qxb::trim_field(part.data(), part.size());
-    if (name.size() > kMaxName) {
-      report("CCREAT", "Coverage name %1% is too long", name);
-      *status = -2;
-      return;
-    }
-    if (name.empty() || !qxb::is_true(qnamok_(name.data(), &kCoverageName, name.size()))) {
-      report("CCREAT", "Coverage name %1% is not a supported name", name);
-      *status = -2;
-      return;
-    }
-    int32_t st = 0;
-    creift_(dir.data(), &st, dir.size());
-    if (st != 0) {
-      *status = st;
-      return;
-    }
+    *status = qxf::cov::creation_checks(std::string_view(cover, cover_len));
+    if (*status != 0) return;
     crecvt_(dir.data(), status, dir.size());
   });
 }
@@ -87,8 +97,7 @@ void crecvt_(const char *cover, int32_t *status, size_t cover_len) {
       return;
     }
     cbd_();
-    if (dexist_(c.data(), c.size()) == 0) {
-      report("CRECVT", "Directory %1% already exists.", c);
+    if (!qxf::cov::directory_free(c)) {
       *status = -1;
       return;
     }

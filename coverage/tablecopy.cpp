@@ -9,9 +9,10 @@
 //
 // The coverage copy goes on past failures and keeps the code of the last
 // one; the copy of another kind of data set stops at the first and erases
-// the twin of the failing table.  A twin whose definition fails is skipped
-// in silence only when a table of that name exists (the class copy made
-// it); a twin that did not go over is never reported as copied.  The data
+// the twin of the failing table.  A twin whose name a table has already is
+// skipped in silence (the class copy made it); a twin that did not go over
+// is never reported as copied.  Every twin is built under a work name and
+// takes its own name last (work_name, publish).  The data
 // path of an external twin is the file name of the source's path in the
 // target coverage directory, so nothing here reads, writes or deletes a
 // file at a path read from a table: the twin names a file of the target.
@@ -33,6 +34,7 @@
 #include "qxfeat/index.h"
 #include "qxfeat/tabledb.h"
 #include "coverage/table_set.hpp"
+#include "tabledb/override.hpp"
 #include "tabledb/records.hpp"
 
 namespace {
@@ -61,7 +63,32 @@ std::int32_t define_table(std::string_view name, const Place &p, std::int32_t te
   return st == 0 ? ch : 0;
 }
 
-void erase_twin(std::string_view name, const Place &p) { erase_table(name, p); }
+// Each twin is built under a work table name ("$$TEMP" and four digits)
+// free in the target's directory and takes its own name with one
+// directory-record write when it is whole, so that a copy stopped part-way
+// (a kill included) never shows a twin with part of its records or items.
+// The work table is the copy's own: the storage-manager marker that a
+// definition in mode 2 gives it does not refuse its rename or erasure.
+std::string work_name(const Place &p) {
+  std::array<char, kNameField> n;
+  tavtmp_(p.dir.data(), p.owner.data(), n.data(), p.dir.size(), p.owner.size(), n.size());
+  return trimmed(n.data(), n.size());
+}
+
+bool publish(std::string_view work, std::string_view name, const Place &p) {
+  return qxf::tav::overriding([&] { return rename_table(work, name, p); }) == 0;
+}
+
+void erase_twin(std::string_view name, const Place &p) {
+  qxf::tav::overriding([&] { return erase_table(name, p); });
+}
+
+// Defines the twin of the open source table under a work name; the
+// channel, or 0 (with `work` empty when no work name was free).
+std::int32_t define_work_twin(const Place &to, std::int32_t src, std::string &work) {
+  work = work_name(to);
+  return work.empty() ? 0 : define_table(work, to, src);
+}
 
 // Makes the twin external on the source's data file name in the target
 // coverage.  Status 0, else non-zero.
@@ -130,13 +157,15 @@ std::int32_t copy_one(const Listed &t, const Place &from, const Place &to,
   Table src, twin;
   src.channel = open_table(t.name, from, kReadOnly);
   if (src.channel == 0) {
+    // The table did not go over: the copy is not reported whole.
     say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
-    return 0;
+    return kNotCopied;
   }
   const std::string name = twin_name(t.name, to.name);
-  twin.channel = define_table(name, to, src.channel);
+  if (table_exists(name, to)) return 0;  // made by the class copy
+  std::string work;
+  twin.channel = define_work_twin(to, src.channel, work);
   if (twin.channel == 0) {
-    if (table_exists(name, to)) return 0;  // made by the class copy
     say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
     return kNotCopied;
   }
@@ -152,7 +181,7 @@ std::int32_t copy_one(const Listed &t, const Place &from, const Place &to,
   }
   if (st != 0) {
     twin.close();
-    erase_twin(name, to);
+    erase_twin(work, to);
     say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
     return kNotCopied;
   }
@@ -165,13 +194,19 @@ std::int32_t copy_one(const Listed &t, const Place &from, const Place &to,
     } else if (still_named_after(twin.channel, from.name)) {
       // An item record could not be rewritten: the twin is not a copy.
       twin.close();
-      erase_twin(name, to);
+      erase_twin(work, to);
       say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
       return kNotCopied;
     }
   }
   twin.close();
-  const std::int32_t c = companions(src.channel, name, to, t.name);
+  const std::int32_t c = companions(src.channel, work, to, t.name);
+  if (c == kNotCopied || !publish(work, name, to)) {
+    erase_twin(work, to);
+    if (c != kNotCopied)
+      say("CPYCOV", "Unable to Access %1% from %2%", {t.name, from_arg}, nonftl_);
+    return kNotCopied;
+  }
   return c != 0 ? c : result;
 }
 
@@ -213,24 +248,30 @@ bool copy_whole(const Listed &t, const Place &from, const Place &to, std::string
     return false;
   }
   const std::string name = twin_name(t.name, to.name);
-  twin.channel = define_table(name, to, src.channel);
+  if (table_exists(name, to)) return false;  // the twin's definition would fail
+  std::string work;
+  twin.channel = define_work_twin(to, src.channel, work);
   if (twin.channel == 0) return false;
   std::int32_t st = same_items(src.channel, twin.channel) ? 0 : -1;
   if (st == 0 && t.external) st = relocate(twin.channel, t.name, from, to_arg);
   if (st == 0) tavcpy_(&src.channel, &twin.channel, &st);
   if (st == 0) {
     twin.close();
-    twin.channel = open_table(name, to, kReadOnly);
+    twin.channel = open_table(work, to, kReadOnly);
     if (twin.channel == 0) st = -1;
   }
   if (st == 0) {
     tavxcp_(&src.channel, &twin.channel, &st);
     tavxml_cpy_(&src.channel, &twin.channel, &st);
-    if (st != 0) say("CPYGRD", "Unable to copy metadata files", {}, nonftl_);
-    return true;
+    const bool metadata = st == 0;
+    twin.close();
+    if (publish(work, name, to)) {
+      if (!metadata) say("CPYGRD", "Unable to copy metadata files", {}, nonftl_);
+      return true;
+    }
   }
   twin.close();
-  erase_twin(name, to);
+  erase_twin(work, to);
   return false;
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "featurefiles/grp.hpp"
 #include "featurefiles/model.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
@@ -186,10 +187,14 @@ int32_t copy_one(Name from, Name from_sub, Name to, Name to_sub) {
   return result;
 }
 
-// grprnm2_: every record of the file read, re-pointed and written back.
-int32_t rewrite_one(Name old_cover, Name new_cover, Name new_sub) {
+// grprnm2_: every record of the file of the subclass in the coverage at
+// `location` read, re-pointed from the old cover to the new one and written
+// back.  The rename of a coverage finds the file under the new cover; the
+// coverage copy re-points the files of the coverage it builds under a work
+// name before the coverage takes its own.
+int32_t rewrite_one(Name old_cover, Name new_cover, Name location, Name new_sub) {
   int32_t channel = 0;
-  if (open_grp(&channel, new_cover, new_sub, kOpenWrite) != 0) return kRefused;
+  if (open_grp(&channel, location, new_sub, kOpenWrite) != 0) return kRefused;
   const Repoint repoint(old_cover, new_cover);
   int32_t count = 0;
   vnrec_(&channel, &count);
@@ -207,6 +212,15 @@ int32_t rewrite_one(Name old_cover, Name new_cover, Name new_sub) {
 }
 
 }  // namespace
+
+int32_t repoint_at(std::string_view location, std::string_view old_cover,
+                   std::string_view new_cover) {
+  const Name at{location.data(), location.size()}, old_c{old_cover.data(), old_cover.size()},
+      new_c{new_cover.data(), new_cover.size()};
+  return for_each_subclass(at, kGroupClass, "Cannot open %1% for copying",
+                           [&](Name sub) { return rewrite_one(old_c, new_c, at, sub); });
+}
+
 }  // namespace qxf::ff::grp
 
 using namespace qxf::ff;
@@ -259,7 +273,8 @@ extern "C" void grprnm2_(const char *old_cover, const char *old_subclass, const 
       *status = kRefused;
       return;
     }
-    *status = rewrite_one(name(old_cover, old_cover_len), name(new_cover, new_cover_len),
+    const Name new_c = name(new_cover, new_cover_len);
+    *status = rewrite_one(name(old_cover, old_cover_len), new_c, new_c,
                           name(new_subclass, new_subclass_len));
   });
 }
@@ -277,6 +292,6 @@ extern "C" void grprnm_(const char *old_cover, const char *old_subclass, const c
       return;
     }
     *status = for_each_subclass(new_c, kGroupClass, "Cannot open %1% for copying",
-                                [&](Name sub) { return rewrite_one(old_c, new_c, sub); });
+                                [&](Name sub) { return rewrite_one(old_c, new_c, new_c, sub); });
   });
 }

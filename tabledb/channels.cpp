@@ -152,6 +152,12 @@ std::int32_t open_table_file(std::string_view path, std::int32_t reclen, std::in
   return st;
 }
 
+bool holds_items(const Unit &items, std::int32_t count) {
+  std::int32_t u = items.get(), n = 0;
+  irecs_(&u, &kItmRecLen, &n);
+  return n >= count;
+}
+
 std::int32_t search_directory(const Unit &unit, std::string_view name, DirRec &rec) {
   std::int32_t n = 0;
   const std::int32_t u = unit.get();
@@ -359,7 +365,8 @@ void tavopn2_(const char *name, const char *dir, const char *owner, const int32_
     const std::string internal(rec.internal());
     Unit items;
     const std::string items_path = normalised(table_file_path(internal, tavo, 2), -17);
-    if (open_table_file(items_path, kItmRecLen, access, items) != 0) {
+    if (open_table_file(items_path, kItmRecLen, access, items) != 0 ||
+        !holds_items(items, rec.item_count)) {
       *status = -3;
       return;
     }

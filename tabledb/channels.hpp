@@ -162,6 +162,12 @@ std::int32_t open_directory(std::string_view path, std::int32_t access, Unit &un
 // Opens a table file with the wait-on-open values framing the open.
 std::int32_t open_table_file(std::string_view path, std::int32_t reclen, std::int32_t access,
                              Unit &unit);
+// Whether an open items file holds the `items` defined items that its
+// directory record counts (redefined items may follow them).  A shorter
+// one is a table whose files disagree, left so by a definition or an item
+// write that stopped part-way: its opens fail as for an items file that
+// cannot be read.
+bool holds_items(const Unit &items, std::int32_t count);
 // The owner's directory-file path (tavbd0_).
 std::string directory_file_path(std::string_view dir, std::string_view owner);
 // The path of a table file by internal name, tavo directory and kind

@@ -449,6 +449,12 @@ void tavxtn_(const int32_t *channel_in, const char *path, int32_t *status, size_
     const std::string real_path(real);
     Unit data;
     st = open_table_file(real_path, c.record_len, 2, data);
+    // Only a file that is not there is created: one that is there but does
+    // not open (refused, busy) keeps its records and the status says so.
+    if (st != 0 && aexist_(real_path.data(), real_path.size()) != 1) {
+      *status = -1;
+      return;
+    }
     if (st != 0) {
       std::int32_t u = 0;
       icreat_(&u, real_path.data(), &c.record_len, &st, real_path.size());

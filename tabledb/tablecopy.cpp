@@ -3,11 +3,20 @@
 // definition from the source as template), its records, item index files,
 // history archive and XML companion.
 //
-// The target counts as copied only when every record arrived: a failed
-// record copy, or a target that after its close does not hold the source's
-// record count, is erased again and reported as not created.  The index
-// files, archive and companion are copied after that; a failure there keeps
-// the target (its indexes can be rebuilt).
+// The copy is built under a work name ("$$TEMP" and four digits, tavtmp_)
+// in the target's tavo directory and owner, and takes the target's name
+// only when it is whole: records, index files, archive and companion are
+// all in place first, and the rename of its directory entry is the last
+// write.  So a copy stopped at any moment (a failure, or a kill that runs
+// no clean-up) leaves no table under the target's name, at most a work
+// table that no caller names; every file of a table is named after its
+// directory record, not its name, so the rename moves nothing else.
+//
+// The copy counts as whole only when every record arrived: a failed record
+// copy, or a work table that after its close does not hold the source's
+// record count, is erased again and reported as not created.  A failure of
+// an index file, archive or companion copy keeps the copy (its indexes can
+// be rebuilt).
 //
 // State: none.
 #include <array>
@@ -21,6 +30,7 @@
 #include "qxbase/messages.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/hooks.hpp"
+#include "tabledb/override.hpp"
 
 namespace {
 
@@ -84,9 +94,17 @@ void cpytav_(const char *from, const char *to, int32_t *status, size_t from_len,
       *status = -2;
       return;
     }
+    // The work table: a name tavtmp_ found free in the target's directory.
+    TablePath work = dst;
+    tavtmp_(work.dir.data(), work.owner.data(), work.table.data(), work.dir.size(),
+            work.owner.size(), work.table.size());
     std::int32_t out = 0, st = 0;
-    tavdef_(dst.table.data(), dst.dir.data(), dst.owner.data(), &in, &out, &st, dst.table.size(),
-            dst.dir.size(), dst.owner.size());
+    if (qxb::trim_field(work.table.data(), work.table.size()).empty()) {
+      st = -1;
+    } else {
+      tavdef_(work.table.data(), work.dir.data(), work.owner.data(), &in, &out, &st,
+              work.table.size(), work.dir.size(), work.owner.size());
+    }
     if (st != 0) {
       close(out);
       close(in);
@@ -96,24 +114,36 @@ void cpytav_(const char *from, const char *to, int32_t *status, size_t from_len,
     }
     tavcpy_(&in, &out, &st);
     close(out);  // writes the records and creates the data file
-    out = st == 0 ? open_read(dst) : 0;
-    if (out == 0 || tavinf_(&out, &kRecordCountFact) != tavinf_(&in, &kRecordCountFact)) {
-      // The records did not all arrive: the partial target goes.
-      close(out);
-      close(in);
+    out = st == 0 ? open_read(work) : 0;
+    bool whole = out != 0 && tavinf_(&out, &kRecordCountFact) == tavinf_(&in, &kRecordCountFact);
+    if (whole) {
+      qxf::tav::hooks.index_copy(in, out);
+      tavhcp_(&in, &out, &st);
+      tavxml_cpy_(&in, &out, &st);
+    }
+    close(out);
+    close(in);
+    if (whole) {
+      // The one write that makes the copy visible under its name.
+      qxf::tav::overriding([&] {
+        tavrnf_(work.table.data(), dst.table.data(), dst.dir.data(), dst.owner.data(), &st,
+                work.table.size(), dst.table.size(), dst.dir.size(), dst.owner.size());
+      });
+      whole = st == 0;
+    }
+    if (!whole) {
+      // The records did not all arrive, or the name could not be taken:
+      // the work table goes.
       const std::int32_t keep_file = 0;
       std::int32_t est = 0;
-      tavers_(dst.table.data(), dst.dir.data(), dst.owner.data(), &keep_file, &est,
-              dst.table.size(), dst.dir.size(), dst.owner.size());
+      qxf::tav::overriding([&] {
+        tavers_(work.table.data(), work.dir.data(), work.owner.data(), &keep_file, &est,
+                work.table.size(), work.dir.size(), work.owner.size());
+      });
       report("** Unable to Create %1% **", to, to_len);
       *status = -3;
       return;
     }
-    qxf::tav::hooks.index_copy(in, out);
-    tavhcp_(&in, &out, &st);
-    tavxml_cpy_(&in, &out, &st);
-    close(out);
-    close(in);
     *status = 0;
   });
 }

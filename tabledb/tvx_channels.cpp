@@ -148,7 +148,8 @@ std::int32_t open_table(const char *name, const char *dir, const char *owner,
   c.tvx_count = *count;
   *channel_out = ch;
   Unit items;
-  if (open_file(table_file_path(internal, tavo, kItemsKind), kItmRecLen, access, items) != 0) {
+  if (open_file(table_file_path(internal, tavo, kItemsKind), kItmRecLen, access, items) != 0 ||
+      !holds_items(items, rec.item_count)) {
     iclose_(&c.data_unit);
     c = Channel{};
     return kNoFile;

@@ -443,8 +443,8 @@ QXF_API void tatcpy_(const char *from, const char *from_sub, const char *to, con
  * are renamed after the target.  The twin is then reopened read-only and
  * receives the item index files, the history archive and the XML
  * companion.  Goes on past failures; non-fatal messages (CPYCOV):
- *   "Unable to Access %1% from %2%" a table that does not open (skipped,
- *     no change of status), or a twin that cannot be defined while no table
+ *   "Unable to Access %1% from %2%" a table that does not open (skipped:
+ *     it did not go over), or a twin that cannot be defined while no table
  *     of its name exists, or whose records or path do not go over (the
  *     twin erased): -4;
  *   " Item %1% or %2% already exists in %3%": -2;
@@ -453,7 +453,11 @@ QXF_API void tatcpy_(const char *from, const char *from_sub, const char *to, con
  * A twin that exists already (the class copy made it) is skipped in
  * silence and left as it is.  Status: -1 the source's directory file does
  * not open; the code of the last failure met; 0.  No tables: the
- * information "** No TAVO files associated with Coverage **", 0. */
+ * information "** No TAVO files associated with Coverage **", 0.  Each
+ * twin is built under a work table name ("$$TEMP" and four digits) and
+ * renamed to its own name last, so a copy stopped part-way (a kill too)
+ * never leaves a twin of its name with part of its records or items; a
+ * kill can leave the work table.  cpygrd_ builds its twins the same way. */
 QXF_API void cpycov_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 /* cpygrd_: the same for a table set of at most 100, all or nothing per
@@ -500,7 +504,13 @@ QXF_API void cpyxmltab_(const char *from, const char *to, int32_t *status, size_
  * Unable to copy attribute files **").  After a negative status past the
  * creation, the target coverage and the tables it received are removed.
  * 1: every step done but some files did not go over (each named by "Error
- * in copying "%1%" file."); the target stays.  0 copied. */
+ * in copying "%1%" file."); the target stays.  0 copied.
+ * The copy is built as a coverage of its own under a work name in the
+ * target's workspace ("_COPY" and four digits) and takes the target's name
+ * only when whole, its directory renamed last: a copy stopped at any moment
+ * (a kill too) leaves no coverage under the target's name; a kill can leave
+ * the work coverage, and in the last steps tables of the target's name
+ * whose data file is not there (their opens fail). */
 QXF_API void ccopy_(const char *from, const char *to, int32_t *status, size_t from_len,
                     size_t to_len);
 /* ccopyex_: ccopy_ always class by class, skipping the classes whose word

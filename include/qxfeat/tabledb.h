@@ -372,7 +372,9 @@ QXF_API void tavopn_(const char *name, const char *dir, const char *owner, const
  * storage-manager marker (override off, mode not 1: warnings "This is
  * Vardomex data." and "Direct updates are not allowed."), the items file or
  * the data file (history file, external-path record) cannot be opened or
- * read; -4 the real data file of an external table cannot be opened; -10
+ * read, or the items file holds fewer item records than the directory
+ * record's item count (files that disagree: a definition stopped
+ * part-way); -4 the real data file of an external table cannot be opened; -10
  * all 30 channels are taken ("FILE TABLE FULL (TAVOPN)", the channel output
  * 30); -5 the scratch cannot be created (the channel output is the channel
  * taken and given back); 0 open.  On every failure the files opened are
@@ -480,7 +482,8 @@ QXF_API void tvxend_(void);
  * usable path; -4 the real data file of an external table cannot be
  * opened; -3 the data file cannot be opened; fatal "FILE TABLE FULL" (tag
  * "TVXOPN") when all 30 channels are taken; -3 the items file cannot be
- * opened; -5 the scratch cannot be created; 0.  On failure no channel stays
+ * opened or holds fewer item records than the directory record's item
+ * count; -5 the scratch cannot be created; 0.  On failure no channel stays
  * taken and the other outputs are not to be relied on. */
 QXF_API void tvxopn_(const char *name, const char *dir, const char *owner, const int32_t *mode,
                      int32_t *channel, int32_t *count, int32_t *reclen, int32_t *status,
@@ -753,7 +756,8 @@ QXF_API void tavgf0_(const int32_t *channel, const int32_t *kind, char *path, in
  * and the channel continues read-write on the real file (created empty when
  * missing).  Status 0; -1 when the channel is outside 1..30 or free, the
  * directory record cannot be read, the table holds records (nothing is
- * written then), or a file cannot be created or written. */
+ * written then), a file cannot be created or written, or the real file is
+ * there but does not open (it is never replaced then). */
 QXF_API void tavxtn_(const int32_t *channel, const char *path, int32_t *status, size_t path_len);
 
 /* ---- items ------------------------------------------------------------------------ */
@@ -1058,10 +1062,14 @@ QXF_API void tavcpy_(const int32_t *from, const int32_t *to, int32_t *status);
  * Status, in the order of the checks (non-fatal messages with the paths as
  * written): -1 the source does not open ("** Could not open "%1%" **");
  * -2 the target exists ("** %1% Already Exists **", nothing changed); -3
- * the target cannot be defined, or its records did not all arrive (the
- * partial target is erased; "** Unable to Create %1% **"); 0 copied, also
- * when an index file, archive or companion did not copy.  cpytavC: the
- * same with NUL-terminated strings; the status. */
+ * the target cannot be defined, its records did not all arrive or it could
+ * not take its name (the partial copy is erased; "** Unable to Create %1%
+ * **"); 0 copied, also when an index file, archive or companion did not
+ * copy.  The copy is built under a work name ("$$TEMP" and four digits) in
+ * the target's directory and takes the target's name last, so a copy
+ * stopped part-way (also by a kill) never leaves a table under the target
+ * name; a kill can leave the work table.  cpytavC: the same with
+ * NUL-terminated strings; the status. */
 QXF_API void cpytav_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 QXF_API int32_t cpytavC(const char *from, const char *to);

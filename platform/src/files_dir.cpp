@@ -43,6 +43,8 @@ constexpr int32_t kKindDirectory = 2;  // entry kind: a subdirectory
 struct Entry {
   std::string name;  // upper-cased
   int32_t kind;
+  std::string real;  // as the directory holds it
+  bool regular;      // a regular file, not a symbolic link
 };
 
 struct Listing {
@@ -89,9 +91,11 @@ int32_t open_listing(std::string_view given) {
   const bool ok = read_names(dfd, names);
   Listing l;
   for (const auto &n : names) {
-    struct stat sb;
+    struct stat sb, lb;
     const bool dir = ::fstatat(dfd, n.c_str(), &sb, 0) == 0 && S_ISDIR(sb.st_mode);
-    l.entries.push_back({upper_copy(n), dir ? kKindDirectory : kKindFile});
+    const bool regular =
+        ::fstatat(dfd, n.c_str(), &lb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(lb.st_mode);
+    l.entries.push_back({upper_copy(n), dir ? kKindDirectory : kKindFile, n, regular});
   }
   ::close(dfd);
   if (!ok) return -4;
@@ -121,6 +125,23 @@ int32_t next_entry(const int32_t *handle, std::string &name, int32_t &kind, std:
   name = e.name;
   kind = e.kind;
   return 0;
+}
+
+// The next regular file of a listing by its name on disk: 0, -1 at the
+// end, -2 a bad handle or a name longer than the field (passed over).
+int32_t next_regular(const int32_t *handle, std::string &name, std::size_t room) {
+  if (handle == nullptr) return -2;
+  auto it = listings().find(*handle);
+  if (it == listings().end()) return -2;
+  Listing &l = it->second;
+  while (l.next < l.entries.size()) {
+    const Entry &e = l.entries[l.next++];
+    if (!e.regular) continue;
+    if (e.real.size() > room) return -2;
+    name = e.real;
+    return 0;
+  }
+  return -1;
 }
 
 int32_t entry_into_field(const int32_t *handle, char *name, int32_t *kind, std::size_t name_len,
@@ -276,6 +297,19 @@ int32_t dentscC(int32_t handle, char *name, int32_t *kind) {
   put_cstr(name, QXB_PATH_BUFFER, n);
   if (kind != nullptr) *kind = k;
   return 0;
+}
+
+// dentfil_(handle, name out, status out): status injected; the next
+// regular file of the listing by its name on disk; -1 at the end; -2 a bad
+// handle or a name longer than the field.
+void dentfil_(const int32_t *handle, char *name, int32_t *status, size_t name_len) {
+  if (auto f = fault::check("dentfil_")) {
+    *status = *f;
+    return;
+  }
+  std::string n;
+  *status = next_regular(handle, n, name_len);
+  if (*status == 0) put_field(name, name_len, n);
 }
 
 // dclose_(handle), dcloseC(handle): frees the listing; an unknown handle is

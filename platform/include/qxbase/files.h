@@ -114,6 +114,13 @@ QXB_API void dentry_(const int32_t *handle, char *name, int32_t *kind, int32_t *
 QXB_API void dentryname_(const int32_t *handle, char *name, int32_t *status, size_t name_len);
 QXB_API void dentsc_(const int32_t *handle, char *name, int32_t *kind, int32_t *status,
                      size_t name_len);
+/* The next entry of the listing that is a regular file, by its name as the
+ * directory holds it (case kept, not upper-cased); subdirectories, symbolic
+ * links (whatever they point at) and other kinds of entry are passed over.
+ * It moves through the same listing as dentry_.  Status 0; -1 at the end;
+ * -2 a bad handle or a name longer than the field (that entry is passed
+ * over). */
+QXB_API void dentfil_(const int32_t *handle, char *name, int32_t *status, size_t name_len);
 /* Value form of dentsc_: returns its status. */
 QXB_API int32_t dentscC(int32_t handle, char *name, int32_t *kind);
 QXB_API void dclose_(const int32_t *handle);

@@ -1,13 +1,19 @@
 // The coverage copy: the whole-directory path and the class-by-class path
 // (single into double precision), the collision check that creates
-// nothing, exclusions, and faults injected into the copy that leave the
-// source as it was and no half-made target.
+// nothing, exclusions, faults injected into the copy that leave the
+// source as it was and no half-made target, and copies killed at every
+// step of both paths, which leave no coverage under the target's name or a
+// whole one.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "qxfeat/coverage.h"
+#include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
+#include "support/crash.hpp"
+#include "support/snapshot.hpp"
 #include "tabledb/attables/attables_fixture.hpp"
 
 namespace copy_test {
@@ -175,6 +181,164 @@ TEST_F(CopyTest, AFailingCopyLeavesTheSourceAndNoHalfTarget) {
       if (HasFailure()) return;
     }
   }
+}
+
+// ROADS as make_roads makes it with three arcs and an AAT of three
+// records (a user item after the standard ones), for the kill sweeps.
+class CopyKillTest : public CopyTest {
+ protected:
+  std::string make_roads_with_arcs() {
+    const std::string roads = make_roads();
+    int32_t h = 0, st = 0;
+    const int32_t keep = 1, kfile = 1;
+    arccre_(&h, roads.data(), &keep, &kfile, &st, roads.size());
+    EXPECT_EQ(st, 0);
+    for (int32_t a = 1; a <= 3; ++a) {
+      std::vector<int32_t> r(6 + 4 * 2, 0);
+      r[0] = a;
+      r[1] = a;
+      r[2] = a + 1;
+      r[5] = 2;
+      const double xy[4] = {double(a), 0.0, double(a), 1.0};
+      std::memcpy(r.data() + 6, xy, sizeof xy);
+      int32_t n = 0;
+      arcwt_(&h, &n, r.data());
+    }
+    arccls_(&h);
+    Made m = create(roads, 2);
+    EXPECT_EQ(m.status, 0);
+    add(m.channel, "ROAD-KIND", 2, 6);
+    for (int32_t n = 1; n <= 3; ++n) EXPECT_EQ(put(m.channel, n, char('a' + n)), 0);
+    tavcls_(&m.channel);
+    return roads;
+  }
+
+  // What a reader finds of the target: whether the coverage exists, its
+  // arc count, and the records of each of its tables that open (empty for
+  // one that does not).
+  struct Seen {
+    bool exists = false;
+    int32_t arcs = 0;
+    std::map<std::string, std::vector<std::string>> tables;
+    std::map<std::string, int32_t> open_status;
+  };
+  Seen seen(const std::string &cover, const std::string &name) {
+    Seen s;
+    s.exists = cexistC(cover.c_str()) == 1;
+    if (s.exists) s.arcs = cfcnrecC(cover.c_str(), 2, " ");
+    for (const char *kind : {".PAT", ".AAT", ".TIC", ".BND", ".CODE"}) {
+      const std::string table = name + kind;
+      const Opened o = open(table, 1);
+      s.open_status[kind] = o.status;
+      if (o.status != 0) continue;
+      tavclsC(o.channel);
+      s.tables[kind] = records_of(table);
+    }
+    return s;
+  }
+
+  // Every table of the target that opens holds what the completed copy
+  // gave it: none opens with part of its records.
+  static void only_whole_tables(const Seen &now, const Seen &done) {
+    for (const auto &[kind, records] : now.tables) {
+      const auto whole = done.tables.find(kind);
+      ASSERT_NE(whole, done.tables.end()) << kind << " opens, yet the copy has none";
+      EXPECT_EQ(records, whole->second) << kind << " opens with part of the copy";
+    }
+  }
+
+  // Kills the copy of roads into target before its steps (the first and
+  // last ten and a spread between; the last ten hold the tables' renames
+  // and the directory's): either the target is no coverage and every table
+  // of its name that opens is whole, or it is a coverage with everything
+  // the completed copy has.
+  void sweep_copy(const std::string &roads, const std::string &target) {
+    const std::string name = upper(fs::path(target).filename().string());
+    const Seen source = seen(roads, "ROADS");
+    const std::string snap = tmp / "snap";
+    qxtest::copy_tree_with_times(ws, snap);
+    Seen done;
+    int absent = 0, named = 0;
+    qxtest::CrashSweep sweep;
+    sweep.max_points = 60;
+    sweep.prepare = [&] { qxtest::copy_tree_with_times(snap, ws); };
+    sweep.write = [&] { return ccopy(roads, target) == 0; };
+    sweep.check = [&](const qxtest::CrashRun &run) {
+      SCOPED_TRACE("step " + std::to_string(run.k) + " of " + std::to_string(run.steps));
+      const Seen src = seen(roads, "ROADS");
+      EXPECT_EQ(src.tables, source.tables);
+      EXPECT_EQ(src.arcs, source.arcs);
+      const Seen now = seen(target, name);
+      if (run.completed) {
+        ASSERT_TRUE(now.exists);
+        EXPECT_EQ(now.arcs, 3);
+        for (const char *kind : {".PAT", ".AAT", ".TIC", ".CODE"})
+          EXPECT_EQ(now.open_status.at(kind), 0) << kind;
+        EXPECT_EQ(now.tables.at(".CODE"), source.tables.at(".CODE"));
+        EXPECT_EQ(now.tables.at(".AAT").size(), 3u);
+        EXPECT_EQ(now.tables.at(".PAT").size(), 2u);
+        done = now;
+        return;
+      }
+      if (now.exists) {
+        EXPECT_EQ(now.arcs, done.arcs);
+        EXPECT_EQ(now.tables, done.tables);
+        return;
+      }
+      ++absent;
+      if (!now.open_status.empty() && now.open_status.at(".CODE") == 0) ++named;
+      EXPECT_FALSE(fs::exists(target));
+      only_whole_tables(now, done);
+    };
+    qxtest::run_crash_sweep(sweep);
+    EXPECT_GT(absent, 0);
+    // Kills between the tables' renames and the directory's were met.
+    EXPECT_GT(named, 0);
+  }
+};
+
+TEST_F(CopyKillTest, AWholeDirectoryCopyKilledAtAnyStepLeavesNoCoverageOrAWholeOne) {
+  const std::string roads = make_roads_with_arcs();
+  sweep_copy(roads, ws + "/streets");
+}
+
+TEST_F(CopyKillTest, AClassByClassCopyKilledAtAnyStepLeavesNoCoverageOrAWholeOne) {
+  const std::string roads = make_roads_with_arcs();
+  c64bitC();
+  sweep_copy(roads, ws + "/wide");
+}
+
+// The tables alone copied into a coverage that exists, killed before each
+// step: every twin either does not open or is whole.
+TEST_F(CopyKillTest, ATableSetCopyKilledAtAnyStepShowsNoTwinPartlyMade) {
+  const std::string roads = make_roads_with_arcs();
+  const std::string streets = ws + "/streets";
+  ASSERT_EQ(ccreatC(streets.c_str()), 0);
+  const auto code = records_of("ROADS.CODE");
+  const std::string snap = tmp / "snap";
+  qxtest::copy_tree_with_times(ws, snap);
+  Seen done;
+  int missing = 0;
+  qxtest::CrashSweep sweep;
+  sweep.prepare = [&] { qxtest::copy_tree_with_times(snap, ws); };
+  sweep.write = [&] {
+    int32_t st = 0;
+    cpycov_(roads.data(), streets.data(), &st, roads.size(), streets.size());
+    return st == 0;
+  };
+  sweep.check = [&](const qxtest::CrashRun &run) {
+    SCOPED_TRACE("step " + std::to_string(run.k) + " of " + std::to_string(run.steps));
+    const Seen now = seen(streets, "STREETS");
+    if (run.completed) {
+      EXPECT_EQ(now.tables.at(".CODE"), code);
+      done = now;
+      return;
+    }
+    if (now.tables.count(".CODE") == 0) ++missing;
+    only_whole_tables(now, done);
+  };
+  qxtest::run_crash_sweep(sweep);
+  EXPECT_GT(missing, 0);
 }
 
 }  // namespace

@@ -243,6 +243,37 @@ TEST_F(FilesTest, ListingsAreUpperCasedSortedWithoutDotEntries) {
   EXPECT_EQ(st, -4);
 }
 
+// The regular files of a listing by their names on disk: subdirectories
+// and links (to a file or to a directory) are passed over, and the case of
+// each name is kept; a short field passes that entry over with -2.
+TEST_F(FilesTest, RegularFilesOfAListingKeepTheirCaseAndLeaveLinksOut) {
+  fs::create_directories(tmp / "cov/sub");
+  write_file(tmp / "cov/Arc.vkx", "a");
+  write_file(tmp / "cov/pat", "p");
+  write_file(tmp / "outside", "o");
+  fs::create_symlink(tmp / "outside", tmp / "cov/lnk");
+  fs::create_symlink(tmp / "cov/sub", tmp / "cov/dirlink");
+  std::string f = pad(tmp / "COV");
+  int32_t h = 0, st = 0;
+  dopen_(f.data(), &h, &st, f.size());
+  ASSERT_EQ(st, 0);
+  std::vector<std::string> names;
+  std::string small(2, '#');
+  dentfil_(&h, small.data(), &st, small.size());
+  EXPECT_EQ(st, -2);  // "Arc.vkx" does not fit: passed over
+  for (;;) {
+    std::string name(64, '#');
+    dentfil_(&h, name.data(), &st, name.size());
+    if (st != 0) break;
+    names.push_back(trim(name));
+  }
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(names, std::vector<std::string>{"pat"});
+  dclose_(&h);
+  dentfil_(&h, small.data(), &st, small.size());
+  EXPECT_EQ(st, -2);  // a closed handle
+}
+
 TEST_F(FilesTest, RecursiveDeleteRemovesLinksWithoutFollowingThem) {
   fs::create_directories(tmp / "outside");
   write_file(tmp / "outside/keep.txt", "keep");
