@@ -425,9 +425,13 @@ QXF_API void shpgetgeo_(const int32_t *unit, int32_t *shape_type, int32_t *count
  * whose first vertex equals the last one put continues the ring without
  * repeating it; starting a new ring while the one before is not closed
  * drops that ring and lowers the caller's ring number by 1.
+ * An ARC record must hold 6 + 4 n words, n its vertex count (word 6).
  * Status: -3 free unit; -2 another shape type than the file's ("Shape
  * types do not match.", non-fatal); -4 a type that cannot be written, or
- * a ring number below 1. */
+ * a ring number below 1; -5 (an addition of this library) an ARC record
+ * whose vertex count is below 0 or above 536,870,910, the longest ARC
+ * record the ARC family hands out (6 + 4 n words whose count is an int32):
+ * nothing is read from the record and the pending shape is as it was. */
 QXF_API void shpputgeo_(const int32_t *unit, const int32_t *shape_type, int32_t *part,
                         const void *record, int32_t *status);
 /* shpwrtgeo_(unit, status out): writes the pending shape as the record at
