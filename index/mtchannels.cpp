@@ -21,9 +21,14 @@ bool is_open(int n) {
   return c != nullptr && c->handle != 0;
 }
 
-Channel *open_channel(int n) {
+Channel *held_channel(int n) {
   Channel *c = channel(n);
   return c != nullptr && c->handle != 0 ? c : nullptr;
+}
+
+Channel *open_channel(int n) {
+  Channel *c = held_channel(n);
+  return c != nullptr && !c->damaged ? c : nullptr;
 }
 
 }  // namespace qxf::mt

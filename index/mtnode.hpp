@@ -75,6 +75,9 @@ void set_up(Channel &c, const std::int32_t *descriptor);
 // ---- messages -----------------------------------------------------------------
 constexpr std::string_view kReadError = "MTREE read error";
 [[noreturn]] void read_error(std::string_view tag, std::string_view text = kReadError);
+// The fatal read error of a node of c's file that failed its checks: the
+// channel is marked damaged (open_channel) and holds no node any more.
+[[noreturn]] void damaged(Channel &c, std::string_view tag, std::string_view text = kReadError);
 void nonfatal(std::string_view tag, std::string_view text);
 
 // ---- node transfer ------------------------------------------------------------
