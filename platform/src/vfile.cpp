@@ -157,7 +157,11 @@ bool close_channel(int32_t channel) {
   if (g_last.entry == &it->second) g_last = {};
   m.erase(it);
   openfiles::note_close(openfiles::Kind::variable, channel);
-  return store.use_count() > 1 || store->close();
+  if (store.use_count() > 1) return true;
+  // The file's last channel: its entry goes, so that a host that creates
+  // and removes files for hours keeps no entry for each.
+  std::erase_if(stores(), [&](const auto &e) { return e.second.expired() || e.second.lock() == store; });
+  return store->close();
 }
 
 // The closer of the open-file registry (shut-down): reports a failed write
@@ -325,7 +329,10 @@ void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_
   if (!store || (writable && !store->writable())) {
     std::unique_ptr<RecordStore> opened;
     st = open_any_store(real, writable || store != nullptr, opened);
-    if (st != kOk) return set(status, st);
+    if (st != kOk) {
+      if (keyed && !store) stores().erase(key);
+      return set(status, st);
+    }
     std::shared_ptr<RecordStore> fresh(std::move(opened));
     if (store) {
       // The file was open for reading only: its channels go on with the
