@@ -274,7 +274,12 @@ QXF_API void mtupdp_(const int32_t *channel);
  * relation to the value: operator 1 EQ, 2 NE, 3 GE, 4 LE, 5 GT, 6 LT.  The
  * array is never cleared first; for NE the whole array is inverted at the
  * end.  Status 0; -1 the channel is outside 1..30 or free, or the operator
- * outside 1..6 (the array untouched). */
+ * outside 1..6 (the array untouched).  Every record number of the file is
+ * taken as it stands: the array grows to the largest number marked, one
+ * bit per record below it, so one entry of record 2,147,483,647 costs a
+ * 256 MiB array.  The library's own callers that know the table (tavres_,
+ * tavkey_, the relate selection) map only the table's records 1..count
+ * and take an entry outside them for a damaged index. */
 QXF_API void mtmap_(const int32_t *channel, const double *number, const char *text,
                     const int32_t *op, const int32_t *array, int32_t *status, size_t text_len);
 /* mtcheck_(channel, status out): walks every entry; each key that sorts

@@ -1170,7 +1170,9 @@ QXF_API void tavsix_(const int32_t *channel, const double *key, const char *key_
  * R (any other mode); S and R are released.  A's item without a current
  * index gets a temporary one under a scratch name, deleted afterwards.
  * Status 0; the build's status (or -1 when no scratch name or the
- * temporary index cannot be had), S then unchanged. */
+ * temporary index cannot be had), S then unchanged; -2 A's index holds an
+ * entry outside A's records 1..count (a damaged index: "Index is
+ * corrupted", non-fatal, tag "TAVKEY"), S unchanged. */
 QXF_API void tavkey_(const int32_t *a, const int32_t *unused, const int32_t *descriptor_a,
                      const int32_t *b, const int32_t *last_b, const int32_t *descriptor_b,
                      const int32_t *mode, int32_t *set, const int32_t *selection_b,
