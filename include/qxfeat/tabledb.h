@@ -698,7 +698,11 @@ QXF_API void tavdef_(const char *name, const char *dir, const char *owner, const
  * directory file and opens it on a channel with its data file pending.
  * With a template the new table takes the template's item count, record
  * length, reserved directory bytes and item records.
- * Statuses, in the order of the checks: -2 the template's or the owner's
+ * The name is cut to its first 32 characters and upper-cased.
+ * Statuses, in the order of the checks: -1 a blank name (non-fatal "Blank
+ * table name", tag "TAVDEF"; a refusal of this library, which the table
+ * definition rules do not make: such a table could be opened and written
+ * but lists as no name); -2 the template's or the owner's
  * directory file cannot be opened (a workspace's is made by creift_,
  * coverage.h); -1 the name exists, the template channel
  * is not open, no channel or no STRCON slot is free ("TAVDEF: STRCON Table
