@@ -773,7 +773,8 @@ QXF_API void tavadi_(const int32_t *channel, const int32_t *mode, const char *na
 /* tavadi2_(channel, mode (0 regular, 1 redefined), item name, alternate
  * name, item to follow (blank: after the last regular item; "$RECNO":
  * first), type code, width, output width, decimals, carried values 1..6,
- * start (mode 1 only), out status): adds an item.  A regular item goes
+ * start (mode 1 only), out status): adds an item.  The three names are
+ * cut to their first 16 characters and upper-cased.  A regular item goes
  * after the item to follow (after the last regular item when that is not a
  * regular item of the table); every regular item after it moves up by its
  * width, redefined items over those bytes move with them, the ordinals are
