@@ -38,6 +38,7 @@
 #include "exchange/shp_units.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/exchange.h"
@@ -98,7 +99,7 @@ struct Source {
 };
 
 Source &source() {
-  static Source s;
+  static Source &s = qxb::lasting<Source>();
   return s;
 }
 

@@ -30,6 +30,7 @@
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/names.h"
 #include "qxbase/strings.h"
@@ -47,7 +48,7 @@ constexpr std::string_view kBadExtension =
     "\".shp\" is the only legal extension for for shape files.";
 
 std::array<Unit, kUnits> &units() {
-  static std::array<Unit, kUnits> t;
+  static std::array<Unit, kUnits> &t = qxb::lasting<std::array<Unit, kUnits>>();
   return t;
 }
 

@@ -2,12 +2,13 @@
 #include "index/mtchannels.hpp"
 
 #include "frame/entry.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxfeat/index.h"
 
 namespace qxf::mt {
 
 std::array<Channel, kChannels> &channels() {
-  static std::array<Channel, kChannels> table;
+  static std::array<Channel, kChannels> &table = qxb::lasting<std::array<Channel, kChannels>>();
   return table;
 }
 

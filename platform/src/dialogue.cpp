@@ -24,6 +24,7 @@
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing.hpp"
 
 namespace qxb::dialogue {
@@ -59,7 +60,7 @@ struct State {
 };
 
 State &st() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 

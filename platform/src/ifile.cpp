@@ -33,6 +33,7 @@
 #include "paths.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
+#include "qxbase/lasting.hpp"
 
 namespace {
 
@@ -149,13 +150,13 @@ struct Channel {
 };
 
 std::map<int32_t, Channel> &channels() {
-  static std::map<int32_t, Channel> m;
+  static std::map<int32_t, Channel> &m = qxb::lasting<std::map<int32_t, Channel>>();
   return m;
 }
 
 // Open files by (device, inode).
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> &files_open() {
-  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> m;
+  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> &m = qxb::lasting<std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>>>();
   return m;
 }
 

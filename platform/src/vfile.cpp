@@ -35,6 +35,7 @@
 #include "paths.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/fatal.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/testing_files.hpp"
 #include "qxbase/vfile.h"
@@ -65,7 +66,7 @@ struct Channel {
 };
 
 std::map<int32_t, Channel> &channels() {
-  static std::map<int32_t, Channel> m;
+  static std::map<int32_t, Channel> &m = qxb::lasting<std::map<int32_t, Channel>>();
   return m;
 }
 
@@ -73,7 +74,7 @@ std::map<int32_t, Channel> &channels() {
 // one file share its index and buffers.
 using FileKey = std::pair<dev_t, ino_t>;
 std::map<FileKey, std::weak_ptr<RecordStore>> &stores() {
-  static std::map<FileKey, std::weak_ptr<RecordStore>> m;
+  static std::map<FileKey, std::weak_ptr<RecordStore>> &m = qxb::lasting<std::map<FileKey, std::weak_ptr<RecordStore>>>();
   return m;
 }
 
