@@ -26,6 +26,13 @@ constexpr int kPrompts = 100'000;
 constexpr int kCycles = 10'000;
 constexpr int kWarmUp = 2'000;  // fills the caches and logs that stay bounded
 constexpr long kAllowedGrowthKb = 1024;
+// Under AddressSanitizer freed blocks wait in its quarantine instead of
+// being reused, so the resident set grows whatever the library keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSetTells = false;
+#else
+constexpr bool kResidentSetTells = true;
+#endif
 
 // The resident set of the process in kB (VmRSS), -1 when it cannot be read.
 long resident_kb() {
@@ -102,7 +109,7 @@ TEST_F(LongRunTest, ManyPromptsKeepOnlyTheLatest) {
   const long before = resident_kb();
   ASSERT_GT(before, 0);
   for (int i = 0; i < kPrompts / 2; ++i) ask();  // two prompts each
-  EXPECT_LT(resident_kb() - before, kAllowedGrowthKb);
+  if (kResidentSetTells) EXPECT_LT(resident_kb() - before, kAllowedGrowthKb);
   const auto &kept = qxb::testing::prompts();
   EXPECT_LE(kept.size(), 512u);
   ASSERT_GE(kept.size(), 2u);
@@ -115,7 +122,7 @@ TEST_F(LongRunTest, DefiningFillingAndErasingWorkTablesOnTmpfsKeepsItsMemory) {
   const long before = resident_kb();
   ASSERT_GT(before, 0);
   for (int i = 0; i < kCycles; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
-  EXPECT_LT(resident_kb() - before, kAllowedGrowthKb);
+  if (kResidentSetTells) EXPECT_LT(resident_kb() - before, kAllowedGrowthKb);
   std::vector<std::string> left;
   for (const auto &e : fs::directory_iterator(tavo)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"vekdr9"}) << "every cycle's files erased";
