@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/entry.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxfeat/coverage.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/channels.hpp"
@@ -43,7 +44,7 @@ struct Build {
 };
 
 Build &build() {
-  static Build b;
+  static Build &b = qxb::lasting<Build>();
   return b;
 }
 

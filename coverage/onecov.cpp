@@ -32,6 +32,7 @@
 #include "featurefiles/arc.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxfeat/coverage.h"
 #include "qxfeat/featurefiles.h"
@@ -96,7 +97,7 @@ struct State {
 };
 
 State &state() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 

@@ -29,6 +29,7 @@
 #include "frame/internal_slots.hpp"
 #include "qxbase/dialogue.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/strings.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/frame.h"
@@ -128,7 +129,7 @@ Words split(const char *command, std::size_t command_len) {
 template <std::size_t N>
 std::int32_t keyword(std::string_view word, const std::array<std::string_view, N> &words,
                      std::size_t entry, std::int32_t compared) {
-  static const std::string list = keyword_list(words, entry);
+  static const std::string &list = qxb::lasting<std::string>(keyword_list(words, entry));
   const std::int32_t count = static_cast<std::int32_t>(N);
   return fndlst_(word.data(), list.data(), &count, &compared, nullptr, word.size(), entry);
 }

@@ -36,6 +36,7 @@
 #include "qxbase/dates.h"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/names.h"
 #include "qxbase/strings.h"
@@ -45,7 +46,7 @@
 namespace qxf::dbase {
 
 Tables &tables() {
-  static Tables t;
+  static Tables &t = qxb::lasting<Tables>();
   return t;
 }
 

@@ -30,6 +30,7 @@
 #include "qxbase/dialogue.h"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/names.h"
 #include "qxbase/strings.h"
@@ -62,7 +63,7 @@ struct Reader {
 };
 
 Reader &reader() {
-  static Reader r;
+  static Reader &r = qxb::lasting<Reader>();
   return r;
 }
 

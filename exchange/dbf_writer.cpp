@@ -31,6 +31,7 @@
 #include "qxbase/codepage.h"
 #include "qxbase/dates.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/names.h"
 #include "qxbase/strings.h"
@@ -67,7 +68,7 @@ struct Writer {
 };
 
 Writer &writer() {
-  static Writer w;
+  static Writer &w = qxb::lasting<Writer>();
   return w;
 }
 

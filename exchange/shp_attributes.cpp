@@ -38,6 +38,7 @@
 #include "exchange/shp_units.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/exchange.h"
@@ -98,7 +99,7 @@ struct Source {
 };
 
 Source &source() {
-  static Source s;
+  static Source &s = qxb::lasting<Source>();
   return s;
 }
 
@@ -332,13 +333,20 @@ int32_t define_field(std::string_view tag, const std::string &dbf, const Items &
 }
 
 // The .dbf of a shapefile name: beside it, with the lower-case extension;
-// empty (with the message) for an extension other than ".shp".
+// empty (with the message) for an extension other than ".shp", and for a
+// name that does not fit its path fields (the create's message: no file
+// can be made for it).
 std::string dbf_of(std::string_view tag, std::string_view shapefile, std::string_view bad) {
   if (!legal_extension(shapefile)) {
     say(tag, nonftl_, bad);
     return {};
   }
-  return stem_of(shapefile) + ".dbf";
+  const std::string stem = stem_of(shapefile);
+  if (stem.empty() || stem.size() + 4 > kPathChars) {
+    say(tag, nonftl_, "Unable to create dBASE datafile %1%", {shapefile});
+    return {};
+  }
+  return stem + ".dbf";
 }
 
 // Creates the .dbf and defines one field per item, items looked up first

@@ -44,6 +44,12 @@ constexpr int32_t kLaterRingPiece = 498;      // polygon: the rest left in one p
 constexpr int32_t kNoPiece = -1;     // reading past the last piece
 constexpr int32_t kBadHead = -4;     // record head unreadable
 constexpr int32_t kNotWritten = -5;  // the record could not be written
+constexpr int32_t kBadCount = -5;    // a put: the ARC record's vertex count is out of range
+
+// The longest ARC record the ARC family hands out: the vertex count whose
+// record in memory (6 + 4 n words) still has its length in int32 words,
+// the longest arc a double-precision ARC file stores.
+constexpr int32_t kLongestArc = (INT32_MAX - kArcHeadWords) / 4;
 
 // Reads `count` words from word `first` of the record started on the unit's
 // channel, unconverted.
@@ -237,11 +243,11 @@ void lab_xy(const void *record, double &x, double &y) {
   std::memcpy(&y, p + 16, 8);
 }
 
-// The vertex count and the first vertex of an ARC record.
+// The vertex count of an ARC record (checked by put_checked).
 int32_t arc_count(const void *record) {
   int32_t n = 0;
   std::memcpy(&n, static_cast<const char *>(record) + 20, 4);
-  return std::max(n, 0);
+  return n;
 }
 
 const char *arc_points(const void *record) {
@@ -368,6 +374,11 @@ int32_t put_checked(const int32_t *unit_in, int32_t type, int32_t *part, const v
   }
   if (type != kPoint && type != kPolyline && type != kPolygon && type != kMultipoint) return -4;
   if (type == kPolygon && (part == nullptr || *part < 1)) return -4;
+  // The count says how many vertices are copied from the caller's record:
+  // one the ARC routines never hand out is refused before anything is read.
+  if ((type == kPolyline || type == kPolygon) &&
+      (arc_count(record) < 0 || arc_count(record) > kLongestArc))
+    return kBadCount;
   begin_shape(*u);
   u->pending = true;
   return put_shape(*u, type, part, record);

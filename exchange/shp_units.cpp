@@ -30,6 +30,7 @@
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/names.h"
 #include "qxbase/strings.h"
@@ -47,7 +48,7 @@ constexpr std::string_view kBadExtension =
     "\".shp\" is the only legal extension for for shape files.";
 
 std::array<Unit, kUnits> &units() {
-  static std::array<Unit, kUnits> t;
+  static std::array<Unit, kUnits> &t = qxb::lasting<std::array<Unit, kUnits>>();
   return t;
 }
 
@@ -57,8 +58,10 @@ std::string text_of(const Path &p) {
   return std::string(qxb::trim_field(p.data(), p.size()));
 }
 
-// The name with its extension replaced by ext (given without the dot).
+// The name with its extension replaced by ext (given without the dot);
+// empty when the name is, or when the result does not fit a path field.
 std::string with_extension(std::string_view name, std::string_view ext) {
+  if (name.empty()) return {};
   Path out;
   eextnd_(name.data(), ext.data(), out.data(), name.size(), ext.size(), out.size());
   return text_of(out);
@@ -160,6 +163,9 @@ void transfer(std::string_view from, std::string_view to, bool copy, int32_t *st
   const std::string target = copy ? stem_of(to) : std::string(to);
   const std::string t_main = with_extension(target, "shp"), t_table = with_extension(target, "dbf"),
                     t_index = with_extension(target, "sbn");
+  // A target name that does not fit its path fields names no file: the
+  // main file cannot be copied or renamed there, and nothing is touched.
+  if (t_main.empty() || t_table.empty() || t_index.empty()) return void(*status = -3);
   if (exists_v(t_main)) return void(*status = -5);
   if (exists_i(t_table)) return void(*status = -6);
   if (exists_v(t_index)) return void(*status = -7);
@@ -187,12 +193,17 @@ void transfer(std::string_view from, std::string_view to, bool copy, int32_t *st
 
 }  // namespace
 
-// The name's directory joined with its name without the extension.
+// The name's directory joined with its name without the extension; empty
+// when the name does not fit a path field or names no file (a part that
+// does not fit comes back blank, and the join of what is left would name
+// another place, the directory itself).
 std::string stem_of(std::string_view name) {
+  if (name.empty() || name.size() > kPathChars) return {};
   Path dir, base, joined;
   edir_(name.data(), dir.data(), name.size(), dir.size());
   enames_(name.data(), base.data(), name.size(), base.size());
   const std::string d = text_of(dir), b = text_of(base);
+  if (b.empty()) return {};
   ejoin_(d.data(), b.data(), joined.data(), d.size(), b.size(), joined.size());
   return text_of(joined);
 }
@@ -327,15 +338,18 @@ void shpcre_(int32_t *unit_out, const char *name, const int32_t *shape_type, con
       return void(*status = -1);
     }
     const std::string main = with_extension(path, "shp");
-    if (exists_v(main)) {
+    if (!main.empty() && exists_v(main)) {
       nonfatal("SHPCRE", "Shape file %1% already exists.", main);
       return void(*status = -2);
     }
     int32_t ch = 0, st = 0;
     const int32_t type_code = 0, access = 1, keep = 1, constant = 2, fixed = 0;
-    vcreat_(&ch, main.data(), &type_code, &access, &keep, &constant, &fixed, &st, main.size());
-    if (st != 0) {
-      nonfatal("SHPCRE", "Unable to create %1%.", main);
+    // A name that does not fit its path fields gives no path: it is not
+    // created, neither there nor anywhere else.
+    if (!main.empty())
+      vcreat_(&ch, main.data(), &type_code, &access, &keep, &constant, &fixed, &st, main.size());
+    if (main.empty() || st != 0) {
+      nonfatal("SHPCRE", "Unable to create %1%.", main.empty() ? std::string(given) : main);
       return void(*status = -3);
     }
     Unit &u = *unit(n);

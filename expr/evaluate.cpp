@@ -32,6 +32,7 @@
 #include "qxbase/codepage.h"
 #include "qxbase/fatal.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/strings.h"
 #include "qxfeat/tabledb.h"
@@ -754,7 +755,7 @@ void make_typed(const State &s, const Pair *code, TypedCode &t) {
 // The cached tree of a code: found by the code's pairs, remade when an item
 // entry it read has changed.
 const TypedCode &typed_code(const State &s, const Pair *code) {
-  static std::array<TypedCode, kTypedCodes> cache;
+  static std::array<TypedCode, kTypedCodes> &cache = qxb::lasting<std::array<TypedCode, kTypedCodes>>();
   static std::size_t next = 0, last = 0;
   // A kept code equal through its end pair is this code; the one used last
   // is tried first.

@@ -27,6 +27,7 @@
 #include "frame/entry.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/sort.h"
 #include "qxbase/strings.h"
@@ -78,7 +79,7 @@ struct SortState {
 };
 
 SortState &state() {
-  static SortState s;
+  static SortState &s = qxb::lasting<SortState>();
   return s;
 }
 

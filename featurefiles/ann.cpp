@@ -40,6 +40,7 @@
 #include "frame/entry.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/codepage.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxfeat/featurefiles.h"
 
@@ -75,7 +76,7 @@ struct Table {
 };
 
 Table &table() {
-  static Table t;
+  static Table &t = qxb::lasting<Table>();
   return t;
 }
 

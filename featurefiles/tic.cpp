@@ -35,6 +35,7 @@
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/names.h"
 #include "qxfeat/coverage.h"
@@ -81,11 +82,11 @@ struct TicState {
 };
 
 HandleTable &table() {
-  static HandleTable t;
+  static HandleTable &t = qxb::lasting<HandleTable>();
   return t;
 }
 std::array<TicState, kHandleCount> &states() {
-  static std::array<TicState, kHandleCount> s;
+  static std::array<TicState, kHandleCount> &s = qxb::lasting<std::array<TicState, kHandleCount>>();
   return s;
 }
 TicState &state(int32_t handle) {

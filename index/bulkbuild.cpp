@@ -31,6 +31,7 @@
 #include "index/mtnode.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/scratch.h"
 #include "qxbase/sort.h"
 #include "qxbase/strings.h"
@@ -76,12 +77,12 @@ struct Build {
 };
 
 Build &build() {
-  static Build b;
+  static Build &b = qxb::lasting<Build>();
   return b;
 }
 
 std::array<std::int32_t, kSortArea> &sort_area() {
-  static std::array<std::int32_t, kSortArea> area;
+  static std::array<std::int32_t, kSortArea> &area = qxb::lasting<std::array<std::int32_t, kSortArea>>();
   return area;
 }
 

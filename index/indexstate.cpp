@@ -5,6 +5,7 @@
 
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxfeat/index.h"
 
 namespace qxf::idx {
@@ -20,7 +21,7 @@ constexpr std::int32_t kLastRecordByte =
 }  // namespace
 
 IndexState &index_state() {
-  static IndexState s;
+  static IndexState &s = qxb::lasting<IndexState>();
   return s;
 }
 

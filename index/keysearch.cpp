@@ -14,6 +14,7 @@
 
 #include "frame/entry.hpp"
 #include "index/mtchannels.hpp"
+#include "index/mtnode.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
@@ -33,6 +34,9 @@ constexpr std::size_t kNameField = 1024;     // a scratch name
 constexpr std::int32_t kEq = 1;              // MTREE operator EQ
 constexpr std::int32_t kZero = 0;            // bitnxt_ from the start
 constexpr std::int32_t kOr = 1, kAnd = 2;    // tavkey_'s combine modes (others: AND NOT)
+constexpr std::int32_t kRecordCount = 6;     // tavinf_ fact: records of the table
+
+namespace msg = qxf::tav::msg;
 
 // A temporary index under a scratch name the base library reserves
 // exclusively; closed and deleted whatever happens.
@@ -150,6 +154,7 @@ void tavkey_(const int32_t *a, const int32_t * /*unused*/, const int32_t *descri
     }
     OwnedBits r;
     bitcre_(&r.handle);
+    const std::int32_t records_a = tavinf_(a, &kRecordCount);
     std::array<unsigned char, kRecordBytes> record;
     std::array<char, kTextField> text;
     for (std::int32_t n = bitnxt_(&kZero, selection_b); n != 0 && n <= *last_b;
@@ -161,7 +166,14 @@ void tavkey_(const int32_t *a, const int32_t * /*unused*/, const int32_t *descri
       text.fill(' ');
       tavdec_(record.data(), &kRecordBytes, descriptor_b, &number, text.data(), &st, text.size());
       if (st != 0 || mtree == 0) continue;
-      mtmap_(&mtree, &number, text.data(), &kEq, &r.handle, &st, text.size());
+      // Only A's records are marked: an entry beyond them is a damaged index.
+      if (qxf::mt::map_records(mtree, qxf::mt::Value{number, text.data(), text.size()}, kEq,
+                               r.handle, records_a) == qxf::mt::kOutsideTable) {
+        msg::tag("TAVKEY");
+        msg::nonfatal("Index is corrupted");
+        *status = -2;
+        return;
+      }
     }
     OwnedBits combined;
     if (*mode == kOr) {

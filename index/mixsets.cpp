@@ -24,6 +24,7 @@
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/names.h"
 #include "qxbase/scratch.h"
 #include "qxfeat/index.h"
@@ -66,7 +67,7 @@ struct Mix {
 };
 
 Mix &mix() {
-  static Mix m;
+  static Mix &m = qxb::lasting<Mix>();
   return m;
 }
 

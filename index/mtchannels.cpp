@@ -2,12 +2,13 @@
 #include "index/mtchannels.hpp"
 
 #include "frame/entry.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxfeat/index.h"
 
 namespace qxf::mt {
 
 std::array<Channel, kChannels> &channels() {
-  static std::array<Channel, kChannels> table;
+  static std::array<Channel, kChannels> &table = qxb::lasting<std::array<Channel, kChannels>>();
   return table;
 }
 
@@ -21,9 +22,14 @@ bool is_open(int n) {
   return c != nullptr && c->handle != 0;
 }
 
-Channel *open_channel(int n) {
+Channel *held_channel(int n) {
   Channel *c = channel(n);
   return c != nullptr && c->handle != 0 ? c : nullptr;
+}
+
+Channel *open_channel(int n) {
+  Channel *c = held_channel(n);
+  return c != nullptr && !c->damaged ? c : nullptr;
 }
 
 }  // namespace qxf::mt

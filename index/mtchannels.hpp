@@ -40,6 +40,7 @@ struct Channel {
   std::int32_t nodes = 0;                       // nodes in the file now (appends raise it)
   std::int32_t hops = 0;  // right-brother moves since the last seek or top (bounded by nodes)
   std::string file;       // the file's path, as given at the open or create
+  bool damaged = false;   // a node of the file failed its checks (see open_channel)
 };
 
 // The channel table; channel n is element n - 1.
@@ -48,7 +49,12 @@ std::array<Channel, kChannels> &channels();
 Channel *channel(int n);
 // Whether channel n is open.
 bool is_open(int n);
-// Channel n when it is open, else nullptr.
+// Channel n when it is open and usable, else nullptr.  A channel on which a
+// node failed its checks (a fatal read error) is damaged: it answers every
+// routine as a free channel does, so nothing is read from the rejected node
+// or from a position inside it, until it is closed.
 Channel *open_channel(int n);
+// Channel n when it is open, damaged or not (for the close), else nullptr.
+Channel *held_channel(int n);
 
 }  // namespace qxf::mt

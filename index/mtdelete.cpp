@@ -43,7 +43,7 @@ std::array<unsigned char, kBufferBytes> &scratch() {
 // A node other than the current one, read into the scratch node.
 unsigned char *read_other(Channel &c, std::int32_t r, std::string_view tag,
                           std::string_view text) {
-  if (r == c.root || r == c.current || load(c, r, scratch().data()) != 0) read_error(tag, text);
+  if (r == c.root || r == c.current || load(c, r, scratch().data()) != 0) damaged(c, tag, text);
   return scratch().data();
 }
 
@@ -57,7 +57,7 @@ unsigned char *parent_listing(Channel &c, int level, std::int32_t x, std::string
     j = find_child(b, count(b) - 1, x);
     if (j >= 0) return b;
     node = brother(b);
-    if (node == 0 || hops >= c.nodes) read_error(tag, kParentCorrupt);
+    if (node == 0 || hops >= c.nodes) damaged(c, tag, kParentCorrupt);
   }
 }
 
@@ -66,7 +66,7 @@ unsigned char *parent_listing(Channel &c, int level, std::int32_t x, std::string
 int root_listing(Channel &c, std::int32_t x, std::string_view tag) {
   const unsigned char *r = c.root_buffer.data();
   const int j = find_child(r, count(r) - 1, x);
-  if (j < 0) read_error(tag, kRootCorrupt);
+  if (j < 0) damaged(c, tag, kRootCorrupt);
   return j;
 }
 

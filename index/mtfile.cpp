@@ -140,10 +140,11 @@ void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode, i
 
 void mtcls_(const int32_t *channel) {
   qxf::entry([&] {
-    Channel *c = open_channel(*channel);
+    Channel *c = held_channel(*channel);
     if (c == nullptr) return;
     Release release{*c};
-    if (c->update == 0) return;
+    // A damaged channel may hold a change cut short by its fatal error.
+    if (c->update == 0 || c->damaged) return;
     write_back(*c);
     // The root over the last node when it is the last, else appended.
     const std::int32_t at = c->nodes == c->root ? c->root : c->nodes + 1;

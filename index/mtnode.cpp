@@ -112,6 +112,7 @@ void set_up(Channel &c, const std::int32_t *d) {
   c.level = 0;
   c.path.fill(0);
   c.hops = 0;
+  c.damaged = false;
 }
 
 // ---- messages -----------------------------------------------------------------
@@ -119,6 +120,15 @@ void set_up(Channel &c, const std::int32_t *d) {
 void read_error(std::string_view tag, std::string_view text) {
   msg::tag(tag);
   msg::fatal(text);
+}
+
+void damaged(Channel &c, std::string_view tag, std::string_view text) {
+  c.damaged = true;
+  c.current = 0;
+  c.dirty = 0;
+  c.level = 0;
+  c.position = 0;
+  read_error(tag, text);
 }
 
 void nonfatal(std::string_view tag, std::string_view text) {
@@ -170,20 +180,20 @@ unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
   if (r == c.current) return c.node_buffer.data();
   write_back(c);
   c.current = 0;
-  if (load(c, r, c.node_buffer.data()) != 0) read_error(tag, text);
+  if (load(c, r, c.node_buffer.data()) != 0) damaged(c, tag, text);
   c.current = r;
   return c.node_buffer.data();
 }
 
 unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view tag,
                                   std::string_view text) {
-  if (r == c.root) read_error(tag, text);
+  if (r == c.root) damaged(c, tag, text);
   return make_current(c, r, tag, text);
 }
 
 unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
                                std::string_view text) {
-  if (++c.hops > c.nodes) read_error(tag, text);
+  if (++c.hops > c.nodes) damaged(c, tag, text);
   return make_current_below(c, r, tag, text);
 }
 
@@ -191,7 +201,7 @@ const unsigned char *peek(Channel &c, std::int32_t r, unsigned char *scratch,
                           std::string_view tag) {
   if (r == c.root) return c.root_buffer.data();
   if (r == c.current) return c.node_buffer.data();
-  if (load(c, r, scratch) != 0) read_error(tag);
+  if (load(c, r, scratch) != 0) damaged(c, tag);
   return scratch;
 }
 
@@ -358,7 +368,7 @@ std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_vi
 namespace {
 void next_level(Channel &c, std::int32_t node, std::string_view tag) {
   ++c.level;
-  if (c.level > kMaxLevels) read_error(tag, "Too many MTREE levels");
+  if (c.level > kMaxLevels) damaged(c, tag, "Too many MTREE levels");
   c.path[c.level - 1] = node;
 }
 }  // namespace

@@ -75,6 +75,9 @@ void set_up(Channel &c, const std::int32_t *descriptor);
 // ---- messages -----------------------------------------------------------------
 constexpr std::string_view kReadError = "MTREE read error";
 [[noreturn]] void read_error(std::string_view tag, std::string_view text = kReadError);
+// The fatal read error of a node of c's file that failed its checks: the
+// channel is marked damaged (open_channel) and holds no node any more.
+[[noreturn]] void damaged(Channel &c, std::string_view tag, std::string_view text = kReadError);
 void nonfatal(std::string_view tag, std::string_view text);
 
 // ---- node transfer ------------------------------------------------------------
@@ -164,6 +167,18 @@ std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_vi
 std::int32_t seek(Channel &c, const Value &v, std::int32_t first, std::string_view tag);
 // Top: the first entry of the leftmost leaf.
 void top(Channel &c, std::string_view tag);
+
+// Mapping as mtmap_ does (the array never cleared; NE inverts it whole at
+// the end), for the callers that know the table's record count: with
+// records 0 or more an entry whose record number lies outside 1..records
+// is a damaged index, so that no forged entry sizes the caller's array;
+// records below 0 takes every record number as it stands (mtmap_).
+// Status 0; -1 the channel is not open or usable, or the operator is
+// outside 1..6 (the array untouched); kOutsideTable an entry outside
+// 1..records (the walk stops there, NE does not invert).
+constexpr std::int32_t kOutsideTable = -2;
+std::int32_t map_records(std::int32_t channel, const Value &v, std::int32_t op,
+                         std::int32_t array, std::int32_t records);
 
 // A place in the leaf level: the node (the root at level 1) and a position.
 struct Place {

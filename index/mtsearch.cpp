@@ -98,10 +98,8 @@ void mtscan_(const int32_t *channel, const double *number, const char *text,
              const int32_t *first, int32_t *status, size_t text_len) {
   qxf::entry([&] {
     Channel *c = open_channel(*channel);
-    if (c == nullptr) {
-      *status = -1;
-      return;
-    }
+    *status = -1;
+    if (c == nullptr || (c->level > 1 && c->current == 0)) return;
     *status = scan(*c, Value{*number, text, text_len}, *first, "MTSCAN");
   });
 }

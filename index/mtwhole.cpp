@@ -57,21 +57,24 @@ int decide(std::int32_t op, int cmp) {
 }
 
 // The mapping walks the leaves in place from the seek position (the first
-// entry for LE and LT) until the relation can no longer hold.
-void map(Channel &c, const Value &v, std::int32_t op, std::int32_t array) {
+// entry for LE and LT) until the relation can no longer hold; with records
+// 0 or more it stops at an entry outside 1..records (false).
+bool map(Channel &c, const Value &v, std::int32_t op, std::int32_t array, std::int32_t records) {
   if (op == kLE || op == kLT) top(c, "MTMAP");
   else seek(c, v, 1, "MTMAP");
-  if (c.level < 1 || (c.level > 1 && c.current == 0)) return;
+  if (c.level < 1 || (c.level > 1 && c.current == 0)) return true;
   c.position = std::max(c.position, 1);
   const unsigned char *b = level_node(c);
   for (;;) {
     const std::int32_t node = c.level == 1 ? c.root : c.current;
     for (const int n = count(b); c.position <= n; ++c.position) {
       const int d = decide(op, -compare(c, b, c.position, v, node, "MTMAP"));
-      if (d < 0) return;
-      if (d > 0) set_bit(child(b, c.position), array);
+      if (d < 0) return true;
+      const std::int32_t r = child(b, c.position);
+      if (records >= 0 && (r < 1 || r > records)) return false;
+      if (d > 0) set_bit(r, array);
     }
-    if (c.level == 1 || brother(b) == 0) return;
+    if (c.level == 1 || brother(b) == 0) return true;
     b = move_to_brother(c, brother(b), "MTMAP");
     c.position = 1;
   }
@@ -87,17 +90,26 @@ int key_against(const Channel &c, const Entry &e, const Value &v) {
 
 }  // namespace
 
+namespace qxf::mt {
+
+std::int32_t map_records(std::int32_t channel, const Value &v, std::int32_t op,
+                         std::int32_t array, std::int32_t records) {
+  Channel *c = open_channel(channel);
+  if (c == nullptr || op < kEQ || op > kLT) return -1;
+  if (!map(*c, v, op, array, records)) return kOutsideTable;
+  if (op == kNE) bitnot_(&array);
+  return 0;
+}
+
+}  // namespace qxf::mt
+
+// A host's mapping takes every record number as it stands: bit r of the
+// array for each entry of record r, however large.
 void mtmap_(const int32_t *channel, const double *number, const char *text,
             const int32_t *op, const int32_t *array, int32_t *status, size_t text_len) {
   qxf::entry([&] {
-    Channel *c = open_channel(*channel);
-    if (c == nullptr || *op < kEQ || *op > kLT) {
-      *status = -1;
-      return;
-    }
-    *status = 0;
-    map(*c, Value{*number, text, text_len}, *op, *array);
-    if (*op == kNE) bitnot_(array);
+    *status = -1;
+    *status = map_records(*channel, Value{*number, text, text_len}, *op, *array, -1);
   });
 }
 

@@ -29,6 +29,7 @@
 #include "tabledb/trnstate.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
+#include "index/mtnode.hpp"
 #include "index/scratchsel.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
@@ -212,6 +213,11 @@ std::int32_t relate_selection(std::int32_t ch, std::string_view text, std::int32
             &nat, database.size(), table.size(), column.size(), type.size(), clause.size());
     if (nat != 0) return -5;
   }
+  if (qxf::idx::scratch_selection().damaged) {
+    msg::tag("TAVRES");
+    msg::nonfatal("Index is corrupted");
+    return -6;
+  }
   combine(mode, n, set);
   return 0;
 }
@@ -275,6 +281,8 @@ void setbeg_(const int32_t *channel, const char *name, const int32_t *set, int32
       if (s.mtree == 0) s.mtree = -1;
     }
     s.selection_set = *set;
+    s.records = tavinf_(channel, &kRecordCount);
+    s.damaged = false;
     s.key_class = d[2] == qxf::tav::kTypeChar ? 2 : 1;
     *key_type = d[2] == qxf::tav::kTypeBinary ? qxf::tav::kTypeInt
                 : d[2] == qxf::tav::kTypeFloat ? qxf::tav::kTypeNum
@@ -314,6 +322,10 @@ void setrel_(const double *number, const char *text, size_t text_len) {
       std::int32_t rec = 0;
       mtnext_(&s.mtree, &key, found.data(), &rec, &st, found.size());
       if (rec <= 0) return;
+      if (rec > s.records) {
+        s.damaged = true;  // no bit is set for a record the table does not hold
+        return;
+      }
       const bool equal = s.key_class == 2
                              ? chrcol_(found.data(), text, found.size(), text_len) == 0
                              : key == *number;
@@ -362,9 +374,12 @@ void tavres2_(const int32_t *channel, const char *text, const int32_t *mode,
         if (simple == 0) tavxfn_(&mapped, d.data(), &mtree);
       }
       if (mtree != 0) {
+        // Only the table's records are mapped: an entry beyond them is a
+        // damaged index, not a bit to make room for.
         Bits n;
-        std::int32_t map_status = 0;
-        mtmap_(&mtree, &number, value.data(), &op, &n.handle, &map_status, value.size());
+        const std::int32_t map_status =
+            qxf::mt::map_records(mtree, qxf::mt::Value{number, value.data(), value.size()}, op,
+                                 n.handle, tavinf_(channel, &kRecordCount));
         if (map_status != 0) {
           msg::tag("TAVRES");
           msg::nonfatal("Index is corrupted");

@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "frame/entry.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxfeat/index.h"
 
 namespace qxf::idx {
 
 ScratchSelection &scratch_selection() {
-  static ScratchSelection s;
+  static ScratchSelection &s = qxb::lasting<ScratchSelection>();
   return s;
 }
 

@@ -33,6 +33,8 @@ struct ScratchSelection {
   std::int32_t key_list = kKeysOff;
   std::int32_t key_count = 0;  // negative while the list is being filled
   std::vector<RememberedKey> keys;
+  std::int32_t records = 0;  // the table's record count: entries beyond are damage
+  bool damaged = false;      // an entry of the index lay outside 1..records
 };
 
 ScratchSelection &scratch_selection();

@@ -22,6 +22,7 @@
 #include "frame/entry.hpp"
 #include "qxbase/dates.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/memory.h"
 #include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
@@ -65,7 +66,7 @@ struct Cache {
 };
 
 Cache &cache() {
-  static Cache c;
+  static Cache &c = qxb::lasting<Cache>();
   return c;
 }
 

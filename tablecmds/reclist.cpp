@@ -28,6 +28,7 @@
 #include "qxbase/dialogue.h"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/names.h"
 #include "qxbase/scratch.h"
 #include "qxbase/strings.h"
@@ -86,7 +87,7 @@ struct State {
   bool header_wanted = false;
 };
 State &state() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 

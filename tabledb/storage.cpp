@@ -23,6 +23,7 @@
 #include "frame/entry.hpp"
 #include "qxbase/files.h"
 #include "qxbase/ifile.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/names.h"
 #include "qxbase/strings.h"
 #include "tabledb/storage_base.hpp"
@@ -71,7 +72,7 @@ struct StyleCache {
 };
 
 StyleCache &style_cache() {
-  static StyleCache cache;
+  static StyleCache &cache = qxb::lasting<StyleCache>();
   return cache;
 }
 

@@ -100,6 +100,13 @@ void tavdef2_(const char *name, const char *dir, const char *owner, const int32_
               int32_t *channel_out, int32_t *status, size_t name_len, size_t dir_len,
               size_t owner_len) {
   qxf::entry([&] {
+    // A blank-named table could be opened and written but lists as no name.
+    if (upper_name(name, name_len).empty()) {
+      msg::tag("TAVDEF");
+      msg::nonfatal("Blank table name");
+      *status = -1;
+      return;
+    }
     const std::string_view dirv = qxb::trim_field(dir, dir_len);
     const std::string_view ownv = qxb::trim_field(owner, owner_len);
     const std::string dirfile = directory_file_path(dirv, ownv);

@@ -498,9 +498,15 @@ QXF_API void cpyxmltab_(const char *from, const char *to, int32_t *status, size_
  * are never read.  The source is never changed.  Status, in the order of the
  * checks: -1 the source is no coverage (silent); -1 a table of the source
  * has a twin in the target workspace (copychk_'s notices; nothing created);
- * ccreat_'s status (-1 the target exists, -2 a bad or too long name;
- * nothing created); -1 the source directory cannot be read; the status of
- * building or erasing the TIC table; -1 the tables did not go over ("**
+ * the status of the target's creation, ccreat_'s: -1 the target exists, -2
+ * a bad or too long name (nothing created for either), -1 its tavo
+ * directory or directory file cannot be made (creift_'s messages), then
+ * the status of the step of crecvt_ that failed: the coverage directory's
+ * (dcreat_: -2 its parent is missing or ambiguous, -3 the system refused,
+ * as on a read-only file system), the TIC table's (ticcre_) or the BND
+ * file's (boxset_); -1 the source directory cannot be read; the status of
+ * building (extcov_: -1) or erasing (tavdat_) the TIC table; -1 the tables
+ * did not go over ("**
  * Unable to copy attribute files **").  After a negative status past the
  * creation, the target coverage and the tables it received are removed.
  * 1: every step done but some files did not go over (each named by "Error

@@ -354,7 +354,9 @@ QXF_API void shpopn_(int32_t *unit, const char *name, const int32_t *mode, int32
  * none ("".shp" is the only legal extension for for shape files.") or no
  * free unit ("No free SHPSYS file units."); -2 the main file exists ("Shape
  * file %1% already exists."); -3 it cannot be created ("Unable to create
- * %1%."); -4 the unit's arrays not made (the file is closed).  All
+ * %1%."), also when the name, or its path with ".shp", is longer than 255
+ * characters (nothing is made anywhere); -4 the unit's arrays not made
+ * (the file is closed).  All
  * messages are non-fatal.  The unit number is returned once taken; on
  * failure the unit stays free.  The shape type is not checked: it is
  * written into the header as given, and a file of a type other than 1, 3,
@@ -378,7 +380,9 @@ QXF_API void shpfsh_(const int32_t *unit);
  * ".shp" nor blank ("".shp" is the only legal extension for for shape
  * files.", non-fatal); -2 F's main file missing or not opened; -4 its
  * version is not 1000; -5, -6, -7 T's main file, attribute table, spatial
- * index exists (nothing is copied); -3 the main file not copied.  The
+ * index exists (nothing is copied); -3 the main file not copied, also
+ * when T, or one of its paths with ".shp", ".dbf" or ".sbn", is longer
+ * than 255 characters (nothing is copied anywhere).  The
  * attribute table and spatial index copies report nothing. */
 QXF_API void shpcpy_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
@@ -387,7 +391,9 @@ QXF_API void shpcpy_(const char *from, const char *to, int32_t *status, size_t f
  * spatial index when they exist.  Status, in the order of the checks: -2
  * F's main file missing or not opened; -4 its version is not 1000; -5, -6,
  * -7 T's main file, attribute table, spatial index exists (nothing is
- * renamed); -3 the main file not renamed. */
+ * renamed); -3 the main file not renamed, also when one of T's paths with
+ * ".shp", ".dbf" or ".sbn" is longer than 255 characters (nothing is
+ * renamed). */
 QXF_API void shpren_(const char *from, const char *to, int32_t *status, size_t from_len,
                      size_t to_len);
 /* shpdel_(name, status out): deletes the shapefile's main file with its
@@ -445,9 +451,13 @@ QXF_API void shpgetgeo_(const int32_t *unit, int32_t *shape_type, int32_t *count
  * whose first vertex equals the last one put continues the ring without
  * repeating it; starting a new ring while the one before is not closed
  * drops that ring and lowers the caller's ring number by 1.
+ * An ARC record must hold 6 + 4 n words, n its vertex count (word 6).
  * Status: -3 free unit; -2 another shape type than the file's ("Shape
  * types do not match.", non-fatal); -4 a type that cannot be written, or
- * a ring number below 1. */
+ * a ring number below 1; -5 (an addition of this library) an ARC record
+ * whose vertex count is below 0 or above 536,870,910, the longest ARC
+ * record the ARC family hands out (6 + 4 n words whose count is an int32):
+ * nothing is read from the record and the pending shape is as it was. */
 QXF_API void shpputgeo_(const int32_t *unit, const int32_t *shape_type, int32_t *part,
                         const void *record, int32_t *status);
 /* Ring orientation: shpputgeo_ (and shp5putgeo_) writes each polygon ring
@@ -690,7 +700,9 @@ QXF_API int32_t gbfrpntC(int32_t channel, int32_t *code, double *xy, float *z, i
  * item names first: an item it names takes its field name, letter, width
  * and decimals; its non-zero status closes the table and is returned.
  * Status, in the order of the checks: -1 an extension other than ".shp" or
- * none ("".shp" is the only legal extension for Shape files."); -1 the
+ * none ("".shp" is the only legal extension for Shape files."); -1 a name
+ * whose ".dbf" path is longer than 255 characters ("Unable to create dBASE
+ * datafile %1%", the name as given; nothing is made); -1 the
  * point table of a coverage with polygons; the open's status; the
  * dialogue's; the writer's and -1 as above; 0 with the source open for
  * shpdbsrec_. */

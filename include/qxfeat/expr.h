@@ -197,8 +197,10 @@ QXF_API int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_
  * expression is not logical; -3 "Relate "%1%" not found."; -4 "Item %1% from
  * Relate %2% is either not " + "found or is not indexed."; -5 the external
  * database selection failed (also while the relational interface is not
- * part of the library); -6 "Index is corrupted".  On every failure the set
- * is unchanged.  tavresC: the same by value, the status as its result. */
+ * part of the library); -6 "Index is corrupted": the index did not map, or
+ * an entry of it names a record outside the table's records 1..count (the
+ * index way and the relate way map only those, so a forged record number
+ * sizes no memory).  On every failure the set is unchanged.  tavresC: the same by value, the status as its result. */
 QXF_API void tavres_(const int32_t *channel, const char *text, const int32_t *mode,
                      const int32_t *count, int32_t *set, int32_t *selected, int32_t *status,
                      size_t text_len);

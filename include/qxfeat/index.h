@@ -107,7 +107,11 @@ QXF_API void tavxbd_(const int32_t *channel, const char *table, const char *cove
  * the 8-byte number (numeric items) and the blank-padded text (C items).
  * Every node read from a file is checked; a node that fails is a failed
  * read ("MTREE read error" under the routine's tag, fatal), so a damaged
- * file gives a status or that fatal, never a hang. */
+ * file gives a status or that fatal, never a hang.  After that fatal end
+ * (also after "Too many MTREE levels" and the deletion's corrupted-parent
+ * errors) the channel is damaged: every routine but mtcls_ answers it as
+ * a free channel (the statuses given below for a channel outside 1..30 or
+ * free), reading nothing from the rejected node, until mtcls_ closes it. */
 
 /* Marks all 30 channels free without closing anything (tabular start-up). */
 QXF_API void mtinit_(void);
@@ -130,7 +134,8 @@ QXF_API void mtopen_(const int32_t *descriptor, const char *path, const int32_t 
                      int32_t *channel, int32_t *status, size_t path_len);
 /* mtcls_(channel): a channel open for update writes its cached node and its
  * root (over the last node when the root is the last, else appended); a
- * read-only channel writes nothing.  The channel is free afterwards, also
+ * read-only or damaged channel writes nothing (a damaged channel's root may
+ * hold a change its fatal error cut short).  The channel is free afterwards, also
  * after a fatal write error.  A channel outside 1..30 or free: nothing. */
 QXF_API void mtcls_(const int32_t *channel);
 /* mtread_(channel, node, buffer out (2048 bytes), status out): node
@@ -269,7 +274,12 @@ QXF_API void mtupdp_(const int32_t *channel);
  * relation to the value: operator 1 EQ, 2 NE, 3 GE, 4 LE, 5 GT, 6 LT.  The
  * array is never cleared first; for NE the whole array is inverted at the
  * end.  Status 0; -1 the channel is outside 1..30 or free, or the operator
- * outside 1..6 (the array untouched). */
+ * outside 1..6 (the array untouched).  Every record number of the file is
+ * taken as it stands: the array grows to the largest number marked, one
+ * bit per record below it, so one entry of record 2,147,483,647 costs a
+ * 256 MiB array.  The library's own callers that know the table (tavres_,
+ * tavkey_, the relate selection) map only the table's records 1..count
+ * and take an entry outside them for a damaged index. */
 QXF_API void mtmap_(const int32_t *channel, const double *number, const char *text,
                     const int32_t *op, const int32_t *array, int32_t *status, size_t text_len);
 /* mtcheck_(channel, status out): walks every entry; each key that sorts

@@ -701,7 +701,11 @@ QXF_API void tavdef_(const char *name, const char *dir, const char *owner, const
  * directory file and opens it on a channel with its data file pending.
  * With a template the new table takes the template's item count, record
  * length, reserved directory bytes and item records.
- * Statuses, in the order of the checks: -2 the template's or the owner's
+ * The name is cut to its first 32 characters and upper-cased.
+ * Statuses, in the order of the checks: -1 a blank name (non-fatal "Blank
+ * table name", tag "TAVDEF"; a refusal of this library, which the table
+ * definition rules do not make: such a table could be opened and written
+ * but lists as no name); -2 the template's or the owner's
  * directory file cannot be opened (a workspace's is made by creift_,
  * coverage.h); -1 the name exists, the template channel
  * is not open, no channel or no STRCON slot is free ("TAVDEF: STRCON Table
@@ -773,7 +777,8 @@ QXF_API void tavadi_(const int32_t *channel, const int32_t *mode, const char *na
 /* tavadi2_(channel, mode (0 regular, 1 redefined), item name, alternate
  * name, item to follow (blank: after the last regular item; "$RECNO":
  * first), type code, width, output width, decimals, carried values 1..6,
- * start (mode 1 only), out status): adds an item.  A regular item goes
+ * start (mode 1 only), out status): adds an item.  The three names are
+ * cut to their first 16 characters and upper-cased.  A regular item goes
  * after the item to follow (after the last regular item when that is not a
  * regular item of the table); every regular item after it moves up by its
  * width, redefined items over those bytes move with them, the ordinals are
@@ -1186,7 +1191,9 @@ QXF_API void tavsix_(const int32_t *channel, const double *key, const char *key_
  * R (any other mode); S and R are released.  A's item without a current
  * index gets a temporary one under a scratch name, deleted afterwards.
  * Status 0; the build's status (or -1 when no scratch name or the
- * temporary index cannot be had), S then unchanged. */
+ * temporary index cannot be had), S then unchanged; -2 A's index holds an
+ * entry outside A's records 1..count (a damaged index: "Index is
+ * corrupted", non-fatal, tag "TAVKEY"), S unchanged. */
 QXF_API void tavkey_(const int32_t *a, const int32_t *unused, const int32_t *descriptor_a,
                      const int32_t *b, const int32_t *last_b, const int32_t *descriptor_b,
                      const int32_t *mode, int32_t *set, const int32_t *selection_b,

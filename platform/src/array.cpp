@@ -12,6 +12,7 @@
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "memory_handles.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/memory.h"
 #include "qxbase/testing_memory.hpp"
 
@@ -21,7 +22,7 @@ namespace {
 using Array = std::variant<std::vector<int32_t>, std::vector<double>>;
 
 HandleTable<Array> &arrays() {
-  static HandleTable<Array> t;
+  static HandleTable<Array> &t = qxb::lasting<HandleTable<Array>>();
   return t;
 }
 

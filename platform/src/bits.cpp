@@ -22,6 +22,7 @@
 #include "memory_handles.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing_memory.hpp"
 
 namespace qxb::mem {
@@ -39,7 +40,7 @@ struct BitArray {
 };
 
 HandleTable<BitArray> &arrays() {
-  static HandleTable<BitArray> t;
+  static HandleTable<BitArray> &t = qxb::lasting<HandleTable<BitArray>>();
   return t;
 }
 

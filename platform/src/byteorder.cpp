@@ -25,6 +25,7 @@
 #include "openfiles.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing_files.hpp"
 #include "vfile.hpp"
 
@@ -63,7 +64,7 @@ struct TableChannel {
 };
 
 std::map<int32_t, TableChannel> &tables() {
-  static std::map<int32_t, TableChannel> t;
+  static std::map<int32_t, TableChannel> &t = qxb::lasting<std::map<int32_t, TableChannel>>();
   return t;
 }
 

@@ -26,6 +26,7 @@
 #include "paths.hpp"
 #include "qxbase/codepage.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing.hpp"
 
 namespace qxb::codepage {
@@ -67,12 +68,12 @@ struct State {
 };
 
 State &st() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 
 std::map<std::pair<std::string, std::string>, Iconv> &cache() {
-  static std::map<std::pair<std::string, std::string>, Iconv> c;
+  static std::map<std::pair<std::string, std::string>, Iconv> &c = qxb::lasting<std::map<std::pair<std::string, std::string>, Iconv>>();
   return c;
 }
 

@@ -26,6 +26,7 @@
 #include "lifecycle.hpp"
 #include "qxbase/dates.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing.hpp"
 
 namespace qxb::dates {
@@ -43,7 +44,7 @@ struct State {
 };
 
 State &st() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 

@@ -3,12 +3,14 @@
 // State: one listing at a time (lines written, position on the page,
 // whether it was told to stop), the output handler or standard output, the
 // input source (standard input or a script of lines, plus scripted yes/no
-// answers), the prompt for the next line read, the prompts shown (for
-// tests) and the break flag with its on/off switch.
+// answers), the prompt for the next line read, the latest prompts shown
+// (for tests) and the break flag with its on/off switch.
 //
 // Limits: rdline_ delivers at most the caller's field (1024 characters);
-// longer input lines are cut there.  No other fixed limit: a page is
-// unlimited unless a page length is set.
+// longer input lines are cut there.  Only the last kPromptsKept to
+// 2 x kPromptsKept prompts are kept, so a long dialogue holds no growing
+// history.  No other fixed limit: a page is unlimited unless a page
+// length is set.
 //
 // A host serialises its calls; nothing here is thread-safe.
 #include "qxbase/dialogue.h"
@@ -22,10 +24,13 @@
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing.hpp"
 
 namespace qxb::dialogue {
 namespace {
+
+constexpr std::size_t kPromptsKept = 256;  // latest prompts kept for tests
 
 struct Listing {
   int lines = 0;  // lines written since p23ini_
@@ -55,7 +60,7 @@ struct State {
 };
 
 State &st() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 
@@ -114,9 +119,18 @@ bool next_line(std::string &out) {
   return true;
 }
 
+// Keeps the prompt among the latest ones: when twice kPromptsKept are
+// held, the older half goes.
+void keep_prompt(std::string p) {
+  auto &kept = st().prompts;
+  if (kept.size() >= 2 * kPromptsKept)
+    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(kPromptsKept));
+  kept.push_back(std::move(p));
+}
+
 void show_prompt(const std::string &p) {
   auto &s = st();
-  s.prompts.push_back(p);
+  keep_prompt(p);
   if (!s.scripted && !p.empty()) {
     std::fputs(p.c_str(), stdout);
     std::fflush(stdout);
@@ -242,7 +256,7 @@ int32_t yesno_(const char *question, int32_t *answer, size_t question_len) {
   auto &s = st();
   const std::string q(qxb::trim_field(question, question_len));
   bool yes = false;
-  s.prompts.push_back(q);
+  qxb::dialogue::keep_prompt(q);
   if (!s.answers.empty()) {
     yes = s.answers.front();
     s.answers.pop_front();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing.hpp"
 
 namespace qxb::fault {
@@ -23,12 +24,12 @@ struct Rule {
 };
 
 std::vector<Rule> &rules() {
-  static std::vector<Rule> r;
+  static std::vector<Rule> &r = qxb::lasting<std::vector<Rule>>();
   return r;
 }
 
 std::vector<std::string> &busy_paths() {
-  static std::vector<std::string> b;
+  static std::vector<std::string> &b = qxb::lasting<std::vector<std::string>>();
   return b;
 }
 

@@ -32,6 +32,7 @@
 #include "names.hpp"
 #include "openfiles.hpp"
 #include "paths.hpp"
+#include "qxbase/lasting.hpp"
 #include "vfile.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
@@ -120,7 +121,7 @@ struct Plain {
 };
 
 std::map<int32_t, Plain> &plains() {
-  static std::map<int32_t, Plain> m;
+  static std::map<int32_t, Plain> &m = qxb::lasting<std::map<int32_t, Plain>>();
   return m;
 }
 

@@ -31,6 +31,7 @@
 #include "paths.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/names.h"
 
 namespace {
@@ -53,7 +54,7 @@ struct Listing {
 };
 
 std::map<int32_t, Listing> &listings() {
-  static std::map<int32_t, Listing> m;
+  static std::map<int32_t, Listing> &m = qxb::lasting<std::map<int32_t, Listing>>();
   return m;
 }
 

@@ -25,6 +25,7 @@
 #include "memory_handles.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing_memory.hpp"
 
 namespace qxb::mem {
@@ -70,7 +71,7 @@ struct HashTable {
 };
 
 HandleTable<HashTable> &tables() {
-  static HandleTable<HashTable> t;
+  static HandleTable<HashTable> &t = qxb::lasting<HandleTable<HashTable>>();
   return t;
 }
 

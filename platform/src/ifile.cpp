@@ -33,6 +33,7 @@
 #include "paths.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
+#include "qxbase/lasting.hpp"
 
 namespace {
 
@@ -59,6 +60,7 @@ struct FixedFile {
   int64_t size = 0;       // logical size, buffered writes included
   int64_t disk_size = 0;  // size of what is in the file
   int channels = 0;
+  std::pair<dev_t, ino_t> key{};  // its entry in files_open()
 
   std::vector<char> window;  // bytes [window_at, window_at + size()) of the file
   int64_t window_at = -1;    // -1: no window
@@ -148,13 +150,13 @@ struct Channel {
 };
 
 std::map<int32_t, Channel> &channels() {
-  static std::map<int32_t, Channel> m;
+  static std::map<int32_t, Channel> &m = qxb::lasting<std::map<int32_t, Channel>>();
   return m;
 }
 
 // Open files by (device, inode).
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> &files_open() {
-  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> m;
+  static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>> &m = qxb::lasting<std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FixedFile>>>();
   return m;
 }
 
@@ -179,8 +181,14 @@ void close_channel(int32_t channel) {
   auto &m = channels();
   auto it = m.find(channel);
   if (it == m.end()) return;
-  (void)it->second.file->flush();
-  --it->second.file->channels;
+  FixedFile &f = *it->second.file;
+  (void)f.flush();
+  // The file's last channel: its entry goes, so that a host that creates
+  // and removes files for hours keeps no entry for each.
+  if (--f.channels == 0) {
+    auto open = files_open().find(f.key);
+    if (open != files_open().end() && open->second.lock().get() == &f) files_open().erase(open);
+  }
   m.erase(it);
   openfiles::note_close(openfiles::Kind::fixed, channel);
 }
@@ -220,6 +228,7 @@ int32_t attach(const std::string &real, bool writable, bool truncate, std::share
     f->writable = writable;
     f->path = real;
     f->size = f->disk_size = sb.st_size;
+    f->key = key;
     files_open()[key] = f;
   }
   out = std::move(f);

@@ -35,6 +35,7 @@
 #include "openfiles.hpp"
 #include "paths.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/memory.h"
 #include "qxbase/testing_memory.hpp"
 
@@ -66,7 +67,7 @@ struct Channel {
 using Object = std::variant<List, Channel>;
 
 HandleTable<Object> &table() {
-  static HandleTable<Object> t;
+  static HandleTable<Object> &t = qxb::lasting<HandleTable<Object>>();
   return t;
 }
 

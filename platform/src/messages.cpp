@@ -11,6 +11,7 @@
 // amount of memory: it holds at least the last testing::kMessagesKept
 // messages and never more than twice as many (once it reaches twice, the
 // older half is dropped, which keeps each message's cost constant).
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 
 #include <array>
@@ -40,7 +41,7 @@ struct State {
 };
 
 State &st() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 

@@ -32,6 +32,7 @@
 #include "lifecycle.hpp"
 #include "paths.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/names.h"
 #include "qxbase/testing_names.hpp"
 
@@ -173,7 +174,7 @@ struct Settings {
 };
 
 Settings &settings() {
-  static Settings s;
+  static Settings &s = qxb::lasting<Settings>();
   return s;
 }
 

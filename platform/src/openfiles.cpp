@@ -4,12 +4,13 @@
 #include <algorithm>
 
 #include "lifecycle.hpp"
+#include "qxbase/lasting.hpp"
 
 namespace qxb::openfiles {
 namespace {
 
 std::vector<Entry> &reg() {
-  static std::vector<Entry> r;
+  static std::vector<Entry> &r = qxb::lasting<std::vector<Entry>>();
   return r;
 }
 

@@ -33,6 +33,7 @@
 #include "openfiles.hpp"
 #include "paths.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/names.h"
 #include "qxbase/scratch.h"
 #include "qxbase/testing_names.hpp"
@@ -59,7 +60,7 @@ struct State {
 };
 
 State &st() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 

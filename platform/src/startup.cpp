@@ -10,6 +10,7 @@
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "openfiles.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/startup.h"
 #include "qxbase/testing.hpp"
 
@@ -22,7 +23,7 @@ struct Family {
 };
 
 std::vector<Family> &families() {
-  static std::vector<Family> f;
+  static std::vector<Family> &f = qxb::lasting<std::vector<Family>>();
   return f;
 }
 
@@ -78,7 +79,7 @@ struct Registry {
 };
 
 Registry &registry() {
-  static Registry r;
+  static Registry &r = qxb::lasting<Registry>();
   return r;
 }
 

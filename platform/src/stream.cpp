@@ -14,6 +14,7 @@
 #include "fault.hpp"
 #include "lifecycle.hpp"
 #include "qxbase/dates.h"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing.hpp"
 
 namespace qxb::stream {
@@ -28,7 +29,7 @@ struct State {
 };
 
 State &st() {
-  static State s;
+  static State &s = qxb::lasting<State>();
   return s;
 }
 

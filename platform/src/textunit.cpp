@@ -33,6 +33,7 @@
 #include "openfiles.hpp"
 #include "paths.hpp"
 #include "qxbase/field.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/testing_names.hpp"
 #include "qxbase/textunit.h"
 
@@ -62,12 +63,12 @@ struct Unit {
 };
 
 std::array<Unit, kUnits> &units() {
-  static std::array<Unit, kUnits> u;
+  static std::array<Unit, kUnits> &u = qxb::lasting<std::array<Unit, kUnits>>();
   return u;
 }
 
 std::vector<testing::TextFile> &registrations() {
-  static std::vector<testing::TextFile> r;
+  static std::vector<testing::TextFile> &r = qxb::lasting<std::vector<testing::TextFile>>();
   return r;
 }
 

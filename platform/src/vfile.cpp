@@ -35,6 +35,7 @@
 #include "paths.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/fatal.hpp"
+#include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/testing_files.hpp"
 #include "qxbase/vfile.h"
@@ -65,7 +66,7 @@ struct Channel {
 };
 
 std::map<int32_t, Channel> &channels() {
-  static std::map<int32_t, Channel> m;
+  static std::map<int32_t, Channel> &m = qxb::lasting<std::map<int32_t, Channel>>();
   return m;
 }
 
@@ -73,7 +74,7 @@ std::map<int32_t, Channel> &channels() {
 // one file share its index and buffers.
 using FileKey = std::pair<dev_t, ino_t>;
 std::map<FileKey, std::weak_ptr<RecordStore>> &stores() {
-  static std::map<FileKey, std::weak_ptr<RecordStore>> m;
+  static std::map<FileKey, std::weak_ptr<RecordStore>> &m = qxb::lasting<std::map<FileKey, std::weak_ptr<RecordStore>>>();
   return m;
 }
 
@@ -157,7 +158,11 @@ bool close_channel(int32_t channel) {
   if (g_last.entry == &it->second) g_last = {};
   m.erase(it);
   openfiles::note_close(openfiles::Kind::variable, channel);
-  return store.use_count() > 1 || store->close();
+  if (store.use_count() > 1) return true;
+  // The file's last channel: its entry goes, so that a host that creates
+  // and removes files for hours keeps no entry for each.
+  std::erase_if(stores(), [&](const auto &e) { return e.second.expired() || e.second.lock() == store; });
+  return store->close();
 }
 
 // The closer of the open-file registry (shut-down): reports a failed write
@@ -325,7 +330,10 @@ void vopen_(int32_t *channel, const char *path, int32_t *type_code, const int32_
   if (!store || (writable && !store->writable())) {
     std::unique_ptr<RecordStore> opened;
     st = open_any_store(real, writable || store != nullptr, opened);
-    if (st != kOk) return set(status, st);
+    if (st != kOk) {
+      if (keyed && !store) stores().erase(key);
+      return set(status, st);
+    }
     std::shared_ptr<RecordStore> fresh(std::move(opened));
     if (store) {
       // The file was open for reading only: its channels go on with the

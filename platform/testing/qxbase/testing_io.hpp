@@ -37,8 +37,9 @@ QXB_API void set_input_lines(const std::vector<std::string> &lines);
 // Answers for yesno_, taken before any input line; once they are used up
 // yesno_ reads input lines (and after their end answers yes, no, yes...).
 QXB_API void set_yesno_answers(const std::vector<bool> &answers);
-// The prompts shown so far: the prompt of each rdline_ (as set by amlprm_,
-// empty when none) and each yesno_ question.
+// The latest prompts shown, oldest first: the prompt of each rdline_ (as
+// set by amlprm_, empty when none) and each yesno_ question; the last 256
+// to 512 are kept.
 QXB_API const std::vector<std::string> &prompts();
 QXB_API void set_break(bool on);
 

@@ -415,4 +415,39 @@ TEST_F(ShapeGeometry, MisuseGivesTheStatusesOfEachRoutine) {
   EXPECT_EQ(write(o.unit), -5);
 }
 
+// The vertex count says how many words are copied from the caller's
+// record: a count no ARC routine hands out is refused before anything is
+// read (the records here hold two vertices, so reading by the count would
+// run past them), and the shape put before it is written unchanged.
+TEST_F(ShapeGeometry, AnArcRecordCountOutOfRangeIsRefusedWithoutReadingIt) {
+  const int32_t longest = (INT32_MAX - 6) / 4;
+  int k = 0;
+  for (const int32_t type : {3, 5}) {
+    for (const int32_t n : {-1, INT32_MIN, longest + 1, INT32_MAX}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " count " << n);
+      const std::string path = tmp / ("c" + std::to_string(type) + "_" + std::to_string(++k) + ".shp");
+      int32_t st = 0;
+      const int32_t u = create(path, type, &st);
+      ASSERT_EQ(st, 0);
+      int32_t part = 1;
+      ASSERT_EQ(put(u, type, part, arc(line(3))), 0);
+      std::vector<int32_t> lying = arc(line(2));
+      lying[5] = n;
+      part = 2;
+      EXPECT_EQ(put(u, type, part, lying), -5);
+      EXPECT_EQ(part, 2);
+      EXPECT_EQ(write(u), 0);
+      shpcls_(&u);
+      const Opened o = open(path);
+      ASSERT_EQ(o.status, 0);
+      const Seek s = seek(o.unit, 1);
+      ASSERT_EQ(s.status, 0);
+      const auto ps = pieces(o.unit, s.count);
+      ASSERT_EQ(ps.size(), 1u);
+      EXPECT_EQ(ps[0].pts, line(3));
+      shpcls_(&o.unit);
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Damaged MTREE files: an empty file, a partial node, counts above the
 // capacity, pointers past the end and right-brother cycles give a status or
 // the read-error fatal, never a crash, a read outside a buffer or a hang.
+#include "qxbase/bits.h"
 #include "tests/index/mtree/mtree_support.hpp"
 
 namespace {
@@ -119,6 +120,83 @@ TEST_F(MtreeCorruption, AnInsertionIntoADamagedTreeEndsWithAStatusOrTheFatal) {
   }
   mtclsC(ch);
   EXPECT_EQ(open_mtree_channels(), 0);
+}
+
+// After the fatal end on a rejected node the channel holds nothing from it:
+// every routine answers as on a free channel, quietly, until the close,
+// which writes nothing; the file opens again (and fails again) afterwards.
+TEST_F(MtreeCorruption, AChannelEndedFatallyOnARejectedNodeAnswersAsFreeUntilClosed) {
+  const struct {
+    const char *name;
+    qxtest::Bytes bytes;
+  } files[] = {
+      {"n above max below the root", concat({leaf({1}, 0, 500), leaf({2}), inner(1, {2})})},
+      {"a child that is the root", concat({leaf({1}), inner(2, {1})})},
+      {"a right-brother cycle", concat({leaf({1, 2}, 2), leaf({3}, 1), inner(1, {2})})},
+  };
+  const Desc d = chars(kW);
+  for (const auto &f : files) {
+    for (const int32_t mode : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << f.name << ", mode " << mode);
+      qxtest::write_bytes(path(), f.bytes);
+      const int32_t ch = mtopenC(d.data(), path().c_str(), mode);
+      ASSERT_GT(ch, 0);
+      qxb::testing::clear_messages();
+      mtseekC(ch, 0, "a", 1);
+      if (qxb_last_call_fatal() == 0) expect_bounded(ch);
+      ASSERT_NE(qxb_last_call_fatal(), 0) << "the damage ends a call fatally";
+      qxb::testing::clear_messages();
+      const std::string key(kW, 'a');
+      const double number = 0;
+      const int32_t first = 1, op = 1, rec = 1, fatal_flag = 0, node = 1;
+      int32_t st = 7, result = 7, record = 7, array = 0;
+      mtscan_(&ch, &number, key.data(), &first, &st, key.size());
+      EXPECT_EQ(st, -1) << "mtscan_";
+      double out = 5;
+      std::string text(kW, '.');
+      mtnext_(&ch, &out, text.data(), &record, &st, text.size());
+      EXPECT_EQ(st, -2) << "mtnext_";
+      EXPECT_EQ(record, 0);
+      EXPECT_EQ(text, std::string(kW, '.'));
+      mtcmp_(&ch, &number, key.data(), &result, key.size());
+      EXPECT_EQ(result, 7) << "mtcmp_";
+      st = 7;
+      mtseek_(&ch, &number, key.data(), &first, &st, key.size());
+      EXPECT_EQ(st, -1) << "mtseek_";
+      bitcre_(&array);
+      mtmap_(&ch, &number, key.data(), &op, &array, &st, key.size());
+      EXPECT_EQ(st, -1) << "mtmap_";
+      const int32_t all = INT32_MAX;
+      EXPECT_EQ(bitcnt_(&array, &all), 0);
+      bitcls_(&array);
+      mtcheck_(&ch, &st);
+      EXPECT_EQ(st, -1) << "mtcheck_";
+      mtadd2_(&ch, &number, key.data(), &rec, &fatal_flag, &st, key.size());
+      EXPECT_EQ(st, -1) << "mtadd2_";
+      mtdel_(&ch, &number, key.data(), &rec, &st, key.size());
+      EXPECT_EQ(st, -1) << "mtdel_";
+      std::vector<unsigned char> buffer(2048);
+      mtread_(&ch, &node, buffer.data(), &st);
+      EXPECT_EQ(st, -2) << "mtread_";
+      mtwrit_(&ch, &node, buffer.data(), &st);
+      EXPECT_EQ(st, -1) << "mtwrit_";
+      mtlock_(&ch, &rec, &rec, &st);
+      EXPECT_EQ(st, -1) << "mtlock_";
+      mttopC(ch);
+      EXPECT_EQ(qxb_last_call_fatal(), 0);
+      EXPECT_TRUE(qxb::testing::messages().empty());
+      EXPECT_EQ(open_mtree_channels(), 1) << "held until the close";
+      mtclsC(ch);
+      EXPECT_EQ(open_mtree_channels(), 0);
+      EXPECT_EQ(qxtest::read_bytes(path()), f.bytes) << "the close writes nothing";
+      const int32_t again = mtopenC(d.data(), path().c_str(), mode);
+      ASSERT_GT(again, 0);
+      qxb::testing::clear_messages();
+      expect_bounded(again);
+      mtseekC(again, 0, "a", 1);
+      mtclsC(again);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // and N items, from random starting sets; the simple comparison; the
 // statuses and the sets they leave; the scratch selection and the relate
 // way driven by a stand-in native selection.
+#include <array>
+#include <climits>
+#include <fstream>
 #include <iomanip>
 #include <random>
 #include <sstream>
@@ -107,6 +110,25 @@ class Reselect : public records_test::RecordsTest {
     }
     for (const char *item : {"K", "NAME", "V", "DAY", "CNT", "AMT"})
       ASSERT_EQ(tvxit2C("IDX", tavo.c_str(), "vek", item), 0) << item;
+  }
+
+  // The relate R1 from the item K to a table of another database, planted
+  // in the environment (the relate definitions are the relate layer's),
+  // with the stand-in native selection behind it.
+  static void plant_relate() {
+  qxf::rel::Environment &env = qxf::rel::environment();
+  qxf::rel::Relate &rel = env.relates[0];
+  const auto put = [](auto &field, std::string_view v) { qxb::put_field(field.data(), field.size(), v); };
+  put(rel.name, "R1");
+  put(rel.table, "OTHER");
+  put(rel.database, "DBASE");
+  put(rel.item, "K");
+  put(rel.column, "KEY");
+  put(rel.type, "LINEAR");
+  put(rel.access, "RO");
+  put(rel.where, "");
+  env.count = 1;
+  standin::serve();
   }
 
   struct Row6 {
@@ -283,21 +305,7 @@ TEST_F(Reselect, FailuresGiveTheirStatusAndLeaveTheSetAsItWas) {
 
 TEST_F(Reselect, ARelateSelectionSetsTheRecordsOfTheKeysTheDatabaseNames) {
   make_tables();
-  // The relate R1 from the item K to a table of another database, planted
-  // in the environment (the relate definitions are the relate layer's).
-  qxf::rel::Environment &env = qxf::rel::environment();
-  qxf::rel::Relate &rel = env.relates[0];
-  const auto put = [](auto &field, std::string_view v) { qxb::put_field(field.data(), field.size(), v); };
-  put(rel.name, "R1");
-  put(rel.table, "OTHER");
-  put(rel.database, "DBASE");
-  put(rel.item, "K");
-  put(rel.column, "KEY");
-  put(rel.type, "LINEAR");
-  put(rel.access, "RO");
-  put(rel.where, "");
-  env.count = 1;
-  standin::serve();
+  plant_relate();
   const Opened r = open(1, "IDX");
   standin::keys = {-3, 4, 99};
   standin::status = 0;
@@ -325,6 +333,57 @@ TEST_F(Reselect, ARelateSelectionSetsTheRecordsOfTheKeysTheDatabaseNames) {
   EXPECT_EQ(tavresC(r.channel, "^R1 WHERE KEY < 5", 2, kN, &s3, &selected), -5);
   EXPECT_EQ(s3, before);
   for (int32_t *s : {&set, &s2, &s3}) bitcls_(s);
+  tavcls_(&r.channel);
+}
+
+long resident_kb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// One entry of record 2,147,483,647 in a current index: the library's own
+// mappings take only the table's records, so it is a damaged index, not a
+// 256 MiB bit array; the caller's set stays as it was.
+TEST_F(Reselect, AnIndexEntryBeyondTheTablesRecordsIsADamagedIndex) {
+  make_tables();
+  const Opened r = open(1, "IDX");
+  std::array<char, 255> path;
+  const int32_t k_item = 1;
+  tavxnm_(&r.channel, &k_item, path.data(), path.size());
+  const std::string index(qxb::trim_field(path.data(), path.size()));
+  const int32_t mt = mtopenC(mtest::b4().data(), index.c_str(), 2);
+  ASSERT_GT(mt, 0);
+  ASSERT_EQ(mtadd2C(mt, -3, "", INT32_MAX), 1);
+  mtclsC(mt);
+  plant_relate();
+  standin::keys = {4, -3};
+  standin::status = 0;
+  const long before = resident_kb();
+  for (const char *text : {"K EQ -3", "K LE -3", "K GE -5", "K NE -3", "^R1 WHERE KEY < 5"}) {
+    for (const int32_t mode : {1, 2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << text << ", mode " << mode);
+      qxb::testing::clear_messages();
+      int32_t set = make_set(std::vector<bool>(kN + 1, mode != 1)), selected = -7;
+      const int32_t held = set;
+      const std::vector<bool> was = bits(set);
+      EXPECT_EQ(tavresC(r.channel, text, mode, kN, &set, &selected), -6);
+      EXPECT_EQ(set, held);
+      EXPECT_EQ(bits(set), was) << "the set as it was";
+      ASSERT_FALSE(qxb::testing::message_texts().empty());
+      EXPECT_EQ(qxb::testing::message_texts().back(), "TAVRES: Index is corrupted");
+      bitcls_(&set);
+    }
+  }
+  EXPECT_LT(resident_kb() - before, 32 * 1024) << "no array sized by the forged number";
+  // A comparison whose walk never meets the entry still uses the index.
+  int32_t set = make_set(std::vector<bool>(kN + 1)), selected = 0;
+  EXPECT_EQ(tavresC(r.channel, "K EQ 4", 1, kN, &set, &selected), 0);
+  std::vector<bool> want(kN + 1);
+  for (int32_t i = 1; i <= kN; ++i) want[i] = rows_[i - 1].k == 4;
+  EXPECT_EQ(bits(set), want);
+  bitcls_(&set);
   tavcls_(&r.channel);
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/files.hpp"
 #include "tabledb/trnstate.hpp"
 #include "tables_fixture.hpp"
 #include "tabledb/storage_routines.hpp"
@@ -55,6 +56,21 @@ TEST_F(TableDefTest, RefusedDefinitionLeavesNothingDefined) {
   const int32_t ch = define("T");
   ASSERT_GT(ch, 0);
   EXPECT_EQ(info(ch, 5), 1);
+}
+
+TEST_F(TableDefTest, ABlankNameIsRefusedWithNothingDefined) {
+  const std::string dirfile = tavo + "/vekdr9";
+  const qxtest::Bytes before = qxtest::read_bytes(dirfile);
+  for (const std::string_view blank : {"", " ", "                                "}) {
+    SCOPED_TRACE(testing::Message() << "'" << blank << "'");
+    qxb::testing::clear_messages();
+    EXPECT_EQ(define(blank), -1);
+    ASSERT_FALSE(qxb::testing::messages().empty());
+    EXPECT_EQ(qxb::testing::messages().back().tag, "TAVDEF");
+    EXPECT_EQ(qxb::testing::messages().back().text, "Blank table name");
+    EXPECT_EQ(qxtest::read_bytes(dirfile), before);
+    EXPECT_EQ(info(1, 7), 0) << "no channel taken";
+  }
 }
 
 TEST_F(TableDefTest, StorageManagerModeMarksNewTables) {
