@@ -321,7 +321,14 @@ typedef void (*qxf_sort_reader)(const int32_t *context, int32_t *record, int32_t
  * other than a scratch deletion failed, a block transfer failed, a key did
  * not decode (non-fatal "Error decoding TAVO item", once), the tree would
  * need a ninth level (non-fatal "Too many MTREE levels"), or a build is
- * already running. */
+ * already running.
+ * Built at the item's own index path (tavxnm_) on a channel open for update
+ * whose earlier writes marked the item changed, the index holds the records
+ * as the channel's close commits them: the build clears the item's mark, so
+ * the close re-dates this index with the data file and it stays current.
+ * The channel's next record write or deletion marks the item again (the
+ * close then leaves the index obsolete), and with deletions pending in the
+ * scratch the mark stays (the commit renumbers the records). */
 QXF_API void tvxitm_(const char *path, const int32_t *channel, const int32_t *descriptor,
                      int32_t *status, size_t path_len);
 /* tvxspe_(index path, item descriptor[4], record count, reader, status out):
