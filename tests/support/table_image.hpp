@@ -26,10 +26,11 @@ namespace qxtest {
 
 struct TableImage {
   std::int32_t status = 0;            // of the read-only open
+  std::vector<std::string> items;     // the asked-for items the table has
   std::vector<std::string> records;   // record n is element n - 1
   std::vector<std::string> indexed;   // items with a current index (each checked)
   bool operator==(const TableImage &o) const {
-    return status == o.status && records == o.records;
+    return status == o.status && items == o.items && records == o.records;
   }
 };
 
@@ -111,6 +112,7 @@ inline TableImage read_table(const std::string &tavo, const std::string &name,
       std::int32_t kind = 0;
       tavdci_(&ch, f.data(), desc.data(), &kind, f.size());
       if (kind == 0) continue;
+      img.items.push_back(item);
       std::int32_t mt = 0;
       tavxfn_(&ch, desc.data(), &mt);
       if (mt <= 0) continue;
