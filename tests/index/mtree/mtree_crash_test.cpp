@@ -183,6 +183,31 @@ TEST_F(MtreeCrash, ACreationOverAnOldFileLeavesTheOldFileUntilItsClose) {
       before, after);
 }
 
+TEST_F(MtreeCrash, ACompressionKilledAtAnyStepLeavesTheSameEntries) {
+  Entries want;
+  model_add(want, 1, 300);
+  model_delete(want, 30, 200);
+  std::sort(want.begin(), want.end());
+  qxtest::CrashSweep s;
+  s.prepare = [&] {
+    for (const auto &e : std::filesystem::directory_iterator(tmp.path()))
+      std::filesystem::remove(e.path());
+    make_index(300);
+    const Desc d = chars(kWidth);
+    const int32_t ch = mtopenC(d.data(), path().c_str(), 2);
+    delete_range(ch, 30, 200);  // merges leave dead nodes behind
+    mtclsC(ch);
+  };
+  const std::string file = path();
+  s.write = [&] { return mtcompressC(file.c_str()) == 0; };
+  s.check = [&](const qxtest::CrashRun &run) {
+    Entries now;
+    ASSERT_TRUE(read_index(path(), now)) << "step " << run.k;
+    EXPECT_EQ(now, want) << "step " << run.k;
+  };
+  EXPECT_GT(qxtest::run_crash_sweep(s), 2);
+}
+
 TEST_F(MtreeCrash, AnOpenForUpdateWithoutChangesWritesNothingBeside) {
   make_index(300);
   const qxtest::Bytes before = qxtest::read_bytes(path());
