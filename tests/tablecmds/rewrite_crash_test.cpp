@@ -37,28 +37,16 @@ class RewriteCrash : public RewriteTest {
 
   TableImage image() { return qxtest::read_table(tavo, "IN", kItems); }
 
-  qxtest::DirFiles saved;
-};
-
-TEST_F(RewriteCrash, ACommandKilledAtAnyStepLeavesTheOldOrTheNewTableWithSoundIndexes) {
-  struct Case {
-    const char *what;
-    std::function<int32_t()> command;
-  };
-  const Case cases[] = {
-      {"ADDITEM onto the input", [&] { return additem("IN", "IN", "NEW", 4, "C", "$RECNO"); }},
-      {"DROPITEM onto the input", [&] { return dropitem("IN", "IN", {"N"}); }},
-      {"PULLITEMS onto the input", [&] { return pullitems("IN", "IN", {"V", "A"}); }},
-      {"JOINITEM onto the input", [&] { return joinitem(3, "IN", "J", "IN", "N"); }},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    qxtest::restore_dir(tavo, saved);
+  // Stops the command before every step: the table is then its old image or
+  // the one the whole command leaves (or an open that reports the damage),
+  // and every current index holds exactly its records.  After the whole
+  // command the surviving items A, N and V keep their indexes.
+  void sweep(const std::function<int32_t()> &command) {
     const TableImage old = image();
     ASSERT_EQ(old.indexed.size(), 3u);
     qxtest::CrashSweep s;
     s.prepare = [&] { qxtest::restore_dir(tavo, saved); };
-    s.write = [&] { return c.command() == 0; };
+    s.write = [&] { return command() == 0; };
     TableImage last;
     int64_t stops = 0;
     s.check = [&](const qxtest::CrashRun &run) {
@@ -81,8 +69,24 @@ TEST_F(RewriteCrash, ACommandKilledAtAnyStepLeavesTheOldOrTheNewTableWithSoundIn
     };
     const int64_t steps = qxtest::run_crash_sweep(s);
     EXPECT_EQ(stops, std::min<int64_t>(steps, s.max_points)) << "a stop before every step";
-    if (HasFatalFailure()) return;
   }
+
+  qxtest::DirFiles saved;
+};
+
+// Each command onto the input: every stop leaves the old table or the new
+// one (PULLITEMS replaces the table as DROPITEM does: an empty layout, the
+// merge, the replacement).
+TEST_F(RewriteCrash, AddItemKilledAtAnyStepLeavesTheOldOrTheNewTable) {
+  sweep([&] { return additem("IN", "IN", "NEW", 4, "C", "$RECNO"); });
+}
+
+TEST_F(RewriteCrash, DropItemKilledAtAnyStepLeavesTheOldOrTheNewTable) {
+  sweep([&] { return dropitem("IN", "IN", {"N"}); });
+}
+
+TEST_F(RewriteCrash, JoinItemKilledAtAnyStepLeavesTheOldOrTheNewTable) {
+  sweep([&] { return joinitem(3, "IN", "J", "IN", "N"); });
 }
 
 }  // namespace

@@ -86,52 +86,49 @@ class CommitCrash : public records_test::RecordsTest {
     return image();
   }
 
+  // Sweeps write(false) over the old state: the table is then as it was,
+  // as write(true) leaves it (the writes up to the first commit), or as the
+  // whole write leaves it.
+  void sweep_phases(const std::function<void(bool to_first_commit)> &write) {
+    const TableImage old = image();
+    const TableImage first = after([&] { write(true); });
+    const TableImage last = after([&] { write(false); });
+    ASSERT_NE(old, last);
+    sweep([&] { write(false); }, {old, first, last});
+  }
+
   qxtest::DirFiles saved;
 };
 
-TEST_F(CommitCrash, CommitsAndRollBacksPublishWholeAtEveryStep) {
-  struct Case {
-    const char *what;
-    std::function<void(bool to_first_commit)> write;
-  };
-  const Case cases[] = {
-      {"commit, roll-back, close with appended records",
-       [this](bool to_first_commit) {
-         const int32_t ch = open_for(12);
-         rename(ch, 10, 200);
-         for (int r = kRecords + 1; r <= kRecords + 40; ++r) EXPECT_EQ(put(ch, r, new_row(r)), 0);
-         int32_t count = 0;
-         tavcmt_(&ch, &count);
-         rename(ch, 201, 220);
-         tavrbk_(&ch, &count);  // 201..220 never reach the data file
-         if (!to_first_commit) rename(ch, 250, 260);
-         int32_t closing = ch;
-         tavcls_(&closing);
-       }},
-      {"deletions and changes committed by the close",
-       [this](bool to_first_commit) {
-         const int32_t ch = open_for(12);
-         if (!to_first_commit) {
-           for (int32_t r : {150, 50, 5}) {
-             int32_t st = 0;
-             tavdel_(&ch, &r, &st);
-             EXPECT_EQ(st, 0);
-           }
-           rename(ch, 20, 120);
-         }
-         int32_t closing = ch;
-         tavcls_(&closing);
-       }},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    const TableImage old = image();
-    const TableImage first = after([&] { c.write(true); });
-    const TableImage last = after([&] { c.write(false); });
-    ASSERT_NE(old, last);
-    sweep([&] { c.write(false); }, {old, first, last});
-    if (HasFatalFailure()) return;
-  }
+TEST_F(CommitCrash, ACommitARollBackAndTheCloseEachPublishWhole) {
+  sweep_phases([this](bool to_first_commit) {
+    const int32_t ch = open_for(12);
+    rename(ch, 10, 200);
+    for (int r = kRecords + 1; r <= kRecords + 40; ++r) EXPECT_EQ(put(ch, r, new_row(r)), 0);
+    int32_t count = 0;
+    tavcmt_(&ch, &count);
+    rename(ch, 201, 220);
+    tavrbk_(&ch, &count);  // 201..220 never reach the data file
+    if (!to_first_commit) rename(ch, 250, 260);
+    int32_t closing = ch;
+    tavcls_(&closing);
+  });
+}
+
+TEST_F(CommitCrash, DeletionsAndChangesCommittedByTheClosePublishWhole) {
+  sweep_phases([this](bool to_first_commit) {
+    const int32_t ch = open_for(12);
+    if (!to_first_commit) {
+      for (int32_t r : {150, 50, 5}) {
+        int32_t st = 0;
+        tavdel_(&ch, &r, &st);
+        EXPECT_EQ(st, 0);
+      }
+      rename(ch, 20, 120);
+    }
+    int32_t closing = ch;
+    tavcls_(&closing);
+  });
 }
 
 TEST_F(CommitCrash, DirectWritesLeaveEachRecordOldOrNewAndNoStaleIndex) {
