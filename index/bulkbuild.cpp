@@ -28,6 +28,7 @@
 
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
+#include "index/indexstate.hpp"
 #include "index/mtnode.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
@@ -450,6 +451,7 @@ void tvxitm_(const char *path, const int32_t *channel, const int32_t *descriptor
     b.reader = nullptr;
     b.records = records;
     *status = run_build(path, path_len, descriptor, true, true, "TVXITM");
+    if (*status == 0) qxf::idx::note_build(*channel, descriptor, std::string_view(path, path_len));
   });
 }
 

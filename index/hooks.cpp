@@ -42,7 +42,10 @@ void mark_every_item(std::int32_t ch, std::int32_t items) {
   for (std::int32_t k = 1; k <= items; ++k) is->changed[k] = true;
 }
 
+// Asked after every record write: the write also marks again the items
+// whose marks a build cleared.
 bool first_write(std::int32_t ch) {
+  qxf::idx::note_write(ch);
   return qxf::idx::first_write_deletes(ch) != qxf::idx::FirstWrite::kNothing;
 }
 

@@ -3,10 +3,16 @@
 // and the change-marking switch.
 #include "index/indexstate.hpp"
 
+#include <array>
+
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/lasting.hpp"
+#include "qxbase/files.h"
 #include "qxfeat/index.h"
+#include "qxfeat/tabledb.h"
+#include "tabledb/channels.hpp"
+#include "tabledb/tqp.hpp"
 
 namespace qxf::idx {
 
@@ -43,6 +49,7 @@ void note_open(int ch, std::int32_t mode) {
   c->changed_exists = false;
   c->changed.clear();
   c->mode14 = mode == kModeKeepIndexes ? -1 : 0;
+  c->built.clear();
 }
 
 bool marks_lookups(int ch) {
@@ -109,6 +116,32 @@ bool close_redates(int ch, bool open_for_update) {
          qxb::is_true(index_state().marking);
 }
 
+void note_build(int ch, const std::int32_t *descriptor, std::string_view path) {
+  ChannelState *s = channel_state(ch);
+  const tav::Channel *c = tav::open_channel(ch);
+  if (s == nullptr || c == nullptr || c->pending() || c->mode != tav::kModeWrite) return;
+  if (const std::int32_t owner = tav::tqp::scratch_owner(ch, *c);
+      owner > 0 && tav::tavchn()[owner - 1].deletions_pending == 1)
+    return;
+  std::int32_t number = 0;
+  tavord_(&ch, descriptor, &number);
+  if (!item_changed(ch, number)) return;
+  std::array<char, tav::kPathLen> own;
+  tavxnm_(&ch, &number, own.data(), own.size());
+  const std::string_view own_path = qxb::trim_field(own.data(), own.size());
+  const std::string_view built_path = qxb::trim_field(path.data(), path.size());
+  if (kmpfnm_(own_path.data(), built_path.data(), own_path.size(), built_path.size()) != 0) return;
+  s->changed[number] = false;
+  s->built.push_back(number);
+}
+
+void note_write(int ch) {
+  ChannelState *s = channel_state(ch);
+  if (s == nullptr || s->built.empty()) return;
+  for (const std::int32_t number : s->built) s->changed[number] = true;
+  s->built.clear();
+}
+
 void note_close(int ch) {
   ChannelState *c = channel_state(ch);
   if (c == nullptr) return;
@@ -116,6 +149,7 @@ void note_close(int ch) {
   c->changed_exists = false;
   c->changed.clear();
   c->mode14 = 0;
+  c->built.clear();
 }
 
 }  // namespace qxf::idx

@@ -18,6 +18,12 @@
 //     unmarked items (close_redates), and drops the bits (note_close).
 // The translator switches the marking off around its own item lookups, so
 // naming an item in an expression never marks it.
+//  5. An index built (tvxitm_) at an item's own index path on a channel open
+//     for update, after the first write, holds the records as the close will
+//     commit them: its item's mark is cleared (note_build), so that the close
+//     re-dates that index too.  The next record write marks it again
+//     (note_write).  With deletions pending in the scratch the records are
+//     renumbered at the commit, and the mark stays.
 //
 // Fixed limits: table channels 1..30, as in the engine's channel table.  The
 // changed-items bits grow with the highest item number marked.
@@ -26,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "tabledb/hooks.hpp"
@@ -42,6 +49,7 @@ struct ChannelState {
   bool changed_exists = false;     // whether the changed-items bits exist
   std::vector<bool> changed;       // bit n for item number n (element 0 unused)
   std::int32_t mode14 = 0;         // -1 when the channel was opened with mode 14
+  std::vector<std::int32_t> built; // items whose marks a build cleared, until the next write
 };
 
 struct IndexState {
@@ -90,6 +98,12 @@ enum class FirstWrite {
 FirstWrite first_write_deletes(int ch);
 // Clears the write-pending flag of ch.
 void end_write_pending(int ch);
+
+// Step 5: after a build of the index file at path for the item of the
+// descriptor on ch, clears the item's mark when the build is one the close
+// may re-date; after a record write on ch, marks those items again.
+void note_build(int ch, const std::int32_t *descriptor, std::string_view path);
+void note_write(int ch);
 
 // Step 4: whether the close of ch re-dates the data file and the index files
 // of the unmarked items.

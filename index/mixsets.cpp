@@ -86,6 +86,12 @@ Set *set_in_use(std::int32_t s) {
 
 bool member_of(const Set &set, std::int32_t m) { return m >= 1 && m <= set.members; }
 
+// A member file is the set's private copy of an index: its updates need no
+// copy of their own beside it.
+void write_in_place(std::int32_t mtree) {
+  if (qxf::mt::Channel *c = qxf::mt::open_channel(mtree)) c->writes = qxf::mt::Writes::kInPlace;
+}
+
 std::string member_path(std::int32_t s, std::int32_t m) {
   std::array<char, kPath> p;
   mixxnm_(&s, &m, p.data(), p.size());
@@ -174,6 +180,7 @@ std::int32_t create(std::string_view dir, std::string_view owner, std::string_vi
     std::int32_t mtree = 0;
     mtopen_(d.data(), file.data(), &kUpdate, &mtree, &st, file.size());
     if (st != 0) return fail(-4);
+    write_in_place(mtree);
     std::int32_t slot = 0;
     mixget_(&slot);
     m.slots[slot - 1] = {member, mtree, 0};
@@ -259,6 +266,7 @@ void mixxfn_(const int32_t *set, const int32_t *member, int32_t *mtree) {
       msg::error("MTREE open error");
       return;  // the slot stays free
     }
+    write_in_place(channel);
     m.slots[slot - 1] = {*member, channel, 0};
     *mtree = channel;
   });

@@ -21,6 +21,16 @@ constexpr int kNodeWords = 512;     // the node as 4-byte words
 constexpr int kBufferBytes = 4096;  // node buffers: a node is decoded as a 4096-byte record
 constexpr int kMaxLevels = 8;       // depth of a tree
 
+// Where a channel open for update writes.  A file on disk is a complete
+// tree only after the close (the root lives in memory until then), so an
+// update that writes nodes works on a copy beside the file, which the close
+// renames over it: a process that dies part-way leaves the file as it was.
+enum class Writes : std::int32_t {
+  kInPlace,      // into the file itself (a private copy, or a single root write)
+  kCopyOnWrite,  // still into the file; its first node write makes the copy
+  kIntoCopy,     // into the copy named by Channel::copy
+};
+
 struct Channel {
   std::int32_t handle = 0;                   // memory channel over the file; 0 = channel free
   std::array<std::int32_t, 4> descriptor{};  // start, width, item type code, decimals
@@ -41,6 +51,8 @@ struct Channel {
   std::int32_t hops = 0;  // right-brother moves since the last seek or top (bounded by nodes)
   std::string file;       // the file's path, as given at the open or create
   bool damaged = false;   // a node of the file failed its checks (see open_channel)
+  Writes writes = Writes::kInPlace;  // where node writes go (update channels)
+  std::string copy;                  // the copy beside the file, while kIntoCopy
 };
 
 // The channel table; channel n is element n - 1.

@@ -7,6 +7,18 @@
 // file's last node, so a closed file is a complete tree whose root is its
 // last node.  A read-only channel never writes.
 //
+// Between the open and the close the nodes on disk are no tree: the last
+// node is not the root, and nodes already rewritten describe a tree the old
+// root does not know.  So no update writes into the file itself.  A created
+// file is written under a name reserved beside the path ("MT" + digits); a
+// file opened for update is copied there at its first node write.  The
+// close writes the root into the copy and renames the copy over the path,
+// so a process that dies part-way leaves the file at the path exactly as it
+// was, and the name beside it holds the unfinished copy.  Two cases write in
+// place: a close whose only write is the root over the last node (one node
+// write takes the file from one complete tree to the other), and a private
+// file its owner marks so (a MIX set's member copy).
+//
 // Fixed limits: 30 channels; nodes of 2048 bytes (512 words) as the memory
 // channel's records; keys of 1..320 bytes.
 #include <algorithm>
@@ -15,7 +27,9 @@
 #include "frame/entry.hpp"
 #include "index/mtchannels.hpp"
 #include "index/mtnode.hpp"
+#include "qxbase/field.hpp"
 #include "qxbase/files.h"
+#include "qxbase/scratch.h"
 #include "qxbase/memory.h"
 #include "qxfeat/index.h"
 
@@ -29,6 +43,8 @@ constexpr std::int32_t kOpenUpdate = 4;    // open for update
 constexpr std::int32_t kReadOnlyMode = 1;  // mtopen_ mode 1; any other mode updates
 constexpr int kStatSize = 7;               // word of statf_ holding the file size
 constexpr int kStatWords = 13;
+constexpr std::size_t kNameField = 1024;   // the name reserved for a copy
+constexpr const char kCopyPrefix[] = "MT"; // prefix of the copy beside the file
 
 // The first free channel number, 0 when none.
 int free_channel() {
@@ -46,8 +62,26 @@ bool whole_nodes(const char *path, std::size_t len) {
   return st == 0 && static_cast<std::uint32_t>(words[kStatSize]) % kNodeBytes == 0;
 }
 
+void remove_file(const std::string &path) {
+  if (path.empty()) return;
+  std::int32_t st = 0;
+  mdelet_(path.data(), &st, path.size());
+}
+
+// A name reserved beside the file for its copy (created empty); empty when
+// none can be had.
+std::string reserve_copy_name(std::string_view file) {
+  std::array<char, kNameField> name;
+  std::int32_t st = 0;
+  gennam2_(file.data(), kCopyPrefix, name.data(), &st, file.size(), sizeof kCopyPrefix - 1,
+           name.size());
+  if (st != 0) return {};
+  return std::string(qxb::trim_field(name.data(), name.size()));
+}
+
 // Closes the memory channel and frees the MTREE channel, also when a fatal
-// error ends the close half-way.
+// error ends the close half-way; a copy that was not renamed into place is
+// removed (the file at the path is then as it was before the open).
 struct Release {
   Channel &c;
   ~Release() {
@@ -56,10 +90,34 @@ struct Release {
     c.handle = 0;
     c.current = 0;
     c.dirty = 0;
+    remove_file(c.copy);
+    c.copy.clear();
+    c.writes = Writes::kInPlace;
   }
 };
 
 }  // namespace
+
+namespace qxf::mt {
+
+void write_into_copy(Channel &c) {
+  const std::string copy = reserve_copy_name(c.file);
+  std::int32_t st = copy.empty() ? -1 : 0;
+  if (st == 0) mcopy_(c.file.data(), copy.data(), &st, c.file.size(), copy.size());
+  std::int32_t handle = 0;
+  if (st == 0) memxopenchannel_(&handle, copy.data(), &kOpenUpdate, &kNodeWords, &st, copy.size());
+  if (st != 0) {
+    remove_file(copy);
+    read_error("MTWRIT", "MTREE write error");
+  }
+  const std::int32_t keep = 1;
+  memxclosechannel_(&c.handle, &keep);
+  c.handle = handle;
+  c.copy = copy;
+  c.writes = Writes::kIntoCopy;
+}
+
+}  // namespace qxf::mt
 
 // Checks: the descriptor, a free channel, the creation; then node 1 is
 // written as an empty leaf root (the rest of the node zero).
@@ -75,9 +133,12 @@ void mtcre_(const int32_t *descriptor, const char *path, int32_t *channel, int32
       *status = -2;
       return;
     }
-    std::int32_t handle = 0, st = 0;
-    memxopenchannel_(&handle, path, &kCreate, &kNodeWords, &st, path_len);
+    const std::string_view file = qxb::trim_field(path, path_len);
+    const std::string copy = reserve_copy_name(file);
+    std::int32_t handle = 0, st = copy.empty() ? -1 : 0;
+    if (st == 0) memxopenchannel_(&handle, copy.data(), &kCreate, &kNodeWords, &st, copy.size());
     if (st != 0) {
+      remove_file(copy);
       *status = -1;
       return;
     }
@@ -88,7 +149,9 @@ void mtcre_(const int32_t *descriptor, const char *path, int32_t *channel, int32
     c.root = 1;
     c.nodes = 0;
     c.root_buffer.fill(0);
-    c.file.assign(path, path_len);
+    c.file.assign(file);
+    c.copy = copy;
+    c.writes = Writes::kIntoCopy;
     *channel = n;
     *status = 0;
     store(c, 1, c.root_buffer.data());
@@ -132,7 +195,9 @@ void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode, i
       *status = -2;
       return;
     }
-    c.file.assign(path, path_len);
+    c.file.assign(qxb::trim_field(path, path_len));
+    c.copy.clear();
+    c.writes = update ? Writes::kCopyOnWrite : Writes::kInPlace;
     *channel = n;
     *status = 0;
   });
@@ -146,10 +211,21 @@ void mtcls_(const int32_t *channel) {
     // A damaged channel may hold a change cut short by its fatal error.
     if (c->update == 0 || c->damaged) return;
     write_back(*c);
-    // The root over the last node when it is the last, else appended.
+    // The root over the last node when it is the last, else appended.  With
+    // nothing written yet, that one write is the whole change.
     const std::int32_t at = c->nodes == c->root ? c->root : c->nodes + 1;
     c->root = at;
+    if (c->writes == Writes::kCopyOnWrite) c->writes = Writes::kInPlace;
     store(*c, at, c->root_buffer.data());
+    if (c->writes != Writes::kIntoCopy) return;
+    // The complete copy takes the file's place.
+    const std::int32_t keep = 1;
+    memxclosechannel_(&c->handle, &keep);
+    c->handle = 0;
+    std::int32_t st = 0;
+    mrenam_(c->copy.data(), c->file.data(), &st, c->copy.size(), c->file.size());
+    if (st != 0) read_error("MTCLS", "MTREE write error");
+    c->copy.clear();
   });
 }
 

@@ -157,6 +157,7 @@ std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf) {
 }
 
 void store(Channel &c, std::int32_t r, unsigned char *buf) {
+  if (c.writes == Writes::kCopyOnWrite) write_into_copy(c);
   const std::int32_t n = std::clamp(count(buf), 0, c.max + 1);
   const std::int32_t ch = file_channel(c);
   node_to_file(c, buf, n, ch);

@@ -86,8 +86,13 @@ void nonfatal(std::string_view tag, std::string_view text);
 // buffer then holds garbage).
 std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf);
 // Writes buf as node r in the file's order (buf is native again
-// afterwards); r one past the last node appends it.
+// afterwards); r one past the last node appends it.  The first write of a
+// channel that copies on write makes the copy first.
 void store(Channel &c, std::int32_t r, unsigned char *buf);
+// Copies the channel's file beside it and moves the channel onto the copy,
+// which its close renames over the file (mtfile.cpp); fatal "MTREE write
+// error" when the copy cannot be made (the channel is then unchanged).
+void write_into_copy(Channel &c);
 // The byte-order conversion of a node of n entries for the file channel ch
 // (a plain or memory channel): to the file's order, and from it (kBadNode,
 // after words 0 and 1, when n lies outside 0..max).

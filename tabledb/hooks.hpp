@@ -146,8 +146,9 @@ struct Hooks {
                                                                         std::int32_t) {
     return false;
   };
-  // Whether the next record write on ch is the first since an update open
-  // (it deletes index files, then index_end_first_write is called).
+  // Asked after every record write on ch: whether it is the first since an
+  // update open (it deletes index files, then index_end_first_write is
+  // called).
   bool (*index_first_write)(std::int32_t ch) = [](std::int32_t) { return false; };
   void (*index_end_first_write)(std::int32_t ch) = [](std::int32_t) {};
   // What the close of ch, open for update, re-dates.

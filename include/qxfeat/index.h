@@ -117,15 +117,22 @@ QXF_API void tavxbd_(const int32_t *channel, const char *table, const char *cove
 QXF_API void mtinit_(void);
 
 /* mtcre_(descriptor[4], path, channel out, status out): creates the file
- * (emptying one that is there) as one empty leaf root, node 1, open for
- * update.  Status 0; -1 a descriptor that cannot be indexed, or the file
- * could not be created; -2 no free channel.  On failure the channel is
- * untouched and no channel is taken. */
+ * as one empty leaf root, node 1, open for update.  The file is written
+ * under a name reserved beside the path ("MT" + digits) and takes the
+ * path's place (replacing a file there) at mtcls_: until then a file at the
+ * path stays as it was.  Status 0; -1 a descriptor that cannot be indexed,
+ * or the file could not be created; -2 no free channel.  On failure the
+ * channel is untouched and no channel is taken. */
 QXF_API void mtcre_(const int32_t *descriptor, const char *path, int32_t *channel,
                     int32_t *status, size_t path_len);
 /* mtopen_(descriptor[4], path, mode, channel out, status out): opens an
  * existing file, mode 1 read-only, any other mode for update; its last node
  * is the root.  The descriptor must be the item's the file was built for.
+ * For update, the first node write copies the file beside it (as mtcre_
+ * names it; fatal "MTREE write error" when the copy cannot be made) and the
+ * updates go to the copy, which mtcls_ renames over the file: the file at
+ * the path is a complete tree at every moment, the old one until the close,
+ * the new one after it.
  * Status 0; -1 a descriptor that cannot be indexed, or the file could not
  * be opened; -2 the file is empty, not a whole number of nodes, or its last
  * node is not a sound root (the channel is freed again); -3 no free
@@ -133,10 +140,15 @@ QXF_API void mtcre_(const int32_t *descriptor, const char *path, int32_t *channe
 QXF_API void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode,
                      int32_t *channel, int32_t *status, size_t path_len);
 /* mtcls_(channel): a channel open for update writes its cached node and its
- * root (over the last node when the root is the last, else appended); a
- * read-only or damaged channel writes nothing (a damaged channel's root may
- * hold a change its fatal error cut short).  The channel is free afterwards, also
- * after a fatal write error.  A channel outside 1..30 or free: nothing. */
+ * root (over the last node when the root is the last, else appended) and
+ * renames its copy over the file (a channel that wrote no node but the root
+ * writes the root over the file's last node in place); a read-only or
+ * damaged channel writes nothing (a damaged channel's root may hold a
+ * change its fatal error cut short) and its copy is removed.  The channel is
+ * free afterwards, also after a fatal write error ("MTREE write error", tag
+ * "MTCLS", also when the rename fails), and a copy not renamed is removed:
+ * the file is then as before the open.  A channel outside 1..30 or free:
+ * nothing. */
 QXF_API void mtcls_(const int32_t *channel);
 /* mtread_(channel, node, buffer out (2048 bytes), status out): node
  * transfer in native order.  Status 0; -1 no such node; -2 the channel is
@@ -331,7 +343,14 @@ typedef void (*qxf_sort_reader)(const int32_t *context, int32_t *record, int32_t
  * other than a scratch deletion failed, a block transfer failed, a key did
  * not decode (non-fatal "Error decoding TAVO item", once), the tree would
  * need a ninth level (non-fatal "Too many MTREE levels"), or a build is
- * already running. */
+ * already running.
+ * Built at the item's own index path (tavxnm_) on a channel open for update
+ * whose earlier writes marked the item changed, the index holds the records
+ * as the channel's close commits them: the build clears the item's mark, so
+ * the close re-dates this index with the data file and it stays current.
+ * The channel's next record write or deletion marks the item again (the
+ * close then leaves the index obsolete), and with deletions pending in the
+ * scratch the mark stays (the commit renumbers the records). */
 QXF_API void tvxitm_(const char *path, const int32_t *channel, const int32_t *descriptor,
                      int32_t *status, size_t path_len);
 /* tvxspe_(index path, item descriptor[4], record count, reader, status out):

@@ -395,8 +395,9 @@ QXF_API void tavcls_(const int32_t *channel);
 /* tavcls2_(channel): commits the channel's scratch and closes it.  A table
  * just defined gets its data file (when it has a record length); a
  * read-write channel writes item count, record length and record count into
- * its directory record and keeps the index files of unchanged items current;
- * the channel's relates are closed; a scratch it owned passes, new and empty,
+ * its directory record and keeps the index files of unchanged items current
+ * (an index built by tvxitm_ on the channel after its last write counts as
+ * unchanged); the channel's relates are closed; a scratch it owned passes, new and empty,
  * to the first channel that shared it.  A channel outside 1..30 or free is
  * left alone.  No status; a scratch that cannot be re-created is fatal
  * ("Cannot recreate scratch file (TAVCLS)"). */

@@ -89,6 +89,63 @@ TEST_F(ItemIndex, AWriteDeletesOnlyTheLookedUpItemsIndexAndTheOthersStayCurrent)
   tavcls_(&r.channel);
 }
 
+// An index of NAME built on the channel that wrote NAME: kept current by
+// the close unless a write or a pending deletion follows the build.
+TEST_F(ItemIndex, AnIndexBuiltOnTheWritingChannelStaysCurrentUnlessTheChannelWritesOn) {
+  struct Case {
+    const char *what;
+    int32_t mode;
+    bool delete_first;  // record 1 deleted before the write (pending under a scratch)
+    bool commit;        // tavcmt_ before the build
+    bool write_after;   // a further write after the build
+    bool current;       // the index after the close
+  };
+  const Case cases[] = {
+      {"direct writes, built after them", 2, false, false, false, true},
+      {"scratch committed, then built", 12, false, true, false, true},
+      {"scratch not committed, built over it", 12, false, false, false, true},
+      {"a write after the build", 2, false, false, true, false},
+      {"a deletion pending at the build", 12, true, false, false, false},
+  };
+  int table = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string t = "KEYS" + std::to_string(++table);
+    make_indexed(t);
+    Opened w = open(c.mode, t);
+    ASSERT_EQ(w.status, 0);
+    const std::string name = index_of(w.channel, 2);
+    const Desc d = desc(w.channel, "NAME");  // marks NAME changed
+    int32_t st = 0, n = 1;
+    if (c.delete_first) tavdel_(&w.channel, &n, &st);
+    Record rec{};
+    n = 3;
+    tavget_(&w.channel, &n, rec.data(), &st);
+    std::memcpy(rec.data() + 4, "Z           ", 12);
+    tavput_(&w.channel, &n, rec.data(), &st);
+    ASSERT_EQ(st, 0);
+    ASSERT_FALSE(fs::exists(name)) << "the first write deletes the changed item's index";
+    int32_t count = 0;
+    if (c.commit) tavcmt_(&w.channel, &count);
+    ASSERT_EQ(tvxitmC(name.c_str(), w.channel, d.data()), 0);
+    if (c.write_after) {
+      n = 5;
+      tavget_(&w.channel, &n, rec.data(), &st);
+      tavput_(&w.channel, &n, rec.data(), &st);
+    }
+    tavcls_(&w.channel);
+
+    const Opened r = open(1, t);
+    EXPECT_EQ(cached(r.channel, "NAME") > 0, c.current);
+    if (c.current) {
+      const Search z = search(r.channel, "NAME", 0, "Z");
+      EXPECT_EQ(z.found, 1);
+      EXPECT_EQ(z.record, 3);
+    }
+    tavcls_(&r.channel);
+  }
+}
+
 TEST_F(ItemIndex, TheCachedIndexIsKeptPerChannelUntilAnotherItemOrTheClose) {
   make_indexed();
   const Opened r = open(1);

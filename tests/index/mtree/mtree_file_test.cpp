@@ -121,8 +121,8 @@ TEST_F(MtreeFile, TheThirtyFirstChannelIsRefused) {
   }
   EXPECT_EQ(mtcreC(b4().data(), path("extra").c_str()), -2);
   EXPECT_EQ(mtopenC(b4().data(), path("f0").c_str(), 1), -3);
-  mtclsC(5);
-  EXPECT_EQ(mtopenC(b4().data(), path("f0").c_str(), 1), 5);
+  mtclsC(5);  // its file f4 reaches the path at this close
+  EXPECT_EQ(mtopenC(b4().data(), path("f4").c_str(), 1), 5);
 }
 
 TEST_F(MtreeFile, OpeningAMissingFileGivesMinusOneAndTakesNoChannel) {

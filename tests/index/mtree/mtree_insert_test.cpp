@@ -40,7 +40,9 @@ TEST_F(MtreeInsert, EqualKeysKeepRecordNumberOrder) {
 TEST_F(MtreeInsert, TheFirstEntryGoesIntoTheRootAndTheFileGrowsOnlyAtTheClose) {
   const int32_t ch = mtcreC(b4().data(), path().c_str());
   mtaddC(ch, 1, "", 1);
-  EXPECT_EQ(qxtest::read_bytes(path()).size(), 2048u);
+  // A created file is written beside the path until the close.
+  EXPECT_FALSE(std::filesystem::exists(path()));
+  EXPECT_EQ(qxtest::read_bytes(qxf::mt::channel(ch)->copy).size(), 2048u);
   EXPECT_EQ(qxf::mt::count(qxf::mt::channel(ch)->root_buffer.data()), 1);
 }
 

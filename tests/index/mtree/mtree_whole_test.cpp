@@ -160,7 +160,8 @@ TEST_F(MtreeWhole, ACompressionThatFailsLeavesTheOldFileAndNoTemporaryFile) {
   const qxtest::Bytes before = qxtest::read_bytes(path());
   const auto files = [&] { return std::distance(std::filesystem::directory_iterator(tmp.path()), {}); };
 
-  qxb::testing::fail_call("mrenam_", 1, -3);
+  // The second rename: the first puts the new file under its temporary name.
+  qxb::testing::fail_call("mrenam_", 2, -3);
   EXPECT_EQ(mtcompressC(path().c_str()), -5);
   EXPECT_EQ(qxtest::read_bytes(path()), before);
   EXPECT_EQ(files(), 1);
