@@ -3,6 +3,7 @@
 // field.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -278,17 +279,20 @@ TEST_F(DbfWriter, MisusedCallsGiveAStatusInsteadOfWritingGarbage) {
   EXPECT_EQ(read_bytes(path()).size(), 65u + 5 + 1);
 }
 
-TEST_F(DbfWriter, CreatingAnotherFileClosesTheFirstUnfinished) {
+// The first file, never finished, is given up: its name keeps the file it
+// had, and no work file stays behind.
+TEST_F(DbfWriter, CreatingAnotherFileGivesTheFirstUpAndLeavesItsNameAlone) {
+  write_bytes(path("first.dbf"), Bytes{'o', 'l', 'd'});
   ASSERT_EQ(writer_create(path("first.dbf"), 5, 4, 1), 0);
   writer_field("A", 2, 0, 4);
   ASSERT_EQ(writer_create(path("second.dbf"), 0, 4, 1), 0);
   writer_field("B", 2, 0, 4);
   dbsirt_();
   dbsird_();
-  const Bytes first = read_bytes(path("first.dbf"));
-  EXPECT_EQ(first.size(), 64u);  // header and descriptor: no terminator, no end mark
-  EXPECT_EQ(le32(first, 4), 5);
+  EXPECT_EQ(read_bytes(path("first.dbf")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(read_bytes(path("second.dbf")).size(), 66u);
+  for (const auto &e : std::filesystem::directory_iterator(tmp.path()))
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 TEST_F(DbfWriter, FileThatCannotBeCreatedGivesMinusOne) {
