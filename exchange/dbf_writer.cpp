@@ -83,6 +83,7 @@ struct File {
   }
   // Appends n bytes: gathered, and written once kFlushBytes are.
   bool append(const void *data, std::size_t n) {
+    if (failed) return false;
     pending.append(static_cast<const char *>(data), n);
     return pending.size() < kFlushBytes || flush();
   }

@@ -231,12 +231,15 @@ class ShpStore final : public RecordStore {
     if (words > n) std::memset(static_cast<char *>(out) + n * 4, 0, std::size_t(words - n) * 4);
   }
 
-  // The user header goes to disk at the next flush; after a failed write
-  // too, so that the records kept are described by the header last given.
+  // The user header goes to disk at once, so that the file's header names
+  // its kind from the start, and again with every flush.  After a failed
+  // write it is kept for the description of the records kept (settle); a
+  // header write that fails is such a failure, reported at the close.
   bool write_user_header(const void *words, int32_t count) override {
     if (!writable_ || count < 0 || count > kUserWords) return false;
     if (count > 0) std::memcpy(user_.data(), words, std::size_t(count) * 4);
     modified_ = true;
+    if (!shp_.broken && !write_headers()) failed_write();
     return true;
   }
 
@@ -298,6 +301,10 @@ class ShpStore final : public RecordStore {
   bool failed() {
     if (shp_.broken) settle();
     return false;
+  }
+  void failed_write() {
+    shp_.broken = true;
+    settle();
   }
 
   // After a failed write: the store keeps the records wholly on disk before
