@@ -6,9 +6,12 @@
 //
 // The transfers stand on the one dBASE reader and the one dBASE writer of
 // the process (exchange/): each opens, uses and closes its file within one
-// call.  A table made from a dBASE file exists only when the transfer
-// succeeded, and a dBASE file whose definitions could not be written is
-// removed with its ".cpg" companion, so no half-made file looks complete.
+// call.  A table made from a dBASE file is filled under a work name and
+// takes its name only when it holds every record; a dBASE file is written
+// under a work name and takes its name when the writer finishes it, and one
+// whose definitions could not be written is given up.  Either way a failed
+// or killed transfer leaves what had the name before (or nothing), never a
+// half-made table or file under it.
 //
 // State: none between calls.  Fixed limits: 255 fields or items (what a
 // dBASE file holds); record buffers of 4096 bytes; values as a number and a
@@ -19,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "exchange/dbf_format.hpp"
 #include "exchange/dbf_reader.hpp"
 #include "dbi/transfer_dialogue.hpp"
 #include "exchange/dbf_writer.hpp"
@@ -177,6 +179,19 @@ std::int32_t column_dialogue(const Mapping &m, std::int32_t &count, std::int32_t
 
 // ---- rdbdti_ -------------------------------------------------------------------------
 
+// The work table, closed, takes the table's name when it holds `records`
+// records; false when it does not or the name cannot be given.
+bool take_name(const TablePath &work, const TablePath &where, std::int32_t records) {
+  std::int32_t ch = 0, count = -1;
+  if (open_table(work, 1, ch, &count) != 0) return false;
+  tavcls_(&ch);
+  if (count != records) return false;
+  std::int32_t st = 0;
+  tavrnf_(work.table.data(), where.table.data(), where.dir.data(), where.owner.data(), &st,
+          work.table.size(), where.table.size(), where.dir.size(), where.owner.size());
+  return st == 0;
+}
+
 std::int32_t import_dbase(std::string_view dbf, std::string_view table, std::int32_t prompt) {
   constexpr std::string_view kTag = "RDBDTI";
   std::int32_t status = 0;
@@ -225,9 +240,15 @@ std::int32_t import_dbase(std::string_view dbf, std::string_view table, std::int
       return status;
     }
   }
+  // The table is defined and filled under a work name and takes its name
+  // only when it holds every record: a transfer that fails or dies on the
+  // way never leaves a table of that name behind.
   const TablePath where(table);
+  TablePath work = where;
+  tavtmp_(where.dir.data(), where.owner.data(), work.table.data(), where.dir.size(),
+          where.owner.size(), work.table.size());
   std::int32_t ch = 0;
-  status = define_table(where, ch);
+  status = table_exists(where) != 0 ? -1 : define_table(work, ch);
   if (status != 0) {
     Message m(kTag);
     m.text(table);
@@ -293,8 +314,12 @@ std::int32_t import_dbase(std::string_view dbf, std::string_view table, std::int
     }
   }
   tavcls_(&ch);
+  if (result == 0 && !take_name(work, where, written)) {
+    Message(kTag).text(table).error("Unable to create TAVO file %1%");
+    result = -4;
+  }
   if (result != 0) {
-    erase_table(where, 0);
+    erase_table(work, 0);
     Message(kTag).text(table).error("TAVO table %1% not created");
   } else {
     if (expected != written)
@@ -308,16 +333,6 @@ std::int32_t import_dbase(std::string_view dbf, std::string_view table, std::int
 }
 
 // ---- rdbitd_ -------------------------------------------------------------------------
-
-// Removes a dBASE file the writer started and its ".cpg" companion.
-void remove_partial(const std::string &path) {
-  const std::string file = qxf::dbf::file_path(path);
-  if (file.empty()) return;
-  const std::string cpg = qxf::dbf::companion_path(file);
-  std::int32_t ignored = 0;
-  mdelet_(file.data(), &ignored, file.size());
-  if (!cpg.empty()) mdelet_(cpg.data(), &ignored, cpg.size());
-}
 
 std::int32_t export_dbase(std::string_view table, std::string_view dbf, std::int32_t prompt) {
   constexpr std::string_view kTag = "RDBITD";
@@ -333,7 +348,6 @@ std::int32_t export_dbase(std::string_view table, std::string_view dbf, std::int
     Message(kTag).error("Output dBASE filename must have the \".dbf\" extension.");
     return -1;
   }
-  const std::string out_path(qxb::trim_field(out.data(), out.size()));
 
   const TablePath where(table);
   const std::int32_t read_only = 1;
@@ -372,18 +386,17 @@ std::int32_t export_dbase(std::string_view table, std::string_view dbf, std::int
   // The header declares exactly the fields whose descriptors follow.
   dbsirc_(out.data(), &records, &record_len, &items, &status, out.size());
   if (status != 0) {
-    if (status == -1) {
+    if (status == -1)
       Message(kTag).text(dbf).error("Unable to create dBASE datafile %1%");
-    } else {
+    else
       Message(kTag).text(dbf).error("Unable to write header to dBASE database %1%");
-      remove_partial(out_path);
-    }
     tavcls_(&ch);
     return -1;
   }
+  // A file whose fields cannot all be defined is given up: the output name
+  // keeps the file it had.
   auto fail_definitions = [&] {
-    dbsird_();
-    remove_partial(out_path);
+    qxf::dbf::abandon_file();
     tavcls_(&ch);
     return -1;
   };
@@ -489,7 +502,8 @@ std::int32_t export_dbase(std::string_view table, std::string_view dbf, std::int
     }
   }
   tavcls_(&ch);
-  dbsird_();
+  // The file takes its name only now; a write that failed keeps the old one.
+  if (!qxf::dbf::finish_file() && result == 0) result = -1;
   if (result == 0) {
     Message(kTag).text(table).text(dbf).inform("TAVO table %1% copied to dBASE database %2%");
     Message(kTag).number(items).number(n - 1).inform("Fields: %1%, Records: %2%");

@@ -44,14 +44,37 @@ constexpr int kNumberChars = 47;     // longest numeric text converted
 constexpr int kCompanionChars = 31;  // first line of a ".cpg" companion read
 constexpr int kGrowth = 4;           // bytes per character a conversion may need
 
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
+constexpr int32_t kRead = 2;  // mxferb_ direction
+
+// The table open on a plain channel of the base library, read from a byte
+// position that moves on with each read.
+struct File {
+  int32_t channel = 0;  // 0: not open
+  int64_t position = 0;
+
+  explicit operator bool() const { return channel != 0; }
+  void reset() {
+    if (channel != 0) mclose_(&channel);
+    channel = 0;
+    position = 0;
+  }
+  // Reads exactly n bytes at the position, which moves past them; false
+  // (the position unchanged) when fewer are left or the read fails.
+  bool read(void *out, std::size_t n) {
+    if (channel == 0) return false;
+    if (n == 0) return true;
+    const int32_t pos = static_cast<int32_t>(position + 1), count = static_cast<int32_t>(n);
+    int32_t st = 0;
+    mxferb_(&channel, &kRead, &pos, &count, out, &st);
+    if (st != 0) return false;
+    position += static_cast<int64_t>(n);
+    return true;
+  }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Reader {
   File table;
-  File companion;
+  std::string companion;  // the ".cpg" beside the table; empty when none
   int32_t header_length = 0;
   int32_t fields = 0;
   std::array<char, kReaderFields> letter{};
@@ -69,7 +92,7 @@ Reader &reader() {
 
 void close_files() {
   reader().table.reset();
-  reader().companion.reset();
+  reader().companion.clear();
 }
 
 int32_t open_table(std::string_view name) {
@@ -77,10 +100,15 @@ int32_t open_table(std::string_view name) {
   close_files();
   const std::string path = file_path(name, ".dbf");
   if (path.empty()) return -1;
-  r.table.reset(std::fopen(path.c_str(), "rb"));
-  if (!r.table) return -1;
+  const int32_t read_only = 1;
+  int32_t st = 0;
+  mopen_(&r.table.channel, path.data(), &read_only, &st, path.size());
+  if (st != 0) {
+    r.table.channel = 0;
+    return -1;
+  }
   const std::string cpg = companion_path(path);
-  if (!cpg.empty()) r.companion.reset(std::fopen(cpg.c_str(), "r"));
+  if (!cpg.empty() && mexist_(cpg.data(), cpg.size()) == 0) r.companion = cpg;
   r.fields = 0;
   r.record_bytes = 0;
   r.position = 0;
@@ -94,13 +122,10 @@ std::string code_page_of(const Header &h) {
   char name[QXB_PATH_BUFFER] = {};
   const int32_t id = h[kLanguageDriverAt];
   if (id != 0 && LoadDBSMAT() != 0 && GetNativeCPG(id, name) == 0 && name[0] != '\0') return name;
-  if (r.companion) {
-    char line[kCompanionChars + 1] = {};
-    std::rewind(r.companion.get());
-    if (std::fgets(line, sizeof line, r.companion.get()) != nullptr) {
-      line[std::strcspn(line, "\r\n")] = '\0';
-      if (GetCpgFromString(line, name) == 0 && name[0] != '\0') return name;
-    }
+  if (!r.companion.empty()) {
+    char page[kCompanionChars + 1];
+    if (readcpgfromfile_(r.companion.data(), page, r.companion.size(), sizeof page) == 0)
+      return std::string(qxb::trim_field(page, sizeof page));
   }
   return {};
 }
@@ -109,8 +134,8 @@ std::string code_page_of(const Header &h) {
 int32_t read_header(int32_t &records, int32_t &header_length, int32_t &record_length) {
   Reader &r = reader();
   Header h;
-  if (!r.table || std::fseek(r.table.get(), 0, SEEK_SET) != 0 ||
-      std::fread(h.data(), 1, h.size(), r.table.get()) != h.size()) {
+  r.table.position = 0;
+  if (!r.table.read(h.data(), h.size())) {
     close_files();
     return -2;
   }
@@ -135,8 +160,7 @@ struct Field {
 int32_t read_descriptor(int32_t k, Field &f) {
   Reader &r = reader();
   Descriptor d;
-  if (!r.table || k < 0 || k >= kReaderFields ||
-      std::fread(d.data(), 1, d.size(), r.table.get()) != d.size()) {
+  if (k < 0 || k >= kReaderFields || !r.table.read(d.data(), d.size())) {
     close_files();
     return -2;
   }
@@ -154,8 +178,7 @@ int32_t read_descriptor(int32_t k, Field &f) {
   r.decimals[k] = static_cast<int16_t>(f.decimals);
   // After the last descriptor the records follow at the header length,
   // whatever lies between.
-  if (k + 1 == r.fields && r.header_length >= 0)
-    std::fseek(r.table.get(), r.header_length, SEEK_SET);
+  if (k + 1 == r.fields && r.header_length >= 0) r.table.position = r.header_length;
   return 1;
 }
 
@@ -263,8 +286,7 @@ void dbsrix_(const int32_t *record_length, int32_t *status) {
       *status = -3;
       return;
     }
-    if (!r.table || std::fread(r.record.data(), 1, static_cast<std::size_t>(l), r.table.get()) !=
-                        static_cast<std::size_t>(l)) {
+    if (!r.table.read(r.record.data(), static_cast<std::size_t>(l))) {
       *status = -2;
       return;
     }

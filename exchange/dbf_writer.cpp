@@ -10,6 +10,15 @@
 // their letter, width, decimals and final name, the running record length,
 // the record buffer and the put position).
 //
+// The file is written beside its name, under a work name the base library
+// reserves in the same directory, and renamed over the name only when
+// dbsird_ has finished it (the ".cpg" companion the same way, just before
+// it): until then a file of that name is the one that was there before, and
+// a process killed on the way leaves that file (or none) and a work file.
+// Records are gathered in a buffer of kFlushBytes and written a buffer at a
+// time; a write that fails makes the file one that is never renamed into
+// place: the dbsirw_ that wrote answers -1, and dbsird_ reports it.
+//
 // Fixed limits: 255 fields per file (a descriptor's field count and the
 // per-field table); field widths and decimal counts of one byte; records
 // longer than 4001 bytes are written but reported, since other programs may
@@ -31,9 +40,11 @@
 #include "qxbase/codepage.h"
 #include "qxbase/dates.h"
 #include "qxbase/field.hpp"
+#include "qxbase/files.h"
 #include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/names.h"
+#include "qxbase/scratch.h"
 #include "qxbase/strings.h"
 #include "qxfeat/exchange.h"
 
@@ -42,11 +53,81 @@ namespace {
 using namespace qxf::dbf;
 
 constexpr int kGrowth = 4;  // bytes per character a code-page conversion may need
+constexpr std::size_t kFlushBytes = 64 << 10;  // records gathered before a write
+constexpr char kWorkPrefix[] = ".qxdbf";      // the file while it is written
+constexpr char kCompanionPrefix[] = ".qxcpg";  // its ".cpg" companion likewise
+constexpr int32_t kWrite = 1;                 // mxferb_ direction
 
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
+// The file being written: a plain channel of the base library on the work
+// file, the bytes not yet written at its end, and whether a write failed.
+struct File {
+  int32_t channel = 0;    // 0: no file
+  std::string target;     // the name it takes when finished
+  std::string work;       // the work file beside it
+  std::string companion;  // the companion's work file; empty when none
+  int64_t written = 0;    // bytes in the work file
+  std::string pending;    // bytes after them, not yet written
+  bool failed = false;    // a write failed: the file is never renamed into place
+
+  explicit operator bool() const { return channel != 0; }
+
+  // Writes n bytes at byte offset `at` through the base library; false (and
+  // failed set) when the write fails.
+  bool write_at(int64_t at, const void *data, std::size_t n) {
+    if (failed) return false;
+    const int32_t pos = static_cast<int32_t>(at + 1), count = static_cast<int32_t>(n);
+    int32_t st = 0;
+    mxferb_(&channel, &kWrite, &pos, &count, const_cast<void *>(data), &st);
+    failed = st != 0;
+    return !failed;
+  }
+  // Appends n bytes: gathered, and written once kFlushBytes are.
+  bool append(const void *data, std::size_t n) {
+    if (failed) return false;
+    pending.append(static_cast<const char *>(data), n);
+    return pending.size() < kFlushBytes || flush();
+  }
+  bool flush() {
+    if (pending.empty()) return !failed;
+    const bool ok = write_at(written, pending.data(), pending.size());
+    written += static_cast<int64_t>(pending.size());
+    pending.clear();
+    return ok;
+  }
+  // Overwrites n bytes at `at`, in the file or among the bytes gathered.
+  bool patch(int64_t at, const void *data, std::size_t n) {
+    if (at >= written) {
+      const auto from = static_cast<std::size_t>(at - written);
+      if (from + n > pending.size()) pending.resize(from + n, '\0');
+      std::memcpy(pending.data() + from, data, n);
+      return !failed;
+    }
+    return write_at(at, data, n);
+  }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Removes a file by name through the base library, ignoring the status.
+void remove_file(const std::string &path) {
+  if (path.empty()) return;
+  int32_t st = 0;
+  adelet_(path.data(), &st, path.size());
+}
+
+// Closes the work file and removes it (and the companion's): the name keeps
+// the file it had.
+void discard(File &f) {
+  if (f.channel != 0) mclose_(&f.channel);
+  remove_file(f.work);
+  remove_file(f.companion);
+  f = File{};
+}
+
+// A fresh work file beside `target` (reserved by the base library); empty
+// when none can be made.
+std::string work_beside(const std::string &target, const char *prefix) {
+  char name[QXB_PATH_BUFFER] = {};
+  return gennam2C(target.c_str(), prefix, name) == 0 ? std::string(name) : std::string();
+}
 
 struct FieldDef {
   char letter = ' ';
@@ -72,20 +153,33 @@ Writer &writer() {
   return w;
 }
 
-// Back to idle: no file, no fields, no buffer.
+// Back to idle: no file, no fields, no buffer.  A file not finished is
+// abandoned: its work file goes, the name keeps what it had.
 void reset_file() {
   Writer &w = writer();
-  w.file.reset();
+  discard(w.file);
   w.fields = 0;
   w.running = 1;
   w.buffer.clear();
   w.buffer.shrink_to_fit();
 }
 
-bool write_at(std::FILE *f, long offset, const void *data, std::size_t n) {
-  const long here = std::ftell(f);
-  bool ok = here >= 0 && std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(data, 1, n, f) == n;
-  if (here >= 0) ok = std::fseek(f, here, SEEK_SET) == 0 && ok;
+// The file finished: its work files take the names, the companion first.
+// False when the file cannot be finished or renamed into place (its work
+// files are then removed).
+bool publish(File &f) {
+  const bool written = f.flush();
+  mclose_(&f.channel);
+  f.channel = 0;
+  bool ok = written;
+  if (ok && !f.companion.empty()) {
+    const std::string cpg = companion_path(f.target);
+    ok = !cpg.empty() && mrenamC(f.companion.c_str(), cpg.c_str()) == 0;
+    if (ok) f.companion.clear();
+  }
+  ok = ok && mrenamC(f.work.c_str(), f.target.c_str()) == 0;
+  if (ok) f.work.clear();
+  discard(f);
   return ok;
 }
 
@@ -101,8 +195,9 @@ void today(int32_t &year, int32_t &month, int32_t &day) {
 
 // The language-driver id of the current code page, which becomes the
 // conversion code page for writing; with id 0 the code page's name goes
-// into the ".cpg" companion instead (skipped when it cannot be created).
-int32_t select_code_page(const std::string &path) {
+// into the ".cpg" companion instead, written beside `path` under a work
+// name that comes back in `companion` (skipped when it cannot be created).
+int32_t select_code_page(const std::string &path, std::string &companion) {
   int32_t id = 0;
   char name[QXB_PATH_BUFFER] = {};
   if (LoadDBSMAT() != 0) {
@@ -115,9 +210,12 @@ int32_t select_code_page(const std::string &path) {
   if (page[0] == '\0') return 0;
   // The companion names the code page the text is written in.
   SetSourceCPG(page, 0);
-  const std::string cpg = companion_path(path);
-  if (cpg.empty()) return 0;
-  if (File c{std::fopen(cpg.c_str(), "wb")}) std::fwrite(page, 1, std::strlen(page), c.get());
+  companion = work_beside(path, kCompanionPrefix);
+  if (!companion.empty() &&
+      writecpgtofile_(companion.data(), page, companion.size(), std::strlen(page)) != 0) {
+    remove_file(companion);
+    companion.clear();
+  }
   return 0;
 }
 
@@ -258,12 +356,19 @@ void dbsirc_(const char *name, const int32_t *records, const int32_t *record_len
     Writer &w = writer();
     reset_file();
     const std::string path = file_path(qxb::trim_field(name, name_len));
-    if (path.empty()) {
+    if (path.empty() || dexist_(path.data(), path.size()) == 0) {
       *status = -1;
       return;
     }
-    File f{std::fopen(path.c_str(), "wb")};
-    if (!f) {
+    File f;
+    f.target = path;
+    f.work = work_beside(path, kWorkPrefix);
+    int32_t st = -1;
+    const int32_t update = 2;
+    if (!f.work.empty()) mopen_(&f.channel, f.work.data(), &update, &st, f.work.size());
+    if (st != 0) {
+      f.channel = 0;
+      discard(f);
       *status = -1;
       return;
     }
@@ -277,11 +382,13 @@ void dbsirc_(const char *name, const int32_t *records, const int32_t *record_len
     put_i32(&h[kRecordCountAt], *records);
     put_i16(&h[kHeaderLengthAt], header_length(*fields));
     put_i16(&h[kRecordLengthAt], *record_length + 1);
-    h[kLanguageDriverAt] = static_cast<unsigned char>(select_code_page(path) & 0xFF);
-    if (std::fwrite(h.data(), 1, h.size(), f.get()) != h.size() || std::fflush(f.get()) != 0) {
+    h[kLanguageDriverAt] = static_cast<unsigned char>(select_code_page(path, f.companion) & 0xFF);
+    if (!f.write_at(0, h.data(), h.size())) {
+      discard(f);
       *status = -2;
       return;
     }
+    f.written = kHeaderBytes;
     w.file = std::move(f);
     w.declared_records = *records;
     w.record_length = *record_length + 1;
@@ -328,7 +435,7 @@ void dbsirm_(const char *item, const int32_t *item_type, const int32_t *decimals
     d[kWidthAt] = static_cast<unsigned char>(shape->width);
     if (shape->letter == 'N' || shape->letter == 'F')
       d[kDecimalsAt] = static_cast<unsigned char>(shape->decimals);
-    if (std::fwrite(d.data(), 1, d.size(), w.file.get()) != d.size()) {
+    if (!w.file.flush() || !w.file.append(d.data(), d.size()) || !w.file.flush()) {
       reset_file();
       *status = -1;
       return;
@@ -347,10 +454,10 @@ void dbsirt_(void) {
     if (w.running != w.record_length) {
       unsigned char b[2];
       put_i16(b, w.running);
-      write_at(w.file.get(), kRecordLengthAt, b, 2);
+      w.file.patch(kRecordLengthAt, b, 2);
       w.record_length = w.running;
     }
-    std::fputc(kTerminator, w.file.get());
+    w.file.append(&kTerminator, 1);
   });
 }
 
@@ -405,7 +512,7 @@ void dbsirw_(int32_t *status) {
   if (static_cast<int32_t>(w.buffer.size()) < w.record_length)
     w.buffer.resize(static_cast<std::size_t>(w.record_length), ' ');
   const auto n = static_cast<std::size_t>(std::max(w.record_length, 0));
-  if (std::fwrite(w.buffer.data(), 1, n, w.file.get()) != n) {
+  if (!w.file.append(w.buffer.data(), n)) {
     *status = -1;
     return;
   }
@@ -417,17 +524,33 @@ void dbsird_(void) {
   qxf::entry([] {
     Writer &w = writer();
     if (!w.file) return;
-    if (w.written != w.declared_records) {
-      unsigned char b[4];
-      put_i32(b, w.written);
-      write_at(w.file.get(), kRecordCountAt, b, 4);
-    }
-    std::fputc(kEndMark, w.file.get());
-    reset_file();
+    finish_file();
   });
 }
 
 namespace qxf::dbf {
+
+bool finish_file() {
+  Writer &w = writer();
+  if (!w.file) return true;
+  if (w.written != w.declared_records) {
+    unsigned char b[4];
+    put_i32(b, w.written);
+    w.file.patch(kRecordCountAt, b, 4);
+  }
+  w.file.append(&kEndMark, 1);
+  const std::string name = w.file.target;
+  const bool ok = publish(w.file);
+  reset_file();
+  if (!ok) {
+    mesrtn_("DBSIRD", 6);
+    meschrC(name.c_str());
+    nonftlC("Unable to write dBASE file %1%", -1);
+  }
+  return ok;
+}
+
+void abandon_file() { reset_file(); }
 
 char writer_letter(int32_t field) {
   const Writer &w = writer();

@@ -14,6 +14,15 @@
 //
 // The code tables of files whose code argument names an item are lookup
 // tables of the table commands (opntbl_, seatbl_, clstbl_).
+//
+// A written file is whole or reported: every line is written through to
+// the file on its own (the base library's text units), so a process that
+// dies, or a disk that fills, leaves whole lines only, and the file ends
+// with its final "END" only once gbfclos_ has written it.  The readers take
+// the physical end of the file anywhere before that "END" (inside a line,
+// or where a feature or the final "END" is expected) as a read error, -6,
+// so that a file cut short is never read as a whole one.  A line that
+// cannot be written is reported by the call that wrote it.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -77,6 +86,7 @@ struct Channel {
   int32_t saved_status = 0;  // -3 when the line's code was not established
   bool saved_keep = true;
   bool missing_z = false;
+  bool ended = false;  // the final "END" has been read: the end stays the end
 };
 
 std::array<Channel, kChannels> channels;
@@ -145,6 +155,29 @@ bool write_line(const Channel &c, std::string_view line) {
   lunwrl_(&c.unit, line.data(), &st, line.size());
   return st == 0;
 }
+
+// The lines of one call, each written through to the file: a line that
+// cannot be written (a full disk) is reported once by the call that lost
+// it, "Error while writing generate file (TAG)", and the file keeps the
+// whole lines written before (the base library takes no more after a
+// failed write).
+class LineWriter {
+ public:
+  LineWriter(const Channel &c, std::string_view tag) : c_(c), tag_(tag) {}
+  void operator()(std::string_view line) {
+    if (ok_ && !write_line(c_, line)) {
+      ok_ = false;
+      tag(tag_);
+      const std::string text = "Error while writing generate file (" + std::string(tag_) + ")";
+      nonfatal(text);
+    }
+  }
+
+ private:
+  const Channel &c_;
+  std::string_view tag_;
+  bool ok_ = true;
+};
 
 // Whether a field is a plain decimal number: an optional "-", digits, an
 // optional point with digits, an optional exponent "E" with a sign and
@@ -347,7 +380,7 @@ void close_channel(int32_t ch) {
     c.table = false;
     c.fixed = false;
   } else {
-    write_line(c, "END");
+    LineWriter(c, "GBFCLOS")("END");
   }
   afcls_(&c.unit);
   c = Channel{};
@@ -387,12 +420,13 @@ void write_lin(int32_t ch, int32_t code, const double *xy, float *z, int32_t n) 
   Channel &c = channel(ch);
   if (c.read) fatal("Attempt to write read only break file (GBFWLIN)");
   if (c.kind != kLineFile || c.unit == 0) fatal("Feature type is not line (GBFWLIN).");
-  write_line(c, code_field(code == INT32_MIN ? INT32_MAX : std::abs(code)));
+  LineWriter write(c, "GBFWLIN");
+  write(code_field(code == INT32_MIN ? INT32_MAX : std::abs(code)));
   for (int32_t i = 0; i < n; ++i) {
     if (z[i] == missing_value) z[i] = kNoZ;
-    write_line(c, vertex_line(xy[2 * i], xy[2 * i + 1], z[i]));
+    write(vertex_line(xy[2 * i], xy[2 * i + 1], z[i]));
   }
-  write_line(c, "END");
+  write("END");
 }
 
 void write_pnt(int32_t ch, int32_t code, const double *xy, float &z) {
@@ -400,10 +434,20 @@ void write_pnt(int32_t ch, int32_t code, const double *xy, float &z) {
   if (c.read) fatal("Attempt to write read only break file (GBFWPNT)");
   if (c.kind != kPointFile || c.unit == 0) fatal("Feature type is not point (GBFWPNT).");
   if (z == missing_value) z = kNoZ;
-  write_line(c, code_field(code) + vertex_line(xy[0], xy[1], z));
+  LineWriter(c, "GBFWPNT")(code_field(code) + vertex_line(xy[0], xy[1], z));
 }
 
 // ---- readers ---------------------------------------------------------------
+
+// The physical end of the file before the final "END" was read: a file cut
+// short (its writer died or its disk filled), which the readers report as a
+// read error rather than take for a whole file.
+int32_t cut_short(int32_t &n, std::string_view routine, std::string_view text) {
+  tag(routine);
+  nonfatal(text);
+  n = 0;
+  return -6;
+}
 
 int32_t read_line(int32_t ch, int32_t &code, double *xy, float *z, int32_t &n, bool &keep) {
   Channel &c = channel(ch);
@@ -431,7 +475,10 @@ int32_t read_line(int32_t ch, int32_t &code, double *xy, float *z, int32_t &n, b
       return -6;
     }
     const std::string_view rec(r.data(), r.size());
+    if (st == -1 && !c.ended)
+      return cut_short(n, "GBFRLIN", "Error while reading generate file (GBFRLIN)");
     if (st == -1 || is_end(rec)) {
+      c.ended = true;
       n = 0;
       return -1;
     }
@@ -536,7 +583,14 @@ int32_t read_point(int32_t ch, int32_t &code, double *xy, float &z, bool &keep) 
     nonfatal("Error while reading generate file (GBFRPNT).");
     return -6;
   }
-  if (st == -1 || is_end(std::string_view(r.data(), r.size()))) return -1;
+  if (st == -1 && !c.ended) {
+    int32_t none = 0;
+    return cut_short(none, "GBFRPNT", "Error while reading generate file (GBFRPNT).");
+  }
+  if (st == -1 || is_end(std::string_view(r.data(), r.size()))) {
+    c.ended = true;
+    return -1;
+  }
   int32_t id = 0;
   double x = 0, y = 0;
   float zv = 0;

@@ -367,12 +367,16 @@ int32_t define_dbf(std::string_view tag, const std::string &dbf, int32_t records
     close_table();
     return st;
   }
+  // A .dbf whose fields cannot all be defined is given up: no attribute
+  // table of that name is left half-made.
   for (int32_t i = 0; i < items.count; ++i) {
     if (!looked_up && !look_up(tag, s.channel, items, i)) {
+      qxf::dbf::abandon_file();
       close_table();
       return -1;
     }
     if ((st = define_field(tag, dbf, items, i, mapping)) != 0) {
+      qxf::dbf::abandon_file();
       close_table();
       return st;
     }

@@ -29,10 +29,12 @@
 #include "frame/entry.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/field.hpp"
+#include "qxbase/files.h"
 #include "qxbase/ifile.h"
 #include "qxbase/lasting.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/names.h"
+#include "qxbase/scratch.h"
 #include "qxbase/strings.h"
 #include "qxbase/vfile.h"
 #include "qxfeat/exchange.h"
@@ -152,6 +154,44 @@ bool make_arrays(Unit &u) {
 void keep_name(Unit &u, std::string_view name) {
   u.name.fill(' ');
   std::copy_n(name.begin(), std::min(name.size(), u.name.size()), u.name.begin());
+}
+
+// The work name of a new main file: a name the base library reserves
+// beside it (the work files add ".shp" and ".shx"); empty when none.
+std::string work_name(const std::string &main) {
+  char name[QXB_PATH_BUFFER] = {};
+  return gennam2C(main.c_str(), ".qxshp", name) == 0 ? std::string(name) : std::string();
+}
+
+void remove_named(const std::string &path) {
+  if (path.empty()) return;
+  int32_t st = 0;
+  adelet_(path.data(), &st, path.size());
+}
+
+// Removes the work files and the reserved name.
+void discard_work(const std::string &work) {
+  for (const char *ext : {".shp", ".shx", ""}) remove_named(work + ext);
+}
+
+// The work files take the target's names, the index first: a main file of
+// the target's name is only ever seen whole, with its own index or none.
+bool publish(const std::string &work, const std::string &target) {
+  const std::string index = with_extension(target, "shx");
+  const bool ok = mrenamC((work + ".shx").c_str(), index.c_str()) == 0 &&
+                  mrenamC((work + ".shp").c_str(), target.c_str()) == 0;
+  if (ok) remove_named(work);
+  return ok;
+}
+
+// A write of the file failed: it keeps its first `kept` shapes.
+void short_file(const std::string &main, int32_t kept) {
+  mesrtn_("SHPCLS", 6);
+  const int32_t flag = 0, number = -1;
+  meschr_(main.data(), &flag, main.size());
+  mesint_(&kept);
+  constexpr std::string_view text = "Error writing shape file %1%: it keeps its first %2% shapes.";
+  nonftl_(text.data(), &number, text.size());
 }
 
 // Copies (copy true) or renames the files of shapefile F to T.
@@ -342,19 +382,27 @@ void shpcre_(int32_t *unit_out, const char *name, const int32_t *shape_type, con
       nonfatal("SHPCRE", "Shape file %1% already exists.", main);
       return void(*status = -2);
     }
-    int32_t ch = 0, st = 0;
-    const int32_t type_code = 0, access = 1, keep = 1, constant = 2, fixed = 0;
+    // Written under a work name beside it; shpcls_ gives the files their
+    // names, so that no shapefile of that name is seen before it is whole.
     // A name that does not fit its path fields gives no path: it is not
     // created, neither there nor anywhere else.
-    if (!main.empty())
-      vcreat_(&ch, main.data(), &type_code, &access, &keep, &constant, &fixed, &st, main.size());
-    if (main.empty() || st != 0) {
+    const std::string work = main.empty() ? std::string() : work_name(main);
+    const std::string work_main = work + ".shp";
+    int32_t ch = 0, st = -3;
+    const int32_t type_code = 0, access = 1, keep = 2, constant = 2, fixed = 0;
+    if (!work.empty())
+      vcreat_(&ch, work_main.data(), &type_code, &access, &keep, &constant, &fixed, &st,
+              work_main.size());
+    if (st != 0) {
+      remove_named(work);
       nonfatal("SHPCRE", "Unable to create %1%.", main.empty() ? std::string(given) : main);
       return void(*status = -3);
     }
     Unit &u = *unit(n);
     reset(u);
     keep_name(u, main);
+    u.target = main;
+    u.work = work;
     u.state = kModeCreated;
     u.channel = ch;
     u.version = kVersion;
@@ -363,6 +411,7 @@ void shpcre_(int32_t *unit_out, const char *name, const int32_t *shape_type, con
     u.record_type = *shape_type;
     if (!make_arrays(u)) {
       vclose_(&ch);
+      discard_work(work);
       reset(u);
       return void(*status = -4);
     }
@@ -377,8 +426,20 @@ void shpcls_(const int32_t *unit_in) {
     if (u->pending) (void)write_shape(*u);
     if (u->state == kModeCreated) write_header(*u);
     const int32_t ch = u->channel;
+    const std::string target = u->target, work = u->work;
     reset(*u);
-    vclose_(&ch);
+    int32_t kept = 0, st = 0;
+    vclosq_(&ch, &kept, &st);
+    if (work.empty()) {
+      if (st != 0) short_file(target, kept);
+      return;
+    }
+    if (!publish(work, target)) {
+      discard_work(work);
+      nonfatal("SHPCLS", "Unable to create %1%.", target);
+      return;
+    }
+    if (st != 0) short_file(target, kept);
   });
 }
 

@@ -100,6 +100,12 @@ struct Unit {
   // The words of a record being written (kept for its capacity).
   std::vector<int32_t> out;
 
+  // A unit made by shpcre_ writes its main file and index under a work name
+  // (`work`, the name the base library reserved beside the target, with
+  // ".shp" and ".shx"); shpcls_ gives them the target's names.
+  std::string target;  // the main file's name: the stem with ".shp"
+  std::string work;    // the reserved work name; empty for an opened unit
+
   // Attribute table facts of shpopn_.
   int32_t fields = 0;
   int32_t record_length = 0;

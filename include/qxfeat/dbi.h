@@ -275,6 +275,17 @@ QXF_API void rdbtst_(const char *database, const char *table, const char *key_it
  *   the table cannot be defined, an item is not valid, or a value or record
  *   cannot be written: the table made is erased again ("TAVO table %1% not
  *   created").
+ *   The table is defined and filled under a work name ("$$TEMP" and four
+ *   digits, tavtmp_) and takes its name only when it holds every record
+ *   read, so a transfer that fails or dies part-way leaves no table of
+ *   that name (after a kill a work table may be left behind).
+ *   The notice "Number of records transfered is incomplete ..." means a
+ *   short import: the file ended (or held a record too long to read)
+ *   before the records its header declares, as a file cut short does; the
+ *   status is still 0 and the table holds the records that were there.  A
+ *   host that must not take a short import compares the new table's record
+ *   count (tavinf_ KODE 6) with the record count of the file's header
+ *   (dbsrhd_; deleted records count there but are not copied).
  * rdbpm4_(field names (32 used), item names in/out (16), item definitions
  *   in/out (five int32 each), field count, out status): "<field_name>
  *   {item_name} {item_width} {output_width} {item_type} {decimal_places}".
@@ -289,10 +300,16 @@ QXF_API void rdbtst_(const char *database, const char *table, const char *key_it
  *   Records: %2%"); tavopn_'s status when the table does not open; the
  *   dialogue's status when it declined (no file made); -1 when the file
  *   cannot be created or a field cannot be defined (duplicate names in
- *   their first 10 characters, unsupported types, ...): the partial file
- *   and its ".cpg" are removed; the writer's non-zero status after "Error
- *   encoding data" or "Unable to insert record into dBASE file", the file
- *   then finished with the records written so far.
+ *   their first 10 characters, unsupported types, ...): the file is given
+ *   up and a file of that name keeps what it had; the writer's non-zero
+ *   status after "Error encoding data" or "Unable to insert record into
+ *   dBASE file", the file then finished with the records written so far
+ *   (unless a write of it failed); -1 when the finished file cannot be
+ *   written or take its name ("Unable to write dBASE file %1%").
+ *   The file is written beside its name under a work name, its header
+ *   declaring the table's record count, and takes the name (its ".cpg"
+ *   just before it) only after dbsird_ has corrected the count and ended
+ *   it: a transfer killed part-way leaves the old file or none.
  * rdbpm3_(out item names, out field names, out field types, out field
  *   widths, out decimal places, out count, maximum, item list, item count,
  *   out status): "<item_name> {field_name} {field_width} {field_type}

@@ -93,11 +93,15 @@ QXF_API void dbsrie_(void);
 
 /* dbsirc_(name, record count R, record length L, field count F, status out):
  * creates the file (the name taken as a path, no extension added; a file
- * the writer still held is closed first, unfinished) and writes its header:
+ * the writer still held is given up, unfinished) and writes its header:
  * version 3, today's date, R, the header length 32 F + 33 and the record
  * length L + 1, with the language-driver id of the current code page, or,
- * when it has none, a ".cpg" companion naming it.  Status 0; -1 the file
- * cannot be created; -2 the header cannot be written (the file is closed). */
+ * when it has none, a ".cpg" companion naming it.  The file is written
+ * beside the name under a work name and takes the name only at dbsird_: a
+ * file given up, or a process that dies before, leaves whatever file had
+ * the name before (or none).  Status 0; -1 the file cannot be created (a
+ * directory at the path, a missing or unwritable directory); -2 the header
+ * cannot be written (the file is given up). */
 QXF_API void dbsirc_(const char *name, const int32_t *records, const int32_t *record_length,
                      const int32_t *fields, int32_t *status, size_t name_len);
 /* dbsirm_(item name, item type, decimals, item width, alias, type letter,
@@ -149,8 +153,12 @@ QXF_API void dbsire_(const int32_t *field, const int32_t *descriptor, const doub
                      const char *text, int32_t *status, size_t text_len);
 /* dbsird_: finishes the file: the header's record count becomes the number
  * of records written when that differs from the declared one, the end mark
- * 0x1A follows the last record, the file is closed and the record buffer
- * released.  Nothing happens when no file is open. */
+ * 0x1A follows the last record, the file is closed and takes its name
+ * (its ".cpg" companion just before it), and the record buffer is
+ * released.  When a write of the file failed (dbsirw_'s -1) or it cannot
+ * take its name: "Unable to write dBASE file %1%" (non-fatal, the name),
+ * the work file is removed and the name keeps the file it had.  Nothing
+ * happens when no file is open. */
 QXF_API void dbsird_(void);
 
 /* ---- dBASE channels ---------------------------------------------------------- */
@@ -349,7 +357,10 @@ QXF_API void shpopn_(int32_t *unit, const char *name, const int32_t *mode, int32
 /* shpcre_(unit out, name, shape type, three arguments that are not read,
  * status out): creates the main file of a new shapefile (and its index),
  * with the header version 1000, the shape type and the empty extent; the
- * attribute table is made later by the attribute routines.
+ * attribute table is made later by the attribute routines.  The two files
+ * are written beside the name under a work name and take their names at
+ * shpcls_: until then (and after a process that dies first) no shapefile
+ * of that name exists.
  * Status, in the order of the checks: -1 an extension other than ".shp" or
  * none ("".shp" is the only legal extension for for shape files.") or no
  * free unit ("No free SHPSYS file units."); -2 the main file exists ("Shape
@@ -365,8 +376,14 @@ QXF_API void shpcre_(int32_t *unit, const char *name, const int32_t *shape_type,
                      const void *unused1, const void *unused2, const void *unused3, int32_t *status,
                      size_t name_len);
 /* shpcls_(unit): writes a pending shape, writes the header of a created
- * unit again with the extent it has reached, closes the main file and
- * frees the unit.  A free unit or another number is ignored. */
+ * unit again with the extent it has reached, closes the main file, gives a
+ * created unit's files their names (the index first) and frees the unit.
+ * A write of the file that failed (a full disk; at this close or before)
+ * leaves the file with the shapes wholly written before the first it lost,
+ * which then opens as usual; it is reported here by the non-fatal message
+ * "Error writing shape file %1%: it keeps its first %2% shapes.".  Files
+ * that cannot take their names: "Unable to create %1%." (non-fatal; the
+ * work files are removed).  A free unit or another number is ignored. */
 QXF_API void shpcls_(const int32_t *unit);
 /* shpcnt_(unit, count out): the number of records of the main file; 0 for
  * a free unit. */
@@ -474,7 +491,11 @@ QXF_API void shpputgeo_(const int32_t *unit, const int32_t *shape_type, int32_t 
  * 1) and starts a new shape.  The box written is that of the points
  * written (a ring dropped while putting does not count).  Status: -3 free
  * unit; -4 the file's shape type cannot be written; -1 nothing put; -5 the record could not be
- * written (a unit open for reading only). */
+ * written (a unit open for reading only), or a write of the file failed
+ * (a full disk), by this call or an earlier one: the file keeps the shapes
+ * wholly written before the first it lost (shpcnt_ counts them) and takes
+ * no more.  Shapes reach the disk a buffer of them at a time, so a failed
+ * write can lose shapes whose calls answered 0; shpcls_ reports it. */
 QXF_API void shpwrtgeo_(const int32_t *unit, int32_t *status);
 
 /* shp1.., shp3.., shp5.., shp8..: shape types 1 point, 3 polyline, 5
@@ -571,7 +592,12 @@ QXF_API void gbfopen_(int32_t *channel, const char *name, const int32_t *type, c
  * (GBFWTYP)." and "Break file is read only (GBFWTYP).". */
 QXF_API void gbfcre_(int32_t *channel, const char *name, int32_t *status, size_t name_len);
 QXF_API void gbfwtyp_(const int32_t *channel, const int32_t *type);
-/* Writers (channel, code, xy pairs, z values, n): gbfwlin_ writes one line
+/* Writers (channel, code, xy pairs, z values, n): each line of the file is
+ * written through on its own, so the file holds whole lines only; a line
+ * that cannot be written (a full disk) gives the non-fatal message "Error
+ * while writing generate file (GBFWLIN)" ("(GBFWPNT)", "(GBFCLOS)" for
+ * gbfclos_'s final "END") once per call, and no later line is written.
+ * gbfwlin_ writes one line
  * (id |code| in 7 characters; per vertex x and y in 25 characters with 17
  * decimals, z in 15 with 7; "END"); gbfwpnt_ one point (the code, x, y,
  * z); a z equal to the missing-z value is written and replaced in the
@@ -600,12 +626,14 @@ QXF_API void gbfexi_(const char *name, int32_t *exists, size_t name_len);
 QXF_API void gbfdel_(const char *name, int32_t *status, size_t name_len);
 
 /* Readers.  Line arrays hold at least 20,000 vertices (xy) and 20,000 z.
- * Statuses: 0; -1 "END" or the physical end where a feature is expected;
+ * Statuses: 0; -1 "END" where a feature is expected;
  * -2 a record that does not decode ("Unable to decode generate file
  * (GBFRLIN)", "(GBFRPNT)."); -3 the code is not established (the line is
  * read to its "END"); -4 a point code other than 0 or 1; -5 a closed type
  * not closed, a point with missing z; -6 a read error or the physical end
- * inside a line ("Error while reading generate file (GBFRLIN)"); -7 a
+ * of the file before its final "END", inside a line or where a feature is
+ * expected: a file cut short ("Error while reading generate file
+ * (GBFRLIN)", "(GBFRPNT)."); -7 a
  * replace line with missing z; -12 a closed type of 20,000 vertices or
  * more; -13 a closed type whose end z differ.  A line without z (barriers
  * excepted) has its code negated; replace lines get z(1) throughout; a
@@ -692,7 +720,9 @@ QXF_API int32_t gbfrpntC(int32_t channel, int32_t *code, double *xy, float *z, i
  * dBASE record length of 4000 bytes. /&Converted file may be unusable by
  * some applications."; the notice "TAVO item name %1% modified to dBASE
  * field %2%".  Any failure after the table opened closes it (no source is
- * then open) and leaves the .dbf unfinished. */
+ * then open) and gives the .dbf up: a file of that name keeps what it had.
+ * The .dbf is written under a work name and takes its name at shpdbsend_
+ * (dbsird_), so that a process that dies before leaves no .dbf half-made. */
 
 /* shpdbs_(source, feature class type, subclass, shapefile name, mapping
  * flag, status out): the fields from every item of the table, at most 255.
@@ -749,8 +779,10 @@ QXF_API void shpdbsrec_(const int32_t *record, int32_t *status);
  * untouched). */
 QXF_API void shpdbsinfo_(int32_t *count, int32_t *status);
 /* shpdbsend_: closes the source and finishes the .dbf (the record count
- * made the number written, the end mark); nothing without a source or a
- * .dbf whose fields were all defined. */
+ * made the number written, the end mark), which then takes its name; a
+ * write of it that failed keeps the old file and is reported by dbsird_'s
+ * "Unable to write dBASE file %1%".  Nothing without a source or a .dbf
+ * whose fields were all defined. */
 QXF_API void shpdbsend_(void);
 
 /* Attribute records of a shapefile unit.  The caller's record holds the

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -59,6 +61,15 @@ std::optional<int32_t> check_armed(std::string_view routine, std::string_view pa
     if (!result && r.seen >= r.nth && r.seen < r.nth + r.times) result = r.status;
   }
   return result;
+}
+
+bool write_refused_armed(int fd) {
+  // The path of the open file, as the system names it.
+  char link[32], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, path, sizeof path);
+  const std::string_view p(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return check_armed("write", p).has_value();
 }
 
 bool busy(std::string_view path) {

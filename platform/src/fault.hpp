@@ -20,6 +20,13 @@ inline std::optional<int32_t> check(std::string_view routine, std::string_view p
   return check_armed(routine, path);
 }
 
+// A write to the open file `fd` refused as a full disk refuses it: the
+// rules of the routine "write" (qxb::testing::fail_call) count every write
+// of the layer to a file, matched against the file's path.  One test of a
+// flag when no failure is armed.  The caller fails the write with ENOSPC.
+bool write_refused_armed(int fd);
+inline bool write_refused(int fd) { return g_armed && write_refused_armed(fd); }
+
 // True when a test reported a path containing part of `path` as in use.
 bool busy(std::string_view path);
 

@@ -34,6 +34,10 @@ bool transfer_all(Op op, int fd, Byte *p, std::size_t n, int64_t off) {
 
 bool pwrite_all(int fd, const void *p, std::size_t n, int64_t off) {
   fault::crash_point();
+  if (fault::write_refused(fd)) {
+    errno = ENOSPC;
+    return false;
+  }
   return transfer_all(::pwrite, fd, static_cast<const char *>(p), n, off);
 }
 

@@ -59,6 +59,7 @@ namespace {
 bool write_all(int fd, const char *p, std::size_t n) {
   while (n > 0) {
     fault::crash_point();
+    if (fault::write_refused(fd)) return false;
     const ssize_t w = ::write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;

@@ -153,7 +153,7 @@ class ShpStore final : public RecordStore {
   }
 
   bool read(int32_t n, int64_t first, int64_t count, void *out) override {
-    if (shp_.broken || n < 1 || std::size_t(n) > index_.size()) return false;
+    if (n < 1 || std::size_t(n) > index_.size()) return false;
     if (count <= 0) return true;
     const Entry &e = index_[std::size_t(n) - 1];
     return shp_.read(e.offset + kRecordHeadBytes + first * 4, count * 4, static_cast<char *>(out));
@@ -161,6 +161,10 @@ class ShpStore final : public RecordStore {
 
   bool put(int32_t n, int32_t len, const void *words) override {
     if (!writable_ || shp_.broken || n < 1 || len < 0) return false;
+    return put_words(n, len, words) || failed();
+  }
+
+  bool put_words(int32_t n, int32_t len, const void *words) {
     // Null shapes for the numbers between the last record and n.
     static constexpr char kNull[4] = {0, 0, 0, 0};
     while (index_.size() + 1 < std::size_t(n))
@@ -197,7 +201,8 @@ class ShpStore final : public RecordStore {
     modified_ = true;
     const Entry &e = index_[std::size_t(n) - 1];
     return shp_.write(e.offset + kRecordHeadBytes + first * 4, count * 4,
-                       static_cast<const char *>(words));
+                      static_cast<const char *>(words)) ||
+           failed();
   }
 
   // Only the last record can go: the layout numbers records without gaps.
@@ -206,7 +211,7 @@ class ShpStore final : public RecordStore {
     const Entry e = index_.back();
     const int64_t bytes = kRecordHeadBytes + int64_t(e.words) * 4;
     if (e.offset + bytes == shp_.end) {
-      if (!drop_tail(e.offset)) return false;
+      if (!drop_tail(e.offset)) return failed();
     } else {
       dead_bytes_ += bytes;
     }
@@ -226,27 +231,33 @@ class ShpStore final : public RecordStore {
     if (words > n) std::memset(static_cast<char *>(out) + n * 4, 0, std::size_t(words - n) * 4);
   }
 
+  // The user header goes to disk at once, so that the file's header names
+  // its kind from the start, and again with every flush.  After a failed
+  // write it is kept for the description of the records kept (settle); a
+  // header write that fails is such a failure, reported at the close.
   bool write_user_header(const void *words, int32_t count) override {
-    if (!writable_ || shp_.broken || count < 0 || count > kUserWords) return false;
+    if (!writable_ || count < 0 || count > kUserWords) return false;
     if (count > 0) std::memcpy(user_.data(), words, std::size_t(count) * 4);
     modified_ = true;
+    if (!shp_.broken && !write_headers()) failed_write();
     return true;
   }
 
+  // Writes the buffered records, the index and both headers out.  After a
+  // failed write (now or before) it writes instead the description of the
+  // records kept (settle) and answers false: the file then opens with them.
   bool flush() override {
     if (!writable_) return true;
-    if (shp_.broken) return false;
-    if (!modified_) return true;
-    if (!shp_.flush_append() || !write_index() || !write_headers()) {
-      shp_.broken = true;
-      return false;
+    if (!shp_.broken && !modified_) return true;
+    if (!shp_.broken && shp_.flush_append() && write_index() && write_headers() &&
+        cut_main_file()) {
+      modified_ = false;
+      return true;
     }
-    if (file_size(shp_.fd.get()) > shp_.end && fileio::truncate_fd(shp_.fd.get(), shp_.end) != 0) {
-      shp_.broken = true;
-      return false;
-    }
-    modified_ = false;
-    return true;
+    shp_.broken = true;
+    settle();
+    write_settled();
+    return false;
   }
 
   bool close() override {
@@ -285,6 +296,54 @@ class ShpStore final : public RecordStore {
   }
 
  private:
+  // The answer of a write refused: false, the store settled when the file
+  // failed it (a refusal by the layout alone changes nothing).
+  bool failed() {
+    if (shp_.broken) settle();
+    return false;
+  }
+  void failed_write() {
+    shp_.broken = true;
+    settle();
+  }
+
+  // After a failed write: the store keeps the records wholly on disk before
+  // the first that is not (the layout numbers records without gaps), and
+  // the bytes after the last of them are given up.  Always false, the
+  // answer of the write that failed.
+  bool settle() {
+    shp_.broken = true;
+    std::size_t keep = 0;
+    int64_t end = kHeaderBytes;
+    for (; keep < index_.size(); ++keep) {
+      const Entry &e = index_[keep];
+      const int64_t e_end = e.offset + kRecordHeadBytes + int64_t(e.words) * 4;
+      if (e_end > shp_.disk_end) break;
+      end = std::max(end, e_end);
+    }
+    for (std::size_t i = keep; i < index_.size(); ++i) total_words_ -= index_[i].words;
+    index_.resize(keep);
+    index_dirty_from_ = std::min(index_dirty_from_, keep);
+    shp_.settle_at(end);
+    dead_bytes_ = 0;  // no compaction of a file whose write failed
+    return false;
+  }
+
+  // Writes what settle kept: the index, both headers and the main file cut
+  // after the last record kept.  An index that cannot be written is cut to
+  // nothing, so that an open finds the records from the main file's header
+  // and record heads instead.
+  void write_settled() {
+    if (!write_index() && shx_.get() >= 0) fileio::truncate_fd(shx_.get(), 0);
+    write_headers();
+    cut_main_file();
+  }
+
+  // Cuts the main file after its logical end; false when that fails.
+  bool cut_main_file() {
+    return file_size(shp_.fd.get()) <= shp_.end || fileio::truncate_fd(shp_.fd.get(), shp_.end) == 0;
+  }
+
   // Reads the index file; kDamaged when it is not an index of this main
   // file (the caller then walks the main file), kRefused on a read error.
   int32_t load_index(int64_t main_size) {

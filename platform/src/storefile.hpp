@@ -15,6 +15,7 @@
 // when the reads reach it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -119,10 +120,25 @@ struct StoreFile {
   // again in its place.  False, and broken set, when a write fails.
   bool drop_tail(int64_t at);
 
+  // After a failed write: forgets the bytes the append buffer still holds
+  // and takes the file as ending at `at` (at most what is in it), so that
+  // the store can describe what is wholly on disk; the caller cuts the
+  // file itself.
+  void settle_at(int64_t at) {
+    append_.clear();
+    disk_end = end = std::min(at, disk_end);
+    forget_window_above(end);
+  }
+
   // Forgets the read window when it starts below `at` (a header rewritten
   // by the store itself).
   void forget_window_below(int64_t at) {
     if (window_at_ < at && window_.size != 0) window_.size = 0;
+  }
+
+  // Forgets the read window when it reaches past `at`.
+  void forget_window_above(int64_t at) {
+    if (window_at_ + int64_t(window_.size) > at) window_.size = 0;
   }
 
   fileio::Fd fd;

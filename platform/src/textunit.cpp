@@ -90,6 +90,10 @@ bool flush(Unit &u) {
   off_t off = u.wstart;
   while (n > 0) {
     fault::crash_point();
+    if (fault::write_refused(u.fd)) {
+      u.failed = true;
+      break;
+    }
     const ssize_t w = ::pwrite(u.fd, p, n, off);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {

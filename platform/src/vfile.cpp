@@ -150,7 +150,7 @@ void message(const char *tag, std::string_view templ) {
 
 // Closes a channel, and the file with the last channel on it; false when
 // buffered data could not be written.
-bool close_channel(int32_t channel) {
+bool close_channel(int32_t channel, int32_t *kept = nullptr) {
   auto &m = channels();
   auto it = m.find(channel);
   if (it == m.end()) return true;
@@ -158,11 +158,14 @@ bool close_channel(int32_t channel) {
   if (g_last.entry == &it->second) g_last = {};
   m.erase(it);
   openfiles::note_close(openfiles::Kind::variable, channel);
-  if (store.use_count() > 1) return true;
+  const bool shared = store.use_count() > 1;
   // The file's last channel: its entry goes, so that a host that creates
   // and removes files for hours keeps no entry for each.
-  std::erase_if(stores(), [&](const auto &e) { return e.second.expired() || e.second.lock() == store; });
-  return store->close();
+  if (!shared)
+    std::erase_if(stores(), [&](const auto &e) { return e.second.expired() || e.second.lock() == store; });
+  const bool ok = shared || store->close();
+  if (kept != nullptr) *kept = store->highest();
+  return ok;
 }
 
 // The closer of the open-file registry (shut-down): reports a failed write
@@ -390,6 +393,19 @@ void vclose_(const int32_t *channel) {
   const std::string path = c->path;
   const bool injected = fault::check("vclose_", path).has_value();
   if (!close_channel(*channel) || injected) write_failed(highest, path);
+}
+
+// vclosq_(channel, records out, status out): see vfile.h.  An injected
+// failure of vclose_ counts as a failed write.
+void vclosq_(const int32_t *channel, int32_t *records, int32_t *status) {
+  Channel *c = find(channel);
+  set(records, 0);
+  if (c == nullptr) return set(status, kBad);
+  const bool injected = fault::check("vclose_", c->path).has_value();
+  int32_t kept = 0;
+  const bool ok = close_channel(*channel, &kept) && !injected;
+  set(records, kept);
+  set(status, ok ? kOk : kFailed);
 }
 
 void vread_(const int32_t *channel, int32_t *record, void *buffer, int32_t *length, int32_t *status) {

@@ -66,6 +66,14 @@ QXB_API void vtype_(const int32_t *channel, int32_t *vfile_type);
  * is ignored.  Buffered records that cannot be written: fatal "Error
  * writing record %1% of %2%" (the channel is freed all the same). */
 QXB_API void vclose_(const int32_t *channel);
+/* vclosq_(channel, records out, status out): closes as vclose_ does, but
+ * answers a write that failed (now or since the file was opened) instead
+ * of raising it.  Status 0; -4 a write failed: the file keeps the records
+ * wholly written before the first that could not be (a shapefile: records
+ * 1 to `records`), readable at the next open; -3 an unknown channel.
+ * `records` is the highest record the file keeps (0 for an unknown
+ * channel).  The channel is freed either way; nothing is reported. */
+QXB_API void vclosq_(const int32_t *channel, int32_t *records, int32_t *status);
 
 /* vread_(channel, record number out, buffer out, length out, status out):
  * the next present record after the read position (numbers without an

@@ -43,6 +43,13 @@ QXB_API std::vector<std::string> message_texts();
 // Makes calls of a routine fail: counting the calls of `routine` (its name,
 // e.g. "vopen_") whose path contains `path_part` (empty: every call), calls
 // nth .. nth + times - 1 fail with `status`.
+// The routine name "write" stands for every write the layer makes to a file
+// (plain and fixed-record files, record stores, text units, copies): a
+// write it makes fail is refused as a full disk refuses it (errno ENOSPC;
+// the status given is not used), and the file keeps what was written
+// before.  Matched against the path of the file written, so that
+// fail_call("write", 1, 0, 1000000, "roads.shp") is a disk that fills up
+// while roads.shp is written.
 QXB_API void fail_call(std::string_view routine, int nth, int32_t status, int times = 1,
                        std::string_view path_part = {});
 // Removes every injected failure and the busy-path list.

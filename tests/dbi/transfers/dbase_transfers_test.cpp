@@ -131,6 +131,15 @@ TEST_F(TransferTest, ImportOfAShortFileReportsTheMissingRecords) {
   EXPECT_EQ(import(p, "SHORT"), 0);
   EXPECT_TRUE(said("Number of records transfered is incomplete according to the header of " + p));
   EXPECT_TRUE(said("Items: 1, Records: 2"));
+  // The host's check of a short import: the table's count against the
+  // header's.
+  Opened t = open("SHORT", 1);
+  ASSERT_EQ(t.status, 0);
+  EXPECT_EQ(info(t.channel, 6), 2);
+  tavcls_(&t.channel);
+  dbtest::reader_open(p);
+  EXPECT_EQ(dbtest::reader_header().records, 5);
+  dbsrie_();
   // No records at all: an empty table with its items.
   b.records.clear();
   b.record_count = 0;

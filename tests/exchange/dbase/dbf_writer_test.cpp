@@ -3,6 +3,7 @@
 // field.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -278,22 +279,55 @@ TEST_F(DbfWriter, MisusedCallsGiveAStatusInsteadOfWritingGarbage) {
   EXPECT_EQ(read_bytes(path()).size(), 65u + 5 + 1);
 }
 
-TEST_F(DbfWriter, CreatingAnotherFileClosesTheFirstUnfinished) {
+// The first file, never finished, is given up: its name keeps the file it
+// had, and no work file stays behind.
+TEST_F(DbfWriter, CreatingAnotherFileGivesTheFirstUpAndLeavesItsNameAlone) {
+  write_bytes(path("first.dbf"), Bytes{'o', 'l', 'd'});
   ASSERT_EQ(writer_create(path("first.dbf"), 5, 4, 1), 0);
   writer_field("A", 2, 0, 4);
   ASSERT_EQ(writer_create(path("second.dbf"), 0, 4, 1), 0);
   writer_field("B", 2, 0, 4);
   dbsirt_();
   dbsird_();
-  const Bytes first = read_bytes(path("first.dbf"));
-  EXPECT_EQ(first.size(), 64u);  // header and descriptor: no terminator, no end mark
-  EXPECT_EQ(le32(first, 4), 5);
+  EXPECT_EQ(read_bytes(path("first.dbf")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(read_bytes(path("second.dbf")).size(), 66u);
+  for (const auto &e : std::filesystem::directory_iterator(tmp.path()))
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 TEST_F(DbfWriter, FileThatCannotBeCreatedGivesMinusOne) {
   EXPECT_EQ(writer_create(tmp / "missing/dir/x.dbf", 0, 0, 0), -1);
   EXPECT_EQ(writer_create("", 0, 0, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fills while the records are written: the dbsirw_ whose write
+// meets it answers -1 (as every later one), dbsird_ reports it, and the
+// name keeps the file it had; no work file stays behind.
+TEST_F(DbfWriter, AFullDiskKeepsTheOldFileAndIsReported) {
+  write_bytes(path(), Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(writer_create(path(), 100'000, 100, 1), 0);
+  ASSERT_EQ(writer_field("NAME", 2, 0, 100).status, 0);
+  dbsirt_();
+  qxb::testing::fail_call("write", 1, 0, 1'000'000, ".qxdbf");
+  int32_t first_failed = 0;
+  for (int32_t n = 1; n <= 2'000; ++n) {
+    ASSERT_EQ(writer_put(0, 2, 0, 0, "road " + std::to_string(n)), 0);
+    const int32_t st = writer_append();
+    if (first_failed == 0 && st != 0) first_failed = n;
+    if (first_failed != 0) EXPECT_EQ(st, -1) << "record " << n;
+  }
+  EXPECT_GT(first_failed, 1) << "records are written a buffer at a time";
+  qxb::testing::clear_messages();
+  dbsird_();
+  ASSERT_FALSE(qxb::testing::messages().empty());
+  EXPECT_EQ(qxb::testing::messages().back().text, "Unable to write dBASE file " + path());
+  EXPECT_EQ(read_bytes(path()), (Bytes{'o', 'l', 'd'}));
+  for (const auto &e : std::filesystem::directory_iterator(tmp.path()))
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 }  // namespace

@@ -170,9 +170,11 @@ TEST_F(ShapeUnits, CreateTakesShpOrNoExtensionAndRefusesOthers) {
     const int32_t u = create(tmp / c.name, 3, &st);
     EXPECT_EQ(st, c.status);
     if (c.file != nullptr) {
+      // Written under a work name: the files take their names at the close.
+      EXPECT_FALSE(fs::exists(tmp / c.file));
+      shpcls_(&u);
       EXPECT_TRUE(fs::exists(tmp / c.file));
       EXPECT_TRUE(fs::exists(tmp / (std::string(c.file, std::strlen(c.file) - 1) + "x")));
-      shpcls_(&u);
     } else {
       EXPECT_EQ(last_message(), "\".shp\" is the only legal extension for for shape files.");
       EXPECT_FALSE(fs::exists(tmp / "d.shp"));
@@ -213,8 +215,18 @@ TEST_F(ShapeUnits, FlushPutsTheRecordsWrittenSoFarOnDisk) {
   put(u, 1, part, lab(1, 1));
   write(u);
   shpfsh_(&u);
+  // The work files beside f.shp, which it becomes at the close.
+  std::string work_shp, work_shx;
+  for (const auto &e : fs::directory_iterator(tmp.path())) {
+    const std::string name = e.path().string();
+    if (name.ends_with(".shp")) work_shp = name;
+    if (name.ends_with(".shx")) work_shx = name;
+  }
+  EXPECT_EQ(read_bytes(work_shp).size(), 100u + 8 + 20);
+  EXPECT_EQ(read_bytes(work_shx).size(), 108u);
+  shpcls_(&u);
   EXPECT_EQ(read_bytes(tmp / "f.shp").size(), 100u + 8 + 20);
-  EXPECT_EQ(read_bytes(tmp / "f.shx").size(), 108u);
+  EXPECT_FALSE(fs::exists(work_shp));
   const int32_t free_unit = 2;
   shpfsh_(&free_unit);
   int32_t n = 9;

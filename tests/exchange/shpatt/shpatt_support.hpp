@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,8 +139,16 @@ class ShpAttTest : public AttablesTest {
       if (m.text == text && (severity == 0 || m.severity == severity)) return true;
     return false;
   }
+  // The record count in a .dbf's header; while the writer still writes
+  // the file, in its work file beside the name (the name is the file's only
+  // once it is finished).
   static int32_t header_records(const std::string &dbf) {
-    return dbtest::le32(qxtest::read_bytes(dbf), 4);
+    namespace fs = std::filesystem;
+    std::string file = dbf;
+    if (!fs::exists(file))
+      for (const auto &e : fs::directory_iterator(fs::path(dbf).parent_path()))
+        if (e.path().filename().string().starts_with(".qxdbf")) file = e.path().string();
+    return dbtest::le32(qxtest::read_bytes(file), 4);
   }
 
   // python3-dbfread's view of a file: one line per field ("F name type

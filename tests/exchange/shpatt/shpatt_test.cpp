@@ -5,6 +5,7 @@
 // read from and written to shapefile units.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,7 @@ TEST_F(ShpAttTest, RefusalsGiveTheirMessagesAndStatuses) {
   }
 }
 
-TEST_F(ShpAttTest, NamesAlikeInTheirFirstTenCharactersLeaveTheDbfUnfinished) {
+TEST_F(ShpAttTest, NamesAlikeInTheirFirstTenCharactersGiveTheDbfUp) {
   const int32_t ch = define("LONG");
   ASSERT_GT(ch, 0);
   ASSERT_EQ(add(ch, "ROADLENGTH1", 5, 4), 0);
@@ -132,10 +133,12 @@ TEST_F(ShpAttTest, NamesAlikeInTheirFirstTenCharactersLeaveTheDbfUnfinished) {
            4));
   EXPECT_EQ(rec(1), -1);
   shpdbsend_();
-  // The next .dbf closes the writer's file as it stands: the header and the
-  // first descriptor, no terminator, no end mark.
+  // No half-made .dbf: none is made, and one already there is kept.
+  EXPECT_FALSE(std::filesystem::exists(tmp / "long.dbf"));
+  qxtest::write_file(tmp / "long2.dbf", "old");
   EXPECT_EQ(dbs(path_of("LONG"), 0, tmp / "long2.shp"), -2);
-  EXPECT_EQ(qxtest::read_bytes(tmp / "long.dbf").size(), 64u);
+  shpdbsend_();
+  EXPECT_EQ(qxtest::read_file(tmp / "long2.dbf"), "old");
 }
 
 TEST_F(ShpAttTest, ItemListsChooseTheFields) {

@@ -1,0 +1,176 @@
+// Generate files cut short: by a process killed part-way (a child writes
+// the file and stops dead before the k-th disk step of the base library),
+// by a full disk, or as found.  A reader then gets whole features and a
+// read error (-6) where the file ends before its final "END", never a
+// short file taken for a whole one.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "qxbase/testing.hpp"
+#include "qxfeat/exchange.h"
+#include "qxfeat/frame.h"
+#include "support/crash.hpp"
+#include "support/files.hpp"
+#include "support/qxtest.hpp"
+
+namespace {
+
+constexpr int32_t kPiece = 20'000;
+constexpr int32_t kLines = 40;
+constexpr int32_t kVertices = 5;
+
+class GenerateCrash : public qxtest::Test {
+ protected:
+  void SetUp() override {
+    qxtest::Test::SetUp();
+    ASSERT_EQ(featinitC(), 1);
+    gbfiniC(0.0f);
+    qxb::testing::clear_messages();
+  }
+  void TearDown() override {
+    featendC();
+    qxtest::Test::TearDown();
+  }
+
+  // Line n: kVertices vertices from (n, 0), z = n.
+  static std::vector<double> line_xy(int32_t n) {
+    std::vector<double> xy;
+    for (int32_t i = 0; i < kVertices; ++i) {
+      xy.push_back(n + i);
+      xy.push_back(0.25 * i);
+    }
+    return xy;
+  }
+  // Writes lines 1..count with code 2 on a created line file; false when
+  // the file cannot be created.
+  static bool write_lines(const std::string &path, int32_t count) {
+    const int32_t ch = gbfcreC(path.c_str());
+    if (ch < 1) return false;
+    gbfwtypC(ch, 1);
+    for (int32_t n = 1; n <= count; ++n) {
+      const std::vector<double> xy = line_xy(n);
+      gbfwlinC(ch, 2, xy.data(), static_cast<float>(n), kVertices);
+    }
+    gbfclosC(ch);
+    return true;
+  }
+  // Reads a line file: the lines read whole (each checked against what
+  // write_lines wrote) and the status that ended the reading.
+  struct Read {
+    bool opened = false;
+    int32_t lines = 0, status = 0;
+  };
+  static Read read_lines(const std::string &path) {
+    Read r;
+    const int32_t ch = gbfopenC(path.c_str(), 1, " ", 0);
+    r.opened = ch >= 1;
+    if (!r.opened) return r;
+    std::vector<double> xy(2 * kPiece + 2);
+    std::vector<float> z(kPiece + 1);
+    for (;;) {
+      int32_t code = 0, n = 0;
+      r.status = gbfreadC(ch, &code, xy.data(), z.data(), &n);
+      if (r.status != 0) break;
+      const int32_t k = r.lines + 1;
+      const std::vector<double> want = line_xy(k);
+      EXPECT_EQ(code, 2) << "line " << k;
+      EXPECT_EQ(n, kVertices) << "line " << k;
+      EXPECT_EQ(std::vector<double>(xy.begin(), xy.begin() + 2 * kVertices), want) << "line " << k;
+      EXPECT_EQ(z[0], static_cast<float>(k)) << "line " << k;
+      ++r.lines;
+    }
+    gbfclosC(ch);
+    return r;
+  }
+};
+
+TEST_F(GenerateCrash, AFileKilledAtAnyStepHoldsWholeLinesAndIsReportedWhenShort) {
+  const std::string gen = tmp / "roads.gen";
+  const std::string old = "1\n0 0 1\n1 1 1\nEND\nEND\n";
+  qxtest::CrashSweep sweep;
+  sweep.max_points = 80;
+  sweep.prepare = [&] { qxtest::write_file(gen, old); };
+  sweep.write = [&] { return write_lines(gen, kLines); };
+  sweep.check = [&](const qxtest::CrashRun &run) {
+    if (!run.completed && qxtest::read_file(gen) == old) return;  // not yet replaced
+    const Read r = read_lines(gen);
+    if (run.completed || (r.opened && r.status == -1)) {
+      EXPECT_TRUE(r.opened && r.status == -1 && r.lines == kLines)
+          << "step " << run.k << ": " << r.lines << " lines, status " << r.status;
+      return;
+    }
+    // Removed before the new file was made (the open fails), or cut short.
+    EXPECT_TRUE(!r.opened || r.status == -6) << "step " << run.k << ": status " << r.status;
+  };
+  EXPECT_GE(qxtest::run_crash_sweep(sweep), kLines * (kVertices + 2));
+}
+
+TEST_F(GenerateCrash, AFullDiskIsReportedByTheWriteThatMetItAndByTheClose) {
+  const std::string gen = tmp / "full.gen";
+  const int32_t ch = gbfcreC(gen.c_str());
+  ASSERT_GE(ch, 1);
+  gbfwtypC(ch, 1);
+  // Each line of the file is one write: the disk fills in the fourth line.
+  qxb::testing::fail_call("write", 3 * (kVertices + 2) + 1, 0, 1'000'000, "full.gen");
+  std::vector<std::string> said;
+  for (int32_t n = 1; n <= 6; ++n) {
+    qxb::testing::clear_messages();
+    const std::vector<double> xy = line_xy(n);
+    gbfwlinC(ch, 2, xy.data(), static_cast<float>(n), kVertices);
+    said.push_back(qxb::testing::messages().empty() ? "" : qxb::testing::messages().back().text);
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{"", "", "", "Error while writing generate file (GBFWLIN)",
+                                            "Error while writing generate file (GBFWLIN)",
+                                            "Error while writing generate file (GBFWLIN)"}));
+  qxb::testing::clear_messages();
+  gbfclosC(ch);
+  ASSERT_FALSE(qxb::testing::messages().empty());
+  EXPECT_EQ(qxb::testing::messages().back().text, "Error while writing generate file (GBFCLOS)");
+  EXPECT_EQ(qxb::testing::messages().back().severity, 4);
+  qxb::testing::clear_faults();
+  const Read r = read_lines(gen);
+  EXPECT_EQ(r.lines, 3);
+  EXPECT_EQ(r.status, -6);
+}
+
+// Where a file without its final "END" ends: every place is a read error
+// with its message; with the "END" the end is the end, and stays it.
+TEST_F(GenerateCrash, TheEndOfAFileBeforeItsFinalEndIsAReadError) {
+  const struct {
+    const char *text;
+    int32_t type;
+    int32_t whole;   // features read before the end
+    int32_t status;  // what the end gives
+    const char *message;
+  } cases[] = {
+      {"1\n0 0 1\n1 1 1\nEND\n", 1, 1, -6, "Error while reading generate file (GBFRLIN)"},
+      {"1\n0 0 1\n1 1 1\n", 1, 0, -6, "Error while reading generate file (GBFRLIN)"},
+      {"", 1, 0, -6, "Error while reading generate file (GBFRLIN)"},
+      {"1\n0 0 1\n1 1 1\nEND\nEND\n", 1, 1, -1, ""},
+      {"1 0 0 5\n1 1 1 6\n", 2, 2, -6, "Error while reading generate file (GBFRPNT)."},
+      {"1 0 0 5\nEND\n", 2, 1, -1, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string gen = tmp / "cut.gen";
+    qxtest::write_file(gen, c.text);
+    const int32_t ch = gbfopenC(gen.c_str(), c.type, " ", 0);
+    ASSERT_GE(ch, 1);
+    std::vector<double> xy(2 * kPiece + 2);
+    std::vector<float> z(kPiece + 1);
+    int32_t read = 0, st = 0, code = 0, n = 0;
+    while ((st = gbfreadC(ch, &code, xy.data(), z.data(), &n)) == 0) ++read;
+    EXPECT_EQ(read, c.whole);
+    EXPECT_EQ(st, c.status);
+    const auto &m = qxb::testing::messages();
+    EXPECT_EQ(m.empty() ? "" : m.back().text, c.message);
+    EXPECT_EQ(gbfreadC(ch, &code, xy.data(), z.data(), &n), c.status) << "the end stays the end";
+    gbfclosC(ch);
+    qxb::testing::clear_messages();
+  }
+}
+
+}  // namespace
