@@ -16,6 +16,7 @@
 #include "qxfeat/coverage.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/featurefiles.h"
+#include "qxfeat/index.h"
 #include "qxfeat/palrec.h"
 #include "qxbase/field.hpp"
 #include "qxbase/names.h"
@@ -325,6 +326,72 @@ void generate_files() {
   seed("genfile", std::string(1, '\1') + "1 0 0 5\n0 1 1 -9999\n3 2 2\nEND\n");
 }
 
+// ---- MTREE files and reselection -------------------------------------------------
+
+// An index of each kind the MTREE target picks (its first byte), filled by
+// the insertion routines: small (one leaf), split into levels, and thinned
+// by deletions so that dead nodes are left for the compression.
+void mtrees() {
+  struct Kind {
+    int32_t desc[4];
+    int count;
+  };
+  const Kind kinds[] = {{{1, 4, 5, -1}, 700},  {{1, 2, 5, -1}, 400}, {{1, 8, 6, -1}, 400},
+                        {{1, 4, 6, -1}, 300},  {{1, 12, 2, -1}, 300}, {{1, 320, 2, -1}, 40},
+                        {{1, 8, 1, -1}, 200},  {{1, 6, 3, -1}, 200},  {{1, 8, 4, 2}, 200}};
+  char byte = 0;
+  for (const Kind &k : kinds) {
+    for (const int n : {3, k.count}) {
+      const std::string p = tmp("seed.mt");
+      int32_t ch = 0, st = 0;
+      mtcre_(k.desc, p.data(), &ch, &st, p.size());
+      if (st != 0) continue;
+      const auto value = [&](int i) { return k.desc[2] == 1 ? 20000101.0 + i % 28 : (i * 37 % 101) * 0.5; };
+      const auto text = [&](int i) {
+        std::string t = "KEY " + std::to_string(i * 37 % 101);
+        t.resize(320, ' ');
+        return t;
+      };
+      for (int i = 1; i <= n; ++i) {
+        const double v = value(i);
+        const std::string t = text(i);
+        mtadd_(&ch, &v, t.data(), &i, t.size());
+      }
+      for (int i = 2; i <= n && n > 3; i += 3) {
+        const double v = value(i);
+        const std::string t = text(i);
+        mtdel_(&ch, &v, t.data(), &i, &st, t.size());
+      }
+      mtcls_(&ch);
+      const double probe = value(n / 2);
+      std::string head(1, byte);
+      if (k.desc[2] == 2) head += text(n / 2).substr(0, 8);
+      else head.append(reinterpret_cast<const char *>(&probe), sizeof probe);
+      seed("mtree", head + qxfuzz::read_file(p));
+    }
+    ++byte;
+  }
+}
+
+void reselections() {
+  const std::string tavo = tmp("indexed");
+  qxfuzz::IndexedFiles files;
+  if (!qxfuzz::make_indexed_table(tavo, files)) return;
+  for (int item = 1; item <= qxfuzz::kIndexedItems; ++item) {
+    for (const char history : {0, 1}) {
+      if (history && item > 2) continue;
+      const int16_t constant = static_cast<int16_t>(4 * (item * 12 - 7));
+      for (const char op : {0, 2, 3}) {
+        std::string head = {history, static_cast<char>(item - 1), op, static_cast<char>(op % 4),
+                            static_cast<char>(0x5a)};
+        head.append(reinterpret_cast<const char *>(&constant), sizeof constant);
+        seed("reselect", head + qxfuzz::read_file(history ? files.history
+                                                          : files.index[static_cast<std::size_t>(item)]));
+      }
+    }
+  }
+}
+
 // ---- the transfer dialogues: selector byte, then typed lines ---------------
 
 void dialogues() {
@@ -352,6 +419,8 @@ int main(int argc, char **argv) {
   relates();
   generate_files();
   dialogues();
+  mtrees();
+  reselections();
   featendC();
   return 0;
 }
