@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "exchange/dbf_writer.hpp"
+#include "fuzz_coverage.hpp"
 #include "fuzz_relates.hpp"
 #include "fuzz_tables.hpp"
 #include "qxfeat/coverage.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/index.h"
+#include "qxfeat/dbi.h"
+#include "qxfeat/relate.h"
+#include "qxfeat/tabledb.h"
 #include "qxfeat/palrec.h"
 #include "qxbase/field.hpp"
 #include "qxbase/names.h"
@@ -392,6 +396,56 @@ void reselections() {
   }
 }
 
+// ---- a coverage: each of its files as written, and each removed ------------------
+
+void coverages() {
+  const std::string cover = qxfuzz::make_coverage(tmp("covws"));
+  if (cover.empty()) return;
+  const std::vector<std::string> files = qxfuzz::files_in(cover);
+  for (std::size_t i = 0; i < files.size() && i < 32; ++i) {
+    seed("coverage", std::string(1, static_cast<char>(i)) + qxfuzz::read_file(cover + "/" + files[i]));
+    seed("coverage", std::string(1, static_cast<char>(i | 0x20)));
+  }
+}
+
+// ---- the hand-over stream: what the senders write for a few states ---------------
+
+void handovers() {
+  // The records of the senders the selector byte names (bit 0 csnd_, 1
+  // tqpsnd_, 2 relsnd_, 3 rdbsnd_), led by that byte.
+  const auto stream = [](char senders) {
+    qxb::testing::take_stream();
+    if (senders & 1) csnd_();
+    if (senders & 2) tqpsnd_();
+    if (senders & 4) relsnd_();
+    if (senders & 8) rdbsnd_();
+    std::string out(1, senders);
+    for (const auto &r : qxb::testing::take_stream()) {
+      const std::size_t n = std::min<std::size_t>(r.size(), 0xFFFF);
+      out += static_cast<char>(n & 0xFF);
+      out += static_cast<char>(n >> 8);
+      out.append(reinterpret_cast<const char *>(r.data()), n * 4);
+    }
+    return out;
+  };
+  for (const char senders : {7, 4, 8}) seed("handover", stream(senders));
+  c64bitC();
+  int32_t st = 0;
+  const auto f = [](const char *t, std::size_t n) {
+    std::string s(t);
+    s.resize(n, ' ');
+    return s;
+  };
+  const std::string name = f("RIVERS", 8), table = f("RIVERS.PAT", 32), db = f("TAVO", 32),
+                    item = f("RIVERS-ID", 16), column = f("RIVERS-ID", 16), type = f("LINEAR", 8),
+                    access = f("RO", 2);
+  relput_(name.data(), table.data(), db.data(), item.data(), column.data(), type.data(), access.data(),
+          &st, name.size(), table.size(), db.size(), item.size(), column.size(), type.size(),
+          access.size());
+  for (const char senders : {7, 4, 1}) seed("handover", stream(senders));
+  c32bitC();
+}
+
 // ---- the transfer dialogues: selector byte, then typed lines ---------------
 
 void dialogues() {
@@ -421,6 +475,8 @@ int main(int argc, char **argv) {
   dialogues();
   mtrees();
   reselections();
+  coverages();
+  handovers();
   featendC();
   return 0;
 }

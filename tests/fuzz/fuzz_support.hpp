@@ -223,6 +223,31 @@ inline void repair_vfile(std::string &b) {
   put32(b, kAtCheck, x);
 }
 
+// ---- MTREE files -------------------------------------------------------------------
+// The largest record number any leaf of an MTREE file could hand out: over
+// every node that reads as a leaf (leftmost child 0, an entry count within
+// the capacity for keys of `width` bytes), the largest of its pointers; 0
+// for none.  Node words are in the process file order (doc/mtree_format.md).
+// A mapping sets a bit per record number, so the targets keep record
+// numbers far beyond any table out of the mappings they check.
+inline std::int64_t mtree_largest_record(const std::string &file, int width) {
+  int max = 508 / ((width + 3) / 4 + 1) - 1;
+  if (max % 2 == 0) --max;
+  const bool big = qxb::testing::file_order() == qxb::testing::FileOrder::big;
+  const auto word = [&](std::size_t at) {
+    std::uint32_t v = vfile::get32(file, at);
+    if (big) v = (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+    return static_cast<std::int32_t>(v);
+  };
+  std::int64_t largest = 0;
+  for (std::size_t node = 0; node + 2048 <= file.size(); node += 2048) {
+    const std::int32_t n = word(node + 4);
+    if (word(node + 8) != 0 || n < 0 || n > max) continue;
+    for (std::int32_t i = 0; i < n; ++i) largest = std::max<std::int64_t>(largest, word(node + 12 + 4 * i));
+  }
+  return largest;
+}
+
 // ---- folders -------------------------------------------------------------------
 // A target whose inputs change a whole workspace restores it from a copy
 // taken once after its fixture is made, so that every input starts from the

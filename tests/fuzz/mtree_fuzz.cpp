@@ -39,6 +39,7 @@ const std::array<Desc, 9> kItems{{{1, 4, 5, -1},     // B 4
 
 constexpr int kText = 320;          // text fields of values and keys
 constexpr int kMostEntries = 1 << 20;  // entries walked per input, far above what 64 KiB holds
+constexpr int64_t kMostRecord = 1 << 20;  // records a mapping may name here (a bit each)
 
 struct Key {
   double number = 0;
@@ -118,7 +119,7 @@ bool holds(int op, int cmp) {
 
 // Every query: seek, scan, compare and step; then the mapping by every
 // operator, checked against the walk when it is sound.
-void query(int32_t ch, bool text, const Key &v, const Walk &w, bool sound) {
+void query(int32_t ch, bool text, const Key &v, const Walk &w, bool sound, bool map) {
   int32_t st = 0, result = 0;
   const int32_t first = 1;
   qxb::testing::clear_messages();
@@ -133,7 +134,7 @@ void query(int32_t ch, bool text, const Key &v, const Walk &w, bool sound) {
     mtnext_(&ch, &k.number, k.text.data(), &k.record, &st, k.text.size());
     if (st != 0) break;
   }
-  for (int32_t op = 1; op <= 6; ++op) {
+  for (int32_t op = 1; op <= 6 && map; ++op) {
     int32_t bits = 0;
     bitcre_(&bits);
     qxb::testing::clear_messages();
@@ -166,7 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   value.text.assign(reinterpret_cast<const char *>(data + 1), 8);
   value.text.resize(kText, ' ');
   const std::string path = qxfuzz::workdir() + "/index.mt";
-  qxfuzz::write_file(path, {reinterpret_cast<const char *>(data) + 9, size - 9});
+  const std::string file(reinterpret_cast<const char *>(data) + 9, size - 9);
+  qxfuzz::write_file(path, file);
+  // The mapping sets a bit per record number: a file whose leaves name
+  // records far beyond any table is not mapped.
+  const bool map = qxfuzz::mtree_largest_record(file, d[1]) <= kMostRecord;
 
   const int32_t read_only = 1;
   int32_t ch = 0, st = 0;
@@ -181,10 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     bool sound = ordered && before.whole && !std::isnan(value.number);
     for (const Key &k : before.keys)
       if (std::isnan(k.number)) sound = false;
-    query(ch, text, value, before, sound);
+    query(ch, text, value, before, sound, map);
     if (!before.keys.empty()) {
-      query(ch, text, before.keys.front(), before, sound);
-      query(ch, text, before.keys[before.keys.size() / 2], before, sound);
+      query(ch, text, before.keys.front(), before, sound, map);
+      query(ch, text, before.keys[before.keys.size() / 2], before, sound, map);
     }
     mtcls_(&ch);
   }
