@@ -8,7 +8,8 @@
 //   bit 6:    a variable-record file is left as given (its check words are
 //             repaired otherwise, so that the readers see its records).
 // Then: the BND box and the extents (boxget_, bndget_, boxarc_, boxlb_,
-// boxcov_, boxpol_), the tics (ticopn_, ticrd_, ticmnx_), the region
+// boxcov_, boxpol_), the tics (ticopn_, ticrd_, ticmnx_), the TIC and BND
+// tables (tavoat_, tavget_), the region
 // subclass (regexi_, the RXP, RXL and LXP records), the GRP subclass
 // (grpexi_), the polygon topology level, then a copy of the coverage
 // (ccopy_), a rename of the copy (crenam_) and its deletion (cdelet_).
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "fuzz_coverage.hpp"
+#include "qxfeat/tabledb.h"
 
 namespace {
 
@@ -86,6 +88,22 @@ void read_tics(const std::string &cover) {
   double box[4];
   ticmnx_(&h, box, &st);
   ticcls_(&h);
+}
+
+// The TIC and BND tables (their data the coverage's TIC and BND files),
+// record by record.
+void read_tables(const std::string &cover) {
+  for (const int32_t type : {5, 12}) {
+    int32_t ch = 0, st = 0;
+    const int32_t read = 1;
+    tavoat_(&ch, cover.data(), &type, "", &read, &st, cover.size(), 0);
+    if (st != 0) continue;
+    const int32_t kode = 6;
+    const int32_t count = std::min(tavinf_(&ch, &kode), 10000);
+    std::vector<char> record(4096 + 8);
+    for (int32_t n = 1; n <= count; ++n) tavget_(&ch, &n, record.data(), &st);
+    tavcls_(&ch);
+  }
 }
 
 void read_subclasses(const std::string &cover) {
@@ -158,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   read_boxes(f.cover);
   read_tics(f.cover);
+  read_tables(f.cover);
   read_subclasses(f.cover);
   copy_rename_delete(f);
   qxb::testing::clear_messages();

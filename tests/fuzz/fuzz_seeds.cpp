@@ -384,7 +384,8 @@ void reselections() {
   for (int item = 1; item <= qxfuzz::kIndexedItems; ++item) {
     for (const char history : {0, 1}) {
       if (history && item > 2) continue;
-      const int16_t constant = static_cast<int16_t>(4 * (item * 12 - 7));
+      // 30.5, the AREA and PRICE of record 3; 'ROAD 10'; 03/11/2000.
+      const int16_t constant = 122;
       for (const char op : {0, 2, 3}) {
         std::string head = {history, static_cast<char>(item - 1), op, static_cast<char>(op % 4),
                             static_cast<char>(0x5a)};
