@@ -11,7 +11,7 @@
 // boxcov_, boxpol_), the tics (ticopn_, ticrd_, ticmnx_), the TIC and BND
 // tables (tavoat_, tavget_), the region
 // subclass (regexi_, the RXP, RXL and LXP records), the GRP subclass
-// (grpexi_), the polygon topology level, then a copy of the coverage
+// (grpexi_, grpcpy2_, grprnm2_), the polygon topology level, then a copy of the coverage
 // (ccopy_), a rename of the copy (crenam_) and its deletion (cdelet_).
 // Every input starts from the same workspace, made once and copied back.
 //
@@ -113,6 +113,13 @@ void read_subclasses(const std::string &cover) {
   int32_t exists = 0, st = 0, level = 0;
   regexi_(cover.data(), any.data(), &exists, cover.size(), 1);
   grpexi_(cover.data(), any.data(), &exists, cover.size(), 1);
+  // The GRP file copied beside itself as G2, which is then rewritten in
+  // place (and goes along with the coverage's copy).
+  std::array<char, 32> gp, g2;
+  qxb::put_field(gp.data(), gp.size(), qxfuzz::kGroup);
+  qxb::put_field(g2.data(), g2.size(), "G2");
+  grpcpy2_(cover.data(), gp.data(), cover.data(), g2.data(), &st, cover.size(), 2, cover.size(), 2);
+  grprnm2_(cover.data(), g2.data(), cover.data(), g2.data(), &st, cover.size(), 2, cover.size(), 2);
   polprl_(cover.data(), &level, cover.size());
   using Open = void (*)(int32_t *, const char *, const char *, const int32_t *, int32_t *, size_t,
                         size_t);

@@ -9,8 +9,10 @@
 // finds its keys in order (mtcheck_ status 0) and holds no NaN: mapping LT
 // and LE, which read the leaves from the first entry, mark exactly the
 // records of the walk whose keys stand in the relation; EQ, GE and GT,
-// which start where a seek leads, never mark a record outside theirs; and
-// a compression that succeeds keeps the walk as it was.
+// which start where a seek leads, never mark a record outside those of the
+// walk from there (mtseek_, mtnext_) whose keys stand in it (in a damaged
+// file a seek may reach leaves that the walk from the first never does);
+// and a compression that succeeds keeps the walk as it was.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -58,10 +60,18 @@ struct Walk {
   bool whole = false;  // ended at the last entry, nothing fatal on the way
 };
 
-Walk walk(int32_t ch) {
+// The entries from the first (from null) or from where a seek for the value
+// leads.
+Walk walk(int32_t ch, const Key *from = nullptr) {
   Walk w;
   qxb::testing::clear_messages();
-  mttop_(&ch);
+  if (from == nullptr) {
+    mttop_(&ch);
+  } else {
+    int32_t st = 0;
+    const int32_t first = 1;
+    mtseek_(&ch, &from->number, from->text.data(), &first, &st, from->text.size());
+  }
   for (int i = 0; i < kMostEntries; ++i) {
     Key k;
     k.text.assign(kText, ' ');
@@ -140,16 +150,20 @@ void query(int32_t ch, bool text, const Key &v, const Walk &w, bool sound, bool 
     qxb::testing::clear_messages();
     mtmap_(&ch, &v.number, v.text.data(), &op, &bits, &st, v.text.size());
     if (sound && st == 0 && !fatal_logged() && op != 2) {
-      std::set<int32_t> truth;
-      for (const Key &k : w.keys)
-        if (holds(op, order(text, k, v))) truth.insert(k.record);
+      // LE and LT read from the first entry, the others from the seek.
       const bool exact = op == 4 || op == 6;
-      for (int32_t r = 0; (r = bitnxt_(&r, &bits)) != 0;) {
-        if (truth.count(r) == 0) wrong("mtmap_ marked a record whose key is not in the relation");
-        if (exact) truth.erase(r);
+      const Walk from_seek = exact ? Walk{} : walk(ch, &v);
+      if (exact || from_seek.whole) {
+        std::set<int32_t> truth;
+        for (const Key &k : exact ? w.keys : from_seek.keys)
+          if (holds(op, order(text, k, v))) truth.insert(k.record);
+        for (int32_t r = 0; (r = bitnxt_(&r, &bits)) != 0;) {
+          if (truth.count(r) == 0) wrong("mtmap_ marked a record whose key is not in the relation");
+          if (exact) truth.erase(r);
+        }
+        for (int32_t r : truth)
+          if (exact && r > 0) wrong("mtmap_ missed a record of the walk");
       }
-      for (int32_t r : truth)
-        if (exact && r > 0) wrong("mtmap_ missed a record of the walk");
     }
     bitcls_(&bits);
   }
