@@ -224,13 +224,12 @@ inline void repair_vfile(std::string &b) {
 }
 
 // ---- MTREE files -------------------------------------------------------------------
-// The largest record number any leaf of an MTREE file could hand out: over
-// every node that reads as a leaf (leftmost child 0, an entry count within
-// the capacity for keys of `width` bytes), the largest of its pointers; 0
-// for none.  Node words are in the process file order (doc/mtree_format.md).
-// A mapping sets a bit per record number, so the targets keep record
-// numbers far beyond any table out of the mappings they check.
-inline std::int64_t mtree_largest_record(const std::string &file, int width) {
+// Every entry of every node of an MTREE file that reads as a leaf (leftmost
+// child 0, an entry count within the capacity for keys of `width` bytes),
+// whether or not the tree reaches it: fn(record number, key bytes as
+// stored).  Node words are in the process file order (doc/mtree_format.md).
+template <class F>
+void for_each_leaf_entry(const std::string &file, int width, F &&fn) {
   int max = 508 / ((width + 3) / 4 + 1) - 1;
   if (max % 2 == 0) --max;
   const bool big = qxb::testing::file_order() == qxb::testing::FileOrder::big;
@@ -239,12 +238,25 @@ inline std::int64_t mtree_largest_record(const std::string &file, int width) {
     if (big) v = (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
     return static_cast<std::int32_t>(v);
   };
-  std::int64_t largest = 0;
+  const std::size_t keys = 4 * static_cast<std::size_t>(max) + 16;
   for (std::size_t node = 0; node + 2048 <= file.size(); node += 2048) {
     const std::int32_t n = word(node + 4);
     if (word(node + 8) != 0 || n < 0 || n > max) continue;
-    for (std::int32_t i = 0; i < n; ++i) largest = std::max<std::int64_t>(largest, word(node + 12 + 4 * i));
+    for (std::int32_t i = 0; i < n; ++i)
+      fn(word(node + 12 + 4 * i),
+         std::string_view(file).substr(node + keys + static_cast<std::size_t>(i * width),
+                                       static_cast<std::size_t>(width)));
   }
+}
+
+// The largest record number any leaf of the file could hand out (0 for
+// none).  A mapping sets a bit per record number, so the targets keep
+// record numbers far beyond any table out of the mappings they make.
+inline std::int64_t mtree_largest_record(const std::string &file, int width) {
+  std::int64_t largest = 0;
+  for_each_leaf_entry(file, width, [&](std::int32_t r, std::string_view) {
+    largest = std::max<std::int64_t>(largest, r);
+  });
   return largest;
 }
 

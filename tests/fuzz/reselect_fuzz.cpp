@@ -14,16 +14,18 @@
 // expression (tavsel_ on every record 1..count, combined with the starting
 // set by the mode) whenever the answer cannot come from an index that lies
 // about the records: on the history file (no index there: the records are
-// scanned) the two agree on records 1..count; through an index whose
-// entries, walked from the first, are the ones the library wrote for these
-// records, LE and LT agree, and the operators that start from a seek never
-// select a record that does not satisfy the expression (a damaged inner
-// node may lead a seek past records, which the index alone cannot tell).
+// scanned) the two agree on records 1..count; through an index whose leaves
+// hold only entries the library wrote for these records, no record is
+// selected that does not satisfy the expression (a damaged inner node may
+// lead a seek past records, which the index alone cannot tell), and when
+// its walk from the first entry is the library's own too, LE and LT agree
+// exactly.
 // Selected counts the set.  A failing status leaves the set as it was,
 // whatever the file.
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@ struct Fixture {
   std::string tavo, clean;
   qxfuzz::IndexedFiles files;
   std::array<std::string, kIndexedItems + 1> walks;  // the library's own index entries, as text
+  std::array<std::set<std::string>, kIndexedItems + 1> entries;  // and as stored in its leaves
 };
 
 // The entries of an index file, walked from the first, as one text; empty
@@ -78,6 +81,17 @@ std::string walk_of(const std::string &path, int32_t item) {
   return whole ? out : std::string();
 }
 
+// Every (record, key) pair the leaves of an index file hold, as stored.
+std::set<std::string> leaf_entries(const std::string &file, int32_t item) {
+  std::set<std::string> out;
+  qxfuzz::for_each_leaf_entry(file, qxfuzz::kItems[static_cast<std::size_t>(item - 1)].width,
+                              [&](int32_t r, std::string_view key) {
+                                out.insert(std::string(reinterpret_cast<const char *>(&r), sizeof r) +
+                                           std::string(key));
+                              });
+  return out;
+}
+
 const Fixture &fixture() {
   static const Fixture f = [] {
     Fixture x;
@@ -85,7 +99,11 @@ const Fixture &fixture() {
     x.clean = qxfuzz::workdir() + "/tavo.clean";
     if (!qxfuzz::make_indexed_table(x.tavo, x.files)) std::abort();
     for (int32_t k = 1; k <= kIndexedItems; ++k)
-      x.walks[static_cast<std::size_t>(k)] = walk_of(x.files.index[static_cast<std::size_t>(k)], k);
+    {
+      const auto i = static_cast<std::size_t>(k);
+      x.walks[i] = walk_of(x.files.index[i], k);
+      x.entries[i] = leaf_entries(qxfuzz::read_file(x.files.index[i]), k);
+    }
     qxfuzz::copy_tree(x.tavo, x.clean);
     resettavo83_();
     qxfuzz::take_baseline();
@@ -144,10 +162,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   resettavo83_();
   const std::string &replaced = history ? f.files.history : f.files.index[static_cast<std::size_t>(item)];
   qxfuzz::write_file(replaced, file);
-  // Only an index whose entries are the library's own may answer for the
-  // records; its walk is taken before the reselection reads the file.
-  const bool trusted = history || (!f.walks[static_cast<std::size_t>(item)].empty() &&
-                                   walk_of(replaced, item) == f.walks[static_cast<std::size_t>(item)]);
+  // Only an index whose leaves hold nothing but the library's own entries
+  // may answer for the records; the answer by LE and LT, read from the
+  // first entry, is whole when the walk from there is the library's too.
+  bool trusted = history, walked = history;
+  if (!history) {
+    const auto i = static_cast<std::size_t>(item);
+    trusted = true;
+    for (const std::string &e : leaf_entries(file, item))
+      if (f.entries[i].count(e) == 0) trusted = false;
+    walked = trusted && !f.walks[i].empty() && walk_of(replaced, item) == f.walks[i];
+  }
 
   int32_t count = 0;
   qxfuzz::Fields names(f.tavo, history ? "ROADS{H}" : "ROADS");
@@ -188,13 +213,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       int32_t n = 0;
       for (int32_t r = 1; r <= count; ++r) {
         const auto i = static_cast<std::size_t>(r);
-        // The records found, at least and at most: exact by a scan and by
-        // the mapping from the first entry (LE, LT); from a seek (EQ, GE,
-        // GT, and NE as the complement of EQ) an index may miss records the
-        // seek was led past, but never finds one that does not satisfy.
+        // The records found, at least and at most: exact by a scan and,
+        // through an index whose walk is whole, by the mapping from the
+        // first entry (LE, LT); otherwise (EQ, GE, GT, and NE as the
+        // complement of EQ) an index may miss records a damaged node led
+        // past, but never finds one that does not satisfy.
         bool least = satisfies[i], most = satisfies[i];
-        if (!history && (op == 0 || op == 2 || op == 4)) least = false;
-        if (!history && op == 1) most = true;
+        const bool whole = history || (walked && (op == 3 || op == 5));
+        if (!whole && op != 1) least = false;
+        if (!whole && op == 1) most = true;
         const bool s0 = start[i];
         bool lo = false, hi = false;
         switch (mode) {
