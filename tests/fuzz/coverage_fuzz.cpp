@@ -6,12 +6,13 @@
 //             input;
 //   bit 5:    the file is removed instead;
 //   bit 6:    a variable-record file is left as given (its check words are
-//             repaired otherwise, so that the readers see its records).
+//             repaired otherwise, so that the readers see its records);
+//   bit 7:    the coverage routines run after the readers.
 // Then: the BND box and the extents (boxget_, bndget_, boxarc_, boxlb_,
 // boxcov_, boxpol_), the tics (ticopn_, ticrd_, ticmnx_), the TIC and BND
-// tables (tavoat_, tavget_), the region
-// subclass (regexi_, the RXP, RXL and LXP records), the GRP subclass
-// (grpexi_, grpcpy2_, grprnm2_), the polygon topology level, then a copy of the coverage
+// tables (tavoat_, tavget_), the region subclass (regexi_, the RXP, RXL and
+// LXP records), the GRP subclass (grpexi_, grpcpy2_, grprnm2_), the polygon
+// topology level; then, when bit 7 says so, a copy of the coverage
 // (ccopy_), a rename of the copy (crenam_) and its deletion (cdelet_).
 // Every input starts from the same workspace, made once and copied back.
 //
@@ -185,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   read_tics(f.cover);
   read_tables(f.cover);
   read_subclasses(f.cover);
-  copy_rename_delete(f);
+  if ((data[0] & 0x80) != 0) copy_rename_delete(f);
   qxb::testing::clear_messages();
   qxfuzz::check_nothing_left_taken();
   return 0;

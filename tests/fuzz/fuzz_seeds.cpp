@@ -404,8 +404,11 @@ void coverages() {
   if (cover.empty()) return;
   const std::vector<std::string> files = qxfuzz::files_in(cover);
   for (std::size_t i = 0; i < files.size() && i < 32; ++i) {
-    seed("coverage", std::string(1, static_cast<char>(i)) + qxfuzz::read_file(cover + "/" + files[i]));
-    seed("coverage", std::string(1, static_cast<char>(i | 0x20)));
+    const std::string file = qxfuzz::read_file(cover + "/" + files[i]);
+    for (const int routines : {0, 0x80}) {
+      seed("coverage", std::string(1, static_cast<char>(i | routines)) + file);
+      seed("coverage", std::string(1, static_cast<char>(i | 0x20 | routines)));
+    }
   }
 }
 
