@@ -122,8 +122,8 @@ void read_subclasses(const std::string &cover) {
   grpcpy2_(cover.data(), gp.data(), cover.data(), g2.data(), &st, cover.size(), 2, cover.size(), 2);
   grprnm2_(cover.data(), g2.data(), cover.data(), g2.data(), &st, cover.size(), 2, cover.size(), 2);
   polprl_(cover.data(), &level, cover.size());
-  using Open = void (*)(int32_t *, const char *, const char *, const int32_t *, int32_t *, size_t,
-                        size_t);
+  using Open =
+      void (*)(int32_t *, const char *, const char *, const int32_t *, int32_t *, size_t, size_t);
   using Read = void (*)(const int32_t *, int32_t *, const int32_t *, int32_t *);
   using Close = void (*)(int32_t *);
   const struct {

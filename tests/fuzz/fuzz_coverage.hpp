@@ -28,7 +28,8 @@ inline std::string cover_file(const std::string &cover, int32_t code, const std:
   std::array<char, 255> p;
   std::array<char, 32> s;
   qxb::put_field(s.data(), s.size(), sub);
-  fname_(cover.data(), s.data(), p.data(), &code, cover.size(), sub.empty() ? 0 : s.size(), p.size());
+  fname_(cover.data(), s.data(), p.data(), &code, cover.size(), sub.empty() ? 0 : s.size(),
+         p.size());
   return std::string(qxb::trim_field(p.data(), p.size()));
 }
 

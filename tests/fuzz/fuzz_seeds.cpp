@@ -405,10 +405,8 @@ void coverages() {
   const std::vector<std::string> files = qxfuzz::files_in(cover);
   for (std::size_t i = 0; i < files.size() && i < 32; ++i) {
     const std::string file = qxfuzz::read_file(cover + "/" + files[i]);
-    for (const int routines : {0, 0x80}) {
-      seed("coverage", std::string(1, static_cast<char>(i | routines)) + file);
-      seed("coverage", std::string(1, static_cast<char>(i | 0x20 | routines)));
-    }
+    for (const int routines : {0, 0x80}) seed("coverage", std::string(1, static_cast<char>(i | routines)) + file);
+    seed("coverage", std::string(1, static_cast<char>(i | 0x20 | 0x80)));  // removed
   }
 }
 

@@ -29,18 +29,18 @@ namespace {
 
 using Desc = std::array<int32_t, 4>;  // start, width, type, decimals
 
-const std::array<Desc, 9> kItems{{{1, 4, 5, -1},     // B 4
-                                  {1, 2, 5, -1},     // B 2
-                                  {1, 8, 6, -1},     // F 8
-                                  {1, 4, 6, -1},     // F 4
-                                  {1, 12, 2, -1},    // C 12
-                                  {1, 320, 2, -1},   // C 320
-                                  {1, 8, 1, -1},     // D 8
-                                  {1, 6, 3, -1},     // I 6
-                                  {1, 8, 4, 2}}};    // N 8.2
+const std::array<Desc, 9> kItems{{{1, 4, 5, -1},    // B 4
+                                  {1, 2, 5, -1},    // B 2
+                                  {1, 8, 6, -1},    // F 8
+                                  {1, 4, 6, -1},    // F 4
+                                  {1, 12, 2, -1},   // C 12
+                                  {1, 320, 2, -1},  // C 320
+                                  {1, 8, 1, -1},    // D 8
+                                  {1, 6, 3, -1},    // I 6
+                                  {1, 8, 4, 2}}};   // N 8.2
 
-constexpr int kText = 320;          // text fields of values and keys
-constexpr int kMostEntries = 1 << 20;  // entries walked per input, far above what 64 KiB holds
+constexpr int kText = 320;                // text fields of values and keys
+constexpr int kMostEntries = 1 << 20;     // entries walked per input, far above what 64 KiB holds
 constexpr int64_t kMostRecord = 1 << 20;  // records a mapping may name here (a bit each)
 
 struct Key {
@@ -113,12 +113,18 @@ int order(bool text, const Key &k, const Key &v) {
 
 bool holds(int op, int cmp) {
   switch (op) {
-    case 1: return cmp == 0;
-    case 3: return cmp >= 0;
-    case 4: return cmp <= 0;
-    case 5: return cmp > 0;
-    case 6: return cmp < 0;
-    default: return false;
+    case 1:
+      return cmp == 0;
+    case 3:
+      return cmp >= 0;
+    case 4:
+      return cmp <= 0;
+    case 5:
+      return cmp > 0;
+    case 6:
+      return cmp < 0;
+    default:
+      return false;
   }
 }
 

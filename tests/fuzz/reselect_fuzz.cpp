@@ -84,11 +84,11 @@ std::string walk_of(const std::string &path, int32_t item) {
 // Every (record, key) pair the leaves of an index file hold, as stored.
 std::set<std::string> leaf_entries(const std::string &file, int32_t item) {
   std::set<std::string> out;
-  qxfuzz::for_each_leaf_entry(file, qxfuzz::kItems[static_cast<std::size_t>(item - 1)].width,
-                              [&](int32_t r, std::string_view key) {
-                                out.insert(std::string(reinterpret_cast<const char *>(&r), sizeof r) +
-                                           std::string(key));
-                              });
+  qxfuzz::for_each_leaf_entry(
+      file, qxfuzz::kItems[static_cast<std::size_t>(item - 1)].width,
+      [&](int32_t r, std::string_view key) {
+        out.insert(std::string(reinterpret_cast<const char *>(&r), sizeof r) + std::string(key));
+      });
   return out;
 }
 
@@ -98,8 +98,7 @@ const Fixture &fixture() {
     x.tavo = qxfuzz::workdir() + "/tavo";
     x.clean = qxfuzz::workdir() + "/tavo.clean";
     if (!qxfuzz::make_indexed_table(x.tavo, x.files)) std::abort();
-    for (int32_t k = 1; k <= kIndexedItems; ++k)
-    {
+    for (int32_t k = 1; k <= kIndexedItems; ++k) {
       const auto i = static_cast<std::size_t>(k);
       x.walks[i] = walk_of(x.files.index[i], k);
       x.entries[i] = leaf_entries(qxfuzz::read_file(x.files.index[i]), k);
@@ -120,7 +119,8 @@ std::string expression(const qxfuzz::ItemSpec &it, int op, int16_t c) {
   if (it.type == 2) {
     std::snprintf(text, sizeof text, "%s %s 'ROAD %d'", it.name, kOps[op], (c & 0x7fff) % 16);
   } else if (it.type == 1) {
-    std::snprintf(text, sizeof text, "%s %s 03/%02d/2000", it.name, kOps[op], 1 + (c & 0x7fff) % 28);
+    std::snprintf(text, sizeof text, "%s %s 03/%02d/2000", it.name, kOps[op],
+                  1 + (c & 0x7fff) % 28);
   } else {
     std::snprintf(text, sizeof text, "%s %s %g", it.name, kOps[op], c / 4.0);
   }
@@ -160,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   qxfuzz::copy_tree(f.clean, f.tavo);
   resettavo83_();
-  const std::string &replaced = history ? f.files.history : f.files.index[static_cast<std::size_t>(item)];
+  const std::string &replaced =
+      history ? f.files.history : f.files.index[static_cast<std::size_t>(item)];
   qxfuzz::write_file(replaced, file);
   // Only an index whose leaves hold nothing but the library's own entries
   // may answer for the records; the answer by LE and LT, read from the
@@ -225,12 +226,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const bool s0 = start[i];
         bool lo = false, hi = false;
         switch (mode) {
-          case 1: lo = least, hi = most; break;
-          case 2: lo = s0 && least, hi = s0 && most; break;
-          case 3: lo = s0 || least, hi = s0 || most; break;
-          default: lo = s0 && !most, hi = s0 && !least; break;
+          case 1:
+            lo = least, hi = most;
+            break;
+          case 2:
+            lo = s0 && least, hi = s0 && most;
+            break;
+          case 3:
+            lo = s0 || least, hi = s0 || most;
+            break;
+          default:
+            lo = s0 && !most, hi = s0 && !least;
+            break;
         }
-        if (got[i] && !hi) wrong("the reselection selected a record that does not satisfy it", text);
+        if (got[i] && !hi)
+          wrong("the reselection selected a record that does not satisfy it", text);
         if (!got[i] && lo) wrong("the reselection left out a record that satisfies it", text);
         n += got[i] ? 1 : 0;
       }
