@@ -375,6 +375,11 @@ void mtrees() {
     }
     ++byte;
   }
+  // A root without entries that names a child: every reader takes it for
+  // the empty index, and so must the compression.
+  std::string nodes(2 * 2048, '\0');
+  nodes[2048 + 8] = 1;  // the root's leftmost child (little-endian files)
+  seed("mtree", std::string(9, '\0') + nodes);
 }
 
 void reselections() {
