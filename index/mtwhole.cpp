@@ -250,6 +250,11 @@ std::int32_t compress(const char *path, std::size_t path_len, Compression &run) 
     unsigned char *r = old_c.root_buffer.data();
     for (int i = 0; i <= count(r); ++i) set_child(r, i, renumbered(run.map, child(r, i)));
     new_c.root = 0;  // the close appends the root after the copied nodes
+  } else {
+    // The tree is the root alone: a leaf, or a root without entries, which
+    // every reader takes for the empty index whatever child it names.  It
+    // goes into the new file as the leaf it reads as, naming no node.
+    set_child(old_c.root_buffer.data(), 0, 0);
   }
   std::memcpy(new_c.root_buffer.data(), old_c.root_buffer.data(), kNodeBytes);
   mtcls_(&run.new_channel);

@@ -302,9 +302,11 @@ QXF_API void mtmap_(const int32_t *channel, const double *number, const char *te
 QXF_API void mtcheck_(const int32_t *channel, int32_t *status);
 /* mtcompress_(path, status out): rewrites the closed file at path with only
  * its live nodes, leaves first in chain order, each level above in chain
- * order, the root last.  The new file is built under a fresh "CX" name
- * beside the path and renamed over the old file only when complete; on any
- * failure the old file stays as it was and the new one is removed.  Status
+ * order, the root last; a root without entries, which every reader takes
+ * for the empty index whatever child it names, becomes the empty leaf.
+ * The new file is built under a fresh "CX" name beside the path and
+ * renamed over the old file only when complete; on any failure the old
+ * file stays as it was and the new one is removed.  Status
  * 0 (also when nothing needs to change: the file stays as it is); -1 the
  * file is open on an MTREE channel or cannot be opened as an MTREE; -2 no
  * memory list; -3 no fresh name or the new file cannot be created; -5 the

@@ -1,8 +1,10 @@
 // Fuzz target: the feature-class files of a coverage opened by path (KFILE
 // 3) and read record by record, for the ARC, PAL, ANN, LAB, CNT and LNK
-// families.  The first byte of an input picks the family; the rest is the
-// variable-record file.  Every read is followed to the end of the file (or
-// a failed read), then the handle is closed.
+// families.  The first byte of an input picks the family (its value modulo
+// 6); the rest is the variable-record file, whose check words are repaired
+// (qxfuzz::repair_vfile) unless the byte's top bit is set, so that most
+// inputs reach the reads.  Every read is followed to the end of the file
+// (or a failed read), then the handle is closed.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -52,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   const Family &f = kFamilies[data[0] % kFamilies.size()];
   const std::string path = qxfuzz::workdir() + "/feature";
-  qxfuzz::write_file(path, {reinterpret_cast<const char *>(data) + 1, size - 1});
+  std::string file(reinterpret_cast<const char *>(data) + 1, size - 1);
+  if ((data[0] & 0x80) == 0) qxfuzz::repair_vfile(file);
+  qxfuzz::write_file(path, file);
   int32_t handle = 0, status = 0;
   f.open(&handle, path.data(), &kRead, &kByPath, &status, path.size());
   if (status == 0) {

@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "exchange/dbf_writer.hpp"
+#include "fuzz_coverage.hpp"
 #include "fuzz_relates.hpp"
 #include "fuzz_tables.hpp"
 #include "qxfeat/coverage.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/featurefiles.h"
+#include "qxfeat/index.h"
+#include "qxfeat/dbi.h"
+#include "qxfeat/relate.h"
+#include "qxfeat/tabledb.h"
 #include "qxfeat/palrec.h"
 #include "qxbase/field.hpp"
 #include "qxbase/names.h"
@@ -325,6 +330,129 @@ void generate_files() {
   seed("genfile", std::string(1, '\1') + "1 0 0 5\n0 1 1 -9999\n3 2 2\nEND\n");
 }
 
+// ---- MTREE files and reselection -------------------------------------------------
+
+// An index of each kind the MTREE target picks (its first byte), filled by
+// the insertion routines: small (one leaf), split into levels, and thinned
+// by deletions so that dead nodes are left for the compression.
+void mtrees() {
+  struct Kind {
+    int32_t desc[4];
+    int count;
+  };
+  const Kind kinds[] = {{{1, 4, 5, -1}, 700},  {{1, 2, 5, -1}, 400}, {{1, 8, 6, -1}, 400},
+                        {{1, 4, 6, -1}, 300},  {{1, 12, 2, -1}, 300}, {{1, 320, 2, -1}, 40},
+                        {{1, 8, 1, -1}, 200},  {{1, 6, 3, -1}, 200},  {{1, 8, 4, 2}, 200}};
+  char byte = 0;
+  for (const Kind &k : kinds) {
+    for (const int n : {3, k.count}) {
+      const std::string p = tmp("seed.mt");
+      int32_t ch = 0, st = 0;
+      mtcre_(k.desc, p.data(), &ch, &st, p.size());
+      if (st != 0) continue;
+      const auto value = [&](int i) { return k.desc[2] == 1 ? 20000101.0 + i % 28 : (i * 37 % 101) * 0.5; };
+      const auto text = [&](int i) {
+        std::string t = "KEY " + std::to_string(i * 37 % 101);
+        t.resize(320, ' ');
+        return t;
+      };
+      for (int i = 1; i <= n; ++i) {
+        const double v = value(i);
+        const std::string t = text(i);
+        mtadd_(&ch, &v, t.data(), &i, t.size());
+      }
+      for (int i = 2; i <= n && n > 3; i += 3) {
+        const double v = value(i);
+        const std::string t = text(i);
+        mtdel_(&ch, &v, t.data(), &i, &st, t.size());
+      }
+      mtcls_(&ch);
+      const double probe = value(n / 2);
+      std::string head(1, byte);
+      if (k.desc[2] == 2) head += text(n / 2).substr(0, 8);
+      else head.append(reinterpret_cast<const char *>(&probe), sizeof probe);
+      seed("mtree", head + qxfuzz::read_file(p));
+    }
+    ++byte;
+  }
+  // A root without entries that names a child: every reader takes it for
+  // the empty index, and so must the compression.
+  std::string nodes(2 * 2048, '\0');
+  nodes[2048 + 8] = 1;  // the root's leftmost child (little-endian files)
+  seed("mtree", std::string(9, '\0') + nodes);
+}
+
+void reselections() {
+  const std::string tavo = tmp("indexed");
+  qxfuzz::IndexedFiles files;
+  if (!qxfuzz::make_indexed_table(tavo, files)) return;
+  for (int item = 1; item <= qxfuzz::kIndexedItems; ++item) {
+    for (const char history : {0, 1}) {
+      if (history && item > 2) continue;
+      // 30.5, the AREA and PRICE of record 3; 'ROAD 10'; 03/11/2000.
+      const int16_t constant = 122;
+      for (const char op : {0, 2, 3}) {
+        std::string head = {history, static_cast<char>(item - 1), op, static_cast<char>(op % 4),
+                            static_cast<char>(0x5a)};
+        head.append(reinterpret_cast<const char *>(&constant), sizeof constant);
+        seed("reselect", head + qxfuzz::read_file(history ? files.history
+                                                          : files.index[static_cast<std::size_t>(item)]));
+      }
+    }
+  }
+}
+
+// ---- a coverage: each of its files as written, and each removed ------------------
+
+void coverages() {
+  const std::string cover = qxfuzz::make_coverage(tmp("covws"));
+  if (cover.empty()) return;
+  const std::vector<std::string> files = qxfuzz::files_in(cover);
+  for (std::size_t i = 0; i < files.size() && i < 32; ++i) {
+    const std::string file = qxfuzz::read_file(cover + "/" + files[i]);
+    for (const int routines : {0, 0x80}) seed("coverage", std::string(1, static_cast<char>(i | routines)) + file);
+    seed("coverage", std::string(1, static_cast<char>(i | 0x20 | 0x80)));  // removed
+  }
+}
+
+// ---- the hand-over stream: what the senders write for a few states ---------------
+
+void handovers() {
+  // The records of the senders the selector byte names (bit 0 csnd_, 1
+  // tqpsnd_, 2 relsnd_, 3 rdbsnd_), led by that byte.
+  const auto stream = [](char senders) {
+    qxb::testing::take_stream();
+    if (senders & 1) csnd_();
+    if (senders & 2) tqpsnd_();
+    if (senders & 4) relsnd_();
+    if (senders & 8) rdbsnd_();
+    std::string out(1, senders);
+    for (const auto &r : qxb::testing::take_stream()) {
+      const std::size_t n = std::min<std::size_t>(r.size(), 0xFFFF);
+      out += static_cast<char>(n & 0xFF);
+      out += static_cast<char>(n >> 8);
+      out.append(reinterpret_cast<const char *>(r.data()), n * 4);
+    }
+    return out;
+  };
+  for (const char senders : {7, 4, 8}) seed("handover", stream(senders));
+  c64bitC();
+  int32_t st = 0;
+  const auto f = [](const char *t, std::size_t n) {
+    std::string s(t);
+    s.resize(n, ' ');
+    return s;
+  };
+  const std::string name = f("RIVERS", 8), table = f("RIVERS.PAT", 32), db = f("TAVO", 32),
+                    item = f("RIVERS-ID", 16), column = f("RIVERS-ID", 16), type = f("LINEAR", 8),
+                    access = f("RO", 2);
+  relput_(name.data(), table.data(), db.data(), item.data(), column.data(), type.data(), access.data(),
+          &st, name.size(), table.size(), db.size(), item.size(), column.size(), type.size(),
+          access.size());
+  for (const char senders : {7, 4, 1}) seed("handover", stream(senders));
+  c32bitC();
+}
+
 // ---- the transfer dialogues: selector byte, then typed lines ---------------
 
 void dialogues() {
@@ -352,6 +480,10 @@ int main(int argc, char **argv) {
   relates();
   generate_files();
   dialogues();
+  mtrees();
+  reselections();
+  coverages();
+  handovers();
   featendC();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "fuzz_support.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/ifile.h"
+#include "qxfeat/index.h"
 #include "qxfeat/tabledb.h"
 #include "support/roads_items.hpp"
 
@@ -114,6 +115,52 @@ inline TableFiles table_files(const std::string &tavo) {
     else if (ends("dat")) t.data = e.path().string();
   }
   return t;
+}
+
+// ---- an indexed table with a history archive -------------------------------------
+// ROADS of kIndexedRecords records with an index on every item but LAST and
+// a history file holding the same records, for the reselection target and
+// its seeds.  The index of item k (its ordinal, from 1) and the history
+// file by their paths.
+constexpr int kIndexedRecords = 12;
+constexpr int kIndexedItems = 6;  // AREA .. DAY, kItems' first six
+
+struct IndexedFiles {
+  std::array<std::string, kIndexedItems + 1> index;  // [k] for item k
+  std::string history;
+};
+
+inline std::string channel_file(int32_t channel, int32_t kind) {
+  std::array<char, 255> p;
+  int32_t st = 0;
+  tavgf0_(&channel, &kind, p.data(), &st, p.size());
+  return st == 0 ? std::string(qxb::trim_field(p.data(), p.size())) : std::string();
+}
+
+inline bool make_indexed_table(const std::string &tavo, IndexedFiles &out) {
+  if (!make_table(tavo, kIndexedRecords)) return false;
+  for (int k = 0; k < kIndexedItems; ++k)
+    if (tvxit2C("ROADS", tavo.c_str(), "vek", kItems[k].name) != 0) return false;
+  const int32_t table = open_table(tavo);
+  if (table == 0) return false;
+  const int32_t history = tavhfaC("ROADS", tavo.c_str(), "vek", 1);
+  const int32_t kode = 2;
+  int32_t reclen = tavinf_(&table, &kode);
+  std::vector<char> record(static_cast<std::size_t>(reclen) + 8);
+  int32_t st = history > 0 ? 0 : -1;
+  for (int32_t r = 1; r <= kIndexedRecords && st == 0; ++r) {
+    tavget_(&table, &r, record.data(), &st);
+    if (st == 0) tavput_(&history, &r, record.data(), &st);
+  }
+  out.history = history > 0 ? channel_file(history, 4) : std::string();
+  if (history > 0) tavclsC(history);
+  for (int32_t k = 1; k <= kIndexedItems; ++k) {
+    std::array<char, 255> p;
+    tavxnm_(&table, &k, p.data(), p.size());
+    out.index[static_cast<std::size_t>(k)] = std::string(qxb::trim_field(p.data(), p.size()));
+  }
+  tavclsC(table);
+  return st == 0 && !out.history.empty();
 }
 
 }  // namespace qxfuzz

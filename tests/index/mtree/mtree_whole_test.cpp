@@ -153,6 +153,31 @@ TEST_F(MtreeWhole, CompressionKeepsExactlyTheLiveNodesLeavesFirstAndTheRootLast)
   EXPECT_EQ(st, 0);
 }
 
+// A root without entries is the empty index to every reader, whatever child
+// it names (another node, or itself); the compression writes it as that
+// empty leaf, so the new file opens and reads as the old one did.
+TEST_F(MtreeWhole, ARootWithoutEntriesIsCompressedToTheEmptyLeaf) {
+  for (const int32_t leftmost : {1, 2}) {
+    SCOPED_TRACE(leftmost);
+    qxtest::Bytes leaf(2048, 0), root(2048, 0);
+    put_word(root, 2, leftmost);
+    qxtest::write_bytes(path(), concat({leaf, root}));
+    int32_t ch = mtopenC(b4().data(), path().c_str(), 1);
+    ASSERT_GT(ch, 0);
+    EXPECT_TRUE(scan_all(ch).empty());
+    mtclsC(ch);
+    ASSERT_EQ(mtcompressC(path().c_str()), 0);
+    const qxtest::Bytes f = qxtest::read_bytes(path());
+    ASSERT_EQ(file_nodes(f), 1);
+    EXPECT_EQ(file_word(f, 1, 1), 0);
+    EXPECT_EQ(file_word(f, 1, 2), 0) << "a leaf";
+    ch = mtopenC(b4().data(), path().c_str(), 1);
+    ASSERT_GT(ch, 0) << "the compressed file opens";
+    EXPECT_TRUE(scan_all(ch).empty());
+    mtclsC(ch);
+  }
+}
+
 TEST_F(MtreeWhole, ACompressionThatFailsLeavesTheOldFileAndNoTemporaryFile) {
   int32_t ch = mtcreC(b4().data(), path().c_str());
   for (int k = 1; k <= 600; ++k) mtaddC(ch, k, "", k);
