@@ -140,9 +140,9 @@ void query(int32_t ch, bool text, const Key &v, const Walk &w, bool sound, bool 
   const int32_t first = 1;
   qxb::testing::clear_messages();
   mtseek_(&ch, &v.number, v.text.data(), &first, &st, v.text.size());
-  // A scan after a seek ended fatally on a damaged node is not followed
-  // here: that channel state is mended elsewhere.
-  if (!fatal_logged()) mtscan_(&ch, &v.number, v.text.data(), &first, &st, v.text.size());
+  // After a seek that ended fatally on a damaged node the channel answers
+  // as on a damaged file: the scan reads nothing from the rejected node.
+  mtscan_(&ch, &v.number, v.text.data(), &first, &st, v.text.size());
   mtcmp_(&ch, &v.number, v.text.data(), &result, v.text.size());
   for (int i = 0; i < 3; ++i) {
     Key k;

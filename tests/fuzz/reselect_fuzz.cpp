@@ -37,7 +37,6 @@
 namespace {
 
 using qxfuzz::kIndexedItems;
-constexpr int64_t kMostRecord = 1 << 20;
 
 struct Fixture {
   std::string tavo, clean;
@@ -151,12 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t pattern = data[4];
   const auto c = static_cast<int16_t>(data[5] | (data[6] << 8));
   const std::string file(reinterpret_cast<const char *>(data) + 7, size - 7);
-  // An index naming records far beyond the table is not tried: the
-  // mapping would size its bit array by them before the table's count is
-  // applied.
-  if (!history && qxfuzz::mtree_largest_record(
-                      file, qxfuzz::kItems[static_cast<std::size_t>(item - 1)].width) > kMostRecord)
-    return 0;
 
   qxfuzz::copy_tree(f.clean, f.tavo);
   resettavo83_();
