@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "featurefiles/palrec.hpp"
 #include "qxfeat/featurefiles.h"
-#include "qxfeat/palrec.h"
 
 namespace qxf::geom::topo {
 
