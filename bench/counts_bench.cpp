@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "bench/tavo_workspace.hpp"
+#include "featurefiles/palrec.hpp"
 #include "qxbase/names.h"
 #include "qxfeat/coverage.h"
 #include "qxfeat/featurefiles.h"
-#include "qxfeat/palrec.h"
 #include "qxfeat/tabledb.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "featurefiles/ann.hpp"
+#include "featurefiles/palrec.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "geometry/box.hpp"
@@ -38,7 +39,6 @@
 #include "qxfeat/coverage.h"
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
-#include "qxfeat/palrec.h"
 #include "qxfeat/tabledb.h"
 
 namespace qxf::cov {

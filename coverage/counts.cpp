@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "featurefiles/palrec.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "qxbase/field.hpp"
@@ -28,7 +29,6 @@
 #include "qxfeat/coverage.h"
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/frame.h"
-#include "qxfeat/palrec.h"
 #include "qxfeat/tablecmds.h"
 #include "qxfeat/tabledb.h"
 

@@ -37,12 +37,12 @@
 
 #include "featurefiles/family_twins.hpp"
 #include "featurefiles/model.hpp"
+#include "featurefiles/palrec.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
 #include "qxbase/vfile.h"
 #include "qxfeat/featurefiles.h"
-#include "qxfeat/palrec.h"
 
 qxf_pal_record PALREC{};
 

@@ -5,10 +5,10 @@
 // of a region subclass.
 //
 // State: none of its own.  Every routine reads and writes through PALREC
-// (qxfeat/palrec.h) block by block with the public PAL routines, so that a
-// provider of the PAL slots sees every access; only the memory lists, which
-// the caller owns (the region copy makes and releases its own), hold a whole
-// record.  A memory list holds one triple (3 words) per item, item k being
+// (featurefiles/palrec.hpp) block by block with the public PAL routines, so
+// that a provider of the PAL slots sees every access; only the memory
+// lists, which the caller owns (the region copy makes and releases its own),
+// hold a whole record.  A memory list holds one triple (3 words) per item, item k being
 // triple k of the record.
 #include <algorithm>
 #include <cstddef>
@@ -19,12 +19,12 @@
 #include "featurefiles/family_twins.hpp"
 #include "featurefiles/model.hpp"
 #include "featurefiles/pal.hpp"
+#include "featurefiles/palrec.hpp"
 #include "frame/entry.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/memory.h"
 #include "qxbase/messages.h"
 #include "qxfeat/featurefiles.h"
-#include "qxfeat/palrec.h"
 
 namespace qxf::ff::pal {
 namespace {

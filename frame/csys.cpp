@@ -130,6 +130,9 @@ extern "C" void cmode1_(const char *cover, size_t cover_len) {
   });
 }
 
+// cmode1_ takes the input's precision under every rule but 1 and 2; cmode2_
+// and cmodem_ take the highest under rule 3 and the lowest under any other
+// (rule 4, or a NEWRUL outside 1..4 that crcv_ restored).
 extern "C" void cmode2_(const char *cover1, const char *cover2, size_t cover1_len,
                         size_t cover2_len) {
   qxf::entry([&] {
@@ -188,30 +191,24 @@ extern "C" void csnd_(void) {
   });
 }
 
-// crcv_: the state comes from another process, so each word is checked
-// before it is kept; a read fails when its status is odd.
+// crcv_: the three words are kept as read, unchecked: the state is the one
+// another process of the same library handed over.  A read fails when its
+// status is odd; the words read before it stay.
 extern "C" void crcv_(void) {
   qxf::entry([] {
     cbd_();
     auto &b = block();
-    struct Word {
-      int32_t *target;
-      int32_t low, high;
-    };
-    const Word words[] = {{&b.current, qxf::csys::kSingle, qxf::csys::kDouble},
-                          {&b.default_, qxf::csys::kSingle, qxf::csys::kDouble},
-                          {&b.newrul, qxf::csys::kRuleSingle, qxf::csys::kRuleLowest}};
     const int32_t one = 1;
-    for (const Word &w : words) {
+    for (int32_t *target : {&b.current, &b.default_, &b.newrul}) {
       int32_t value = 0;
       int32_t status = 0;
       sread_(&one, &value, &status);
-      if ((status & 1) != 0 || value < w.low || value > w.high) {
+      if ((status & 1) != 0) {
         const std::string_view tag = "CRCV";
         mesrtn_(tag.data(), tag.size());
         fail("Unable to restore CSYS environment.");
       }
-      *w.target = value;
+      *target = value;
     }
   });
 }

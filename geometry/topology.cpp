@@ -11,6 +11,11 @@
 #include "qxfeat/featurefiles.h"
 #include "qxfeat/palrec.h"
 
+// The library's shared PAL record, defined by the PAL family above this
+// folder (featurefiles/palrec.hpp); the one call up the ladder listed for
+// the PAL walkers.
+extern "C" qxf_pal_record PALREC;
+
 namespace qxf::geom::topo {
 
 namespace {

@@ -114,8 +114,9 @@ void mtmap_(const int32_t *channel, const double *number, const char *text,
 }
 
 // Walks the leaves from the first entry; each key that sorts before the one
-// before it is warned of.  The channel's node, position, level and path are
-// put back afterwards.
+// before it is warned of, numbered by its own entry in the node holding it
+// (the position after delivering it, minus one).  The channel's node,
+// position, level and path are put back afterwards.
 void mtcheck_(const int32_t *channel, int32_t *status) {
   qxf::entry([&] {
     Channel *c = open_channel(*channel);
@@ -139,11 +140,11 @@ void mtcheck_(const int32_t *channel, int32_t *status) {
         *status = -1;
         msg::tag("MTCHECK");
         if (later.node == c->root && c->level <= 1) {
-          msg::number(later.index - 1);
+          msg::number(later.index);
           msg::warn("Ordering anomaly found in root node before entry %1%");
         } else {
           msg::number(later.node);
-          msg::number(later.index - 1);
+          msg::number(later.index);
           msg::warn("Ordering anomaly found in node %1% before entry %2%");
         }
       }

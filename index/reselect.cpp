@@ -149,6 +149,9 @@ void scan(std::int32_t ch, std::int32_t mode, std::int32_t count, const int32_t 
   if (related) enable_rqs_();
   const std::int32_t one = 1, zero = kZero;
   if (mode == kSelect) {
+    // The set becomes the records that hold, as on the index and relate
+    // ways, which replace it: a set handed in with bits is emptied first.
+    bitclr_(set);
     for (std::int32_t r = 1; r <= count; ++r) {
       std::int32_t result = 0;
       tavsel_(&ch, &r, code, &result);

@@ -589,11 +589,22 @@ void tavech_(const char *name, int32_t *channel, int32_t *status, size_t name_le
   });
 }
 
+// The name patterns of the style come first, so that an index file of any
+// form those patterns cover goes (an item number in another radix, say);
+// then the library's own names of every kind in either style that are left
+// (the long style's names with a kind letter, which the patterns miss).
 void tavxk0_(const char *internal, const char *dir, size_t internal_len, size_t dir_len) {
   qxf::entry([&] {
     const std::string in(qxb::trim_field(internal, internal_len));
     if (!well_formed_internal(in)) return;
     const std::string tavo(qxb::trim_field(dir, dir_len));
+    std::int32_t style = 0;
+    tavo83_(in.data(), tavo.data(), &style, 3, tavo.size());
+    const std::string base = join(tavo, in);
+    const std::vector<std::string> patterns =
+        qxb::is_true(style) ? std::vector<std::string>{base + "?.???"}
+                            : std::vector<std::string>{base + "????", base + "????.cti"};
+    for (const std::string &pattern : patterns) mwldrm_(pattern.data(), pattern.size());
     std::int32_t handle = 0;
     std::int32_t st = 0;
     dopen_(tavo.data(), &handle, &st, tavo.size());

@@ -21,7 +21,12 @@
  *   value and NUL-terminated strings, copy out strings trimmed and
  *   NUL-terminated into buffers one byte longer than the field, and return
  *   an int32: the status, the handle or channel of an open (the status when
- *   it is negative), 1 or 0 for an existence test or any other logical.
+ *   it is negative), 1 or 0 for a logical.  An existence test that answers
+ *   a flag of more values hands it over as its routine gives it: tavexfC
+ *   and taveatC 1 a table, 0 none, 2 an external table whose real data
+ *   file exists (every coverage attribute table with its data file), -1 an
+ *   external table whose real data file is missing; tavhfeC, tavhaeC and
+ *   tavasqC the flags their headers give.
  *   featinitC and featendC return 1 on success.
  * - Start-up: featinitC (or featinit_) comes before every other routine and
  *   featendC after the last; they are reference-counted.  A table needs

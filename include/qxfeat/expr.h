@@ -187,7 +187,9 @@ QXF_API int32_t tavtrnC(int32_t channel, const char *text, int32_t *code, int32_
 /* tavres_ / tavres2_(channel, text, mode, record count, selection set in/out,
  * selected out, status out): the records 1..record count that satisfy the
  * logical expression, combined with the set by mode: 1 select (the set
- * becomes them), 2 reselect (the others leave the set), 3 add, 4 unselect.
+ * becomes exactly them on every way, whatever it held: a set passed in
+ * with other bits is emptied first), 2 reselect (the others leave the
+ * set), 3 add, 4 unselect.
  * "^relate [WHERE] clause" selects through a relate: the database behind it
  * names the qualifying keys, and the records whose relate item holds one of
  * them are selected through that item's index.  The set's handle may be

@@ -456,12 +456,13 @@ QXF_API void lzcpy_(const char *from, const char *to, int32_t *status, size_t fr
 /*
  * The PAL family: PAL file (code 11), its alternate copy the PFF file (code
  * 29, KFILE 2) and the PAL file of a region subclass (code 90).  The PAL
- * record in memory is that of qxfeat/palrec.h (PALREC): always double
- * precision, at most 10,000 triples (one block) per transfer; the further
- * blocks of a longer record go through palrdm_ and palwtm_.  Handles
- * 201..260 as for the other families.  palopn_, palrd_, palrdr_, palrdm_,
- * palrec_, palsiz_, palcls_ are the call-table wrappers of the routines
- * with "2" added; palexi_ and palexi2_ those of palexi3_ and palexi4_.
+ * record in memory is that of qxfeat/palrec.h (qxf_pal_record): always
+ * double precision, at most 10,000 triples (one block) per transfer; the
+ * further blocks of a longer record go through palrdm_ and palwtm_.
+ * Handles 201..260 as for the other families.  palopn_, palrd_, palrdr_,
+ * palrdm_, palrec_, palsiz_, palcls_ are the call-table wrappers of the
+ * routines with "2" added; palexi_ and palexi2_ those of palexi3_ and
+ * palexi4_.
  *
  * palbd_(): marks the 60 PAL handles free (channel -1, v-file type 0); the
  *   continuation flags stay (they are set again by every open).  Called by the
@@ -571,12 +572,13 @@ QXF_API void lzcpy_(const char *from, const char *to, int32_t *status, size_t fr
  * pffexi_(cover, exists out): whether the coverage's PFF file (code 29)
  *   exists; a logical, -1 or 0.
  * pffcpy_(from, to, status out): copies the PFF file of one coverage to
- *   another through PALREC (palopn_ and palcre_ with KFILE 2, palrd_, palwt_,
- *   and palrdm_ and palwtm_ for the further blocks of long records, palcls_).
- *   Status: -1 the source did not open (nothing created); -2 the target was
- *   not created (the source closed); -3 a read failed before the end of the
- *   file (message under "PFFCPY"; the records before it are copied); else 0.
- *   The target takes its own coverage's precision. */
+ *   another through the library's own PAL record (palopn_ and palcre_ with
+ *   KFILE 2, palrd_, palwt_, and palrdm_ and palwtm_ for the further blocks of
+ *   long records, palcls_).  Status: -1 the source did not open (nothing
+ *   created); -2 the target was not created (the source closed); -3 a read
+ *   failed before the end of the file (message under "PFFCPY"; the records
+ *   before it are copied); else 0.  The target takes its own coverage's
+ *   precision. */
 
 QXF_API void palbd_(void);
 QXF_API void palopn_(int32_t *handle, const char *cover, const int32_t *iotype,
@@ -629,28 +631,29 @@ QXF_API void palren_(const char *cover, const int32_t *kopt, int32_t *status, si
  *
  * palrdx_(handle, mode, record number, box out, n out, memory list, status
  *   out): reads a whole PAL record of any length into a memory list of 3-word
- *   items (item k := triple k), through PALREC: mode 1 the next record
- *   (palrd_; the record number receives its number), any other mode record n
- *   (palrdr_), then the further blocks with palrdm_.  n and the box are the
- *   record's; items 1..n are overwritten or appended, later items stay.  A
- *   handle or list below 1: nothing happens, the status is not set.  Status:
- *   that of the first read; a failing block read is fatal ("Error getting PAL
- *   information (PALRDX)").
+ *   items (item k := triple k), through the library's own PAL record: mode 1
+ *   the next record (palrd_; the record number receives its number), any other
+ *   mode record n (palrdr_), then the further blocks with palrdm_.  n and the
+ *   box are the record's; items 1..n are overwritten or appended, later items
+ *   stay.  A handle or list below 1: nothing happens, the status is not set.
+ *   Status: that of the first read; a failing block read is fatal ("Error
+ *   getting PAL information (PALRDX)").
  * palwtx_(handle, mode, record number, box, n, memory list): writes a whole
  *   PAL record of n triples from items 1..n of a memory list of 3-word items,
- *   through PALREC: the box, n and the first 10,000 triples with palwt_ (mode
- *   1; the record number receives its number) or palwtr_ (record n of the
- *   argument), then every further block of 10,000 with palwtm_.  A handle or
- *   list below 1: nothing happens.  A missing item is fatal ("Error getting
- *   PAL information (PALWTX)"); write failures are those of palwt_, palwtr_
- *   and palwtm_.
+ *   through the library's own PAL record: the box, n and the first 10,000
+ *   triples with palwt_ (mode 1; the record number receives its number) or
+ *   palwtr_ (record n of the argument), then every further block of 10,000
+ *   with palwtm_.  A handle or list below 1: nothing happens.  A missing item
+ *   is fatal ("Error getting PAL information (PALWTX)"); write failures are
+ *   those of palwt_, palwtr_ and palwtm_.
  * palcpy_(from, to, status out): copies the PAL file of one coverage to
- *   another through PALREC (palopn_ and palcre_ with KFILE 1, palrd_, palwt_,
- *   and palrdm_ and palwtm_ for the further blocks of long records, palcls_).
- *   Status: -1 the source did not open (nothing created); -2 the target was
- *   not created (the source closed); -3 a read failed before the end of the
- *   file (message under "PALCPY"; the records before it are copied); else 0.
- *   The target takes its own coverage's precision.
+ *   another through the library's own PAL record (palopn_ and palcre_ with
+ *   KFILE 1, palrd_, palwt_, and palrdm_ and palwtm_ for the further blocks of
+ *   long records, palcls_).  Status: -1 the source did not open (nothing
+ *   created); -2 the target was not created (the source closed); -3 a read
+ *   failed before the end of the file (message under "PALCPY"; the records
+ *   before it are copied); else 0.  The target takes its own coverage's
+ *   precision.
  * palcpy2_(from cover, from subclass, to cover, to subclass, status out):
  *   copies between coverage and region PAL files; a blank subclass names the
  *   coverage's own PAL file, any other the PAL file of that region subclass

@@ -188,18 +188,21 @@ QXF_API int32_t tavchn2_(const int32_t *channel);
  * cval_: kinfo (in) 1 gives the current precision, 2 the default, 3 NEWRUL;
  *   any other value is fatal "Invalid KINFO (CVAL)".
  * cmode1_: cover (in, path) the one input.  Rules 1 and 2 set the rule's
- *   precision whatever the input; rules 3 and 4 the input's: the names "1"
- *   and "2" stand for themselves, any other name is a coverage.  A coverage
+ *   precision whatever the input; rules 3 and 4 (and a NEWRUL outside 1..4,
+ *   which only crcv_ can store) the input's: the names "1" and "2" stand
+ *   for themselves, any other name is a coverage.  A coverage
  *   without a TIC file is fatal "Attempt to set precision based upon
  *   non-existent coverage (CMODE1)".
  * cmode2_: cover1, cover2 (in, paths).  Rules 1 and 2 as above; otherwise
  *   the first input as in cmode1_ ("1", "2" or a coverage), the second
- *   always a coverage; rule 3 takes the higher, rule 4 the lower.  A missing
+ *   always a coverage; rule 3 takes the higher, rule 4 (and a NEWRUL
+ *   outside 1..4) the lower.  A missing
  *   coverage is fatal "Attempt to set precision
  *   based upon non-existent coverage (CMODE2)".
  * cmodem_: covers (in) count fields of cover_len bytes one after the
  *   other, each a coverage ("1" and "2" are coverage names here).  Rules 1
- *   and 2 as above; otherwise the highest (3) or lowest (4).  A count below
+ *   and 2 as above; otherwise the highest (3) or lowest (4, and a NEWRUL
+ *   outside 1..4).  A count below
  *   1 leaves the current precision as it was; the first coverage without a
  *   TIC file is fatal "Attempt to set precision
  *   based upon non-existent coverage (CMODEM)".
@@ -209,10 +212,17 @@ QXF_API int32_t tavchn2_(const int32_t *channel);
  * cmoder_: the current precision becomes the default.
  * csnd_: writes the state to the hand-over stream, three records of one
  *   word: current precision, default precision, NEWRUL.
- * crcv_: reads them back in that order, checking each (precisions 1 or 2,
- *   NEWRUL 1..4); the first failed read or value out of range is fatal
- *   "Unable to restore CSYS environment." (tag CRCV), and the words kept
- *   before it stay restored.
+ * crcv_: reads them back in that order and keeps each word as read,
+ *   unchecked; the first failed read is fatal "Unable to restore CSYS
+ *   environment." (tag CRCV), and the words read before it stay restored.
+ *   A restored NEWRUL outside 1..4 acts as described under cmode1_,
+ *   cmode2_ and cmodem_.  No routine indexes a table by a precision, so a
+ *   restored precision outside 1..2 is refused nowhere: cval_ hands it out
+ *   as it is, cmoder_ copies the default into the current precision, the
+ *   coverage creation makes a single-precision TIC file for any current
+ *   precision but 2, and the coverage copy finds it equal to no input's
+ *   precision and copies class by class into the single-precision coverage
+ *   it creates.
  * ctype_: precision (out) of cover (in, path): 1, 2, or 0 when it has no
  *   TIC file (or there is no such coverage). */
 QXF_API void cbd_(void);

@@ -297,8 +297,13 @@ QXF_API void mtmap_(const int32_t *channel, const double *number, const char *te
 /* mtcheck_(channel, status out): walks every entry; each key that sorts
  * before the one before it gives the warning "Ordering anomaly found in node
  * %1% before entry %2%" (in a root leaf "Ordering anomaly found in root node
- * before entry %1%").  Status 0 in order, -1 an anomaly (or a channel
- * outside 1..30 or free).  The channel's position is put back. */
+ * before entry %1%"), with the node that holds the later key and that key's
+ * own entry number from 1: a root leaf whose second key sorts before its
+ * first says "before entry 2".  The last key of a leaf with a right brother
+ * keeps this numbering (its leaf and its entry number), not the brother and
+ * entry 0 where the scan's position has moved on to.  Status 0 in order, -1
+ * an anomaly (or a channel outside 1..30 or free).  The channel's position
+ * is put back. */
 QXF_API void mtcheck_(const int32_t *channel, int32_t *status);
 /* mtcompress_(path, status out): rewrites the closed file at path with only
  * its live nodes, leaves first in chain order, each level above in chain
@@ -414,7 +419,10 @@ QXF_API int32_t tvxit2C(const char *table, const char *dir, const char *owner,
 QXF_API void tavxex_(const int32_t *code, int32_t *descriptor, double *number, char *text,
                      int32_t *op, int32_t *status, size_t text_len);
 /* setbeg_(channel, item name, selection set, key type out, status out) and
- * setrel_(number, text): the scratch selection.  setbeg_ prepares the
+ * setrel_(number, text, and the text's hidden trailing length text_len,
+ * which is the "text length" of the scratch selection: the key text is
+ * text_len bytes, compared blank-padded, and remembered at that length):
+ * the scratch selection.  setbeg_ prepares the
  * selection of records by the values of one item into the set: status 0
  * ready, 1 the remembered keys were replayed, -1 the item has no current
  * index on a table with records (a remembered-key list is then released and

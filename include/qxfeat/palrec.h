@@ -1,4 +1,4 @@
-/* PALREC: the library's one shared buffer for a polygon (PAL) record.
+/* The polygon (PAL) record of the PAL routines.
  *
  * A PAL record in memory is always double precision:
  *
@@ -15,13 +15,10 @@
  * Triple k of a longer record is therefore in slot ((k - 1) mod 10,000) + 1
  * (index [(k - 1) % 10000] here) once the block that holds it has been read.
  *
- * PALREC is the block that the PAL copies, the whole-record transfers and
- * the polygon routines of the coverage and geometry layers pass as the
- * record of palrd_, palrdr_, palrdm_, palwt_ and palwtm_.  Every PAL read or
- * copy anywhere in the library overwrites it: a routine walking a record in
- * it calls nothing that reads or writes PAL records until it is done.  It
- * belongs to the library and is not exported; a host passes its own record
- * of the same layout (9 words plus 3 per triple of the largest block). */
+ * The library keeps one such record of its own for its PAL copies and
+ * polygon routines; it is not exported.  A host passes a record of its own
+ * of this layout (9 words plus 3 per triple of the largest block) to the
+ * PAL routines. */
 #ifndef QXFEAT_PALREC_H
 #define QXFEAT_PALREC_H
 
@@ -35,15 +32,5 @@ typedef struct qxf_pal_record {
   int32_t count;                             /* triples of the whole record */
   int32_t triples[QXF_PAL_BLOCK_TRIPLES][3]; /* the block last read or to write */
 } qxf_pal_record;
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-extern qxf_pal_record PALREC;
-
-#ifdef __cplusplus
-}
-#endif
 
 #endif

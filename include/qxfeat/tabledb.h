@@ -365,8 +365,14 @@ QXF_API void tavopn_(const char *name, const char *dir, const char *owner, const
  * Modes (not checked): 1 read-only; any other value up to 10, 0 and
  * negative ones included, read-write (2 also marks the items that lookups
  * name for index deletion at the first write); 11..100
- * read-write with a TQP scratch (12 as 2, 14 keeps every index current at
- * the close); above 100 the same as mode - 100 on the table's history file.
+ * read-write with a TQP scratch (12 as 2; 14 for a caller that keeps the
+ * item indexes current itself, for instance through a MIX set's mixadd_:
+ * no index file is deleted at the first write, and the close only re-dates
+ * the data file and then every item's index file, so that each counts as
+ * current; it puts no record in them, and a record written through the
+ * channel that the caller did not add is missing from an index that reports
+ * itself current); above 100 the same as mode - 100 on the table's history
+ * file (114 keeps nothing current).
  * Statuses, in the order of the checks: -2 the owner's directory file cannot
  * be opened; -1 the table is not in it; -3 the table carries the
  * storage-manager marker (override off, mode not 1: warnings "This is
@@ -883,10 +889,15 @@ QXF_API void tavinm_(const char *name, char *relate, char *item, int32_t *relate
  * name without "//"). */
 QXF_API void tavech_(const char *name, int32_t *channel, int32_t *status, size_t name_len);
 /* tavxk0_(internal name, tavo directory): deletes the item index files of
- * the table with that internal name: the entries of the tavo directory
- * whose names are exactly the index-file names of the table (in either
- * naming style).  An internal name that is not an owner field followed by
- * digits deletes nothing. */
+ * the table with that internal name: first every plain file of the tavo
+ * directory that matches the name patterns of the directory's naming style
+ * (tavo83_ with the internal name's first three characters as owner): in
+ * the 8.3 style the internal name followed by "?.???", in the long style
+ * followed by "????" and by "????.cti" ("?" any one character, case
+ * ignored); then the entries whose names are exactly index-file names of
+ * the table in either style (such as the long style's names with a kind
+ * letter, "vek0050018c").  An internal name that is not an owner field
+ * followed by digits deletes nothing. */
 QXF_API void tavxk0_(const char *internal, const char *dir, size_t internal_len, size_t dir_len);
 
 /* ---- XML companions ----------------------------------------------------------------- */
@@ -1299,7 +1310,9 @@ QXF_API void tavdat_(const char *cover, const int32_t *type, const char *subclas
 QXF_API void tavdat2_(const char *cover, const int32_t *type, const char *subclass,
                       const int32_t *flag, int32_t *status, size_t cover_len,
                       size_t subclass_len);
-/* Whether the attribute table exists: the flag of tavexf_ (slot 78). */
+/* Whether the attribute table exists: the flag of tavexf_ (slot 78), so 2
+ * for an attribute table whose data file (in the coverage directory) exists,
+ * -1 for one whose data file is missing, 0 for none. */
 QXF_API void taveat_(const char *cover, const int32_t *type, const char *subclass, int32_t *flag,
                      size_t cover_len, size_t subclass_len);
 /* Renames the attribute table with its coverage or subclass: the table
@@ -1394,7 +1407,8 @@ QXF_API int32_t tavcatC(const char *cover, int32_t type, const char *subclass, i
 QXF_API int32_t tavcstC(char *name, const char *cover, int32_t type, const char *subclass,
                         int32_t templ);
 QXF_API int32_t tavdatC(const char *cover, int32_t type, const char *subclass, int32_t flag);
-/* The flag of taveat_. */
+/* The flag of taveat_ as it is: 2 (not 1) for an existing attribute table
+ * with its data file, -1 without it, 0 for none. */
 QXF_API int32_t taveatC(const char *cover, int32_t type, const char *subclass);
 QXF_API int32_t tavrstC(const char *name, const char *cover, int32_t type, const char *subclass);
 QXF_API int32_t tavhaaC(const char *cover, int32_t type, const char *subclass, int32_t archive);

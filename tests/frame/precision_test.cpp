@@ -223,21 +223,49 @@ TEST_F(PrecisionTest, RestoreStopsAtAShortStream) {
   EXPECT_EQ(value(3), 3);
 }
 
-TEST_F(PrecisionTest, RestoreRefusesValuesOutOfRange) {
-  const std::vector<std::vector<qxb::testing::StreamRecord>> streams = {
-      {{0}, {1}, {3}}, {{1}, {3}, {3}}, {{2}, {1}, {5}}, {{1}, {1}, {0}}, {{1, 1}, {1}, {3}}};
-  for (const auto &s : streams) {
-    qxb::testing::clear_messages();
-    qxb::testing::load_stream(s);
+TEST_F(PrecisionTest, RestoreKeepsTheWordsUncheckedAndOnlyAFailedReadIsFatal) {
+  qxb::testing::load_stream({{0}, {7}, {-5}});
+  crcv_();
+  EXPECT_TRUE(fatals().empty());
+  EXPECT_EQ(value(1), 0);
+  EXPECT_EQ(value(2), 7);
+  EXPECT_EQ(value(3), -5);
+  cmoder_();
+  EXPECT_EQ(value(1), 7) << "the default is handed on as it is";
+
+  // A record longer than the word asked for is a failed read.
+  qxb::testing::clear_messages();
+  qxb::testing::load_stream({{1, 1}, {1}, {3}});
+  crcv_();
+  EXPECT_EQ(fatals(), std::vector<std::string>{"CRCV: Unable to restore CSYS environment."});
+  EXPECT_EQ(value(1), 7) << "nothing was restored before the failed read";
+}
+
+TEST_F(PrecisionTest, ARestoredRuleOutsideOneToFourActsAsTheLowestRule) {
+  const std::string single = coverage("single", true, false);
+  const std::string dbl = coverage("double", false, true);
+  const size_t len = 255;
+  const std::string list = fields({dbl, single, dbl}, len);
+  const int32_t three = 3;
+  for (int32_t newrul : {0, 5, -1, 99}) {
+    SCOPED_TRACE("NEWRUL " + std::to_string(newrul));
+    qxb::testing::load_stream({{2}, {2}, {newrul}});
     crcv_();
-    EXPECT_EQ(fatals(), std::vector<std::string>{"CRCV: Unable to restore CSYS environment."});
-    EXPECT_GE(value(1), 1);
-    EXPECT_LE(value(1), 2);
-    EXPECT_GE(value(2), 1);
-    EXPECT_LE(value(2), 2);
-    EXPECT_GE(value(3), 1);
-    EXPECT_LE(value(3), 4);
+    ASSERT_EQ(value(3), newrul);
+    cmode2_(dbl.data(), single.data(), dbl.size(), single.size());
+    EXPECT_EQ(value(1), 1) << "cmode2_ takes the lower";
+    c64bit_();
+    cmodem_(list.data(), &three, len);
+    EXPECT_EQ(value(1), 1) << "cmodem_ takes the lowest";
+    c32bit_();
+    cmode1_(dbl.data(), dbl.size());
+    EXPECT_EQ(value(1), 2) << "cmode1_ takes its input's";
+    const std::string two = "2";
+    c32bit_();
+    cmode1_(two.data(), two.size());
+    EXPECT_EQ(value(1), 2);
   }
+  EXPECT_TRUE(fatals().empty());
 }
 
 }  // namespace

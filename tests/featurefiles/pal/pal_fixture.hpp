@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "featurefiles/families/families.hpp"
+#include "featurefiles/palrec.hpp"
 #include "qxbase/field.hpp"
 #include "qxfeat/featurefiles.h"
-#include "qxfeat/palrec.h"
 
 namespace paltest {
 

@@ -1,6 +1,8 @@
 // The second building-outline simplification: its statuses and refusals,
-// the rectangle fallback, wholly curved rings, and a property run over
-// random rectilinear outlines with small steps and over degenerate rings.
+// the rectangle fallback, wholly curved rings, a property run over random
+// rectilinear outlines with small steps and over degenerate rings, and a
+// table of small shapes (chamfers, dents, steps, slots, tabs, zigzags,
+// staircases, curves, notches, narrow passages) with the rings they become.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -232,7 +234,21 @@ std::vector<std::pair<double, double>> corner_set(const std::vector<double> &xy,
   return c;
 }
 
-TEST_F(OutlineSecondTest, WorkedShapesOnARectangle) {
+// A 20 x 10 rectangle whose corner (20, 10) is rounded by six edges of an
+// arc of radius r (counter-clockwise).
+std::vector<double> rounded_corner(double r) {
+  std::vector<double> c = {0, 0, 20, 0, 20, 10 - r};
+  for (int i = 1; i <= 5; ++i) {
+    const double a = i * 15 * M_PI / 180;
+    c.insert(c.end(), {20 - r + r * std::cos(a), 10 - r + r * std::sin(a)});
+  }
+  c.insert(c.end(), {20 - r, 10, 0, 10});
+  return c;
+}
+
+// Each small shape of an outline on its own, tol 1: the input ring and the
+// corners of the ring that comes back.
+TEST_F(OutlineSecondTest, EachSmallShapeOfAnOutlineBecomesItsSimplifiedRing) {
   const double r = std::sqrt(0.08);  // a 0.4 edge at 45 degrees spans 0.2828 each way
   struct Case {
     const char *what;
@@ -240,7 +256,30 @@ TEST_F(OutlineSecondTest, WorkedShapesOnARectangle) {
     std::vector<std::pair<double, double>> expected;
   };
   const std::vector<std::pair<double, double>> box30 = {{0, 0}, {0, 20}, {30, 0}, {30, 20}};
+  const std::vector<std::pair<double, double>> box20 = {{0, 0}, {0, 10}, {20, 0}, {20, 10}};
   const std::vector<Case> cases = {
+      {"a slot 0.4 wide and 0.8 deep with right-angle mouths goes whole",
+       {0, 0, 20, 0, 20, 10, 10.2, 10, 10.2, 9.2, 9.8, 9.2, 9.8, 10, 0, 10}, box20},
+      {"a slot with oblique mouths loses its bottom corners, the mouths fall in line",
+       {0, 0, 20, 0, 20, 10, 10.4, 10, 10.4 - r, 10 - r, 10.1 - r, 10 - r, 10.1, 10, 0, 10}, box20},
+      {"an outward U 0.4 wide and 0.8 high goes whole",
+       {0, 0, 20, 0, 20, 10, 10.2, 10, 10.2, 10.8, 9.8, 10.8, 9.8, 10, 0, 10}, box20},
+      {"three equal steps spanning 2.4 across become two steps of 1.2",
+       {0, 0, 10, 0, 10, 0.8, 12, 0.8, 12, 1.6, 14, 1.6, 14, 2.4, 16, 2.4, 16, 20, 0, 20},
+       {{0, 0}, {0, 20}, {11, 0}, {11, 1.2}, {13, 1.2}, {13, 2.4}, {16, 2.4}, {16, 20}}},
+      {"an irregular staircase is rebuilt backwards from its end as equal steps",
+       {0, 0, 10, 0, 10, 0.7, 12, 0.7, 12, 1.6, 14.2, 1.6, 14.2, 2.4, 16.2, 2.4, 16.2, 20, 0, 20},
+       {{0, 0}, {0, 20}, {11.05, 0}, {11.05, 1.2}, {13.15, 1.2}, {13.15, 2.4}, {16.2, 2.4},
+        {16.2, 20}}},
+      {"a curved corner whose chord is below tol becomes a right angle", rounded_corner(0.5),
+       box20},
+      {"a short edge across an inner corner between two right turns of 45 is cut",
+       {0, 0, 20, 0, 20, 10, 10.35, 10, 10, 10.35, 10, 20, 0, 20},
+       {{0, 0}, {0, 20}, {10, 10}, {10, 20}, {20, 0}, {20, 10}}},
+      {"a passage 0.4 wide into a courtyard is opened by half the tolerance",
+       {0, 0, 20, 0, 20, 20, 10.2, 20, 10.2, 15, 15, 15, 15, 5, 5, 5, 5, 15, 9.8, 15, 9.8, 20, 0, 20},
+       {{0, 0}, {0, 20}, {5, 5}, {5, 15}, {9.3, 15}, {9.3, 20}, {10.2, 15}, {10.2, 20}, {15, 5},
+        {15, 15}, {20, 0}, {20, 20}}},
       {"a chamfer of 0.5 tol becomes a right angle",
        {0, 0, 29.65, 0, 30, 0.35, 30, 20, 0, 20}, box30},
       {"a triangular dent of two 0.4 tol edges goes whole",
@@ -265,6 +304,18 @@ TEST_F(OutlineSecondTest, WorkedShapesOnARectangle) {
     EXPECT_TRUE(o.status == 0 || o.status == -3) << c.what << " " << o.status;
     EXPECT_EQ(corner_set(o.xy, o.nout), c.expected) << c.what;
   }
+}
+
+TEST_F(OutlineSecondTest, AZigzagIsFlattenedWhateverTheConstraintPolygonHolds) {
+  const std::vector<double> ring = building(
+      {0, 0, 10, 0, 10, 0.4, 15, 0.4, 15, 0, 20, 0, 20, 0.4, 40, 0.4, 40, 20, 0, 20});
+  // The flattened wall's new corner (0, 0.25) lies inside the constraint.
+  Constraint cons({-0.5, 0.1, 0.5, 0.1, 0.5, 0.4, -0.5, 0.4, -0.5, 0.1});
+  const Out free = run(ring, 1.0), held = run(ring, 1.0, 0, cons.handle(), 5);
+  EXPECT_EQ(held.status, free.status);
+  EXPECT_EQ(corner_set(held.xy, held.nout), corner_set(free.xy, free.nout));
+  EXPECT_EQ(corner_set(held.xy, held.nout),
+            (std::vector<std::pair<double, double>>{{0, 0.25}, {0, 20}, {40, 0.25}, {40, 20}}));
 }
 
 }  // namespace

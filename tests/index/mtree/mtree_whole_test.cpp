@@ -89,9 +89,33 @@ TEST_F(MtreeWhole, TheCheckWarnsOfEachKeyOutOfOrderAndPutsThePositionBack) {
   mtcheck_(&ch, &st);
   EXPECT_EQ(st, -1);
   EXPECT_EQ(qxb::testing::message_texts(),
-            (std::vector<std::string>{"MTCHECK: Ordering anomaly found in root node before entry 1",
-                                      "MTCHECK: Ordering anomaly found in root node before entry 3"}));
+            (std::vector<std::string>{"MTCHECK: Ordering anomaly found in root node before entry 2",
+                                      "MTCHECK: Ordering anomaly found in root node before entry 4"}));
   EXPECT_EQ(qxf::mt::channel(ch)->position, position);
+}
+
+TEST_F(MtreeWhole, TheCheckNumbersAnAnomalyByTheLeafAndEntryOfTheLaterKey) {
+  // Leaf 1 (a, d, c) chained to leaf 2 (b, e) under root 3: c sorts before d
+  // as the last key of leaf 1, b before c as the first key of leaf 2.
+  TextNode leaf1, leaf2, root;
+  leaf1.brother = 2;
+  leaf1.pointers = {1, 2, 3};
+  leaf1.keys = {"a", "d", "c"};
+  leaf2.pointers = {4, 5};
+  leaf2.keys = {"b", "e"};
+  root.leftmost = 1;
+  root.pointers = {2};
+  root.keys = {"c"};
+  qxtest::write_bytes(path(), concat({text_node(leaf1, 4), text_node(leaf2, 4), text_node(root, 4)}));
+  const int32_t ch = mtopenC(chars(4).data(), path().c_str(), 1);
+  ASSERT_GT(ch, 0);
+  qxb::testing::clear_messages();
+  int32_t st = 9;
+  mtcheck_(&ch, &st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(qxb::testing::message_texts(),
+            (std::vector<std::string>{"MTCHECK: Ordering anomaly found in node 1 before entry 3",
+                                      "MTCHECK: Ordering anomaly found in node 2 before entry 1"}));
 }
 
 TEST_F(MtreeWhole, TheCheckOfASoundTreeNamesNothing) {

@@ -220,8 +220,10 @@ TEST_F(Reselect, TheIndexWayTheScanWayAndADirectEvaluationSelectTheSameRecords) 
                                          ? k + " " + mirror[op] + " " + it.item
                                          : std::string(it.item) + " " + kOps[op] + " " + k;
             SCOPED_TRACE(text + " mode " + std::to_string(mode));
+            // Mode 1 starts from an empty set and from one with bits: the
+            // set becomes the records that hold either way.
             std::vector<bool> start(kN + 1);
-            if (mode != 1)
+            if (mode != 1 || constant_first)
               for (int32_t r = 1; r <= kN; ++r) start[r] = rng() % 2;
             std::vector<bool> want = start;
             for (int32_t r = 1; r <= kN; ++r) {

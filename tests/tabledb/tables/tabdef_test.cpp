@@ -2,6 +2,7 @@
 // tables, item index files and XML companions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "support/files.hpp"
@@ -142,6 +143,32 @@ TEST_F(TableDefTest, EraseDeletesTheTablesFilesByTheirExactNames) {
   EXPECT_EQ(erase("T"), -1);
 }
 
+// The item index deletion of table vek000 (long style) or vek0000 (8.3) on
+// a directory of planted files: which go and which stay.
+struct IndexDeletion {
+  std::string internal;
+  std::vector<std::string> deleted, kept;
+};
+
+void check_index_deletion(const std::string &tavo, const IndexDeletion &d) {
+  for (const auto &names : {d.deleted, d.kept})
+    for (const std::string &n : names) touch(tavo + "/" + n);
+  tavxk0_(d.internal.data(), tavo.data(), d.internal.size(), tavo.size());
+  for (const std::string &n : d.deleted) EXPECT_FALSE(std::filesystem::exists(tavo + "/" + n)) << n;
+  for (const std::string &n : d.kept) EXPECT_TRUE(std::filesystem::exists(tavo + "/" + n)) << n;
+}
+
+TEST_F(TableDefTest, IndexDeletionTakesTheLongStylePatternsAndTheKindLetters) {
+  make_table("T");
+  make_table("U");
+  check_index_deletion(
+      tavo, {"vek000",
+             {"vek0000001", "VEK0000002", "vek0000a1f", "vek0000001c", "vek0000001h",
+              "vek0000001i", "vek0000001x", "vek0000001.cti", "vek000abcd.cti", "vek000.xml"},
+             {"vek000notes", "vek00000001", "vek0000001q", "vek0010001",
+              "vek0000.xml", "vek000dat"}});
+}
+
 TEST_F(TableDefTest, RenameRefusesATakenOrMissingName) {
   make_table("A");
   make_table("B");
@@ -217,6 +244,14 @@ class Style83Test : public TablesTest {
     TablesTest::SetUp();
   }
 };
+
+TEST_F(Style83Test, IndexDeletionTakesTheShortStylePattern) {
+  make_table("T");
+  make_table("U");
+  check_index_deletion(tavo, {"vek0000",
+                              {"vek0000r.007", "VEK0000C.007", "vek0000h.00a", "vek00001.txt"},
+                              {"vek0000.xml", "vek0000r.1000", "vek0001r.007", "vek0000.dat"}});
+}
 
 TEST_F(Style83Test, IndexFileNamesInThe83Style) {
   make_table("T");
