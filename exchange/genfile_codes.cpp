@@ -1,0 +1,257 @@
+// Generate files: the records and the surface-feature codes (doc/
+// generate_files.md).  This file decodes a record's x, y and z (and a
+// point's id), turns a code argument into a file code, names the codes by
+// their words ("IGNORE" .. "BARRIER"), and gives a feature its code from
+// the channel's fixed code, its id or its code table (gbfsfty_).
+//
+// State: none of its own; gbfsfty_ reads the channel table and the
+// missing-z value of genfile_write.cpp.  Fixed limits: decoded fields of
+// 30 characters, code arguments compared in 11.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/entry.hpp"
+#include "frame/twin.hpp"
+#include "qxbase/field.hpp"
+#include "qxbase/files.h"
+#include "qxbase/messages.h"
+#include "qxbase/strings.h"
+#include "qxbase/textunit.h"
+#include "qxfeat/exchange.h"
+#include "qxfeat/featurefiles.h"
+#include "qxfeat/tablecmds.h"
+#include "exchange/genfile.hpp"
+
+namespace qxf::genfile {
+
+// ---- records -------------------------------------------------------------
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
+
+bool is_end(std::string_view r) {
+  return r.size() >= 3 && qxb::upper(r[0]) == 'E' && qxb::upper(r[1]) == 'N' &&
+         qxb::upper(r[2]) == 'D';
+}
+
+namespace {
+
+// Whether a field is a plain decimal number: an optional "-", digits, an
+// optional point with digits, an optional exponent "E" with a sign and
+// digits.  Such a field decodes the same way through std::from_chars.
+bool plain_number(std::string_view f) {
+  std::size_t i = 0;
+  if (i < f.size() && f[i] == '-') ++i;
+  const std::size_t digits = i;
+  while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+  if (i == digits) return false;
+  if (i < f.size() && f[i] == '.') {
+    ++i;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+  }
+  if (i < f.size() && f[i] == 'E') {
+    ++i;
+    if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
+    const std::size_t e = i;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+    if (i == e) return false;
+  }
+  return i == f.size();
+}
+
+}  // namespace
+
+// A number of a field, at most 30 characters; false when it does not decode.
+bool decode(std::string_view field, double &v) {
+  field = field.substr(0, kFieldLen);
+  if (plain_number(field)) {
+    std::string_view f = field;
+    std::string copy;
+    if (f.find("E+") != std::string_view::npos) {  // from_chars takes no "+" after E
+      copy.assign(f);
+      copy.erase(copy.find("E+") + 1, 1);
+      f = copy;
+    }
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+    return r.ec == std::errc() && r.ptr == f.data() + f.size() && std::isfinite(v);
+  }
+  int32_t st = 0;
+  decstr_(field.data(), &v, &st, field.size());
+  return st == 0 && std::isfinite(v);
+}
+
+// The next blank-separated field from `at`; empty past the end.
+std::string_view next_field(std::string_view r, std::size_t &at) {
+  while (at < r.size() && is_blank(r[at])) ++at;
+  const std::size_t from = at;
+  while (at < r.size() && !is_blank(r[at])) ++at;
+  return r.substr(std::min(from, r.size()), at - std::min(from, at));
+}
+
+// An id or code as an int32; false for NaN or a value outside int32.
+bool to_int(double v, int32_t &out) {
+  if (!std::isfinite(v) || std::trunc(v) > kInt32Max || std::trunc(v) < -kInt32Max - 1)
+    return false;
+  out = static_cast<int32_t>(std::trunc(v));
+  return true;
+}
+
+// gbfxyz_'s decoding of x, y and optionally z.
+int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z) {
+  const std::string_view whole = qxb::trim_field(text, len);
+  bool blank = true;
+  for (char c : whole) blank = blank && is_blank(c);
+  if (blank) return -2;
+  if (is_end(whole)) return -1;
+  for (std::size_t i = 0; i < whole.size(); ++i)
+    if (text[i] == ',') text[i] = ' ';
+  const std::string_view r(text, whole.size());
+  std::size_t at = 0;
+  double v[2] = {0, 0};
+  for (double &d : v) {
+    if (!decode(next_field(r, at), d)) {
+      tag("GBFXYZ");
+      nonfatal("Syntax error encountered in generate line file.");
+      return -4;
+    }
+  }
+  x = v[0];
+  y = v[1];
+  double zv = 0;
+  z = decode(next_field(r, at), zv) ? static_cast<float>(zv) : missing_value;
+  return 0;
+}
+
+int32_t decode_ixyz(char *text, std::size_t len, int32_t &id, double &x, double &y, float &z) {
+  const std::string_view whole = qxb::trim_field(text, len);
+  bool blank = true;
+  for (char c : whole) blank = blank && is_blank(c);
+  if (blank) return -2;
+  if (is_end(whole)) return -1;
+  std::size_t at = 0;
+  while (at < whole.size() && is_blank(whole[at])) ++at;
+  const std::size_t from = at;
+  while (at < whole.size() && !is_blank(whole[at]) && whole[at] != ',') ++at;
+  if (at >= whole.size()) {
+    tag("GBFIXYZ");
+    nonfatal("Syntax error in Point generate file.");
+    return -4;
+  }
+  double v = 0;
+  if (!decode(whole.substr(from, at - from), v) || !to_int(v, id)) {
+    tag("GBFIXYZ");
+    nonfatal("Syntax error encountered in generate point file.");
+    return -4;
+  }
+  return decode_xyz(text + at, whole.size() - at, x, y, z);
+}
+
+// ---- codes ---------------------------------------------------------------
+
+int32_t file_code(char *text, std::size_t len) {
+  const std::string word = qxb::upper_copy(qxb::trim_both(qxb::trim_field(text, std::min(len, kWordLen))));
+  if (word.empty() || word == "#") return kIdAsCode;
+  for (std::size_t k = 0; k < kWords.size(); ++k)
+    if (word == kWords[k]) return static_cast<int32_t>(k);
+  for (int32_t k = 1; k <= 10; ++k) {
+    if (word == std::to_string(k)) {
+      qxb::put_field(text, len, kWords[static_cast<std::size_t>(k)]);
+      return k;
+    }
+  }
+  return kCodeTable;
+}
+
+namespace {
+
+std::string_view word_of(int32_t code) {
+  if (code == 0 || code == 1 || code == kBarrier) return kWords[static_cast<std::size_t>(code)];
+  if (std::abs(code) >= 2 && std::abs(code) <= 9) return kWords[static_cast<std::size_t>(std::abs(code))];
+  return "KERROR";
+}
+
+int32_t line_class(int32_t code) {
+  if (code == 0 || code == 1 || code == kBarrier) return code;
+  if (code >= 2 && code <= 9) return code % 2 == 0 ? 2 : 3;
+  return 9999;
+}
+
+}  // namespace
+
+bool closed_type(int32_t code) { return code >= 4 && code <= 9; }
+bool replace_type(int32_t code) { return code == 4 || code == 5; }
+
+// gbfsfty_: the id in `code` becomes the feature's code.
+int32_t surface_type(Channel &c, int32_t &code, bool &keep) {
+  keep = true;
+  if (c.fixed) {
+    code = c.code;
+  } else if (c.table) {
+    const double key = code;
+    std::array<char, 320> key_text, text;
+    const std::string k = std::to_string(code);
+    qxb::put_field(key_text.data(), key_text.size(), k);
+    double value = 0;
+    int32_t record = 0, st = -1;
+    seatbl_(&c.slot, &key, key_text.data(), &value, text.data(), &record, &st, key_text.size(),
+              text.size());
+    int32_t found = 0;
+    if (st != 0 || !to_int(value, found)) {
+      tag("GBFSFTY");
+      nonfatal_int("Failed searching surface feature type forcode %1% (GBFSFTY).", code);
+      return -1;
+    }
+    // A record past bit 32 has no bit of the mask: not selected.
+    if (c.mask > 0)
+      keep = record >= 1 && record <= 32 &&
+             ((static_cast<uint32_t>(c.mask) >> static_cast<uint32_t>(record - 1)) & 1u) != 0;
+    code = found;
+  }
+  if (code < 0 || code > kBarrier) {
+    tag("GBFSFTY");
+    nonfatal_int("Invalid SFTYPE (%1%) encountered in generate file (GBFSFTY).", code);
+    return -2;
+  }
+  return 0;
+}
+
+}  // namespace qxf::genfile
+
+using namespace qxf::genfile;
+
+// ---- exported routines ---------------------------------------------------------
+
+int32_t gbfcode_(char *text, size_t text_len) {
+  return qxf::entry(int32_t{kCodeTable}, [&] { return file_code(text, text_len); });
+}
+
+void gcodebf_(char *text, const int32_t *code, size_t text_len) {
+  qxf::entry([&] { qxb::put_field(text, text_len, word_of(*code)); });
+}
+
+int32_t gbfbas_(const int32_t *code) {
+  return qxf::entry(int32_t{9999}, [&] { return line_class(*code); });
+}
+
+void gbfxyz_(char *text, double *x, double *y, float *z, int32_t *status, size_t text_len) {
+  qxf::entry([&] { *status = decode_xyz(text, text_len, *x, *y, *z); });
+}
+
+void gbfixyz_(char *text, int32_t *id, double *x, double *y, float *z, int32_t *status,
+              size_t text_len) {
+  qxf::entry([&] { *status = decode_ixyz(text, text_len, *id, *x, *y, *z); });
+}
+
+void gbfsfty_(const int32_t *ch, int32_t *code, int32_t *keep, int32_t *status) {
+  qxf::entry([&] {
+    bool k = true;
+    *status = surface_type(channel(*ch), *code, k);
+    *keep = qxb::logical(k);
+  });
+}
