@@ -114,6 +114,8 @@ template <class T>
 struct Out {
   T initial;
 };
+template <class T>
+Out(T) -> Out<T>;  // Out{v} takes v's type (compilers without aggregate deduction)
 inline constexpr Out<int32_t> out{0};
 
 // The handle (channel) an open or create gives back beside its status.

@@ -96,7 +96,7 @@ inline std::string make_coverage(const std::string &ws) {
   palcre_(&h, cover.data(), &keep, &own, &st, cover.size());
   if (st != 0) return {};
   for (int p = 0; p < 2; ++p) {
-    qxf_pal_record &r = PALREC;
+    static qxf_pal_record r;  // a host's own record (large: kept off the stack)
     std::memset(&r, 0, sizeof r);
     r.box[2] = 100;
     r.box[3] = 80;
