@@ -90,6 +90,8 @@ Reader &reader() {
   return r;
 }
 
+std::uint32_t g_reader_opens = 0;  // successful table opens so far
+
 void close_files() {
   reader().table.reset();
   reader().companion.clear();
@@ -112,6 +114,7 @@ int32_t open_table(std::string_view name) {
   r.fields = 0;
   r.record_bytes = 0;
   r.position = 0;
+  ++g_reader_opens;
   return 0;
 }
 
@@ -471,3 +474,5 @@ void dbsrtb_(const char *wildcard, char *list, int32_t *count, int32_t *status, 
   qxb::put_field(list, list_len, out);
   *status = 0;
 }
+
+std::uint32_t qxf::dbf::reader_opens() { return g_reader_opens; }

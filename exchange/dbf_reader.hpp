@@ -42,4 +42,9 @@ constexpr int kReaderFields = 256;        // per-field tables
 constexpr int kReaderRecordBytes = 5120;  // longest record read
 constexpr int kFieldNamesListed = 255;    // names dbsral_ returns at most
 
+// The number of the reader's latest table open (it counts every successful
+// dbsrop_): a caller that opened the reader remembers it, and ends the
+// reader (dbsrie_) at its own close only while no one has opened it since.
+std::uint32_t reader_opens();
+
 }  // namespace qxf::dbf

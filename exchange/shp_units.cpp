@@ -337,6 +337,7 @@ void shpopn_(int32_t *unit_out, const char *name, const int32_t *mode, int32_t *
     if (!exists_i(table)) return;
     dbsrop_(table.data(), &st, table.size());
     if (st != 0) return void(*status = -4);
+    u.reader_open = qxf::dbf::reader_opens();
     int32_t records = 0, header_length = 0, record_length = 0;
     dbsrhd_(&records, &header_length, &record_length, &st);
     if (st < 0) return void(*status = -5);
@@ -427,6 +428,9 @@ void shpcls_(const int32_t *unit_in) {
     if (u->state == kModeCreated) write_header(*u);
     const int32_t ch = u->channel;
     const std::string target = u->target, work = u->work;
+    // The dBASE reader is left on this unit's .dbf until the unit closes,
+    // unless another open has taken it since.
+    if (u->reader_open != 0 && u->reader_open == qxf::dbf::reader_opens()) dbsrie_();
     reset(*u);
     int32_t kept = 0, st = 0;
     vclosq_(&ch, &kept, &st);

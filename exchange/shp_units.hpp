@@ -82,6 +82,7 @@ struct Unit {
   int32_t version = 0;
   Box extent;
   int32_t record = 0;  // current record number: 1 after open, 0 after create
+  std::uint32_t reader_open = 0;  // the dBASE reader's open of its .dbf (0: none)
 
   // Record state.
   int32_t record_type = 0;   // type of the record positioned on, else the file's
