@@ -12,29 +12,19 @@
 #include "qxbase/testing.hpp"
 #include "qxfeat/exchange.h"
 #include "qxfeat/frame.h"
+#include "exchange/genfile/genfile_fixture.hpp"
 #include "support/crash.hpp"
 #include "support/files.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
 
-constexpr int32_t kPiece = 20'000;
+using gentest::kPiece;
 constexpr int32_t kLines = 40;
 constexpr int32_t kVertices = 5;
 
-class GenerateCrash : public qxtest::Test {
+class GenerateCrash : public gentest::GenerateFixture {
  protected:
-  void SetUp() override {
-    qxtest::Test::SetUp();
-    ASSERT_EQ(featinitC(), 1);
-    gbfiniC(0.0f);
-    qxb::testing::clear_messages();
-  }
-  void TearDown() override {
-    featendC();
-    qxtest::Test::TearDown();
-  }
-
   // Line n: kVertices vertices from (n, 0), z = n.
   static std::vector<double> line_xy(int32_t n) {
     std::vector<double> xy;

@@ -14,26 +14,16 @@
 #include "qxbase/messages.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/frame.h"
+#include "exchange/genfile/genfile_fixture.hpp"
 #include "support/qxtest.hpp"
 #include "tabledb/tables/tables_fixture.hpp"
 
 namespace {
 
-constexpr int32_t kPiece = 20'000;
+using gentest::kPiece;
 
-class GenerateFiles : public qxtest::Test {
+class GenerateFiles : public gentest::GenerateFixture {
  protected:
-  void SetUp() override {
-    qxtest::Test::SetUp();
-    ASSERT_EQ(featinitC(), 1);
-    gbfiniC(0.0f);
-    qxb::testing::clear_messages();
-  }
-  void TearDown() override {
-    featendC();
-    qxtest::Test::TearDown();
-  }
-
   std::string path(std::string_view name) { return tmp / name; }
   void put(std::string_view name, const std::string &text) { std::ofstream(path(name)) << text; }
   std::string text_of(std::string_view name) {
