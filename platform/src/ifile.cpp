@@ -3,14 +3,20 @@
 // coverage files.
 //
 // State: the table of open channels (record length given at open, access)
-// and, per open file (device and inode), one shared buffer: a window of
-// kWindowBytes over the file that serves reads and collects writes, written
-// back when a transfer leaves it, at iflush_, at the close of a channel and
-// before the file is copied or renamed by name.  Channels open on one file
-// share it, so a channel always reads what another wrote.  Sequential
-// reads and writes of small records thus make one system call per window,
-// not per record.  Channel numbers start at 1 and the lowest free one is
-// reused; there is no fixed limit besides the descriptors of the process.
+// and, per open file (device and inode), one shared buffer: a window of at
+// most kWindowBytes over the file that serves reads and collects writes,
+// written back when a transfer leaves it, at iflush_, at the close of a
+// channel and before the file is copied or renamed by name.  Channels open
+// on one file share it, so a channel always reads what another wrote.
+// Sequential reads and writes of small records thus make one system call
+// per window, not per record.  A transfer inside the window only copies; a
+// transfer that leaves it reads the new window's bytes that the file holds
+// and clears only the bytes past its end, into the same buffer.  A transfer
+// by record number after a jump reads one small window aligned to
+// kFirstWindow, so that neighbouring records on either side (the last
+// probes of a binary search) are served from it.  Channel numbers start at
+// 1 and the lowest free one is reused; there is no fixed limit besides the
+// descriptors of the process.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +53,7 @@ constexpr int32_t kFailed = -4;     // failed read or write
 constexpr int32_t kReadOnly = -6;   // channel open for reading only
 
 constexpr std::size_t kWindowBytes = 256u << 10;  // largest shared window per open file
-constexpr int64_t kFirstWindow = 8 << 10;         // first window after a jump
+constexpr int64_t kFirstWindow = 4 << 10;         // first window after a jump, and its alignment
 
 using fileio::pread_some;
 using fileio::pwrite_all;
@@ -62,14 +68,19 @@ struct FixedFile {
   int channels = 0;
   std::pair<dev_t, ino_t> key{};  // its entry in files_open()
 
-  std::vector<char> window;  // bytes [window_at, window_at + size()) of the file
-  int64_t window_at = -1;    // -1: no window
-  int64_t load = 0;          // size of the last window
+  std::unique_ptr<char[]> buffer;  // the window's storage, reused from window to window
+  int64_t capacity = 0;            // bytes of buffer
+  int64_t window_at = -1;          // -1: no window
+  int64_t window_len = 0;          // the window holds bytes [window_at, window_at + window_len)
+  int64_t load = 0;                // size of the last window read onward
   int64_t dirty_lo = 0, dirty_hi = 0;  // dirty bytes of the window (relative)
+
+  char *window() { return buffer.get(); }
+  int64_t window_end() const { return window_at + window_len; }
 
   bool flush() {
     if (dirty_hi <= dirty_lo) return true;
-    if (!pwrite_all(fd.get(), window.data() + dirty_lo, static_cast<std::size_t>(dirty_hi - dirty_lo),
+    if (!pwrite_all(fd.get(), window() + dirty_lo, static_cast<std::size_t>(dirty_hi - dirty_lo),
                     window_at + dirty_lo))
       return false;
     disk_size = std::max(disk_size, window_at + dirty_hi);
@@ -80,20 +91,38 @@ struct FixedFile {
   // Makes the window cover [off, off + n), n <= kWindowBytes.  Bytes past
   // the end of the file read as zeros (the gap a write past the end fills).
   bool cover(int64_t off, int64_t n) {
-    if (window_at >= 0 && off >= window_at && off + n <= window_at + int64_t(window.size())) return true;
+    if (window_at >= 0 && off >= window_at && off + n <= window_end()) return true;
     if (!flush()) return false;
     // Transfers that go on where the window ends double the next window, up
-    // to kWindowBytes; any other starts small again, so that transfers by
-    // record number do not each move a whole window.
-    const bool onward = window_at >= 0 && off >= window_at && off <= window_at + int64_t(window.size());
-    load = onward ? std::min(load * 2, int64_t(kWindowBytes)) : kFirstWindow;
-    window.assign(static_cast<std::size_t>(std::max(load, n)), '\0');
-    window_at = -1;
-    if (off < disk_size) {
-      const auto want = static_cast<std::size_t>(std::min<int64_t>(int64_t(window.size()), disk_size - off));
-      if (pread_some(fd.get(), window.data(), want, off) < 0) return false;
+    // to kWindowBytes; any other starts small again at an aligned offset,
+    // so that transfers by record number do not each move a whole window.
+    const bool onward = window_at >= 0 && off >= window_at && off <= window_end();
+    int64_t at = off, len = 0;
+    if (onward) {
+      load = std::min(std::max(load, kFirstWindow) * 2, int64_t(kWindowBytes));
+      len = std::max(load, n);
+    } else {
+      load = kFirstWindow;
+      at = off - off % kFirstWindow;
+      len = (off - at + n + kFirstWindow - 1) / kFirstWindow * kFirstWindow;
+      if (len > int64_t(kWindowBytes)) {  // a long record: it starts the window
+        at = off;
+        len = std::max(kFirstWindow, n);
+      }
     }
-    window_at = off;
+    window_at = -1;
+    if (len > capacity) {
+      buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(len));
+      capacity = len;
+    }
+    int64_t got = 0;
+    if (at < disk_size) {
+      got = pread_some(fd.get(), window(), static_cast<std::size_t>(std::min(len, disk_size - at)), at);
+      if (got < 0) return false;
+    }
+    std::memset(window() + got, 0, static_cast<std::size_t>(len - got));
+    window_at = at;
+    window_len = len;
     return true;
   }
 
@@ -105,7 +134,7 @@ struct FixedFile {
       return pread_some(fd.get(), out, static_cast<std::size_t>(n), off) == n ? kOk : kFailed;
     }
     if (!cover(off, n)) return kFailed;
-    std::memcpy(out, window.data() + (off - window_at), static_cast<std::size_t>(n));
+    std::memcpy(out, window() + (off - window_at), static_cast<std::size_t>(n));
     return kOk;
   }
 
@@ -115,14 +144,14 @@ struct FixedFile {
       disk_size = std::max(disk_size, off + n);
       size = std::max(size, off + n);
       // Keep the window in step with what went around it.
-      const int64_t lo = std::max(off, window_at), hi = std::min(off + n, window_at + int64_t(window.size()));
+      const int64_t lo = std::max(off, window_at), hi = std::min(off + n, window_end());
       if (window_at >= 0 && lo < hi)
-        std::memcpy(window.data() + (lo - window_at), in + (lo - off), static_cast<std::size_t>(hi - lo));
+        std::memcpy(window() + (lo - window_at), in + (lo - off), static_cast<std::size_t>(hi - lo));
       return kOk;
     }
     if (!cover(off, n)) return kFailed;
     const int64_t rel = off - window_at;
-    std::memcpy(window.data() + rel, in, static_cast<std::size_t>(n));
+    std::memcpy(window() + rel, in, static_cast<std::size_t>(n));
     if (dirty_hi <= dirty_lo) {
       dirty_lo = rel;
       dirty_hi = rel + n;
@@ -137,8 +166,8 @@ struct FixedFile {
   // The file was truncated to nothing (icreat_ on an open file).
   void emptied() {
     size = disk_size = 0;
-    window.clear();
     window_at = -1;
+    window_len = 0;
     dirty_lo = dirty_hi = 0;
   }
 };
