@@ -8,16 +8,22 @@
 //
 // Every output record starts from the output table's empty values, so no
 // byte of the previous record survives in bytes that no piece covers.
+// Merge type 1 searches through a JoinBinarySearch (joinsearch.hpp), which
+// gives tavbin_'s answers and keeps the keys it probed, unless a provider
+// may serve the record reads.
 //
 // State: none; all buffers are per call.  Fixed limits: records of 4096
 // bytes, a piece list of 1024 entries (an output with more regular items is
 // refused), relate values of 320 characters.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frame/calltable.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "qxbase/field.hpp"
@@ -25,6 +31,7 @@
 #include "qxfeat/tablecmds.h"
 #include "qxfeat/tabledb.h"
 #include "tablecmds/itemrecs.hpp"
+#include "tablecmds/joinsearch.hpp"
 #include "tablecmds/rewrite.hpp"
 #include "tabledb/channels.hpp"
 
@@ -123,7 +130,18 @@ std::int32_t merge_records(std::int32_t type, std::int32_t in, std::int32_t join
   std::int32_t st = 0;
   tavibf_(&out, empty.data(), &out_len, &st);
 
+  // Only bytes below the record length and the pieces' ends ever change,
+  // so each record resets those from the empty record.
+  std::size_t reset = static_cast<std::size_t>(std::clamp(out_len, 0, kRecordBytes));
+  for (const Piece &p : pieces)
+    if (p.kind != 0 && in_bounds(p))
+      reset = std::max(reset, static_cast<std::size_t>(p.output[0] - 1 + p.source[1]));
+  reset = std::min((reset + 3) / 4 * 4, kBufferBytes);
+
   Buffer input{}, joined{}, output{};
+  std::optional<JoinBinarySearch> binary;
+  if (type == kMergeBinary && join_count != 0 && qxf::frame::feat_override_flag == 0)
+    binary.emplace(join, join_desc, join_count, joined.data());
   std::array<char, kValueLen> text;
   text.fill(' ');
   double number = 0.0;  // the relate value persists from record to record
@@ -138,6 +156,10 @@ std::int32_t merge_records(std::int32_t type, std::int32_t in, std::int32_t join
       std::int32_t hit = 0, n = 0;
       switch (type) {
         case kMergeBinary:
+          if (binary) {
+            found = binary->find(number, text.data(), text.size(), n);
+            break;
+          }
           tavbin_(&join, &number, text.data(), join_desc.data(), &join_count, &hit, &n,
                   joined.data(), text.size());
           found = qxb::is_true(hit);
@@ -166,7 +188,7 @@ std::int32_t merge_records(std::int32_t type, std::int32_t in, std::int32_t join
           tav::msg::fatal("Illegal merge type");
       }
     }
-    std::memcpy(output.data(), empty.data(), output.size());
+    std::memcpy(output.data(), empty.data(), reset);
     for (const Piece &p : pieces) {
       if (p.kind == 0 || !in_bounds(p)) continue;
       const auto at = static_cast<std::size_t>(p.output[0] - 1);

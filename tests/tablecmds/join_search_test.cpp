@@ -1,0 +1,96 @@
+// The merge's binary search of a join table against tavbin_ itself: on
+// ordered tables with runs of equal keys, unordered tables, deleted records
+// and counts beyond the table, by number and by text, every search gives
+// the same found flag, record number and, when found, record bytes.
+#include <algorithm>
+#include <random>
+
+#include "tablecmds/joinsearch.hpp"
+#include "tabledb/records/records_fixture.hpp"
+
+namespace records_test {
+namespace {
+
+class JoinSearch : public RecordsTest {
+ protected:
+  // Keys held by the table and their neighbours, keys beyond both ends
+  // and random ones, each searched by both and compared.
+  void agree(int32_t ch, const char *item, int32_t count, const std::vector<int32_t> &keys,
+             std::mt19937 &rng) {
+    const Desc d = desc(ch, item);
+    const std::array<int32_t, 4> d4{d[0], d[1], d[2], d[3]};
+    const int32_t reclen = info(ch, 2);
+    Record ours{}, theirs{};
+    qxf::cmds::JoinBinarySearch search(ch, d4, count, ours.data());
+    const int32_t lo = *std::min_element(keys.begin(), keys.end());
+    const int32_t hi = *std::max_element(keys.begin(), keys.end());
+    std::vector<int32_t> probes = {lo - 2, lo - 1, hi + 1, hi + 2};
+    for (int i = 0; i < 400; ++i) {
+      const int32_t k = keys[rng() % keys.size()];
+      probes.insert(probes.end(), {k - 1, k, k + 1});
+      probes.push_back(lo + static_cast<int32_t>(rng() % (static_cast<uint32_t>(hi - lo) + 1)));
+    }
+    for (const int32_t k : probes) {
+      const double key = k;
+      Field<320> text("R" + std::to_string(k));
+      int32_t found = 9, record = -9, n = -9;
+      tavbin_(&ch, &key, text.data, d.data(), &count, &found, &record, theirs.data(), text.size());
+      const bool hit = search.find(key, text.data, text.size(), n);
+      ASSERT_EQ(hit, found == -1) << item << " key " << k;
+      ASSERT_EQ(n, record) << item << " key " << k;
+      if (hit) {
+        ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + reclen, theirs.begin()))
+            << item << " key " << k;
+      }
+    }
+  }
+};
+
+TEST_F(JoinSearch, FindsWhatTheBinarySearchFinds) {
+  std::mt19937 rng(5);
+  struct Case {
+    const char *what;
+    int32_t records;
+    bool ordered;
+    int32_t spread;  // keys drawn from 0 .. spread - 1
+    int32_t deleted;     // records deleted under the scratch
+    int32_t past_end;    // searched count beyond the record count
+  };
+  const Case cases[] = {
+      {"one record", 1, true, 3, 0, 0},
+      {"two records", 2, true, 5, 0, 0},
+      {"runs of equal keys", 200, true, 40, 0, 0},
+      {"distinct keys", 1000, true, 100000, 0, 0},
+      {"one key throughout", 50, true, 1, 0, 0},
+      {"unordered", 300, false, 500, 0, 0},
+      {"deleted records", 400, true, 800, 60, 0},
+      {"a count past the end", 100, true, 300, 0, 40},
+      {"deeper than the kept keys of texts", 20000, true, 1 << 30, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int32_t> keys(static_cast<std::size_t>(c.records));
+    for (int32_t &k : keys) k = static_cast<int32_t>(rng() % static_cast<uint32_t>(c.spread));
+    // Ordered by number; the texts "R<key>" are then not all in order,
+    // which the text searches must treat as tavbin_ does.
+    if (c.ordered) std::sort(keys.begin(), keys.end());
+    std::vector<Row> rows;
+    for (int32_t k : keys) rows.push_back({k, "R" + std::to_string(k), k * 0.5});
+    make_table(rows);
+    const Opened r = open(12);
+    ASSERT_EQ(r.status, 0);
+    for (int32_t i = 0; i < c.deleted; ++i) {
+      int32_t n = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(c.records)), st = 0;
+      tavdel_(&r.channel, &n, &st);
+    }
+    const int32_t count = r.count + c.past_end;
+    agree(r.channel, "K", count, keys, rng);
+    agree(r.channel, "NAME", count, keys, rng);
+    int32_t ch = r.channel;
+    tavcls_(&ch);
+    ASSERT_EQ(taversC("KEYS", tavo.c_str(), "vek", 0), 0);
+  }
+}
+
+}  // namespace
+}  // namespace records_test
