@@ -1,41 +1,76 @@
-// The binary search of a join table by the record merge (merge type 1):
-// the probes, comparisons and answers of tavbin_, with the decoded keys of
-// the records probed near the top of the search kept from one input record
-// to the next.
+// The record merge's reads and searches of a join table: the answers of
+// tavget_, tavbin_ and tavsix_ on it, with less work per input record.
+// The join table is open read-only for the whole merge, so what a read or
+// a search gave once it gives again.
 //
-// Every search of a table ordered on its key starts with the same probe and
-// branches the same way for keys that sort alike, so the records probed at
-// depth d are among 2^d.  A search keeps the key of each record it probes
-// at depths below the tree's bound and takes it from there the next time;
-// only the last few probes, which lie close together and so mostly in the
-// file's current window, and the record found read the table again.  The
-// join table is open read-only for the whole merge, so a kept key is the
-// key the record holds.
+// JoinRecords: the join table's records, read once in record order into
+// memory when the input has about as many records as the join table or
+// more, so that every later read by number is a copy.
 //
-// State: per search tree, the kept keys (a read status, the number and,
-// for a character item, the text) by the probe's position in the tree.
-// Fixed limits: kKeptBytes for the kept keys (depths whose positions would
-// take more are probed by reading, as tavbin_ does); character values of
-// 320 characters, decoded from records of 2000 bytes as tavbin_ does.
+// JoinBinarySearch (merge type 1): every binary search of a table starts
+// with the same probe and branches the same way for keys that compare
+// alike, so the records probed at depth d are among 2^d.  The search keeps
+// the decoded key of each record it probes at the upper depths and takes it
+// from there the next time; only the last few probes and the record found
+// are read again.
+//
+// JoinIndexSearch (merge type 2 on a current index): for a binary or
+// floating-point item whose index holds strictly ascending keys (no two
+// equal, no NaN), the entry at which tavsix_'s seek stops is the first one
+// whose key is not below the key searched, so a binary search of the
+// entries, taken from the index in order once, finds it without descending
+// the index for every input record.  Any other index (equal keys, whose
+// order among themselves is the index's own; other item types; more
+// entries than the bound) leaves every search to tavsix_, as does a NaN
+// key.
+//
+// State: per merge, the records read, the kept keys by the probe's
+// position in the search tree, the index entries.  Fixed limits: each of
+// the three within its kKeptBytes (beyond it, reads and searches go to the
+// table as tavget_, tavbin_ and tavsix_ do); character values of 320
+// characters, decoded from records of 2000 bytes as tavbin_ does.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace qxf::cmds {
+
+class JoinRecords {
+ public:
+  static constexpr std::size_t kKeptBytes = std::size_t(64) << 20;  // bound of the records kept
+  static constexpr std::int32_t kInputsPerRecord =
+      4;  // join records read per input record, at most
+
+  // The join channel, the record count searched and the input's record
+  // count.
+  JoinRecords(std::int32_t channel, std::int32_t count, std::int32_t input_count);
+
+  // tavget_ of record n into the buffer: its status; the buffer is left as
+  // it was when the record cannot be read.
+  std::int32_t read(std::int32_t n, char *buffer);
+
+  std::int32_t channel() const { return channel_; }
+
+ private:
+  std::int32_t channel_;
+  std::int32_t count_ = 0;  // records kept: 1 .. count_
+  std::size_t length_ = 0;  // bytes of a record
+  std::vector<char> bytes_;
+  std::vector<std::int32_t> status_;
+};
 
 class JoinBinarySearch {
  public:
   static constexpr std::size_t kKeptBytes = std::size_t(8) << 20;  // bound of the kept keys
   static constexpr std::size_t kValueLen = 320;                    // character values
 
-  // The join channel, the relate item's descriptor there (four words), the
-  // record count searched and the join record buffer the searches fill
-  // (at least the join table's record length).
-  JoinBinarySearch(std::int32_t channel, const std::array<std::int32_t, 4> &descriptor,
+  // The relate item's descriptor in the join table (four words), the
+  // record count searched and the join record buffer the searches fill (at
+  // least the join table's record length).
+  JoinBinarySearch(JoinRecords &records, const std::array<std::int32_t, 4> &descriptor,
                    std::int32_t count, char *buffer);
 
   // tavbin_ of the key (number and text of key_len characters): true when
@@ -56,7 +91,7 @@ class JoinBinarySearch {
   // Makes the buffer hold record n; false when it cannot be read.
   bool load(std::int32_t n);
 
-  std::int32_t channel_;
+  JoinRecords &records_;
   std::array<std::int32_t, 4> descriptor_;
   std::int32_t count_;
   char *buffer_;
@@ -66,6 +101,35 @@ class JoinBinarySearch {
   std::vector<Kept> kept_;
   std::vector<double> numbers_;
   std::vector<char> texts_;  // kValueLen per position for a character item
+};
+
+class JoinIndexSearch {
+ public:
+  static constexpr std::size_t kKeptBytes = std::size_t(16) << 20;  // bound of the entries
+
+  // As JoinBinarySearch; the count goes to tavsix_, which does not use it.
+  JoinIndexSearch(JoinRecords &records, const std::array<std::int32_t, 4> &descriptor,
+                  std::int32_t count, char *buffer);
+
+  // tavsix_ of the key: true when the index holds it, with the record
+  // number in `record` and the record read into the buffer; else false,
+  // with the next greater key's record (read into the buffer) or 0.
+  bool find(double key, const char *key_text, std::size_t key_len, std::int32_t &record);
+
+ private:
+  struct Entry {
+    double key;
+    std::int32_t record;
+  };
+  // Takes the index's entries in order; false when they do not qualify.
+  bool take_entries();
+
+  JoinRecords &records_;
+  std::array<std::int32_t, 4> descriptor_;
+  std::int32_t count_;
+  char *buffer_;
+  std::vector<Entry> entries_;
+  bool in_memory_ = false;  // entries_ answers the searches
 };
 
 }  // namespace qxf::cmds

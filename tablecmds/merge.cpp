@@ -8,9 +8,11 @@
 //
 // Every output record starts from the output table's empty values, so no
 // byte of the previous record survives in bytes that no piece covers.
-// Merge type 1 searches through a JoinBinarySearch (joinsearch.hpp), which
-// gives tavbin_'s answers and keeps the keys it probed, unless a provider
-// may serve the record reads.
+// Merge types 1, 3 and 2 on a current index read and search the join table
+// through JoinRecords, JoinBinarySearch and JoinIndexSearch
+// (joinsearch.hpp), which give the answers of tavget_, tavbin_ and tavsix_
+// with less work per input record, unless a provider may serve the record
+// reads.
 //
 // State: none; all buffers are per call.  Fixed limits: records of 4096
 // bytes, a piece list of 1024 entries (an output with more regular items is
@@ -45,6 +47,7 @@ constexpr double kRoundUp = 0.1;                         // 2.95 finds record 3
 constexpr std::size_t kBufferBytes = kRecordBytes + 4;   // a record and the scratch's margin
 constexpr std::string_view kTag = "TAVMRG";
 constexpr std::int32_t kReclenFact = 2;                  // tavinf_: record length
+constexpr std::int32_t kRecordCountFact = 6;             // tavinf_: record count
 
 using Buffer = std::array<char, kBufferBytes>;
 
@@ -139,9 +142,17 @@ std::int32_t merge_records(std::int32_t type, std::int32_t in, std::int32_t join
   reset = std::min((reset + 3) / 4 * 4, kBufferBytes);
 
   Buffer input{}, joined{}, output{};
+  // The merge's own reads and searches of the join table, unless a
+  // provider may serve the record reads.
+  std::optional<JoinRecords> records;
   std::optional<JoinBinarySearch> binary;
-  if (type == kMergeBinary && join_count != 0 && qxf::frame::feat_override_flag == 0)
-    binary.emplace(join, join_desc, join_count, joined.data());
+  std::optional<JoinIndexSearch> indexed;
+  if (join_count != 0 && qxf::frame::feat_override_flag == 0 &&
+      (type == kMergeBinary || type == kMergeRecord || (type == kMergeLinear && join_kind >= 100))) {
+    records.emplace(join, join_count, tavinf_(&in, &kRecordCountFact));
+    if (type == kMergeBinary) binary.emplace(*records, join_desc, join_count, joined.data());
+    if (type == kMergeLinear) indexed.emplace(*records, join_desc, join_count, joined.data());
+  }
   std::array<char, kValueLen> text;
   text.fill(' ');
   double number = 0.0;  // the relate value persists from record to record
@@ -165,6 +176,10 @@ std::int32_t merge_records(std::int32_t type, std::int32_t in, std::int32_t join
           found = qxb::is_true(hit);
           break;
         case kMergeLinear:
+          if (indexed) {
+            found = indexed->find(number, text.data(), text.size(), n);
+            break;
+          }
           if (join_kind < 100) {
             tavlin_(&join, &number, text.data(), join_desc.data(), &join_count, &hit, &n,
                     joined.data(), text.size());
@@ -179,7 +194,11 @@ std::int32_t merge_records(std::int32_t type, std::int32_t in, std::int32_t join
           if (n >= 1 && n <= join_count) {
             // A record that cannot be read matches nothing: its bytes would
             // be those of the record read before it.
-            tavget_(&join, &n, joined.data(), &st);
+            if (records) {
+              st = records->read(n, joined.data());
+            } else {
+              tavget_(&join, &n, joined.data(), &st);
+            }
             found = st == 0;
           }
           break;

@@ -1,10 +1,18 @@
-// The merge's binary search of a join table against tavbin_ itself: on
-// ordered tables with runs of equal keys, unordered tables, deleted records
-// and counts beyond the table, by number and by text, every search gives
-// the same found flag, record number and, when found, record bytes.
+// The merge's searches of a join table against tavbin_ and tavsix_
+// themselves.  Binary search: on ordered tables with runs of equal keys,
+// unordered tables, deleted records and counts beyond the table, by number
+// and by text, every search gives the same found flag, record number and,
+// when found, record bytes.  Indexed search: on indexes of binary, floating
+// and character items, with and without equal keys, for keys held, between
+// and beyond them, infinite and NaN, the same found flag, record number and
+// buffer after every search.
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
 #include <random>
 
+#include "qxfeat/index.h"
 #include "tablecmds/joinsearch.hpp"
 #include "tabledb/records/records_fixture.hpp"
 
@@ -17,11 +25,22 @@ class JoinSearch : public RecordsTest {
   // and random ones, each searched by both and compared.
   void agree(int32_t ch, const char *item, int32_t count, const std::vector<int32_t> &keys,
              std::mt19937 &rng) {
+    SCOPED_TRACE(item);
     const Desc d = desc(ch, item);
+    for (const bool kept : {false, true}) {
+      SCOPED_TRACE(kept ? "records kept" : "records read");
+      qxf::cmds::JoinRecords records(ch, count, kept ? count : -1);
+      agree(records, d, count, keys, rng);
+    }
+  }
+
+  void agree(qxf::cmds::JoinRecords &records, const Desc &d, int32_t count,
+             const std::vector<int32_t> &keys, std::mt19937 &rng) {
+    int32_t ch = records.channel();
     const std::array<int32_t, 4> d4{d[0], d[1], d[2], d[3]};
     const int32_t reclen = info(ch, 2);
     Record ours{}, theirs{};
-    qxf::cmds::JoinBinarySearch search(ch, d4, count, ours.data());
+    qxf::cmds::JoinBinarySearch search(records, d4, count, ours.data());
     const int32_t lo = *std::min_element(keys.begin(), keys.end());
     const int32_t hi = *std::max_element(keys.begin(), keys.end());
     std::vector<int32_t> probes = {lo - 2, lo - 1, hi + 1, hi + 2};
@@ -36,11 +55,10 @@ class JoinSearch : public RecordsTest {
       int32_t found = 9, record = -9, n = -9;
       tavbin_(&ch, &key, text.data, d.data(), &count, &found, &record, theirs.data(), text.size());
       const bool hit = search.find(key, text.data, text.size(), n);
-      ASSERT_EQ(hit, found == -1) << item << " key " << k;
-      ASSERT_EQ(n, record) << item << " key " << k;
+      ASSERT_EQ(hit, found == -1) << "key " << k;
+      ASSERT_EQ(n, record) << "key " << k;
       if (hit) {
-        ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + reclen, theirs.begin()))
-            << item << " key " << k;
+        ASSERT_TRUE(std::equal(ours.begin(), ours.begin() + reclen, theirs.begin())) << "key " << k;
       }
     }
   }
@@ -52,9 +70,9 @@ TEST_F(JoinSearch, FindsWhatTheBinarySearchFinds) {
     const char *what;
     int32_t records;
     bool ordered;
-    int32_t spread;  // keys drawn from 0 .. spread - 1
-    int32_t deleted;     // records deleted under the scratch
-    int32_t past_end;    // searched count beyond the record count
+    int32_t spread;    // keys drawn from 0 .. spread - 1
+    int32_t deleted;   // records deleted under the scratch
+    int32_t past_end;  // searched count beyond the record count
   };
   const Case cases[] = {
       {"one record", 1, true, 3, 0, 0},
@@ -86,6 +104,76 @@ TEST_F(JoinSearch, FindsWhatTheBinarySearchFinds) {
     const int32_t count = r.count + c.past_end;
     agree(r.channel, "K", count, keys, rng);
     agree(r.channel, "NAME", count, keys, rng);
+    int32_t ch = r.channel;
+    tavcls_(&ch);
+    ASSERT_EQ(taversC("KEYS", tavo.c_str(), "vek", 0), 0);
+  }
+}
+
+TEST_F(JoinSearch, FindsWhatTheIndexedSearchFinds) {
+  std::mt19937 rng(11);
+  struct Case {
+    const char *what;
+    int32_t records;
+    int32_t spread;  // keys drawn from 0 .. spread - 1, distinct unless duplicates
+    bool duplicates;
+  };
+  const Case cases[] = {
+      {"one record", 1, 10, false},
+      {"distinct keys with gaps", 3000, 20000, false},
+      {"equal keys", 500, 60, true},
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int32_t> keys;
+    if (c.duplicates) {
+      for (int32_t i = 0; i < c.records; ++i)
+        keys.push_back(static_cast<int32_t>(rng() % static_cast<uint32_t>(c.spread)));
+    } else {
+      std::vector<int32_t> all(static_cast<std::size_t>(c.spread));
+      std::iota(all.begin(), all.end(), 0);
+      std::shuffle(all.begin(), all.end(), rng);
+      keys.assign(all.begin(), all.begin() + c.records);
+    }
+    std::vector<Row> rows;
+    for (int32_t k : keys) rows.push_back({k, "R" + std::to_string(k), k * 0.5});
+    make_table(rows);
+    for (const char *item : {"K", "V", "NAME"})
+      ASSERT_EQ(tvxit2C("KEYS", tavo.c_str(), "vek", item), 0) << item;
+    const Opened r = open(1);
+    ASSERT_EQ(r.status, 0);
+    for (const char *item : {"K", "V", "NAME"}) {
+      SCOPED_TRACE(item);
+      int32_t ch = r.channel, kind = 0;
+      Field<16> name(item);
+      Desc d{};
+      tavdci_(&ch, name.data, d.data(), &kind, name.size());
+      ASSERT_GE(kind, 100);
+      const std::array<int32_t, 4> d4{d[0], d[1], d[2], d[3]};
+      const double scale = std::string_view(item) == "V" ? 0.5 : 1.0;
+      for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "records kept" : "records read");
+        qxf::cmds::JoinRecords records(ch, r.count, kept ? r.count : -1);
+        Record ours{}, theirs{};
+        qxf::cmds::JoinIndexSearch search(records, d4, r.count, ours.data());
+        std::vector<double> probes = {-inf, inf, std::nan(""), -1, c.spread * scale + 1};
+        for (int i = 0; i < 600; ++i) {
+          const double k = keys[rng() % keys.size()] * scale;
+          probes.insert(probes.end(), {k, k - 0.25, k + 0.25, std::nextafter(k, inf)});
+        }
+        for (const double key : probes) {
+          Field<320> text("R" + std::to_string(static_cast<int64_t>(std::isfinite(key) ? key : 0)));
+          int32_t found = 9, record = -9, n = -9, count = r.count;
+          tavsix_(&ch, &key, text.data, d.data(), &count, &found, &record, theirs.data(),
+                  text.size());
+          const bool hit = search.find(key, text.data, text.size(), n);
+          ASSERT_EQ(hit, found == -1) << "key " << key;
+          ASSERT_EQ(n, record) << "key " << key;
+          ASSERT_TRUE(ours == theirs) << "key " << key;
+        }
+      }
+    }
     int32_t ch = r.channel;
     tavcls_(&ch);
     ASSERT_EQ(taversC("KEYS", tavo.c_str(), "vek", 0), 0);

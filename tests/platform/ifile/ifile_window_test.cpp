@@ -15,7 +15,9 @@ namespace {
 constexpr int32_t kPage = 4096;  // the window's alignment after a jump
 
 // Byte i of the test files: distinct from its neighbours and from zero.
-char byte_at(std::size_t i) { return static_cast<char>(1 + (i * 7 + i / 251) % 253); }
+char byte_at(std::size_t i) {
+  return static_cast<char>(1 + (i * 7 + i / 251) % 253);
+}
 
 std::string pattern(std::size_t n) {
   std::string s(n, '\0');
@@ -60,7 +62,9 @@ class IFileWindowTest : public qxtest::Test {
 };
 
 // The record of `length` bytes that holds byte `at` of the file (from 0).
-int32_t record_holding(int64_t at, int32_t length) { return static_cast<int32_t>(at / length) + 1; }
+int32_t record_holding(int64_t at, int32_t length) {
+  return static_cast<int32_t>(at / length) + 1;
+}
 
 TEST_F(IFileWindowTest, ReadsAroundWindowEdgesAndTheEndOfTheFileGiveTheFileBytes) {
   // Three whole pages and a short last one.
