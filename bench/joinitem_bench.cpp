@@ -4,10 +4,12 @@
 // record number), beside SQLite making the same join into a new table as a
 // user writes it: CREATE TABLE ... AS SELECT ... LEFT JOIN, in one
 // transaction, on a connection whose page cache holds both tables
-// (sqlite_peer_open).  SQLite's join table is a table with an index on k for
-// merge type 2, and a table stored in k order (k the INTEGER PRIMARY KEY,
-// SQLite's fastest lookup by an integer key) for types 1 and 3.  One input
-// record in ten has a key that no join record holds.
+// (sqlite_peer_open).  SQLite's join table is either a table with an index
+// on k (peer 0, the indexed join) or a table stored in k order, k its
+// INTEGER PRIMARY KEY (peer 1, SQLite's fastest lookup by an integer key).
+// One input record in ten has a key that no join record holds.  Our side
+// also builds the output's index on K, as JOINITEM does when the join
+// table's K is indexed (merge type 2); SQLite's output has no index.
 //
 // Both sides are given the same rows; before timing, both joins run once
 // and every output row is compared (the benchmark aborts on a difference:
@@ -210,16 +212,16 @@ sqlite3 *sqlite_db() {
   return db;
 }
 
-const char *sqlite_join_table(int32_t type) {
-  return type == 2 ? "tjx" : "tj";
-}
+constexpr int kPeerIndexed = 0;   // tjx: an index on k
+constexpr int kPeerKeyOrder = 1;  // tj: k the INTEGER PRIMARY KEY
 
-void sqlite_join(int32_t type) {
+void sqlite_join(int peer) {
   sqlite3 *d = sqlite_db();
   qxbench::SqliteTxn txn(d);
   sqlite_exec(d, "DROP TABLE IF EXISTS tout");
   const std::string sql = std::string("CREATE TABLE tout AS SELECT tin.k, tin.x, j.name, j.val ") +
-                          "FROM tin LEFT JOIN " + sqlite_join_table(type) + " AS j ON j.k = tin.k";
+                          "FROM tin LEFT JOIN " + (peer == kPeerIndexed ? "tjx" : "tj") +
+                          " AS j ON j.k = tin.k";
   sqlite_exec(d, sql.c_str());
 }
 
@@ -236,10 +238,10 @@ std::vector<Row> sqlite_output() {
 }
 
 // Both joins once; a difference in any row ends the benchmark.
-void compare_outputs(int32_t type) {
+void compare_outputs(int32_t type, int peer) {
   Workspace &w = workspace();
   if (w.join(type) != 0) std::abort();
-  sqlite_join(type);
+  sqlite_join(peer);
   const std::vector<Row> ours = w.output(), theirs = sqlite_output();
   if (ours.size() != theirs.size() || ours.size() != std::size_t(kRecords)) {
     std::fprintf(stderr, "joinitem_bench: %zu rows, SQLite %zu\n", ours.size(), theirs.size());
@@ -255,29 +257,27 @@ void compare_outputs(int32_t type) {
 }
 #endif
 
-// range(0): the merge type.
+// range(0): the merge type; range(1): the peer's join table.
 void JoinItem(benchmark::State &state) {
   const auto type = static_cast<int32_t>(state.range(0));
   Workspace &w = workspace();
   auto ours = [&] { benchmark::DoNotOptimize(w.join(type)); };
 #ifdef QX_BENCH_SQLITE
-  compare_outputs(type);
+  const int peer = static_cast<int>(state.range(1));
+  compare_outputs(type, peer);
   const char *how[] = {"", "binary search", "indexed search", "record number"};
-  const char *peer[] = {"", "a table in k order", "a table with an index on k",
-                        "a table in k order"};
   qxbench::side_by_side(
-      state, ours, [&] { sqlite_join(type); }, kRecords,
+      state, ours, [&] { sqlite_join(peer); }, kRecords,
       std::string("JOINITEM by ") + how[type] + " vs SQLite CREATE TABLE AS LEFT JOIN on " +
-          peer[type] + ", warm (tmpfs)");
+          (peer == kPeerIndexed ? "an index on k" : "a table in k order") + ", warm (tmpfs)");
 #else
   for (auto _ : state) ours();
 #endif
 }
 
 BENCHMARK(JoinItem)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->ArgNames({"type", "peer"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
