@@ -44,19 +44,25 @@ JoinRecords::JoinRecords(std::int32_t channel, std::int32_t count, std::int32_t 
       static_cast<std::size_t>(count) > kKeptBytes / (static_cast<std::size_t>(len) + 4))
     return;
   length_ = static_cast<std::size_t>(len);
-  bytes_.resize(static_cast<std::size_t>(count) * length_);
-  status_.resize(static_cast<std::size_t>(count));
+  wanted_ = count;
+}
+
+void JoinRecords::keep() {
+  bytes_.resize(static_cast<std::size_t>(wanted_) * length_);
+  status_.resize(static_cast<std::size_t>(wanted_));
   std::array<char, kLongestRecord> record;
-  for (std::int32_t n = 1; n <= count; ++n) {
+  for (std::int32_t n = 1; n <= wanted_; ++n) {
     std::int32_t &st = status_[static_cast<std::size_t>(n - 1)];
     tavget_(&channel_, &n, record.data(), &st);
     if (st == 0)
       std::memcpy(&bytes_[static_cast<std::size_t>(n - 1) * length_], record.data(), length_);
   }
-  count_ = count;
+  count_ = wanted_;
+  wanted_ = 0;
 }
 
 std::int32_t JoinRecords::read(std::int32_t n, char *buffer) {
+  if (wanted_ > 0) keep();
   std::int32_t st = 0;
   if (n < 1 || n > count_) {
     tavget_(&channel_, &n, buffer, &st);

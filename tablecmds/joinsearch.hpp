@@ -4,8 +4,8 @@
 // a search gave once it gives again.
 //
 // JoinRecords: the join table's records, read once in record order into
-// memory when the input has about as many records as the join table or
-// more, so that every later read by number is a copy.
+// memory at the first read when the input has at least a quarter as many
+// records as the join table, so that every later read by number is a copy.
 //
 // JoinBinarySearch (merge type 1): every binary search of a table starts
 // with the same probe and branches the same way for keys that compare
@@ -45,7 +45,7 @@ class JoinRecords {
       4;  // join records read per input record, at most
 
   // The join channel, the record count searched and the input's record
-  // count.
+  // count; nothing is read yet.
   JoinRecords(std::int32_t channel, std::int32_t count, std::int32_t input_count);
 
   // tavget_ of record n into the buffer: its status; the buffer is left as
@@ -55,8 +55,12 @@ class JoinRecords {
   std::int32_t channel() const { return channel_; }
 
  private:
+  // Reads records 1 .. wanted_ into memory.
+  void keep();
+
   std::int32_t channel_;
-  std::int32_t count_ = 0;  // records kept: 1 .. count_
+  std::int32_t wanted_ = 0;  // records to keep at the first read
+  std::int32_t count_ = 0;   // records kept: 1 .. count_
   std::size_t length_ = 0;  // bytes of a record
   std::vector<char> bytes_;
   std::vector<std::int32_t> status_;
