@@ -5,14 +5,18 @@
 // when found, record bytes.  Indexed search: on indexes of binary, floating
 // and character items, with and without equal keys, for keys held, between
 // and beyond them, infinite and NaN, the same found flag, record number and
-// buffer after every search.
+// buffer after every search.  JOINITEM itself: its output with the
+// merge's own reads and searches is byte for byte the output through
+// tavget_, tavbin_ and tavsix_.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 #include <random>
 
+#include "frame/calltable.hpp"
 #include "qxfeat/index.h"
+#include "qxfeat/tablecmds.h"
 #include "tablecmds/joinsearch.hpp"
 #include "tabledb/records/records_fixture.hpp"
 
@@ -178,6 +182,91 @@ TEST_F(JoinSearch, FindsWhatTheIndexedSearchFinds) {
     tavcls_(&ch);
     ASSERT_EQ(taversC("KEYS", tavo.c_str(), "vek", 0), 0);
   }
+}
+
+// Every record of a table as bytes, each followed by its read's outcome.
+std::vector<std::string> table_bytes(int32_t ch, int32_t count, int32_t reclen) {
+  std::vector<std::string> out;
+  for (int32_t n = 1; n <= count; ++n) {
+    Record rec{};
+    int32_t st = 0;
+    tavget_(&ch, &n, rec.data(), &st);
+    out.emplace_back(rec.data(), static_cast<std::size_t>(reclen));
+    out.back() += static_cast<char>('0' + (st == 0));
+  }
+  return out;
+}
+
+TEST_F(JoinSearch, JoinItemGivesTheSameOutputAsThroughTheTableSearches) {
+  std::mt19937 rng(3);
+  // J: keys in order with runs of equal ones and gaps; JU: distinct keys
+  // in order with gaps; their texts "R<key>"; both indexed on both.  IN:
+  // keys drawn from a wider range (misses on both sides), its own NAME and
+  // an F item X.
+  for (const bool distinct : {false, true}) {
+    std::vector<int32_t> jkeys;
+    for (int32_t k = 1; k <= 900; ++k)
+      if (rng() % 4 != 0) jkeys.push_back(k);
+    if (!distinct)
+      for (int32_t &k : jkeys) k = 1 + static_cast<int32_t>(rng() % 900);
+    std::sort(jkeys.begin(), jkeys.end());
+    std::vector<Row> jrows;
+    for (int32_t k : jkeys) jrows.push_back({k, "R" + std::to_string(k), k * 0.5});
+    const char *name = distinct ? "JU" : "J";
+    make_table(jrows, name);
+    for (const char *item : {"K", "NAME"})
+      ASSERT_EQ(tvxit2C(name, tavo.c_str(), "vek", item), 0) << item;
+  }
+  {
+    Field<32> n("IN");
+    Field<255> d(tavo);
+    Field<8> o("vek");
+    int32_t templ = 0, ch = 0, st = 0;
+    tavdef_(n.data, d.data, o.data, &templ, &ch, &st, n.size(), d.size(), o.size());
+    ASSERT_EQ(st, 0);
+    add(ch, "K", 5, 4, 10);
+    add(ch, "NAME", 2, 12, 12);
+    add(ch, "X", 6, 8, 18, 3);
+    const Desc dk = desc(ch, "K"), dn = desc(ch, "NAME"), dx = desc(ch, "X");
+    const int32_t len = info(ch, 2);
+    for (int32_t r = 1; r <= 2000; ++r) {
+      Record rec{};
+      const double k = static_cast<double>(rng() % 1100) - 50, x = r * 0.25;
+      Field<320> text("R" + std::to_string(static_cast<int32_t>(k)));
+      tavenc_(dk.data(), &k, text.data, &len, rec.data(), &st, text.size());
+      tavenc_(dn.data(), &k, text.data, &len, rec.data(), &st, text.size());
+      tavenc_(dx.data(), &x, text.data, &len, rec.data(), &st, text.size());
+      tavput_(&ch, &r, rec.data(), &st);
+      ASSERT_EQ(st, 0);
+    }
+    tavcls_(&ch);
+  }
+  for (const char *join : {"J", "JU"})
+    for (const int32_t type : {1, 2, 3}) {
+      for (const char *relate : {"K", "NAME"}) {
+        if (type == 3 && std::string_view(relate) == "NAME") continue;
+        SCOPED_TRACE(std::string(join) + " " + std::to_string(type) + " " + relate);
+        std::vector<std::string> outputs[2];
+        for (const int32_t provided : {0, 1}) {
+          // With the override flag on and no provider registered, the merge
+          // reads and searches through tavget_, tavbin_ and tavsix_.
+          qxf::frame::feat_override_flag = provided;
+          const int32_t st = joinitC(type, "IN", tavo.c_str(), "vek", join, tavo.c_str(), "vek",
+                                     "OUT", tavo.c_str(), "vek", relate, "");
+          qxf::frame::feat_override_flag = 0;
+          ASSERT_EQ(st, 0);
+          const Opened r = open(1, "OUT");
+          ASSERT_EQ(r.status, 0);
+          ASSERT_EQ(r.count, 2000);
+          outputs[provided] = table_bytes(r.channel, r.count, r.reclen);
+          int32_t ch = r.channel;
+          tavcls_(&ch);
+          ASSERT_EQ(taversC("OUT", tavo.c_str(), "vek", 0), 0);
+        }
+        for (std::size_t i = 0; i < outputs[0].size(); ++i)
+          ASSERT_EQ(outputs[0][i], outputs[1][i]) << "record " << i + 1;
+      }
+    }
 }
 
 }  // namespace
