@@ -14,7 +14,8 @@
 // synchronous=OFF (its rollback journal kept) and a page cache that holds
 // the table (sqlite_peer_open); the inserts are one prepared statement in
 // one transaction.  In the side-by-side rows each side opens its table in
-// the timed run (TAVO's tavopn_, SQLite's connection), and before timing
+// the timed run (TAVO's tavopn_, SQLite's connection; the read has a row
+// with the connection kept open as well), and before timing
 // both sides' tables must give the same sum of every value read back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -331,18 +332,20 @@ void insert_all(sqlite3 *db, int32_t record_len) {
 
 // A scan of every column of the table of `path`, summed as
 // get_and_decode_all sums the TAVO records.
+double scan_all(sqlite3 *db) {
+  double sum = 0;
+  qxbench::SqliteStmt sel(db, "SELECT * FROM t");
+  const bool split = sqlite3_column_count(sel) == 5;
+  while (sqlite3_step(sel) == SQLITE_ROW) {
+    sum += sqlite3_column_int(sel, 0) + sqlite3_column_double(sel, 1) +
+           sqlite3_column_double(sel, 2) + sqlite3_column_text(sel, 3)[0];
+    if (split) sum += sqlite3_column_text(sel, 4)[0];
+  }
+  return sum;
+}
 double scan_all(const std::string &path) {
   sqlite3 *db = open_db(path);
-  double sum = 0;
-  {
-    qxbench::SqliteStmt sel(db, "SELECT * FROM t");
-    const bool split = sqlite3_column_count(sel) == 5;
-    while (sqlite3_step(sel) == SQLITE_ROW) {
-      sum += sqlite3_column_int(sel, 0) + sqlite3_column_double(sel, 1) +
-             sqlite3_column_double(sel, 2) + sqlite3_column_text(sel, 3)[0];
-      if (split) sum += sqlite3_column_text(sel, 4)[0];
-    }
-  }
+  const double sum = scan_all(db);
   sqlite3_close(db);
   return sum;
 }
@@ -435,14 +438,32 @@ void ReadAgainstSqlite(benchmark::State &state) {
     state.SkipWithError("the two reads give different values");
     return;
   }
+  if (state.range(1) == 0) {
+    qxbench::side_by_side(
+        state, [&] { benchmark::DoNotOptimize(get_and_decode_all(name, 1, len)); },
+        [&] { benchmark::DoNotOptimize(scan_all(path)); }, kRecords,
+        "read with every item decoded against an SQLite scan of every column, both opening "
+        "their table, warm");
+    return;
+  }
+  // One connection for all the rounds: from the second round on SQLite's
+  // page cache holds the table, while our side opens its table and reads it
+  // from the file every round.  This flatters the peer.
+  sqlite3 *db = open_db(path);
+  scan_all(db);
   qxbench::side_by_side(
       state, [&] { benchmark::DoNotOptimize(get_and_decode_all(name, 1, len)); },
-      [&] { benchmark::DoNotOptimize(scan_all(path)); },
-      kRecords, "read with every item decoded against an SQLite scan of every column, warm");
+      [&] { benchmark::DoNotOptimize(scan_all(db)); }, kRecords,
+      "read with every item decoded against an SQLite scan of every column on a connection "
+      "kept open (its page cache holding the table; flatters the peer), warm");
+  sqlite3_close(db);
 }
 
 BENCHMARK(WriteAgainstSqlite)->Arg(64)->Arg(512)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadAgainstSqlite)->Arg(64)->Arg(512)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAgainstSqlite)
+    ->ArgsProduct({{64, 512}, {0, 1}})
+    ->ArgNames({"len", "kept_open"})
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 #endif
 
