@@ -22,6 +22,11 @@
 // - the second building-outline simplification of the same kind of
 //   buildings beside GEOS's topology-preserving simplifier and CGAL's
 //   closed-contour regularisation;
+//   in both building cases the peers do a different job at tolerance 1
+//   (the notches all lie one unit deep, so no tolerance gives our kept
+//   count) and CGAL's regularisation straightens angles without dropping
+//   vertices: the kept counts differ and are reported, and the labels say
+//   so;
 // - the polygon join of 10,000 pairs of buildings 1 unit apart (both
 //   blankets made in the timed run) beside GEOS's closing of the same pair
 //   (buffer by d/2, union, buffer by -d/2).
@@ -358,18 +363,23 @@ void simplify_against_cgal(benchmark::State &state, const Rings &rings, std::siz
       static_cast<int64_t>(rings.size()), label);
   state.counters["ours_kept"] = static_cast<double>(ours_kept);
   state.counters["peer_kept"] = static_cast<double>(peer_kept);
+  std::size_t given = 0;
+  for (const auto &c : contours) given += c.size();
+  state.counters["peer_given"] = static_cast<double>(given);
 }
 
 void BM_Buildings_GEOS(benchmark::State &state) {
   simplify_against_geos(state, buildings(static_cast<int>(state.range(0)), 5), simplify_all,
                         GEOSSimplify_r,
-                        "redbld_ vs GEOS Douglas-Peucker on the same buildings, in memory");
+                        "redbld_ vs GEOS Douglas-Peucker on the same buildings (kept counts differ), "
+                        "in memory");
 }
 
 void BM_Buildings_CGAL(benchmark::State &state) {
   simplify_against_cgal(
       state, buildings(static_cast<int>(state.range(0)), 5), 0, simplify_all,
-      "redbld_ vs CGAL closed-contour regularisation on the same buildings, in memory");
+      "redbld_ vs CGAL closed-contour regularisation (drops no vertices) on the same buildings, "
+      "in memory");
 }
 
 BENCHMARK(BM_Buildings_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -500,13 +510,15 @@ void BM_SecondForm_GEOS(benchmark::State &state) {
   simplify_against_geos(
       state, building_rings(static_cast<int>(state.range(0)), 9), second_form_all,
       GEOSTopologyPreserveSimplify_r,
-      "redotg_ vs GEOS TopologyPreserveSimplify on the same buildings, in memory");
+      "redotg_ vs GEOS TopologyPreserveSimplify on the same buildings (kept counts differ), "
+      "in memory");
 }
 
 void BM_SecondForm_CGAL(benchmark::State &state) {
   simplify_against_cgal(
       state, building_rings(static_cast<int>(state.range(0)), 9), 1, second_form_all,
-      "redotg_ vs CGAL closed-contour regularisation on the same buildings, in memory");
+      "redotg_ vs CGAL closed-contour regularisation (drops no vertices) on the same buildings, "
+      "in memory");
 }
 
 BENCHMARK(BM_SecondForm_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
