@@ -20,7 +20,7 @@ using qxbench::random_walk;
 using qxbench::to_geos;
 
 // ratio = GEOS time / ours (medians; above 1: we are faster), warm.  The
-// kept vertex counts of both are reported beside it.
+// kept vertex counts of both are reported beside it and must agree.
 void BM_ReduceAgainstGEOS(benchmark::State &state) {
   GEOSContextHandle_t h = GEOS_init_r();
   const int n = static_cast<int>(state.range(0));
@@ -36,9 +36,11 @@ void BM_ReduceAgainstGEOS(benchmark::State &state) {
   };
   ours();
   GEOSGeometry *s = GEOSSimplify_r(h, line, tol);
+  const int geos_kept = GEOSGetNumCoordinates_r(h, s);
   state.counters["kept"] = kept;
-  state.counters["geos_kept"] = GEOSGetNumCoordinates_r(h, s);
+  state.counters["geos_kept"] = geos_kept;
   GEOSGeom_destroy_r(h, s);
+  if (kept != geos_kept) state.SkipWithError("the two reductions keep different vertices");
   qxbench::side_by_side(
       state, ours,
       [&] {

@@ -3,6 +3,16 @@
 // (gently bent pairs of lines 0.8 maxw apart) and as a grid of crossings
 // (the outlines of the blocks between streets 0.8 maxw wide).
 //
+// The peer does not run at every size (kCorridorPeerLimit, kGridPeerLimit).
+// The corridors' skeletons take about 9 ms each (4.5 s a run at 1,000
+// lines, 45 s at 10,000), so 100,000 lines time our side alone.  The grid's
+// peer stops at 1,000 blocks: CGAL's skeleton of the one street polygon
+// grows quadratically with its holes (1.2 s at 250 blocks, 5 s at 500, 24 s
+// at 1,000, 100 s at 2,000 on the benchmark machine; our side takes 24 ms
+// at 1,000 and 98 ms at 4,000), so 10,000 blocks would take about forty
+// minutes a run.  The rows beyond a limit time our side alone and say so in
+// their label.
+//
 // CGAL is given the corridor polygons: one polygon per corridor of the
 // parallel set, and for the grid one polygon with the blocks as holes.  The
 // ratio is CGAL time / ours (medians, above 1: we are faster).  For the
@@ -21,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -198,10 +209,33 @@ double axis_deviation(const std::vector<Line> &lines, const Output &out) {
   return worst / kMaxw;
 }
 
+// Times our side alone, for the sizes the peer cannot reach in minutes.
+void ours_alone(benchmark::State &state, const std::vector<Line> &lines, Output &out,
+                const char *label) {
+  for (auto _ : state) {
+    const auto t0 = qxbench::Clock::now();
+    ours(lines, out);
+    state.SetIterationTime(std::chrono::duration<double>(qxbench::Clock::now() - t0).count());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+  state.SetLabel(label);
+}
+
+constexpr int kCorridorPeerLimit = 10000;  // lines; see the head of the file
+constexpr int kGridPeerLimit = 1000;       // blocks
+
 void BM_CorridorsAgainstCGAL(benchmark::State &state) {
   const std::vector<Line> lines = corridors(static_cast<int>(state.range(0)));
-  const std::vector<Polygon> polys = corridor_polygons(lines);
   Output out;
+  if (state.range(0) > kCorridorPeerLimit) {
+    ours_alone(state, lines, out,
+               "centr_l alone: CGAL's skeletons of the corridors take 9 ms each and are run up "
+               "to 10,000 lines only, warm");
+    state.counters["centerlines"] = out.ncenter;
+    out.release();
+    return;
+  }
+  const std::vector<Polygon> polys = corridor_polygons(lines);
   std::size_t skeleton_vertices = 0;
   qxbench::side_by_side(
       state, [&] { ours(lines, out); },
@@ -217,7 +251,7 @@ void BM_CorridorsAgainstCGAL(benchmark::State &state) {
       "centr_l against CGAL's interior straight skeleton of each corridor, warm");
   state.counters["centerlines"] = out.ncenter;
   state.counters["skeleton_vertices"] = static_cast<double>(skeleton_vertices);
-  if (state.range(0) <= 10000) state.counters["axis_dev_maxw"] = axis_deviation(lines, out);
+  state.counters["axis_dev_maxw"] = axis_deviation(lines, out);
   out.release();
 }
 BENCHMARK(BM_CorridorsAgainstCGAL)
@@ -229,22 +263,29 @@ BENCHMARK(BM_CorridorsAgainstCGAL)
     ->Unit(benchmark::kMillisecond);
 
 void BM_GridAgainstCGAL(benchmark::State &state) {
-  const std::vector<Line> blocks = grid(static_cast<int>(state.range(0)));
-  const PolygonWithHoles streets = street_polygon(blocks);
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Line> blocks = grid(n);
   Output out;
-  qxbench::side_by_side(
-      state, [&] { ours(blocks, out); },
-      [&] {
-        auto ss = CGAL::create_interior_straight_skeleton_2(streets, K());
-        benchmark::DoNotOptimize(ss);
-      },
-      static_cast<int64_t>(blocks.size()),
-      "centr_l against CGAL's interior straight skeleton of the street polygon, warm");
+  if (n > kGridPeerLimit) {
+    ours_alone(state, blocks, out,
+               "centr_l alone: CGAL's skeleton of the street polygon is quadratic in its holes "
+               "and is run up to 1,000 blocks only, warm");
+  } else {
+    const PolygonWithHoles streets = street_polygon(blocks);
+    qxbench::side_by_side(
+        state, [&] { ours(blocks, out); },
+        [&] {
+          auto ss = CGAL::create_interior_straight_skeleton_2(streets, K());
+          benchmark::DoNotOptimize(ss);
+        },
+        n, "centr_l against CGAL's interior straight skeleton of the street polygon, warm");
+  }
   state.counters["centerlines"] = out.ncenter;
   state.counters["regions"] = out.nregions;
   out.release();
 }
 BENCHMARK(BM_GridAgainstCGAL)
+    ->Arg(250)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -1,9 +1,14 @@
 // dBASE tables written and read through the library's dBASE writer and
 // reader, beside shapelib's DBF routines on the same 100,000 records of
-// mixed fields (a 12-character name, an integer, a fixed-point number, a
-// float and a date), side by side, alternating which runs first, on tmpfs
-// and on the disk file system.  Warm: the files are read from the page
-// cache.  ratio = shapelib time / ours.
+// mixed fields (a 12-character name, an integer, two fixed-point numbers
+// and a date), side by side, alternating which runs first, on tmpfs and on
+// the disk file system.  Warm: the files are read from the page cache.
+// ratio = shapelib time / ours.
+//
+// Both sides define the same fields (names, letters, widths, decimals) and
+// write the same values, and before the timing the two files are compared:
+// the same field descriptors and the same record bytes; both readers then
+// give the same sum of the values read back.
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
@@ -40,19 +45,30 @@ const std::vector<Row> &rows() {
   return r;
 }
 
-// The field layout of both sides: type codes of the library's writer and
-// the widths shapelib is given.
+// The fields of both files: name, letter, width, decimals; and the item
+// type and width our writer is given for them (a number item prints with
+// the field's decimals, as shapelib prints its doubles).
 struct FieldSpec {
   const char *name;
-  int32_t type, decimals, width;  // writer: item type, decimals, item width
-  DBFFieldType sl_type;
-  int sl_width, sl_decimals;
+  char letter;
+  int width, decimals;
+  int32_t item_type, item_width;
 };
 constexpr FieldSpec kSpec[kFields] = {
-    {"NAME", 2, -1, 12, FTString, 12, 0},   {"COUNT", 5, -1, 4, FTInteger, 11, 0},
-    {"AREA", 4, 2, 10, FTDouble, 10, 2},    {"ELEV", 6, 0, 8, FTDouble, 20, 12},
-    {"SURVEYED", 1, -1, 8, FTDate, 8, 0},
+    {"NAME", 'C', 12, 0, 2, 12},    {"COUNT", 'N', 11, 0, 4, 11}, {"AREA", 'N', 10, 2, 4, 10},
+    {"ELEV", 'N', 20, 12, 4, 20},   {"SURVEYED", 'D', 8, 0, 1, 8},
 };
+
+DBFFieldType shapelib_type(const FieldSpec &f) {
+  switch (f.letter) {
+    case 'C':
+      return FTString;
+    case 'D':
+      return FTDate;
+    default:
+      return f.decimals > 0 ? FTDouble : FTInteger;
+  }
+}
 
 void qx_write(const std::string &path) {
   std::remove(path.c_str());
@@ -60,18 +76,19 @@ void qx_write(const std::string &path) {
   dbsirc_(path.data(), &records, &length, &fields, &st, path.size());
   if (st != 0) std::abort();
   for (const FieldSpec &f : kSpec) {
-    const std::string item = f.name, alias, letter = " ";
+    const std::string item = f.name, alias, letter(1, f.letter);
     char final_name[10];
-    int32_t fw = -1, fd = -1;
-    dbsirm_(item.data(), &f.type, &f.decimals, &f.width, alias.data(), letter.data(), &fw, &fd, final_name, &st,
-            item.size(), alias.size(), letter.size(), sizeof final_name);
+    const int32_t fw = f.width, fd = f.decimals;
+    dbsirm_(item.data(), &f.item_type, &fd, &f.item_width, alias.data(), letter.data(), &fw, &fd,
+            final_name, &st, item.size(), alias.size(), letter.size(), sizeof final_name);
+    if (st != 0) std::abort();
   }
   dbsirt_();
   std::string text(320, ' ');
   for (const Row &r : rows()) {
     const double values[kFields] = {0, double(r.count), r.area, r.elev, r.date};
     for (int32_t k = 0; k < kFields; ++k) {
-      const int32_t desc[5] = {k + 1, 0, kSpec[k].type, kSpec[k].decimals, 0};
+      const int32_t desc[5] = {k + 1, 0, kSpec[k].item_type, kSpec[k].decimals, 0};
       if (k == 0) {
         std::fill(text.begin(), text.end(), ' ');
         text.replace(0, r.name.size(), r.name);
@@ -101,7 +118,7 @@ double qx_read(const std::string &path) {
     for (int32_t k = 0; k < kFields; ++k) {
       double v = 0;
       dbsrid_(&k, desc[k], &v, text, sizeof text);
-      sum += v + text[0];
+      sum += kSpec[k].letter == 'C' ? text[0] : v;  // a name's first letter, else the number
     }
   }
   dbsrie_();
@@ -111,16 +128,15 @@ double qx_read(const std::string &path) {
 void sl_write(const std::string &path) {
   DBFHandle h = DBFCreate(path.c_str());
   if (h == nullptr) std::abort();
-  for (const FieldSpec &f : kSpec) DBFAddField(h, f.name, f.sl_type, f.sl_width, f.sl_decimals);
+  for (const FieldSpec &f : kSpec)
+    if (DBFAddField(h, f.name, shapelib_type(f), f.width, f.decimals) < 0) std::abort();
   int i = 0;
-  char date[9];
   for (const Row &r : rows()) {
     DBFWriteStringAttribute(h, i, 0, r.name.c_str());
     DBFWriteIntegerAttribute(h, i, 1, r.count);
     DBFWriteDoubleAttribute(h, i, 2, r.area);
     DBFWriteDoubleAttribute(h, i, 3, r.elev);
-    std::snprintf(date, sizeof date, "%08d", int(r.date));
-    DBFWriteStringAttribute(h, i, 4, date);
+    DBFWriteIntegerAttribute(h, i, 4, int(r.date));  // a D field takes a number: yyyymmdd
     ++i;
   }
   DBFClose(h);
@@ -136,10 +152,40 @@ double sl_read(const std::string &path) {
     sum += DBFReadIntegerAttribute(h, i, 1);
     sum += DBFReadDoubleAttribute(h, i, 2);
     sum += DBFReadDoubleAttribute(h, i, 3);
-    sum += DBFReadStringAttribute(h, i, 4)[0];
+    sum += DBFReadDoubleAttribute(h, i, 4);  // yyyymmdd
   }
   DBFClose(h);
   return sum;
+}
+
+std::vector<unsigned char> file_bytes(const std::string &path) {
+  std::FILE *f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) std::abort();
+  std::vector<unsigned char> b;
+  unsigned char buf[1 << 16];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) b.insert(b.end(), buf, buf + n);
+  std::fclose(f);
+  return b;
+}
+
+// The two files hold the same table: the same record count, header and
+// record lengths, field descriptors (name, letter, width, decimals) and
+// record bytes.  The rest of the header (the date of the last update,
+// reserved bytes) and the end-of-file mark may differ.
+void check_same_table(const std::string &ours, const std::string &theirs) {
+  const auto a = file_bytes(ours), b = file_bytes(theirs);
+  auto u16 = [](const std::vector<unsigned char> &f, std::size_t at) { return f[at] | f[at + 1] << 8; };
+  const std::size_t header = std::size_t(u16(a, 8)), record = std::size_t(u16(a, 10));
+  const std::size_t end = header + record * kRecords;
+  bool same = a.size() >= end && b.size() >= end && std::equal(a.begin() + 4, a.begin() + 12, b.begin() + 4);
+  for (std::size_t at = 32; same && at + 32 <= header - 1; at += 32)
+    same = std::equal(a.begin() + long(at), a.begin() + long(at) + 12, b.begin() + long(at)) &&
+           a[at + 16] == b[at + 16] && a[at + 17] == b[at + 17];
+  same = same && std::equal(a.begin() + long(header), a.begin() + long(end), b.begin() + long(header));
+  if (!same) {
+    std::fprintf(stderr, "dbf_bench: %s and %s hold different tables\n", ours.c_str(), theirs.c_str());
+    std::abort();
+  }
 }
 
 std::string label(const char *what, int place) {
@@ -151,6 +197,9 @@ void BM_DbfWriteAgainstShapelib(benchmark::State &state) {
   featinitC();
   rows();
   const std::string ours = qxbench::bench_dir(place) + "/qx.dbf", theirs = qxbench::bench_dir(place) + "/sl.dbf";
+  qx_write(ours);
+  sl_write(theirs);
+  check_same_table(ours, theirs);
   qxbench::side_by_side(
       state, [&] { qx_write(ours); }, [&] { sl_write(theirs); }, kRecords,
       label("dBASE write of 100,000 mixed records against shapelib", place));
@@ -163,6 +212,11 @@ void BM_DbfReadAgainstShapelib(benchmark::State &state) {
   const std::string ours = qxbench::bench_dir(place) + "/qxr.dbf", theirs = qxbench::bench_dir(place) + "/slr.dbf";
   qx_write(ours);
   sl_write(theirs);
+  check_same_table(ours, theirs);
+  if (qx_read(ours) != sl_read(theirs)) {
+    std::fprintf(stderr, "dbf_bench: the readers read back different values\n");
+    std::abort();
+  }
   qxbench::side_by_side(
       state, [&] { benchmark::DoNotOptimize(qx_read(ours)); }, [&] { benchmark::DoNotOptimize(sl_read(theirs)); },
       kRecords, label("dBASE read of 100,000 mixed records against shapelib", place));

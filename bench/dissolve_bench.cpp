@@ -6,7 +6,8 @@
 //
 // Our side runs the whole disslv_: the PAL, ARC and attribute reads, the
 // merges and the output records.  GEOS's side starts from polygons already
-// built.  Files on tmpfs, warm.
+// built.  Files on tmpfs, warm.  Before timing, both sides must make the
+// same number of regions.
 #include <geos_c.h>
 
 #include <array>
@@ -157,7 +158,8 @@ int32_t output(const std::string &path) {
   return ch;
 }
 
-void dissolve_ours(int32_t values) {
+// The regions made (nrec - 1).
+int32_t dissolve_ours(int32_t values) {
   Setup &s = setup();
   int32_t polys = output(s.dir + "/polys.out"), arcs = output(s.dir + "/arcs.out");
   int32_t boxes = 0, st = 0, selection = 0, selected = 0, nrec = 0;
@@ -167,10 +169,10 @@ void dissolve_ours(int32_t values) {
   const double width = 0;
   disslv_(&selection, &polys, &arcs, item.data, s.descriptor.data(), &values, &s.arcs, &s.pals,
           &boxes, &selected, &nrec, &width, 16);
-  benchmark::DoNotOptimize(nrec);
   vclose_(&polys);
   vclose_(&arcs);
   memdel_(&boxes);
+  return nrec - 1;
 }
 
 // The cells of each value as GEOS collections, made once per count.
@@ -196,8 +198,22 @@ void against_geos(benchmark::State &state, Union unite, const char *label) {
   Setup &s = setup();
   const int32_t values = s.table(count);
   auto &g = groups(count);
+  // Both sides make the same regions: each value's cells that share edges.
+  int32_t peer_regions = 0;
+  for (GEOSGeometry *group : g) {
+    GEOSGeometry *u = unite(s.geos, group);
+    peer_regions += GEOSGetNumGeometries_r(s.geos, u);
+    GEOSGeom_destroy_r(s.geos, u);
+  }
+  const int32_t our_regions = dissolve_ours(values);
+  state.counters["regions"] = our_regions;
+  state.counters["peer_regions"] = peer_regions;
+  if (our_regions != peer_regions) {
+    state.SkipWithError("the two dissolves make different regions");
+    return;
+  }
   qxbench::side_by_side(
-      state, [&] { dissolve_ours(values); },
+      state, [&] { benchmark::DoNotOptimize(dissolve_ours(values)); },
       [&] {
         for (GEOSGeometry *group : g) GEOSGeom_destroy_r(s.geos, unite(s.geos, group));
       },

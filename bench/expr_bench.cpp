@@ -1,8 +1,11 @@
 // Expression evaluation: a 5-term logical expression over 1,000,000 records
 // of a TAVO table layout (F, C, I, N and B items), evaluated record by
 // record with tavevl_, beside SQLite evaluating the same WHERE clause in a
-// full scan of an in-memory table holding the same values.  Both run in one
-// process; the ratio of the two times per scan is the figure of interest.
+// full scan of an in-memory table holding the same values, through one
+// prepared statement (an in-memory database keeps every page: no page
+// cache to size).  Both run in one process; both selections are checked
+// against the count the rows give before timing; the ratio of the two
+// times per scan is the figure of interest.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -214,6 +217,12 @@ BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);
 void BM_ScanAgainstSqlite(benchmark::State &state) {
   TavoSide &t = tavo();
   SqliteSide &s = sqlite();
+  sqlite3_reset(s.scan);
+  if (scan(t) != t.expected || sqlite3_step(s.scan) != SQLITE_ROW ||
+      sqlite3_column_int64(s.scan, 0) != t.expected) {
+    state.SkipWithError("the two selections differ");
+    return;
+  }
   bool wrong = false;
   qxbench::side_by_side(
       state,

@@ -2,15 +2,31 @@
 // the ratio is peer time / ours.  The methods differ, so only the rates are
 // compared:
 // - bend simplification of curvy lines of 1,000 to 100,000 vertices beside
-//   GEOS's topology-preserving simplifier and CGAL's polyline
-//   simplification, each set to about the vertex reduction that redbnd_
-//   reaches on the same line;
+//   GEOS's plain Douglas-Peucker simplifier (the peer doing the same job:
+//   dropping vertices, nothing else), and beside the heavier simplifiers
+//   that also keep the line's topology, GEOS's topology-preserving one and
+//   CGAL's polyline simplification; each peer is set, outside the timing,
+//   to keep exactly as many vertices as redbnd_ keeps on the same line
+//   (CGAL, stopped at that count, keeps up to 1% more where dropping more
+//   would make the line cross itself);
+// - Douglas-Peucker weeding (dweed2_) of a zig-zag line of 10,000 and
+//   100,000 vertices beside GEOS's Douglas-Peucker simplifier at the same
+//   tolerance: every split of a zig-zag peels one vertex off the end, so
+//   both sides take time quadratic in the vertices (the ns_per_vertex
+//   counter grows tenfold from one size to the next; 1,000,000 vertices
+//   take minutes).  GEOS's simplifier recurses once per kept vertex and
+//   overflows the stack at 100,000, so that row times dweed2_ alone;
 // - the first building-outline simplification of 10,000 and 100,000
 //   rectilinear buildings with steps and notches beside GEOS's
 //   Douglas-Peucker simplifier and CGAL's closed-contour regularisation;
 // - the second building-outline simplification of the same kind of
 //   buildings beside GEOS's topology-preserving simplifier and CGAL's
 //   closed-contour regularisation;
+//   in both building cases the peers do a different job at tolerance 1
+//   (the notches all lie one unit deep, so no tolerance gives our kept
+//   count) and CGAL's regularisation straightens angles without dropping
+//   vertices: the kept counts differ and are reported, and the labels say
+//   so;
 // - the polygon join of 10,000 pairs of buildings 1 unit apart (both
 //   blankets made in the timed run) beside GEOS's closing of the same pair
 //   (buffer by d/2, union, buffer by -d/2).
@@ -21,6 +37,7 @@
 #include <CGAL/Polyline_simplification_2/simplify.h>
 #include <CGAL/Shape_regularization/regularize_contours.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -28,6 +45,7 @@
 
 #include "bench/bench_support.hpp"
 #include "qxbase/memory.h"
+#include "qxfeat/geometry.h"
 #include "qxfeat/generalize.h"
 
 namespace {
@@ -77,40 +95,73 @@ GEOSGeometry *to_geos_polygon(GEOSContextHandle_t h, const std::vector<double> &
   return GEOSGeom_createPolygon_r(h, shell, nullptr, 0);
 }
 
-int geos_count(GEOSContextHandle_t h, const GEOSGeometry *line, double tol) {
-  GEOSGeometry *s = GEOSTopologyPreserveSimplify_r(h, line, tol);
+// The vertices a GEOS simplifier keeps of `line` at tolerance tol.
+template <class Simplify>
+int geos_count(GEOSContextHandle_t h, const GEOSGeometry *line, double tol, Simplify simplify) {
+  GEOSGeometry *s = simplify(h, line, tol);
   const int n = GEOSGetNumCoordinates_r(h, s);
   GEOSGeom_destroy_r(h, s);
   return n;
 }
 
-// The GEOS tolerance that keeps about `target` vertices (bisection).
-double geos_tolerance(GEOSContextHandle_t h, const GEOSGeometry *line, int target) {
-  double lo = 0.0, hi = 64.0;
-  for (int i = 0; i < 30; ++i) {
+// The tolerance at which a simplifier keeps `target` vertices: the count
+// falls as the tolerance grows, so a bisection finds it (or the tolerance
+// keeping the nearest count above it, when no tolerance gives it exactly).
+template <class Count>
+double tolerance_for(Count count, int target) {
+  double lo = 0.0, hi = 1.0;
+  int at_hi = count(hi);
+  for (; at_hi > target; at_hi = count(hi)) lo = hi, hi *= 2;
+  for (int i = 0; i < 60 && at_hi != target; ++i) {
     const double mid = (lo + hi) / 2;
-    (geos_count(h, line, mid) > target ? lo : hi) = mid;
+    const int at_mid = count(mid);
+    if (at_mid > target) {
+      lo = mid;
+    } else {
+      hi = mid;
+      at_hi = at_mid;
+    }
   }
-  return hi;
+  return at_hi == target ? hi : lo;
 }
 
-void BM_Bends_GEOS(benchmark::State &state) {
+// redbnd_ beside a GEOS simplifier keeping the same number of vertices; a
+// peer that cannot be set to that count stops the row.
+template <class Simplify>
+void bends_against_geos(benchmark::State &state, Simplify simplify, const char *label) {
   const int n = static_cast<int>(state.range(0));
   const auto xy = meander(n, 11);
   const int32_t kept = ours(xy);
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry *line = to_geos(h, xy);
-  const double tol = geos_tolerance(h, line, kept);
-  int32_t ours_kept = 0;
-  int peer_kept = 0;
-  qxbench::side_by_side(
-      state, [&] { ours_kept = ours(xy); },
-      [&] { peer_kept = geos_count(h, line, tol); }, n,
-      "redbnd_ vs GEOS TopologyPreserveSimplify, in memory");
-  state.counters["ours_kept"] = ours_kept;
-  state.counters["peer_kept"] = peer_kept;
+  const double tol = tolerance_for([&](double t) { return geos_count(h, line, t, simplify); }, kept);
+  const int peer_at_tol = geos_count(h, line, tol, simplify);
+  state.counters["ours_kept"] = kept;
+  state.counters["peer_kept"] = peer_at_tol;
+  state.counters["peer_tol"] = tol;
+  if (peer_at_tol != kept) {
+    state.SkipWithError("no GEOS tolerance keeps as many vertices as redbnd_");
+  } else {
+    int32_t ours_kept = 0;
+    int peer_kept = 0;
+    qxbench::side_by_side(
+        state, [&] { ours_kept = ours(xy); },
+        [&] { peer_kept = geos_count(h, line, tol, simplify); }, n, label);
+    if (ours_kept != kept || peer_kept != kept) std::abort();
+  }
   GEOSGeom_destroy_r(h, line);
   GEOS_finish_r(h);
+}
+
+void BM_Bends_DP(benchmark::State &state) {
+  bends_against_geos(state, GEOSSimplify_r,
+                     "redbnd_ vs GEOS Douglas-Peucker (GEOSSimplify), same kept count, in memory");
+}
+
+void BM_Bends_GEOS(benchmark::State &state) {
+  bends_against_geos(state, GEOSTopologyPreserveSimplify_r,
+                     "redbnd_ vs GEOS TopologyPreserveSimplify (heavier: keeps topology), same "
+                     "kept count, in memory");
 }
 
 void BM_Bends_CGAL(benchmark::State &state) {
@@ -119,24 +170,95 @@ void BM_Bends_CGAL(benchmark::State &state) {
   const int32_t kept = ours(xy);
   std::vector<Kernel::Point_2> pts;
   for (int i = 0; i < n; ++i) pts.emplace_back(xy[2 * i], xy[2 * i + 1]);
-  const double ratio = static_cast<double>(kept) / n;
-  int32_t ours_kept = 0;
-  std::size_t peer_kept = 0;
+  auto peer = [&] {
+    std::vector<Kernel::Point_2> out;
+    PS::simplify(pts.begin(), pts.end(), PS::Squared_distance_cost(),
+                 PS::Stop_below_count_threshold(static_cast<std::size_t>(kept)),
+                 std::back_inserter(out));
+    return out.size();
+  };
+  const std::size_t peer_at_count = peer();
+  state.counters["ours_kept"] = kept;
+  state.counters["peer_kept"] = static_cast<double>(peer_at_count);
+  // CGAL stops early where dropping a vertex would make the line cross
+  // itself (it keeps 0.5% more than redbnd_ on the longer lines).
+  if (peer_at_count < std::size_t(kept) || peer_at_count > std::size_t(kept + kept / 100)) {
+    state.SkipWithError("CGAL keeps not within 1% of as many vertices as redbnd_");
+    return;
+  }
   qxbench::side_by_side(
-      state, [&] { ours_kept = ours(xy); },
-      [&] {
-        std::vector<Kernel::Point_2> out;
-        PS::simplify(pts.begin(), pts.end(), PS::Squared_distance_cost(),
-                     PS::Stop_below_count_ratio_threshold(ratio), std::back_inserter(out));
-        peer_kept = out.size();
-      },
-      n, "redbnd_ vs CGAL Polyline_simplification_2, in memory");
-  state.counters["ours_kept"] = ours_kept;
-  state.counters["peer_kept"] = static_cast<double>(peer_kept);
+      state, [&] { benchmark::DoNotOptimize(ours(xy)); }, [&] { benchmark::DoNotOptimize(peer()); },
+      n,
+      "redbnd_ vs CGAL Polyline_simplification_2 (heavier: keeps topology), stopped at the "
+      "same kept count, in memory");
 }
 
+// A zig-zag of unit teeth: vertex i at (i, i mod 2).
+std::vector<double> zigzag(int n) {
+  std::vector<double> xy(2 * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) xy[2 * i] = i, xy[2 * i + 1] = i % 2;
+  return xy;
+}
+
+constexpr int kZigzagPeerLimit = 10000;  // vertices: GEOS recurses per kept vertex
+
+// Douglas-Peucker weeding of a zig-zag at half a tooth's height: every
+// vertex stays, and each step finds the farthest vertex (the teeth tie; the
+// first one wins) next to the anchor, so the steps scan n, n - 1, ...
+// vertices.  GEOS's simplifier takes the same path.
+void BM_Zigzag_DP(benchmark::State &state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const auto xy = zigzag(n);
+  const double tol = 0.5;
+  std::vector<int32_t> keep(static_cast<std::size_t>(n));
+  auto weed = [&] {
+    int32_t nkeep = 0;
+    dweed2_(xy.data(), &n, &tol, keep.data(), &nkeep);
+    return nkeep;
+  };
+  const int32_t ours_kept = weed();
+  state.counters["ours_kept"] = ours_kept;
+  if (ours_kept != n) {
+    state.SkipWithError("the zig-zag lost vertices");
+    return;
+  }
+  if (n > kZigzagPeerLimit) {
+    std::vector<double> times;
+    for (auto _ : state) {
+      const auto t0 = qxbench::Clock::now();
+      benchmark::DoNotOptimize(weed());
+      times.push_back(std::chrono::duration<double>(qxbench::Clock::now() - t0).count());
+      state.SetIterationTime(times.back());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    if (!times.empty()) {
+      state.counters["ours_ms"] = qxbench::median(times) * 1e3;
+      state.counters["ns_per_vertex"] = qxbench::median(times) * 1e9 / n;
+    }
+    state.SetLabel("dweed2_ alone on a zig-zag (GEOS overflows its stack here), in memory");
+    return;
+  }
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry *line = to_geos(h, xy);
+  const int peer_kept = geos_count(h, line, tol, GEOSSimplify_r);
+  state.counters["peer_kept"] = peer_kept;
+  if (peer_kept != n) {
+    state.SkipWithError("GEOS's zig-zag lost vertices");
+  } else {
+    qxbench::side_by_side(
+        state, [&] { benchmark::DoNotOptimize(weed()); },
+        [&] { benchmark::DoNotOptimize(geos_count(h, line, tol, GEOSSimplify_r)); }, n,
+        "dweed2_ vs GEOS Douglas-Peucker on a zig-zag (quadratic on both sides), in memory");
+    state.counters["ns_per_vertex"] = state.counters["ours_ms"] * 1e6 / n;
+  }
+  GEOSGeom_destroy_r(h, line);
+  GEOS_finish_r(h);
+}
+
+BENCHMARK(BM_Bends_DP)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bends_GEOS)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bends_CGAL)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Zigzag_DP)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -241,18 +363,23 @@ void simplify_against_cgal(benchmark::State &state, const Rings &rings, std::siz
       static_cast<int64_t>(rings.size()), label);
   state.counters["ours_kept"] = static_cast<double>(ours_kept);
   state.counters["peer_kept"] = static_cast<double>(peer_kept);
+  std::size_t given = 0;
+  for (const auto &c : contours) given += c.size();
+  state.counters["peer_given"] = static_cast<double>(given);
 }
 
 void BM_Buildings_GEOS(benchmark::State &state) {
   simplify_against_geos(state, buildings(static_cast<int>(state.range(0)), 5), simplify_all,
                         GEOSSimplify_r,
-                        "redbld_ vs GEOS Douglas-Peucker on the same buildings, in memory");
+                        "redbld_ vs GEOS Douglas-Peucker on the same buildings (kept counts differ), "
+                        "in memory");
 }
 
 void BM_Buildings_CGAL(benchmark::State &state) {
   simplify_against_cgal(
       state, buildings(static_cast<int>(state.range(0)), 5), 0, simplify_all,
-      "redbld_ vs CGAL closed-contour regularisation on the same buildings, in memory");
+      "redbld_ vs CGAL closed-contour regularisation (drops no vertices) on the same buildings, "
+      "in memory");
 }
 
 BENCHMARK(BM_Buildings_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -383,13 +510,15 @@ void BM_SecondForm_GEOS(benchmark::State &state) {
   simplify_against_geos(
       state, building_rings(static_cast<int>(state.range(0)), 9), second_form_all,
       GEOSTopologyPreserveSimplify_r,
-      "redotg_ vs GEOS TopologyPreserveSimplify on the same buildings, in memory");
+      "redotg_ vs GEOS TopologyPreserveSimplify on the same buildings (kept counts differ), "
+      "in memory");
 }
 
 void BM_SecondForm_CGAL(benchmark::State &state) {
   simplify_against_cgal(
       state, building_rings(static_cast<int>(state.range(0)), 9), 1, second_form_all,
-      "redotg_ vs CGAL closed-contour regularisation on the same buildings, in memory");
+      "redotg_ vs CGAL closed-contour regularisation (drops no vertices) on the same buildings, "
+      "in memory");
 }
 
 BENCHMARK(BM_SecondForm_GEOS)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/bench_support.hpp"
@@ -244,7 +246,7 @@ double pldist_queries(const std::vector<double> &xy, const std::vector<double> &
 // and may change it in place between calls, so the library cannot keep an
 // index of a line from one call to the next without trusting the array's
 // address; each call is a scan of the line.  The prepared rows show what
-// that costs.
+// that costs.  Before timing, every query's distance is compared.
 void BM_PointLineDistanceAgainstGEOS(benchmark::State &state) {
   const Geos g;
   const int n = static_cast<int>(state.range(0));
@@ -264,6 +266,17 @@ void BM_PointLineDistanceAgainstGEOS(benchmark::State &state) {
     return d;
   };
   distance(pts[0]);  // a prepared line builds its index here, outside the timing
+  for (int i = 0; i < kQueries; ++i) {  // both sides give the same distances
+    int32_t seg;
+    double xn, yn;
+    const auto nn = static_cast<int32_t>(n);
+    const double ours = pldist_(&q[2 * i], &q[2 * i + 1], &nn, xy.data(), &seg, &xn, &yn);
+    const double theirs = distance(pts[i]);
+    if (!(std::fabs(ours - theirs) <= 1e-9 * (1 + theirs))) {
+      state.SkipWithError("pldist_ and GEOS give different distances");
+      break;
+    }
+  }
   qxbench::side_by_side(
       state, [&] { benchmark::DoNotOptimize(pldist_queries(xy, q)); },
       [&] {
@@ -284,10 +297,89 @@ BENCHMARK(BM_PointLineDistanceAgainstGEOS)
     ->UseManualTime()
     ->Iterations(9);
 
+// The segments of a line in a grid of square cells as wide as its longest
+// segment, so that a segment's box covers at most 2 x 2 cells and every
+// segment within one cell width of a point lies in the 3 x 3 cells around
+// the point's.
+class SegmentGrid {
+ public:
+  explicit SegmentGrid(const std::vector<double> &xy) : xy_(xy) {
+    for (size_t k = 2; k < xy.size(); k += 2)
+      cell_ = std::max(cell_, std::hypot(xy[k] - xy[k - 2], xy[k + 1] - xy[k - 1]));
+    for (size_t k = 2; k < xy.size(); k += 2) {
+      const int64_t x0 = key(std::min(xy[k - 2], xy[k])), x1 = key(std::max(xy[k - 2], xy[k]));
+      const int64_t y0 = key(std::min(xy[k - 1], xy[k + 1])), y1 = key(std::max(xy[k - 1], xy[k + 1]));
+      for (int64_t x = x0; x <= x1; ++x)
+        for (int64_t y = y0; y <= y1; ++y) cells_[cell(x, y)].push_back(k);
+    }
+  }
+  double cell_width() const { return cell_; }
+
+  // The distance from (px, py) to the line, exact when it is at most one
+  // cell width; a farther line gives the cell width, a line without
+  // segments infinity.
+  double distance(double px, double py) const {
+    if (cells_.empty()) return HUGE_VAL;
+    double best = cell_;
+    const int64_t cx = key(px), cy = key(py);
+    for (int64_t x = cx - 1; x <= cx + 1; ++x)
+      for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+        const auto it = cells_.find(cell(x, y));
+        if (it == cells_.end()) continue;
+        for (const size_t k : it->second) best = std::min(best, segment_distance(px, py, k));
+      }
+    return best;
+  }
+
+ private:
+  int64_t key(double v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
+  static uint64_t cell(int64_t x, int64_t y) {
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
+  }
+  double segment_distance(double px, double py, size_t k) const {
+    const double ax = xy_[k - 2], ay = xy_[k - 1], dx = xy_[k] - ax, dy = xy_[k + 1] - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+  }
+  const std::vector<double> &xy_;
+  double cell_ = 1e-9;
+  std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+};
+
+// The discrete Hausdorff distance of two lines, as GEOS measures it (the
+// farthest vertex of either line from the other line), in time linear in
+// the vertices: each vertex is measured against the other line's grid.  A
+// distance beyond the grids' cell width comes back as that width, which
+// is far above the tolerance it is checked against.
+double hausdorff(const std::vector<double> &a, const std::vector<double> &b) {
+  const SegmentGrid ga(a), gb(b);
+  double h = 0;
+  for (size_t k = 0; k < a.size(); k += 2) h = std::max(h, gb.distance(a[k], a[k + 1]));
+  for (size_t k = 0; k < b.size(); k += 2) h = std::max(h, ga.distance(b[k], b[k + 1]));
+  return h;
+}
+
+// The vertices of a GEOS line string; any other geometry gives none.
+std::vector<double> geos_coords(GEOSContextHandle_t ctx, const GEOSGeometry *g) {
+  std::vector<double> xy;
+  if (GEOSGeomTypeId_r(ctx, g) != GEOS_LINESTRING) return xy;
+  const GEOSCoordSequence *seq = GEOSGeom_getCoordSeq_r(ctx, g);
+  unsigned n = 0;
+  if (seq == nullptr || GEOSCoordSeq_getSize_r(ctx, seq, &n) == 0) return xy;
+  xy.resize(2 * size_t(n));
+  for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_getXY_r(ctx, seq, i, &xy[2 * i], &xy[2 * i + 1]);
+  return xy;
+}
+
 // offgen_ against GEOSOffsetCurve.  Before timing, the two outputs are
 // compared: the Hausdorff distance between our offset line and GEOS's (on
 // the side ours lies) is reported and must stay below a tenth of the
-// offset distance, so that the row times the same result.
+// offset distance, so that the row times the same result.  The distance is
+// measured through a grid of each line's segments (hausdorff above), not
+// by GEOSHausdorffDistance, whose all-pairs search takes minutes at
+// 100,000 vertices; on the lines up to 10,000 vertices both measures are
+// taken and must agree.
 void BM_OffsetLineAgainstGEOS(benchmark::State &state) {
   const Geos g;
   const int32_t n = static_cast<int32_t>(state.range(0));
@@ -305,14 +397,24 @@ void BM_OffsetLineAgainstGEOS(benchmark::State &state) {
   const std::vector<double> mine(out.begin(), out.begin() + 2 * nout);
   GEOSGeometry *our_line = g.line(mine);
   double gap = 1e300;
+  bool measures_agree = true;
   for (const double side : {dist, -dist}) {
     GEOSGeometry *o = GEOSOffsetCurve_r(g.ctx, line, side, 8, GEOSBUF_JOIN_MITRE, 10.0);
-    double h = 1e300;
-    if (o != nullptr && GEOSHausdorffDistance_r(g.ctx, our_line, o, &h) == 1) gap = std::min(gap, h);
+    if (o == nullptr) continue;
+    const double h = hausdorff(mine, geos_coords(g.ctx, o));
+    gap = std::min(gap, h);
+    double hg = 0;
+    if (n <= 10000 && h < dist && GEOSHausdorffDistance_r(g.ctx, our_line, o, &hg) == 1)
+      measures_agree = measures_agree && std::fabs(hg - h) <= 1e-9 * (1 + hg);
     GEOSGeom_destroy_r(g.ctx, o);
   }
   GEOSGeom_destroy_r(g.ctx, our_line);
   state.counters["hausdorff"] = gap;
+  if (!measures_agree) {
+    state.SkipWithError("the grid's Hausdorff distance differs from GEOS's");
+    GEOSGeom_destroy_r(g.ctx, line);
+    return;
+  }
   if (!(gap < 0.1 * dist)) {
     state.SkipWithError("the offset lines differ from GEOS's");
     GEOSGeom_destroy_r(g.ctx, line);

@@ -101,19 +101,29 @@ void BM_Clip_GEOS(benchmark::State &state) {
 
 // boxclp_ against GEOSClipByRect side by side, alternating which runs
 // first, warm: ratio = GEOS time / ours.  Before timing, the clipped vertex
-// counts of both are compared.
+// counts of both are compared (a mismatch stops the row).
 void BM_ClipAgainstGEOS(benchmark::State &state) {
   GEOSContextHandle_t h = GEOS_init_r();
   ClipCase c(static_cast<int>(state.range(0)));
   const double *box = c.box;
   GEOSGeometry *line = to_geos(h, c.xy);
   c.clip();
+  // Our points, a point repeating the one before it counted once: where a
+  // vertex lies on the box's edge boxclp_ gives the crossing and the vertex,
+  // which GEOS gives as one point.
   int32_t our_points = 0;
-  for (int32_t k = 0; k < c.npieces; ++k) our_points += c.pieces[2 * std::size_t(k) + 1];
+  for (int32_t k = 0; k < c.npieces; ++k) {
+    const int32_t first = c.pieces[2 * std::size_t(k)] - 1, count = c.pieces[2 * std::size_t(k) + 1];
+    for (int32_t i = first; i < first + count; ++i)
+      our_points += i == first || c.out[2 * std::size_t(i)] != c.out[2 * std::size_t(i) - 2] ||
+                    c.out[2 * std::size_t(i) + 1] != c.out[2 * std::size_t(i) - 1];
+  }
   GEOSGeometry *clipped = GEOSClipByRect_r(h, line, box[0], box[1], box[2], box[3]);
   state.counters["points"] = our_points;
-  state.counters["geos_points"] = GEOSGetNumCoordinates_r(h, clipped);
+  const int geos_points = GEOSGetNumCoordinates_r(h, clipped);
+  state.counters["geos_points"] = geos_points;
   GEOSGeom_destroy_r(h, clipped);
+  if (our_points != geos_points) state.SkipWithError("the clipped lines differ");
   qxbench::side_by_side(
       state, [&] { c.clip(), benchmark::DoNotOptimize(c.npieces); },
       [&] {

@@ -4,8 +4,12 @@
 // the same table in ".mode column" into a file (".output").  Each side
 // turns every value into text and writes every line.  The shell's time
 // includes starting the process and opening the database, a few
-// milliseconds.  Warm: the table, the database and the output files are on
-// tmpfs and were read before the timed rounds.  ratio = shell time / ours.
+// milliseconds: that row flatters our side a little.  Beside it, SQLite in
+// the process (sqlite_peer_open, one prepared statement reading every row,
+// each row printed with the listing's column widths into a file) writes the
+// same text as tavlst_, which is compared byte for byte before timing.
+// Warm: the table, the database and the output files are on tmpfs and were
+// read before the timed rounds.  ratio = peer time / ours.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -23,6 +27,8 @@
 
 #ifdef QX_BENCH_SQLITE
 #include <sqlite3.h>
+
+#include "bench/sqlite_tables.hpp"
 #endif
 
 namespace {
@@ -178,6 +184,58 @@ void TavlstBesideSqliteShell(benchmark::State &state) {
       "warm (tmpfs)");
 }
 BENCHMARK(TavlstBesideSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// tavlst_'s narrow layout: the record number, then each item right-aligned
+// in its output width (C left-aligned) after a blank, the date as mm/dd/yy.
+constexpr const char *kHeader =
+    "Record        ID NAME           CODE         AREA      VALUE      DAY";
+
+void list_in_process(sqlite3_stmt *select, const std::string &out) {
+  FILE *f = std::fopen(out.c_str(), "w");
+  if (f == nullptr) std::abort();
+  std::fprintf(f, "%s\n", kHeader);
+  sqlite3_reset(select);
+  for (int32_t record = 1; sqlite3_step(select) == SQLITE_ROW; ++record) {
+    const int day = sqlite3_column_int(select, 5);
+    std::fprintf(f, "%6d%10d %-12s %6d %12.3f %10.2f %02d/%02d/%02d\n", record,
+                 sqlite3_column_int(select, 0),
+                 reinterpret_cast<const char *>(sqlite3_column_text(select, 1)),
+                 sqlite3_column_int(select, 2), sqlite3_column_double(select, 3),
+                 sqlite3_column_double(select, 4), day / 100 % 100, day % 100, day / 10000 % 100);
+  }
+  std::fclose(f);
+}
+
+std::string file_text(const std::string &path) {
+  std::string text;
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return text;
+  char buf[1 << 16];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+void TavlstBesideSqlite(benchmark::State &state) {
+  const int32_t ch = listed_channel();
+  const std::string ours = workspace().tavo + "/ours.txt", peer = workspace().tavo + "/peer.txt";
+  sqlite3 *db = qxbench::sqlite_peer_open(database());
+  {
+    qxbench::SqliteStmt select(db, "SELECT id, name, code, area, value, day FROM t ORDER BY rowid");
+    list_ours(ch, ours);
+    list_in_process(select, peer);
+    if (file_text(ours) != file_text(peer)) {
+      state.SkipWithError("tavlst_ and the SQLite listing differ");
+    } else {
+      qxbench::side_by_side(
+          state, [&] { list_ours(ch, ours); }, [&] { list_in_process(select, peer); }, kRecords,
+          "tavlst_ of 100,000 records, 6 items, vs SQLite in the process printing the same text, "
+          "both into a file, warm (tmpfs)");
+    }
+  }
+  sqlite3_close(db);
+}
+BENCHMARK(TavlstBesideSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif
 
 // Our side alone, for the time per record.

@@ -4,16 +4,23 @@
 // one-transaction inserts of the same rows and a full scan reading every
 // column.  Each side converts every value inside the timed loop: the TAVO
 // side encodes every item before a put and decodes every item after a get,
-// as SQLite binds and reads every column.  Warm: the files are in the page
-// cache.  Compare TavoWrite with SqliteInsert and TavoRead with SqliteScan
-// (the time per record of each row).
+// as SQLite binds and reads every column (a name longer than a C item's
+// 320 bytes goes on in a second item, and column, on both sides).  Warm:
+// the files are in the page cache.  Compare TavoWrite with SqliteInsert and
+// TavoRead with SqliteScan (the time per record of each row).
 //
 // Neither side waits for the disk: the TAVO files are written through the
 // base library's buffers without a sync, so SQLite runs with
-// synchronous=OFF (its rollback journal kept).
+// synchronous=OFF (its rollback journal kept) and a page cache that holds
+// the table (sqlite_peer_open); the inserts are one prepared statement in
+// one transaction.  In the side-by-side rows each side opens its table in
+// the timed run (TAVO's tavopn_, SQLite's connection; the read has a row
+// with the connection kept open as well), and before timing
+// both sides' tables must give the same sum of every value read back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +37,8 @@
 
 #ifdef QX_BENCH_SQLITE
 #include <sqlite3.h>
+
+#include "bench/sqlite_tables.hpp"
 #endif
 
 namespace {
@@ -38,6 +47,15 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kRecords = 100'000;
 constexpr int32_t kFixedBytes = 4 + 8 + 12;  // K, V and AMOUNT; NAME takes the rest
+constexpr int32_t kMaxText = 320;            // the widest C item: a longer NAME goes on in NAME2
+
+// The widths of NAME and NAME2 (0: none) of a record length.
+int32_t name_width(int32_t record_len) {
+  return std::min(record_len - kFixedBytes, kMaxText);
+}
+int32_t name2_width(int32_t record_len) {
+  return record_len - kFixedBytes - name_width(record_len);
+}
 
 template <std::size_t N>
 struct Field {
@@ -110,7 +128,8 @@ int32_t define_table(const std::string &name, int32_t record_len) {
   add_item(ch, "K", 5, 4, -1);
   add_item(ch, "V", 6, 8, 3);
   add_item(ch, "AMOUNT", 4, 12, 2);
-  add_item(ch, "NAME", 2, record_len - kFixedBytes, -1);
+  add_item(ch, "NAME", 2, name_width(record_len), -1);
+  if (name2_width(record_len) > 0) add_item(ch, "NAME2", 2, name2_width(record_len), -1);
   return ch;
 }
 
@@ -139,9 +158,10 @@ std::array<int32_t, 5> descriptor(int32_t ch, const char *item) {
   return d;
 }
 
-// The item descriptors of a record length (K, V, AMOUNT, NAME).
+// The item descriptors of a record length (K, V, AMOUNT, NAME, NAME2 when
+// the record has it).
 struct Descriptors {
-  std::array<int32_t, 5> k, v, amount, name;
+  std::array<int32_t, 5> k, v, amount, name, name2;
 };
 
 const Descriptors &descriptors(int32_t record_len) {
@@ -150,7 +170,8 @@ const Descriptors &descriptors(int32_t record_len) {
   if (it != cache.end()) return it->second;
   const std::string layout = "DESC" + std::to_string(record_len);
   const int32_t ch = define_table(layout, record_len);
-  const Descriptors d{descriptor(ch, "K"), descriptor(ch, "V"), descriptor(ch, "AMOUNT"), descriptor(ch, "NAME")};
+  const Descriptors d{descriptor(ch, "K"), descriptor(ch, "V"), descriptor(ch, "AMOUNT"), descriptor(ch, "NAME"),
+                      name2_width(record_len) > 0 ? descriptor(ch, "NAME2") : std::array<int32_t, 5>{}};
   tavcls_(&ch);
   erase_table(layout);
   return cache.emplace(record_len, d).first->second;
@@ -177,7 +198,10 @@ void put_all(int32_t ch, int32_t record_len) {
     tavenc_(d.k.data(), &k, text.data(), &record_len, buf.data(), &st, text.size());
     tavenc_(d.v.data(), &r.v, text.data(), &record_len, buf.data(), &st, text.size());
     tavenc_(d.amount.data(), &r.amount, text.data(), &record_len, buf.data(), &st, text.size());
-    tavenc_(d.name.data(), &k, r.name.data(), &record_len, buf.data(), &st, r.name.size());
+    const std::size_t w = static_cast<std::size_t>(name_width(record_len));
+    tavenc_(d.name.data(), &k, r.name.data(), &record_len, buf.data(), &st, w);
+    if (r.name.size() > w)
+      tavenc_(d.name2.data(), &k, r.name.data() + w, &record_len, buf.data(), &st, r.name.size() - w);
     tavput_(&ch, &n, buf.data(), &st);
   }
 }
@@ -252,6 +276,10 @@ double get_and_decode_all(const std::string &name, int32_t mode, int32_t len) {
     tavdec_(buf.data(), &len, d.amount.data(), &amount, text.data(), &st, text.size());
     tavdec_(buf.data(), &len, d.name.data(), &none, text.data(), &st, text.size());
     sum += k + v + amount + text[0];
+    if (d.name2[0] != 0) {
+      tavdec_(buf.data(), &len, d.name2.data(), &none, text.data(), &st, text.size());
+      sum += text[0];
+    }
   }
   tavcls_(&ch);
   return sum;
@@ -279,28 +307,47 @@ BENCHMARK(TavoReadScratch)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 #ifdef QX_BENCH_SQLITE
 
 sqlite3 *open_db(const std::string &path) {
-  sqlite3 *db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-  return db;
+  return qxbench::sqlite_peer_open(path);
 }
 
+// The table t of the rows, NAME in one column or, as on the TAVO side,
+// split into name and name2.
 void insert_all(sqlite3 *db, int32_t record_len) {
-  sqlite3_exec(db, "CREATE TABLE t(k INTEGER, v REAL, amount REAL, name TEXT)", nullptr, nullptr,
-               nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *ins = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?)", -1, &ins, nullptr);
+  const bool split = name2_width(record_len) > 0;
+  qxbench::sqlite_exec(db, split ? "CREATE TABLE t(k INTEGER, v REAL, amount REAL, name TEXT, name2 TEXT)"
+                                 : "CREATE TABLE t(k INTEGER, v REAL, amount REAL, name TEXT)");
+  qxbench::SqliteTxn txn(db);
+  qxbench::SqliteStmt ins(db, split ? "INSERT INTO t VALUES(?,?,?,?,?)" : "INSERT INTO t VALUES(?,?,?,?)");
+  const int w = name_width(record_len);
   for (const Row &r : rows_of(record_len)) {
     sqlite3_bind_int(ins, 1, r.k);
     sqlite3_bind_double(ins, 2, r.v);
     sqlite3_bind_double(ins, 3, r.amount);
-    sqlite3_bind_text(ins, 4, r.name.data(), static_cast<int>(r.name.size()), SQLITE_STATIC);
-    sqlite3_step(ins);
+    sqlite3_bind_text(ins, 4, r.name.data(), split ? w : static_cast<int>(r.name.size()), SQLITE_STATIC);
+    if (split) sqlite3_bind_text(ins, 5, r.name.data() + w, static_cast<int>(r.name.size()) - w, SQLITE_STATIC);
+    if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
     sqlite3_reset(ins);
   }
-  sqlite3_finalize(ins);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// A scan of every column of the table of `path`, summed as
+// get_and_decode_all sums the TAVO records.
+double scan_all(sqlite3 *db) {
+  double sum = 0;
+  qxbench::SqliteStmt sel(db, "SELECT * FROM t");
+  const bool split = sqlite3_column_count(sel) == 5;
+  while (sqlite3_step(sel) == SQLITE_ROW) {
+    sum += sqlite3_column_int(sel, 0) + sqlite3_column_double(sel, 1) +
+           sqlite3_column_double(sel, 2) + sqlite3_column_text(sel, 3)[0];
+    if (split) sum += sqlite3_column_text(sel, 4)[0];
+  }
+  return sum;
+}
+double scan_all(const std::string &path) {
+  sqlite3 *db = open_db(path);
+  const double sum = scan_all(db);
+  sqlite3_close(db);
+  return sum;
 }
 
 std::string db_path(const std::string &name) {
@@ -331,21 +378,7 @@ void SqliteScan(benchmark::State &state) {
     insert_all(db, len);
     sqlite3_close(db);
   }
-  for (auto _ : state) {
-    sqlite3 *db = open_db(path);
-    sqlite3_stmt *sel = nullptr;
-    sqlite3_prepare_v2(db, "SELECT k, v, amount, name FROM t", -1, &sel, nullptr);
-    int64_t sum = 0;
-    while (sqlite3_step(sel) == SQLITE_ROW) {
-      sum += sqlite3_column_int(sel, 0);
-      sum += static_cast<int64_t>(sqlite3_column_double(sel, 1));
-      sum += static_cast<int64_t>(sqlite3_column_double(sel, 2));
-      sum += sqlite3_column_text(sel, 3)[0];
-    }
-    benchmark::DoNotOptimize(sum);
-    sqlite3_finalize(sel);
-    sqlite3_close(db);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(scan_all(path));
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -359,6 +392,21 @@ void WriteAgainstSqlite(benchmark::State &state) {
   descriptors(len);
   rows_of(len);
   const std::string path = db_path("insert_side");
+  {  // both sides write the same values
+    const int32_t ch = define_table("WSIDE", len);
+    put_all(ch, len);
+    tavcls_(&ch);
+    sqlite3 *db = open_db(path);
+    insert_all(db, len);
+    sqlite3_close(db);
+    const double ours = get_and_decode_all("WSIDE", 1, len), theirs = scan_all(path);
+    erase_table("WSIDE");
+    std::remove(path.c_str());
+    if (ours != theirs) {
+      state.SkipWithError("the two tables hold different values");
+      return;
+    }
+  }
   qxbench::side_by_side(
       state,
       [&] {
@@ -386,26 +434,36 @@ void ReadAgainstSqlite(benchmark::State &state) {
     insert_all(db, len);
     sqlite3_close(db);
   }
+  if (get_and_decode_all(name, 1, len) != scan_all(path)) {
+    state.SkipWithError("the two reads give different values");
+    return;
+  }
+  if (state.range(1) == 0) {
+    qxbench::side_by_side(
+        state, [&] { benchmark::DoNotOptimize(get_and_decode_all(name, 1, len)); },
+        [&] { benchmark::DoNotOptimize(scan_all(path)); }, kRecords,
+        "read with every item decoded against an SQLite scan of every column, both opening "
+        "their table, warm");
+    return;
+  }
+  // One connection for all the rounds: from the second round on SQLite's
+  // page cache holds the table, while our side opens its table and reads it
+  // from the file every round.  This flatters the peer.
+  sqlite3 *db = open_db(path);
+  scan_all(db);
   qxbench::side_by_side(
       state, [&] { benchmark::DoNotOptimize(get_and_decode_all(name, 1, len)); },
-      [&] {
-        sqlite3 *db = open_db(path);
-        sqlite3_stmt *sel = nullptr;
-        sqlite3_prepare_v2(db, "SELECT k, v, amount, name FROM t", -1, &sel, nullptr);
-        double sum = 0;
-        while (sqlite3_step(sel) == SQLITE_ROW) {
-          sum += sqlite3_column_int(sel, 0) + sqlite3_column_double(sel, 1) + sqlite3_column_double(sel, 2);
-          sum += sqlite3_column_text(sel, 3)[0];
-        }
-        benchmark::DoNotOptimize(sum);
-        sqlite3_finalize(sel);
-        sqlite3_close(db);
-      },
-      kRecords, "read with every item decoded against an SQLite scan of every column, warm");
+      [&] { benchmark::DoNotOptimize(scan_all(db)); }, kRecords,
+      "read with every item decoded against an SQLite scan of every column on a connection "
+      "kept open (its page cache holding the table; flatters the peer), warm");
+  sqlite3_close(db);
 }
 
 BENCHMARK(WriteAgainstSqlite)->Arg(64)->Arg(512)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadAgainstSqlite)->Arg(64)->Arg(512)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAgainstSqlite)
+    ->ArgsProduct({{64, 512}, {0, 1}})
+    ->ArgNames({"len", "kept_open"})
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 #endif
 

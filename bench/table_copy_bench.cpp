@@ -2,9 +2,12 @@
 // bytes from a single- into a double-precision coverage (LENGTH widened,
 // the rest moved), and cpycov_ of a coverage whose one table holds
 // 1,000,000 records of 64 bytes, each beside SQLite copying the same rows
-// into a new table (INSERT INTO ... SELECT).  Each side drops its previous
-// target inside the timing.  The tables are made once, outside the timing;
-// warm, on tmpfs.  The ratio is peer time / ours.
+// into a new table (INSERT INTO ... SELECT) in one transaction, on a
+// connection whose page cache holds both tables (sqlite_peer_open).  Each
+// side drops its previous target inside the timing.  The tables are made
+// once, outside the timing; warm, on tmpfs.  Before timing, both copies
+// must hold every record.  The ratio is peer time / ours.  The AAT copy
+// also widens LENGTH on our side, which the peer's plain copy does not.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -20,6 +23,8 @@
 
 #ifdef QX_BENCH_SQLITE
 #include <sqlite3.h>
+
+#include "bench/sqlite_tables.hpp"
 #endif
 
 namespace {
@@ -107,57 +112,90 @@ sqlite3 *sqlite_db() {
   static sqlite3 *db = [] {
     const std::string path = qxbench::bench_dir(qxbench::kTmpfs) + "/tcopy.sqlite";
     std::filesystem::remove(path);
-    sqlite3 *d = nullptr;
-    sqlite3_open(path.c_str(), &d);
-    sqlite3_exec(d,
-                 "PRAGMA synchronous=OFF; CREATE TABLE t(a INTEGER, b INTEGER, c INTEGER, "
-                 "d INTEGER, x REAL, name BLOB); BEGIN",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?, 0, 0, 0, ?, ?)", -1, &s, nullptr);
+    sqlite3 *d = qxbench::sqlite_peer_open(path);
+    qxbench::sqlite_exec(d,
+                         "CREATE TABLE t(a INTEGER, b INTEGER, c INTEGER, d INTEGER, x REAL, "
+                         "name BLOB)");
+    qxbench::SqliteTxn txn(d);
+    qxbench::SqliteStmt s(d, "INSERT INTO t VALUES(?, 0, 0, 0, ?, ?)");
     const std::string name(40, 'x');
     for (int32_t r = 1; r <= kRecords; ++r) {
       sqlite3_bind_int(s, 1, r);
       sqlite3_bind_double(s, 2, r * 0.5);
       sqlite3_bind_blob(s, 3, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-      sqlite3_step(s);
+      if (sqlite3_step(s) != SQLITE_DONE) std::abort();
       sqlite3_reset(s);
     }
-    sqlite3_finalize(s);
-    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
     return d;
   }();
   return db;
 }
 
 void sqlite_copy() {
-  sqlite3_exec(sqlite_db(),
-               "DROP TABLE IF EXISTS t2; CREATE TABLE t2(a INTEGER, b INTEGER, c INTEGER, "
-               "d INTEGER, x REAL, name BLOB); INSERT INTO t2 SELECT * FROM t",
-               nullptr, nullptr, nullptr);
+  qxbench::sqlite_exec(sqlite_db(),
+                       "BEGIN; DROP TABLE IF EXISTS t2; CREATE TABLE t2(a INTEGER, b INTEGER, "
+                       "c INTEGER, d INTEGER, x REAL, name BLOB); INSERT INTO t2 SELECT * FROM t; "
+                       "COMMIT");
+}
+
+int64_t sqlite_copied() {
+  qxbench::SqliteStmt n(sqlite_db(), "SELECT count(*) FROM t2");
+  return sqlite3_step(n) == SQLITE_ROW ? sqlite3_column_int64(n, 0) : -1;
 }
 #endif
 
-template <class Ours>
-void compare(benchmark::State &state, Ours ours, const char *label) {
+// The record count of the table open on channel ch, which is then closed
+// (0 when it did not open).
+int32_t records_and_close(int32_t ch, int32_t st) {
+  if (st != 0 || ch <= 0) return 0;
+  const int32_t six = 6, count = tavinf_(&ch, &six);
+  tavcls_(&ch);
+  return count;
+}
+
+// The records of the AAT of a coverage, and of a table of the workspace.
+int32_t aat_records(const std::string &cover) {
+  int32_t ch = 0, st = 0, type = 2, mode = 1;
+  Field<32> blank;
+  tavoat_(&ch, cover.data(), &type, blank.data, &mode, &st, cover.size(), 32);
+  return records_and_close(ch, st);
+}
+int32_t table_records(const std::string &table) {
+  Field<35> n(table);
+  Field<255> d(workspace().tavo);
+  Field<8> o("vek");
+  int32_t mode = 1, ch = 0, count = 0, reclen = 0, st = 0;
+  tavopn_(n.data, d.data, o.data, &mode, &ch, &count, &reclen, &st, 35, 255, 8);
+  return records_and_close(ch, st);
+}
+
+// ours() copies and gives its status; copied() counts the records of the
+// table it makes.
+template <class Ours, class Copied>
+void compare(benchmark::State &state, Ours ours, Copied copied, const char *label) {
 #ifdef QX_BENCH_SQLITE
-  sqlite_db();
-  qxbench::side_by_side(state, ours, sqlite_copy, kRecords, label);
+  sqlite_copy();
+  if (ours() != 0 || copied() != kRecords || sqlite_copied() != kRecords) {
+    state.SkipWithError("a copy lost records");
+    return;
+  }
+  qxbench::side_by_side(state, [&] { benchmark::DoNotOptimize(ours()); }, sqlite_copy, kRecords,
+                        label);
 #else
-  (void)label;
-  for (auto _ : state) ours();
+  (void)label, (void)copied;
+  for (auto _ : state) benchmark::DoNotOptimize(ours());
 #endif
 }
 
 void AatCopy(benchmark::State &state) {
   Workspace &w = workspace();
-  compare(state, [&] { benchmark::DoNotOptimize(w.aat()); },
+  compare(state, [&] { return w.aat(); }, [&] { return aat_records(w.arcs2); },
           "aatcpy_ single -> double vs SQLite INSERT INTO ... SELECT, warm (tmpfs)");
 }
 
 void CoverageTablesCopy(benchmark::State &state) {
   Workspace &w = workspace();
-  compare(state, [&] { benchmark::DoNotOptimize(w.cov()); },
+  compare(state, [&] { return w.cov(); }, [] { return table_records("CODES2.CODE"); },
           "cpycov_ of one internal table vs SQLite INSERT INTO ... SELECT, warm (tmpfs)");
 }
 
