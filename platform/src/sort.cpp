@@ -162,6 +162,8 @@ class Ordered {
   const int32_t *operator[](std::size_t i) const {
     return moved_ != nullptr ? moved_ + i * words_ : order_[i];
   }
+  // The records one after the other in order, when they were moved.
+  const int32_t *contiguous() const { return moved_; }
 
  private:
   std::size_t n_, words_;
@@ -201,6 +203,21 @@ class RunFile {
     int32_t st = 0;
     iwrite_(&channel_, record, &length_, &n, &st);
     if (st != 0) failed("Unable to write a sort scratch file");
+  }
+  // The chunk as the whole run, in one write when its records lie in order.
+  void write(const Ordered &ordered) {
+    const int32_t *all = ordered.contiguous();
+    const std::size_t bytes = ordered.size() * static_cast<std::size_t>(length_);
+    if (count_ != 0 || all == nullptr || bytes > INT32_MAX) {
+      for (std::size_t i = 0; i < ordered.size(); ++i) append(ordered[i]);
+      return;
+    }
+    const auto whole = static_cast<int32_t>(bytes);
+    const int32_t first = 1;
+    int32_t st = 0;
+    iwrite_(&channel_, all, &whole, &first, &st);
+    if (st != 0) failed("Unable to write a sort scratch file");
+    count_ = static_cast<int32_t>(ordered.size());
   }
   // Records first .. first + count - 1 into buffer.
   void read(int32_t first, int32_t count, int32_t *buffer) {
@@ -327,6 +344,14 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
 
   Runs runs;
   std::vector<int32_t> records, work, next(words, 0);
+  // The chunk's whole area at once: pages the input never reaches are
+  // never touched, and no growth leaves the smaller areas it outgrew
+  // behind in the heap.
+  try {
+    records.reserve(chunk * words);
+  } catch (const std::bad_alloc &) {
+    qxb::mem::fatal("SRTFIL", "Not enough memory to sort");
+  }
   bool pending = false;  // `next` holds the first record of the next chunk
   bool ended = false;
   while (!ended) {
@@ -350,8 +375,6 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
           pending = true;
           break;
         }
-        if (records.size() + words > records.capacity())
-          records.reserve(std::min(std::max(records.capacity() * 2, words * kRun), chunk * words));
         records.insert(records.end(), next.begin(), next.end());
         ++n;
       }
@@ -367,7 +390,7 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
       return;
     }
     runs.push_back(std::make_unique<RunFile>(words));
-    for (std::size_t i = 0; i < ordered.size(); ++i) runs.back()->append(ordered[i]);
+    runs.back()->write(ordered);
     ++settings().runs;
   }
   std::vector<int32_t>().swap(records);
