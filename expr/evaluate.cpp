@@ -868,10 +868,10 @@ struct PreparedCode::Tree {
 PreparedCode::PreparedCode(const Pair *code) : code_(code) {
   const State &s = state();
   const TypedCode &t = typed_code(s, code);
-  if (t.usable) tree_ = new Tree{t};
+  if (t.usable) tree_ = std::make_unique<Tree>(Tree{t});
 }
 
-PreparedCode::~PreparedCode() { delete tree_; }
+PreparedCode::~PreparedCode() = default;
 
 std::int32_t PreparedCode::evaluate(const void *record, std::int32_t record_length,
                                     double &value) const {

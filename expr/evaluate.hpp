@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "tabledb/trnstate.hpp"
 
@@ -37,7 +38,7 @@ class PreparedCode {
  private:
   const Pair *code_;
   struct Tree;
-  Tree *tree_ = nullptr;  // a copy of the cached tree; null: the stack machine
+  std::unique_ptr<Tree> tree_;  // a copy of the cached tree; null: the stack machine
 };
 
 // Whether a record is selected by an evaluation of status st and value v:

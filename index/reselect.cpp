@@ -6,7 +6,9 @@
 //     records are marked from the index (mtmap_) without reading any;
 //   - the scan way: every candidate record read and evaluated (tavsel_):
 //     mode 1 every record, modes 2 and 4 the selected ones, mode 3 the
-//     unselected ones;
+//     unselected ones; where the reads cannot differ from tavget_'s, the
+//     records come in runs of many at a time and the code is prepared once
+//     (RecordRuns below);
 //   - the relate way ("^relate [WHERE] clause"): the database behind the
 //     relate names the qualifying keys (rdbnat_), which the scratch selection
 //     (setbeg_, setrel_) turns into records through the relate item's index.

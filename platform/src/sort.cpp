@@ -238,17 +238,16 @@ class RunFile {
 
 using Runs = std::vector<std::unique_ptr<RunFile>>;
 
-// The reading end of one run in a merge: a buffer of its records, refilled
-// from the file as the merge consumes them.
+// The reading end of one run in a merge: its part of the merge's buffer,
+// refilled from the file as the merge consumes its records.
 class RunReader {
  public:
-  RunReader(RunFile &file, std::size_t words, int32_t buffered)
-      : file_(file), words_(words), capacity_(std::max<int32_t>(1, std::min(buffered, file.count()))),
-        buffer_(static_cast<std::size_t>(capacity_) * words) {
+  RunReader(RunFile &file, std::size_t words, int32_t *buffer, int32_t capacity)
+      : file_(file), words_(words), buffer_(buffer), capacity_(capacity) {
     fill();
   }
   bool done() const { return at_ >= loaded_; }
-  const int32_t *current() const { return buffer_.data() + static_cast<std::size_t>(at_) * words_; }
+  const int32_t *current() const { return buffer_ + static_cast<std::size_t>(at_) * words_; }
   void advance() {
     if (++at_ >= loaded_) fill();
   }
@@ -258,30 +257,31 @@ class RunReader {
     at_ = 0;
     loaded_ = std::min(capacity_, file_.count() - next_ + 1);
     if (loaded_ <= 0) return;
-    file_.read(next_, loaded_, buffer_.data());
+    file_.read(next_, loaded_, buffer_);
     next_ += loaded_;
   }
 
   RunFile &file_;
   std::size_t words_;
+  int32_t *buffer_;
   int32_t capacity_;
-  std::vector<int32_t> buffer_;
   int32_t next_ = 1, loaded_ = 0, at_ = 0;
 };
 
 // Merges the runs, in order, into `out`: a record of a later run goes
 // before one of an earlier run only when it sorts strictly before it, so
-// equal records keep the order of input.  The runs share `memory` bytes of
-// buffers.
+// equal records keep the order of input.  The runs share the buffer
+// `area` (the chunk's own area: a merge allocates no records), which
+// holds at least one record per run.
 template <class Out>
-void merge_runs(const std::vector<RunFile *> &runs, std::size_t words, std::size_t memory,
+void merge_runs(const std::vector<RunFile *> &runs, std::size_t words, std::vector<int32_t> &area,
                 qxb_sort_compare compare, Out out) {
-  const std::size_t share = memory / std::max<std::size_t>(runs.size(), 1);
-  const auto buffered = static_cast<int32_t>(
-      std::min<std::size_t>(INT32_MAX, std::max<std::size_t>(1, share / (words * sizeof(int32_t)))));
+  const std::size_t share = area.size() / words / std::max<std::size_t>(runs.size(), 1);
+  const auto buffered = static_cast<int32_t>(std::min<std::size_t>(INT32_MAX, share));
   std::vector<RunReader> readers;
   readers.reserve(runs.size());
-  for (RunFile *r : runs) readers.emplace_back(*r, words, buffered);
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    readers.emplace_back(*runs[i], words, area.data() + i * std::size_t(buffered) * words, buffered);
   // A heap of run numbers, the run whose record goes next at its top.
   auto after = [&](std::size_t a, std::size_t b) {  // run b's record goes before run a's
     return a < b ? compare(readers[b].current(), readers[a].current()) < 0
@@ -393,11 +393,13 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
     runs.back()->write(ordered);
     ++settings().runs;
   }
-  std::vector<int32_t>().swap(records);
+  // The merges read through the chunk's area, which holds a record of
+  // every run merged at once.
   std::vector<int32_t>().swap(work);
+  const std::size_t fan_in = std::max<std::size_t>(2, half / std::max(kMergeBuffer, record_bytes));
+  records.resize(std::max(chunk, fan_in) * words);
 
   // Passes over consecutive runs until one merge can feed the output.
-  const std::size_t fan_in = std::max<std::size_t>(2, half / std::max(kMergeBuffer, record_bytes));
   while (runs.size() > fan_in) {
     Runs merged;
     for (std::size_t lo = 0; lo < runs.size(); lo += fan_in) {
@@ -405,7 +407,7 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
       for (std::size_t i = lo; i < std::min(lo + fan_in, runs.size()); ++i) group.push_back(runs[i].get());
       auto into = std::make_unique<RunFile>(words);
       ++settings().runs;
-      merge_runs(group, words, half, compare, [&](const int32_t *r) { into->append(r); });
+      merge_runs(group, words, records, compare, [&](const int32_t *r) { into->append(r); });
       for (std::size_t i = lo; i < std::min(lo + fan_in, runs.size()); ++i) runs[i].reset();
       merged.push_back(std::move(into));
     }
@@ -413,7 +415,7 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
   }
   std::vector<RunFile *> last;
   for (const auto &r : runs) last.push_back(r.get());
-  merge_runs(last, words, half, compare, emit);
+  merge_runs(last, words, records, compare, emit);
 }
 
 }  // extern "C"
