@@ -861,6 +861,30 @@ std::int32_t evaluate(const Pair *code, const void *record, std::int32_t record_
   return evaluate_on_stack(code, record, record_length, value);
 }
 
+struct PreparedCode::Tree {
+  TypedCode typed;
+};
+
+PreparedCode::PreparedCode(const Pair *code) : code_(code) {
+  const State &s = state();
+  const TypedCode &t = typed_code(s, code);
+  if (t.usable) tree_ = std::make_unique<Tree>(Tree{t});
+}
+
+PreparedCode::~PreparedCode() = default;
+
+std::int32_t PreparedCode::evaluate(const void *record, std::int32_t record_length,
+                                    double &value) const {
+  if (tree_ != nullptr && tree_->typed.record_end <= record_length) {
+    bool result = false;
+    if (TypedEvaluator(state(), tree_->typed, record, record_length).run(result)) {
+      value = truth(result);
+      return 0;
+    }
+  }
+  return evaluate_on_stack(code_, record, record_length, value);
+}
+
 std::int32_t evaluate_on_stack(const Pair *code, const void *record, std::int32_t record_length,
                                double &value) {
   Evaluator e(record, record_length);

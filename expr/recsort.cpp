@@ -15,9 +15,11 @@
 // only the front of each record.  The order is the one cp1srt_ gives.
 //
 // State: the sort state, process-wide for the duration of one tavsrt_
-// (sorts do not nest).  Fixed limits: ten keys; records of at most 4096
-// bytes; the work area of 32,000 words from which the in-memory record
-// count is computed.
+// (sorts do not nest); its read set is a bit array, one bit a record of the
+// table.  Fixed limits: ten keys; records of at most 4096 bytes; the work
+// area of 32,000 words from which the in-memory record count is computed.
+// The memory the sort itself holds is srtfil_'s, which spills to scratch
+// files beyond its bound (qxbase/sort.h).
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -72,15 +74,23 @@ struct SortState {
   std::int32_t key_words = 0;  // the keys' values before the table record
   int key_count = 0;
   std::array<Key, kMaxKeys> keys{};
-  // The read set: the record numbers read, in increasing order, and the
-  // next of them to be written.
-  std::vector<std::int32_t> read;
-  std::size_t written = 0;
+  // The read set: a bit array of the record numbers read (one bit a record
+  // of the table, however many are sorted), written in increasing order;
+  // the last number written.
+  std::int32_t read_set = 0;
+  std::int32_t written = 0;
 };
 
 SortState &state() {
   static SortState &s = qxb::lasting<SortState>();
   return s;
+}
+
+// The sort state as no sort has it, its read set released.
+void reset_state() {
+  SortState &s = state();
+  if (s.read_set != 0) bitcls_(&s.read_set);
+  s = SortState{};
 }
 
 [[noreturn]] void fatal(std::string_view tag, std::string_view text) {
@@ -108,7 +118,9 @@ bool read_next(std::int32_t *record) {
       continue;
     }
     if (status != 0) return false;
-    s.read.push_back(s.next);
+    if (s.read_set == 0) bitcre_(&s.read_set);  // the callbacks used outside tavsrt_
+    const std::int32_t one = 1;
+    bitset_(&s.next, &one, &s.read_set);
     ++s.next;
     return true;
   }
@@ -116,8 +128,9 @@ bool read_next(std::int32_t *record) {
 
 void write_next(std::int32_t *record) {
   SortState &s = state();
-  if (s.written >= s.read.size()) fatal("WRTSRT", "Unable to write TAVO file");
-  std::int32_t n = s.read[s.written++];
+  std::int32_t n = s.read_set == 0 ? 0 : bitnxt_(&s.written, &s.read_set);
+  if (n == 0) fatal("WRTSRT", "Unable to write TAVO file");
+  s.written = n;
   std::int32_t status = 0;
   tavput_(&s.out, &n, record, &status);
   if (status != 0) fatal("WRTSRT", "Unable to write TAVO file");
@@ -202,7 +215,7 @@ std::int32_t sort_table(std::int32_t in, std::int32_t out, const char *names, st
                         std::int32_t selection) {
   if (key_count > kMaxKeys) fatal("TAVSRT", "Too many sort items");
   SortState &s = state();
-  s = SortState{};
+  reset_state();
   const int keys = std::max(key_count, 0);
   for (int i = 0; i < keys; ++i) {
     Key &k = s.keys[i];
@@ -250,9 +263,10 @@ std::int32_t sort_table(std::int32_t in, std::int32_t out, const char *names, st
   std::int32_t words = s.key_words + (s.record_len + 3) / 4;
   const std::int32_t memory_count = std::max((kWorkWords - 2 * words) / (words + 1), 1);
   std::vector<std::int32_t> area(1);
+  bitcre_(&s.read_set);
   srtfil_(&words, &memory_count, area.data(), area.data(), area.data(), area.data(), read_keyed,
           compare_keyed, write_keyed);
-  s = SortState{};
+  reset_state();
   return 0;
 }
 
@@ -267,7 +281,7 @@ void tavsrt_(const int32_t *in_channel, const int32_t *out_channel, const int32_
       *status = sort_table(*in_channel, *out_channel, names, names_len, descending, *key_count,
                            *selection);
     } catch (...) {
-      state() = SortState{};
+      reset_state();
       throw;
     }
   });

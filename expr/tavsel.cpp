@@ -45,15 +45,20 @@ void tavsel_(const int32_t *channel, const int32_t *record_number, const int32_t
     double value = 0.0;
     std::int32_t st = -1;
     tavevl_(code, record, &length, &value, &st);
-    if (st != 0) return;
-    if (value == 1.0) {
-      *result = 1;
-      return;
-    }
-    if (value == 0.0) return;
-    mesrtn_("TAVSEL", 6);
-    const std::int32_t number = 0;
-    const char text[] = "Expression not of type Logical";
-    fatal_(text, &number, sizeof text - 1);
+    *result = qxf::trn::selection_result(st, value);
   });
 }
+
+namespace qxf::trn {
+
+std::int32_t selection_result(std::int32_t st, double value) {
+  if (st != 0 || value == 0.0) return 0;
+  if (value == 1.0) return 1;
+  mesrtn_("TAVSEL", 6);
+  const std::int32_t number = 0;
+  const char text[] = "Expression not of type Logical";
+  fatal_(text, &number, sizeof text - 1);
+  return 0;  // not reached: fatal_ ends the call
+}
+
+}  // namespace qxf::trn

@@ -6,7 +6,9 @@
 //     records are marked from the index (mtmap_) without reading any;
 //   - the scan way: every candidate record read and evaluated (tavsel_):
 //     mode 1 every record, modes 2 and 4 the selected ones, mode 3 the
-//     unselected ones;
+//     unselected ones; where the reads cannot differ from tavget_'s, the
+//     records come in runs of many at a time and the code is prepared once
+//     (RecordRuns below);
 //   - the relate way ("^relate [WHERE] clause"): the database behind the
 //     relate names the qualifying keys (rdbnat_), which the scratch selection
 //     (setbeg_, setrel_) turns into records through the relate item's index.
@@ -22,11 +24,19 @@
 // leaves the caller's set as it was.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "expr/evaluate.hpp"
+#include "frame/calltable.hpp"
 #include "tabledb/trnstate.hpp"
+#include "tabledb/hooks.hpp"
+#include "tabledb/pseudo.hpp"
+#include "tabledb/tqp.hpp"
+#include "qxbase/byteorder.h"
+#include "qxbase/ifile.h"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "index/mtnode.hpp"
@@ -140,6 +150,106 @@ void combine(std::int32_t mode, Bits &n, std::int32_t *set) {
   *set = result;
 }
 
+// Records of a table channel read in runs for the scan: many records in
+// one transfer of the base layer (qxb_iread_run) into a buffer of kRunBytes,
+// each converted to native order once, instead of one record read with
+// its calls and copies per candidate.  A run starts at the record asked
+// for; while the records asked for follow one another closely runs grow
+// to the whole buffer, and after a jump they start small again, so a
+// sparse selection does not read far past its records.
+//
+// Taken only where reading this way gives what tavget_ gives: no provider
+// can serve the record reads (the call table is not switched on), the
+// channel has no TQP scratch (whose entries override the data file) and no
+// relates (which every read positions), and its record length is the one
+// the evaluation is given.  A record a run cannot give (past the end, a
+// failed read) is left to tavsel_, which reads and answers it as before.
+class RecordRuns {
+ public:
+  static constexpr std::size_t kRunBytes = 128u << 10;  // buffer of one run
+  static constexpr std::size_t kFirstRunBytes = 8u << 10;  // a run after a jump
+
+  // Null when the channel must be read through tavget_.
+  static std::unique_ptr<RecordRuns> open(std::int32_t ch, std::int32_t length) {
+    if (qxf::frame::feat_override_flag != 0) return nullptr;
+    const qxf::tav::Channel *c = qxf::tav::open_channel(ch);
+    if (c == nullptr || c->pending() || c->record_len < 1 || c->record_len != length ||
+        qxf::tav::tqp::scratch_unit(ch, *c) != 0 || qxf::tav::hooks.has_relates(ch))
+      return nullptr;
+    return std::unique_ptr<RecordRuns>(new RecordRuns(ch, c->data_unit, c->record_len));
+  }
+
+  // Record n, read and converted, or null; n never decreases between calls.
+  const unsigned char *record(std::int32_t n) {
+    if (n >= first_ && n < first_ + loaded_) return at(n);
+    const bool onward = n < first_ + loaded_ + want_;
+    want_ = onward ? std::min(want_ * 2, most_) : least_;
+    std::int32_t st = 0;
+    loaded_ = qxb_iread_run(unit_, n, want_, length_, buffer_.data(), &st);
+    first_ = n;
+    if (convert_)
+      for (std::int32_t k = 0; k < loaded_; ++k) swptbltn_(at(n + k), &kTableKind, &channel_);
+    return loaded_ > 0 ? at(n) : nullptr;
+  }
+
+ private:
+  static constexpr std::int32_t kTableKind = 3;  // byte-order conversions of a table channel
+
+  RecordRuns(std::int32_t ch, std::int32_t unit, std::int32_t length)
+      : channel_(ch), unit_(unit), length_(length),
+        most_(std::max<std::int32_t>(1, static_cast<std::int32_t>(kRunBytes / std::size_t(length)))),
+        least_(std::max<std::int32_t>(1, static_cast<std::int32_t>(kFirstRunBytes / std::size_t(length)))),
+        want_(least_), buffer_(std::size_t(most_) * std::size_t(length)) {
+    // The conversion depends on the channel alone: a record of distinct
+    // bytes that it leaves as it was tells that it converts nothing.
+    std::vector<unsigned char> probe(static_cast<std::size_t>(length_));
+    for (std::size_t i = 0; i < probe.size(); ++i) probe[i] = static_cast<unsigned char>(i);
+    std::vector<unsigned char> converted = probe;
+    swptbltn_(converted.data(), &kTableKind, &channel_);
+    convert_ = converted != probe;
+  }
+  unsigned char *at(std::int32_t n) {
+    return buffer_.data() + std::size_t(n - first_) * std::size_t(length_);
+  }
+
+  std::int32_t channel_, unit_, length_;
+  std::int32_t most_, least_, want_;
+  std::vector<unsigned char> buffer_;
+  std::int32_t first_ = 1, loaded_ = 0;
+  bool convert_ = false;
+};
+
+// Whether record r holds: tavsel_'s answer, from a run when one gives the
+// record.
+class Candidates {
+ public:
+  Candidates(std::int32_t ch, const int32_t *code)
+      : ch_(ch), code_(code), length_(qxf::trn::channel_record_length(ch)),
+        runs_(RecordRuns::open(ch, length_)) {
+    if (runs_) prepared_ = std::make_unique<qxf::trn::PreparedCode>(
+                   reinterpret_cast<const Pair *>(code));
+  }
+  std::int32_t holds(std::int32_t r) {
+    const unsigned char *record = runs_ ? runs_->record(r) : nullptr;
+    std::int32_t result = 0;
+    if (record == nullptr) {
+      tavsel_(&ch_, &r, code_, &result);
+      return result;
+    }
+    qxf::pseudo::set(qxf::pseudo::kRecno, static_cast<double>(r), {});
+    double value = 0.0;
+    const std::int32_t st = prepared_->evaluate(record, length_, value);
+    return qxf::trn::selection_result(st, value);
+  }
+
+ private:
+  std::int32_t ch_;
+  const int32_t *code_;
+  std::int32_t length_;
+  std::unique_ptr<RecordRuns> runs_;
+  std::unique_ptr<qxf::trn::PreparedCode> prepared_;
+};
+
 // The scan way over the caller's set in place.
 void scan(std::int32_t ch, std::int32_t mode, std::int32_t count, const int32_t *code,
           std::int32_t *set, bool related) {
@@ -147,20 +257,17 @@ void scan(std::int32_t ch, std::int32_t mode, std::int32_t count, const int32_t 
   const std::int32_t all = 0;
   tavopt_(&ch, mode == kSelect ? &all : set, &kOptimiseMode);
   if (related) enable_rqs_();
+  Candidates candidates(ch, code);
   const std::int32_t one = 1, zero = kZero;
   if (mode == kSelect) {
     // The set becomes the records that hold, as on the index and relate
     // ways, which replace it: a set handed in with bits is emptied first.
     bitclr_(set);
-    for (std::int32_t r = 1; r <= count; ++r) {
-      std::int32_t result = 0;
-      tavsel_(&ch, &r, code, &result);
-      if (result == 1) bitset_(&r, &one, set);
-    }
+    for (std::int32_t r = 1; r <= count; ++r)
+      if (candidates.holds(r) == 1) bitset_(&r, &one, set);
   } else {
     for (std::int32_t r = bitnxt_(&zero, set); r != 0 && r <= count; r = bitnxt_(&r, set)) {
-      std::int32_t result = 0;
-      tavsel_(&ch, &r, code, &result);
+      const std::int32_t result = candidates.holds(r);
       // Reselect drops what fails; add (in the inverted set) and unselect
       // drop what holds.
       if ((mode == kReselect && result == 0) || (mode != kReselect && result == 1))

@@ -356,6 +356,46 @@ void irecs_(const int32_t *channel, const int32_t *record_length, int32_t *count
   set(count, len < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(c->file->size / len, INT32_MAX)));
 }
 
+// A run of records: from the window when it holds them all, else straight
+// from the file into the caller's buffer after the window's unwritten
+// bytes are written out, so that a long sequential read costs one system
+// call and one copy per run and leaves the window as it was.
+int32_t qxb_iread_run(int32_t channel, int32_t first, int32_t count, int32_t record_length,
+                      void *buffer, int32_t *status) {
+  int32_t ignored = 0;
+  if (status == nullptr) status = &ignored;
+  *status = kBad;
+  Channel *c = find(&channel);
+  if (c == nullptr || first < 1 || count < 0 || buffer == nullptr) return 0;
+  const int32_t len = record_length > 0 ? record_length : c->record_length;
+  if (len < 1) return 0;
+  auto *out = static_cast<char *>(buffer);
+  if (fault::g_armed) {  // every record counts as its own iread_
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t n = first + k;
+      iread_(&channel, out + int64_t(k) * len, &len, &n, status);
+      if (*status != kOk) return k;
+    }
+    *status = kOk;
+    return count;
+  }
+  FixedFile &f = *c->file;
+  const int64_t off = int64_t(first - 1) * len;
+  const int64_t whole = f.size > off ? (f.size - off) / len : 0;
+  const auto n = static_cast<int32_t>(std::min<int64_t>(count, whole));
+  const int64_t bytes = int64_t(n) * len;
+  if (n > 0) {
+    if (f.window_at >= 0 && off >= f.window_at && off + bytes <= f.window_at + int64_t(f.window.size())) {
+      std::memcpy(out, f.window.data() + (off - f.window_at), static_cast<std::size_t>(bytes));
+    } else if (!f.flush() || pread_some(f.fd.get(), out, static_cast<std::size_t>(bytes), off) != bytes) {
+      *status = kFailed;
+      return 0;
+    }
+  }
+  *status = n == count ? kOk : kMissing;
+  return n;
+}
+
 void iflush_(const int32_t *channel) {
   if (Channel *c = find(channel)) (void)c->file->flush();
 }

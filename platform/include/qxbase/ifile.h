@@ -57,6 +57,20 @@ QXB_API void iwrite_(const int32_t *channel, const void *buffer, const int32_t *
 /* irecs_(channel, record length, count out): the number of whole records of
  * that length (a length below 1 means the open's); 0 for an unknown channel. */
 QXB_API void irecs_(const int32_t *channel, const int32_t *record_length, int32_t *count);
+/* qxb_iread_run(channel, first record, count, record length, buffer out,
+ * status out): records first .. first + count - 1, unconverted, one after
+ * the other into the buffer (count x length bytes), as that many iread_
+ * calls would fill it, in one transfer for a caller that reads a file in
+ * sequence.  It stops at the first record iread_ would not read and
+ * returns the number read; *status is 0 when all count were read, else the
+ * status iread_ gives that record: -1 past the end or a short record.  A
+ * failed read gives -4 and 0 read (the caller may then read the run record
+ * by record); -3 and 0 read for an unknown channel, no usable length, first
+ * below 1, count below 0 or no buffer.  Injected failures count one iread_
+ * per record, each as iread_ answers it.  The bytes of records not read
+ * are undefined. */
+QXB_API int32_t qxb_iread_run(int32_t channel, int32_t first, int32_t count,
+                              int32_t record_length, void *buffer, int32_t *status);
 /* iflush_(channel): writes the shared buffer out. */
 QXB_API void iflush_(const int32_t *channel);
 

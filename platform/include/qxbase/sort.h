@@ -15,10 +15,15 @@
  *     result).
  *   - The sort is stable: records that compare equal leave in the order
  *     they were read.
- *   - The whole input is sorted in memory, whatever memory_count says; the
- *     index and record areas and the two record buffers of the caller are
- *     not used (the caller may pass its own work area; its contents stay
- *     as they were).
+ *   - The sort holds at most 64 MiB of records and buffers, whatever
+ *     memory_count says.  An input of up to half of that is ordered in
+ *     memory; a longer one is ordered in chunks of that size, each written
+ *     as a run to a scratch file of the base layer (scrnam_; a fixed-record
+ *     file), and the runs are merged (in passes when there are too many to
+ *     merge at once); the files are removed before the sort returns, also
+ *     when it ends with a fatal error.  The index and record areas and the
+ *     two record buffers of the caller are not used (the caller may pass
+ *     its own work area; its contents stay as they were).
  *
  * The routines receive the record in a buffer of record_words words owned
  * by the sort, valid for the call only; the first argument of the input and
@@ -37,8 +42,10 @@ typedef int32_t (*qxb_sort_compare)(const int32_t *a, const int32_t *b);
 typedef void (*qxb_sort_output)(const int32_t *context, int32_t *record);
 
 /* Sorts the records the input routine delivers (see above).  A record
- * length below 1 or a missing routine is fatal (tag "SRTFIL"), and so is
- * memory exhausted by the input. */
+ * length below 1 or a missing routine is fatal (tag "SRTFIL"), and so are
+ * memory exhausted by the input and a scratch file that cannot be made or
+ * written (before any record is handed out) or read back (during the last
+ * merge, after the records before it were handed out). */
 QXB_API void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *index_area,
                      int32_t *record_area, int32_t *buffer1, int32_t *buffer2,
                      qxb_sort_input input, qxb_sort_compare compare, qxb_sort_output output);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "qxbase/bits.h"
+#include "qxbase/testing_memory.hpp"
 #include "qxfeat/expr.h"
 #include "tabledb/tables/tables_fixture.hpp"
 
@@ -43,6 +44,14 @@ class RecordSortTest : public TablesTest {
   }
 
   std::array<int32_t, 5> desc(int32_t ch, std::string_view name) { return lookup(ch, name).desc; }
+
+ public:
+  // Random tables of up to 60 records (in place and into a second table,
+  // with selection sets and deletions in the scratch) sorted against the
+  // model; spilled counts the rounds whose sort wrote runs to scratch files.
+  void random_rounds(std::uint32_t seed, int rounds, int &spilled);
+
+ protected:
 
   std::string encode(int32_t ch, const Values &v) {
     const int32_t len = info(ch, 2);
@@ -260,8 +269,48 @@ int model_compare(const Values &a, const Values &b, const std::vector<int> &keys
 }
 
 TEST_F(RecordSortTest, SortAgreesWithStableSortOnRandomTables) {
-  std::mt19937 rng(20240601);
-  for (int round = 0; round < 40; ++round) {
+  int spilled = 0;
+  random_rounds(20240601, 40, spilled);
+}
+
+// With the sort's bound lowered to a few records, the same tables spill to
+// runs in scratch files and merge back in the same order.
+TEST_F(RecordSortTest, SortAgreesWithStableSortWhenTablesSpillToScratchFiles) {
+  qxb::testing::set_sort_memory(1000);
+  int spilled = 0;
+  random_rounds(7, 40, spilled);
+  EXPECT_GT(spilled, 10);
+  qxb::testing::set_sort_memory(0);
+}
+
+// Records whose keys are all equal keep their order across runs; an empty
+// table sorts to nothing.
+TEST_F(RecordSortTest, AllEqualKeysKeepTheirOrderAcrossRuns) {
+  qxb::testing::set_sort_memory(1000);
+  const int32_t ch = open("T", 2).channel;
+  ASSERT_GT(ch, 0);
+  EXPECT_EQ(sort(ch, ch, {"B"}, {0}), 0);
+  EXPECT_EQ(get(ch, 1), "");
+  std::vector<std::string> before;
+  for (int k = 1; k <= 50; ++k) {
+    Values v;
+    v.c = "R" + std::to_string(k);
+    v.n = {0, double(k), 0, 20000101, 7, 0};
+    before.push_back(encode(ch, v));
+    put(ch, k, before.back());
+  }
+  for (const int32_t flag : {0, -1}) {
+    EXPECT_EQ(sort(ch, ch, {"B", "D"}, {flag, 0}), 0);
+    EXPECT_GT(qxb::testing::sort_runs_written(), 0);
+    for (int k = 1; k <= 50; ++k) ASSERT_EQ(get(ch, k), before[std::size_t(k - 1)]) << k;
+  }
+  tavcls_(&ch);
+  qxb::testing::set_sort_memory(0);
+}
+
+void RecordSortTest::random_rounds(std::uint32_t seed, int rounds, int &spilled) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < rounds; ++round) {
     const bool in_place = round % 2 == 0;
     const int n = 1 + static_cast<int>(rng() % 60);
     const int32_t ch = open("T", 12).channel;
@@ -329,6 +378,7 @@ TEST_F(RecordSortTest, SortAgreesWithStableSortOnRandomTables) {
       tavcls_(&out);
       erase("OUT");
     }
+    if (qxb::testing::sort_runs_written() > 0) ++spilled;
     if (set != 0) bitcls_(&set);
     int32_t count = 0;
     tavrbk_(&ch, &count);

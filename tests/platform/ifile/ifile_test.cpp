@@ -225,6 +225,42 @@ TEST_F(IFileTest, InjectedFailuresReachTheStatuses) {
   iclose_(&ch);
 }
 
+// A run stops where separate reads would first fail: past the end, at the
+// short record a length that does not divide the file leaves, and at an
+// injected failure, each counted as one iread_.
+TEST_F(IFileTest, ARunAnswersAsSeparateReadsWould) {
+  int32_t ch = create(6);
+  for (int32_t n = 1; n <= 10; ++n) write(ch, n, "rec" + std::to_string(100 + n));
+  const int32_t bytes = 3, tail = 11;
+  iwrite_(&ch, "xyz", &bytes, &tail, nullptr);  // 63 bytes: a short 11th record
+  const struct {
+    int32_t channel, first, count, length, got, status;
+  } rows[] = {
+      {ch, 1, 10, 6, 10, 0},  {ch, 8, 5, 6, 3, -1},  {ch, 11, 1, 6, 0, -1},
+      {ch, 12, 0, 6, 0, 0},   {ch, 2, 3, 0, 3, 0},   {ch, 1, 3, 9, 3, 0},
+      {ch, 0, 1, 6, 0, -3},   {ch, 1, -1, 6, 0, -3}, {ch + 7, 1, 1, 6, 0, -3},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(testing::Message() << r.first << " + " << r.count << " of " << r.length);
+    std::string buf(100, '#');
+    int32_t st = 9;
+    EXPECT_EQ(qxb_iread_run(r.channel, r.first, r.count, r.length, buf.data(), &st), r.got);
+    EXPECT_EQ(st, r.status);
+    const int32_t len = r.length > 0 ? r.length : 6;
+    std::string want;
+    for (int32_t k = 0; k < r.got; ++k) want += read(ch, r.first + k, len).second;
+    EXPECT_EQ(buf.substr(0, want.size()), want);
+  }
+  qxb::testing::fail_call("iread_", 3, -42);
+  std::string buf(60, '#');
+  int32_t st = 9;
+  EXPECT_EQ(qxb_iread_run(ch, 1, 5, 6, buf.data(), &st), 2);
+  EXPECT_EQ(st, -42);
+  EXPECT_EQ(buf.substr(0, 12), "rec101rec102");
+  qxb::testing::clear_faults();
+  iclose_(&ch);
+}
+
 TEST_F(IFileTest, ShutDownWritesOutOpenFiles) {
   const int32_t ch = create(6);
   for (int32_t n = 1; n <= 500; ++n) write(ch, n, "record");

@@ -5,8 +5,13 @@
 #include <random>
 #include <vector>
 
+#include <filesystem>
+
 #include "qxbase/fatal.hpp"
 #include "qxbase/sort.h"
+#include "qxbase/testing_files.hpp"
+#include "qxbase/testing_memory.hpp"
+#include "qxbase/testing_names.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
@@ -47,7 +52,7 @@ void write_record(const int32_t *, int32_t *record) {
 
 std::vector<Record> sort_with(std::vector<Record> input, int32_t memory_count,
                               qxb_sort_compare compare = by_key) {
-  Run r;
+  struct Run r;
   r.input = std::move(input);
   run = &r;
   std::vector<int32_t> index_area(std::max(memory_count, 1), 0x5A5A);
@@ -116,6 +121,106 @@ TEST_F(SortTest, AnInconsistentComparisonStillDeliversEveryRecordOnce) {
     std::sort(got.begin(), got.end(), [](const Record &a, const Record &b) { return a[1] < b[1]; });
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i][1], static_cast<int32_t>(i));
   }
+}
+
+std::vector<Record> stable_sorted(std::vector<Record> v) {
+  std::stable_sort(v.begin(), v.end(), [](const Record &a, const Record &b) { return a[0] < b[0]; });
+  return v;
+}
+
+std::size_t scratch_files() {
+  const std::string dir = qxb::testing::scratch_directory();
+  if (dir.empty() || !std::filesystem::exists(dir)) return 0;
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
+                                                std::filesystem::directory_iterator()));
+}
+
+// With the bound at 2,400 bytes a chunk holds 100 records of three words
+// and two runs merge at a time: an input of exactly one chunk stays in
+// memory, one record more spills, and many chunks merge in several passes;
+// every shape gives the stable order and leaves no scratch file.
+TEST_F(SortTest, InputsBeyondTheBoundSpillToRunsAndMergeStably) {
+  constexpr int kChunk = 100;
+  qxb::testing::set_sort_memory(2 * kChunk * kWords * sizeof(int32_t));
+  std::mt19937 rng(5);
+  const struct {
+    int count, key_range;
+    bool spills;
+  } shapes[] = {{0, 5, false},          {kChunk - 1, 5, false}, {kChunk, 5, false},
+                {kChunk + 1, 5, true},  {2 * kChunk, 1, true},  {2 * kChunk + 1, 3, true},
+                {37 * kChunk + 13, 40, true}, {5000, 1, true}};
+  const std::size_t files_before = scratch_files();
+  for (const auto &shape : shapes) {
+    SCOPED_TRACE(testing::Message() << shape.count << " records, keys in " << shape.key_range);
+    std::vector<Record> input;
+    for (int i = 0; i < shape.count; ++i)
+      input.push_back({static_cast<int32_t>(rng() % shape.key_range), i, static_cast<int32_t>(rng())});
+    const std::vector<Record> got = sort_with(input, 10);
+    EXPECT_EQ(qxb::testing::sort_runs_written() > 0, shape.spills);
+    ASSERT_EQ(got, stable_sorted(input));
+    EXPECT_EQ(scratch_files(), files_before);
+    EXPECT_EQ(qxb::testing::open_file_count(), 0);
+  }
+  qxb::testing::set_sort_memory(0);
+}
+
+// Records longer than the moved ones are ordered through pointers; beyond
+// the bound they spill the same way.
+TEST_F(SortTest, LongRecordsSpillAndMergeStably) {
+  constexpr int32_t kLong = 100;  // words
+  qxb::testing::set_sort_memory(2 * 10 * kLong * sizeof(int32_t));  // chunks of 10
+  struct Long {
+    std::vector<std::vector<int32_t>> input;
+    std::size_t next = 0;
+    std::vector<std::vector<int32_t>> output;
+  } l;
+  static Long *current = nullptr;
+  current = &l;
+  std::mt19937 rng(8);
+  for (int i = 0; i < 257; ++i) {
+    std::vector<int32_t> r(kLong, i);
+    r[0] = static_cast<int32_t>(rng() % 4);
+    l.input.push_back(r);
+  }
+  const int32_t words = kLong, count = 1;
+  int32_t area[1] = {};
+  srtfil_(&words, &count, area, area, area, area,
+          [](const int32_t *, int32_t *record, int32_t *status) {
+            *status = current->next == current->input.size() ? -1 : 0;
+            if (*status == 0) std::copy_n(current->input[current->next++].data(), kLong, record);
+          },
+          by_key,
+          [](const int32_t *, int32_t *record) { current->output.emplace_back(record, record + kLong); });
+  EXPECT_GT(qxb::testing::sort_runs_written(), 0);
+  std::vector<std::vector<int32_t>> want = l.input;
+  std::stable_sort(want.begin(), want.end(), [](const auto &a, const auto &b) { return a[0] < b[0]; });
+  EXPECT_EQ(l.output, want);
+  current = nullptr;
+  qxb::testing::set_sort_memory(0);
+}
+
+// A scratch file that cannot be made is fatal before any record goes out,
+// and the runs already written are removed.
+TEST_F(SortTest, AScratchFileThatCannotBeMadeIsFatalAndLeavesNoFile) {
+  qxb::testing::set_sort_memory(2 * 10 * kWords * sizeof(int32_t));
+  std::vector<Record> input;
+  for (int i = 0; i < 100; ++i) input.push_back({100 - i, i, 0});
+  const std::size_t files_before = scratch_files();
+  qxb::testing::fail_call("icreat_", 3, -4);
+  struct Run r;
+  r.input = input;
+  run = &r;
+  const int32_t words = kWords, count = 10;
+  int32_t area[kWords] = {};
+  EXPECT_THROW(srtfil_(&words, &count, area, area, area, area, read_record, by_key, write_record),
+               qxb::Fatal);
+  EXPECT_TRUE(r.output.empty());
+  run = nullptr;
+  qxb::testing::clear_faults();
+  EXPECT_EQ(qxb::testing::messages().back().tag, "SRTFIL");
+  EXPECT_EQ(scratch_files(), files_before);
+  EXPECT_EQ(qxb::testing::open_file_count(), 0);
+  qxb::testing::set_sort_memory(0);
 }
 
 TEST_F(SortTest, RecordLengthBelowOneIsFatal) {
