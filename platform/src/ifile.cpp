@@ -385,8 +385,8 @@ int32_t qxb_iread_run(int32_t channel, int32_t first, int32_t count, int32_t rec
   const auto n = static_cast<int32_t>(std::min<int64_t>(count, whole));
   const int64_t bytes = int64_t(n) * len;
   if (n > 0) {
-    if (f.window_at >= 0 && off >= f.window_at && off + bytes <= f.window_at + int64_t(f.window.size())) {
-      std::memcpy(out, f.window.data() + (off - f.window_at), static_cast<std::size_t>(bytes));
+    if (f.window_at >= 0 && off >= f.window_at && off + bytes <= f.window_end()) {
+      std::memcpy(out, f.window() + (off - f.window_at), static_cast<std::size_t>(bytes));
     } else if (!f.flush() || pread_some(f.fd.get(), out, static_cast<std::size_t>(bytes), off) != bytes) {
       *status = kFailed;
       return 0;
