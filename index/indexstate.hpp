@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,10 +42,18 @@ namespace qxf::idx {
 
 constexpr int kTableChannels = 30;  // table channels 1..30
 
+// The file an index was opened from, as statf_ tells it: device, inode,
+// size, modification and change times.  A file written beside and renamed
+// over the path, or removed, differs in its inode at least.
+using FileId = std::array<std::int32_t, 5>;
+
 struct ChannelState {
   std::int32_t open = 0;           // 1 while an index of this channel is cached open
   std::int32_t item = 0;           // item number whose index is cached
   std::int32_t mtree = 0;          // MTREE channel of the cached index
+  std::string path;                // the cached index's file
+  FileId file{};                   // that file at the open
+  std::uint64_t checked = 0;       // qxb_disk_changes() when the path last held that file
   std::int32_t write_pending = 0;  // -1 from an update open (mode 2 or 12) until the first write
   bool changed_exists = false;     // whether the changed-items bits exist
   std::vector<bool> changed;       // bit n for item number n (element 0 unused)

@@ -10,6 +10,14 @@
 // letter after the digits.  The item number of an 8.3 name is written in
 // decimal.
 //
+// The cached index: a search through a channel's cached index of an item
+// reuses it without asking the file system anything while nothing on disk
+// has changed in this process; after a change it makes sure the index's
+// path still holds the file it was opened from (one stat), and an index
+// removed or replaced meanwhile (another channel's first write, a rebuild)
+// is closed and the item's index decided as by a first search.  Another
+// process's changes are seen when the index is next opened.
+//
 // State: none of its own; the cached index and the changed-items marks are
 // the index state's (indexstate.hpp).  Fixed limits: 30 table channels;
 // paths of 255 characters.
@@ -106,6 +114,29 @@ std::string_view from_first_dot(std::string_view table) {
   return dot == std::string_view::npos ? std::string_view() : table.substr(dot);
 }
 
+// The identity of the file at path; false when it cannot be told.
+bool file_id(const std::string &path, qxf::idx::FileId &id) {
+  std::array<std::int32_t, 13> words{};
+  std::int32_t st = 0;
+  statf_(path.data(), words.data(), &st, path.size());
+  if (st != 0) return false;
+  id = {words[0], words[1], words[7], words[9], words[10]};
+  return true;
+}
+
+// Whether the cached index's path still holds the file the index was opened
+// from.  Every removal, rename or write of a file in this process moves the
+// layer's count of disk changes, so while it stands still nothing is asked
+// of the file system; once it has moved, the path is looked at once.
+bool still_at_its_path(qxf::idx::ChannelState &s) {
+  const std::uint64_t now = qxb_disk_changes();
+  if (now == s.checked) return true;
+  qxf::idx::FileId id;
+  if (!file_id(s.path, id) || id != s.file) return false;
+  s.checked = now;
+  return true;
+}
+
 void inform_path(std::string_view text, const std::string &path) {
   qxf::tav::msg::text(path);
   qxf::tav::msg::inform(text);
@@ -164,6 +195,7 @@ void tavxcl_(const int32_t *channel) {
     s->open = 0;
     s->item = 0;
     s->mtree = 0;
+    s->path.clear();
   });
 }
 
@@ -199,8 +231,11 @@ void tavxfn_(const int32_t *channel, const int32_t *descriptor, int32_t *mtree) 
     tavord_(channel, descriptor, &ordinal);
     if (ordinal < 1) return;
     if (s->open != 0 && s->item == ordinal && qxf::mt::is_open(s->mtree)) {
-      *mtree = s->mtree;
-      return;
+      if (still_at_its_path(*s)) {
+        *mtree = s->mtree;
+        return;
+      }
+      tavxcl_(channel);  // removed or replaced: the item's index is decided anew
     }
     const std::string path = index_path(*channel, ordinal, 0);
     if (!is_current(*channel, path)) return;
@@ -215,6 +250,9 @@ void tavxfn_(const int32_t *channel, const int32_t *descriptor, int32_t *mtree) 
     s->open = 1;
     s->item = ordinal;
     s->mtree = m;
+    s->path = path;
+    s->checked = qxb_disk_changes();
+    if (!file_id(path, s->file)) s->file = {};  // matches no file: reopened after a change
     *mtree = m;
   });
 }

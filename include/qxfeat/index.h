@@ -62,9 +62,11 @@ QXF_API void tavxdl_(const int32_t *channel, const int32_t *descriptor, int32_t 
  * item's current index, opened read-only and cached on the table channel:
  * the same item again gives the same MTREE channel without reopening,
  * another item's current index replaces it, and the close of the table
- * channel closes it.  0 when the item has no current index (the cache
- * stays), the descriptor names no item, or the channel is outside 1..30 or
- * free.  A current index that does not open as an MTREE is the fatal
+ * channel closes it.  A cached index whose file was removed or replaced at
+ * its path since (another channel's write, a rebuild) is closed and the
+ * item's index decided again as for a first call.  0 when the item has no
+ * current index (the cache stays), the descriptor names no item, or the
+ * channel is outside 1..30 or free.  A current index that does not open as an MTREE is the fatal
  * "Error in opening index file!" (tag "TAVXFN").  tavxfnC: the same, by
  * value. */
 QXF_API void tavxfn_(const int32_t *channel, const int32_t *descriptor, int32_t *mtree);

@@ -1,6 +1,8 @@
 // Injected failures: a short list of armed rules, counted per routine.
 // Tests arm them through qxb::testing::fail_call; every routine of the layer
-// that has a status or a failure result asks fault::check first.
+// that has a status or a failure result asks fault::check first.  Beside
+// them, the count of the layer's steps that change what is on disk
+// (qxb_disk_changes), which the crash points count as they pass.
 #include "fault.hpp"
 
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qxbase/files.h"
 #include "qxbase/lasting.hpp"
 #include "qxbase/testing.hpp"
 
@@ -39,6 +42,7 @@ std::vector<std::string> &busy_paths() {
 
 bool g_armed = false;
 bool g_crash_counting = false;
+std::uint64_t g_disk_changes = 0;
 
 namespace {
 int64_t g_crash_steps = 0;  // steps counted since crash_at
@@ -113,3 +117,5 @@ void stop_crash_points() {
 void set_busy_path(std::string_view path_part) { fault::busy_paths().emplace_back(path_part); }
 
 }  // namespace qxb::testing
+
+uint64_t qxb_disk_changes(void) { return qxb::fault::g_disk_changes; }

@@ -35,10 +35,13 @@ void reset();
 // Crash points: while a test counts them, every step that changes what is on
 // disk (a write, a truncation, a creation, a rename, a removal) counts one,
 // and the step chosen ends the process at once, before it happens, with no
-// clean-up: the kill a host can suffer, made repeatable.
+// clean-up: the kill a host can suffer, made repeatable.  Tests or not,
+// every such step also counts one in g_disk_changes (qxb_disk_changes).
 extern bool g_crash_counting;
+extern std::uint64_t g_disk_changes;
 void crash_step_counted();
 inline void crash_point() {
+  ++g_disk_changes;
   if (g_crash_counting) crash_step_counted();
 }
 

@@ -93,6 +93,11 @@ QXB_API int32_t aexist_(const char *path, size_t path_len);
  * size, access, modification and change times (seconds), block size,
  * blocks.  Status 0; -1 missing; -2 ambiguous. */
 QXB_API void statf_(const char *path, int32_t *words, int32_t *status, size_t path_len);
+/* qxb_disk_changes(): the steps this process's layer has taken that change
+ * what is on disk (writes, truncations, creations, renames, removals), from
+ * 0 at load.  A caller keeping a fact about a file (the file it holds open
+ * is the one at its path) need look again only once the count has moved. */
+QXB_API uint64_t qxb_disk_changes(void);
 /* 0 when both paths name the same file (device and inode when both exist,
  * else the normalised paths compared ignoring case); 1 when not. */
 QXB_API int32_t kmpfnm_(const char *a, const char *b, size_t a_len, size_t b_len);

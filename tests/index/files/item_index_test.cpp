@@ -172,6 +172,113 @@ TEST_F(ItemIndex, TheCachedIndexIsKeptPerChannelUntilAnotherItemOrTheClose) {
   EXPECT_EQ(mtest::open_mtree_channels(), 0);
 }
 
+// Between two lookups on one reading channel, another channel or a rebuild
+// changes an item's index file: the cached index answers as a fresh open
+// of the item would, and a change elsewhere leaves it as it is.
+TEST_F(ItemIndex, TheCachedIndexAnswersAsAFreshOpenAfterItsFileChanged) {
+  enum Change { kWriteK, kWriteKThenRebuild, kRebuild, kWriteOtherTable, kReopenChannel };
+  struct Case {
+    const char *what;
+    Change change;
+    int32_t found_30, record_30;  // K 30 afterwards; found -9: no index (fatal)
+  };
+  const Case cases[] = {
+      {"another channel's write deletes the index", kWriteK, -9, 0},
+      {"the index rebuilt after another channel's write", kWriteKThenRebuild, 0, 5},
+      {"the index rebuilt over the same records", kRebuild, 1, 5},
+      {"a write to a second table", kWriteOtherTable, 1, 5},
+      {"the reading channel closed and opened again", kReopenChannel, 1, 5},
+  };
+  int table = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string t = "KEYS" + std::to_string(++table), other = "OTHER" + std::to_string(table);
+    make_indexed(t);
+    make_indexed(other);
+    Opened r = open(1, t);
+    ASSERT_EQ(search(r.channel, "K", 30).record, 5);
+    ASSERT_EQ(search(r.channel, "NAME", 0, "C").record, 5);
+    ASSERT_EQ(search(r.channel, "K", 30).record, 5) << "K cached again";
+    if (c.change == kWriteK || c.change == kWriteKThenRebuild || c.change == kWriteOtherTable) {
+      Opened w = open(2, c.change == kWriteOtherTable ? other : t);
+      desc(w.channel, "K");  // the item the write changes
+      Record rec{};
+      int32_t st = 0, n = 5;
+      tavget_(&w.channel, &n, rec.data(), &st);
+      const int32_t k = 35;
+      std::memcpy(rec.data(), &k, 4);
+      tavput_(&w.channel, &n, rec.data(), &st);
+      ASSERT_EQ(st, 0);
+      tavcls_(&w.channel);
+    }
+    if (c.change == kWriteKThenRebuild || c.change == kRebuild) {
+      ASSERT_EQ(tvxit2C(t.c_str(), tavo.c_str(), "vek", "K"), 0);
+    }
+    if (c.change == kReopenChannel) {
+      tavcls_(&r.channel);
+      r = open(1, t);
+    }
+    qxb::testing::clear_messages();
+    const Search s = search(r.channel, "K", 30);
+    if (c.found_30 == -9) {
+      EXPECT_NE(qxb_last_call_fatal(), 0);
+      const auto texts = qxb::testing::message_texts();
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(texts.back(), "TAVSIX: Searching on unindexed item (TAVSIX).");
+    } else {
+      EXPECT_EQ(qxb_last_call_fatal(), 0);
+      EXPECT_EQ(s.found, c.found_30);
+      EXPECT_EQ(s.record, c.record_30);
+      EXPECT_EQ(s.row.name, "C");
+      EXPECT_EQ(search(r.channel, "K", 40).record, 3);
+    }
+    if (c.change == kWriteKThenRebuild) {
+      const Search moved = search(r.channel, "K", 35);
+      EXPECT_EQ(moved.found, 1);
+      EXPECT_EQ(moved.record, 5);
+    }
+    tavcls_(&r.channel);
+    EXPECT_EQ(mtest::open_mtree_channels(), 0);
+  }
+}
+
+// The second path's indexed search on a channel whose cached index another
+// channel's write deleted: no index, as on a channel that never had one.
+TEST_F(ItemIndex, TheSecondPathsSearchSeesAnIndexAnotherChannelDeleted) {
+  make_indexed();
+  Field<35> n("KEYS");
+  Field<255> d(tavo);
+  Field<8> o("vek");
+  int32_t t = 0, count = 0, reclen = 0, st = 0, mode = 1;
+  tvxopn_(n.data, d.data, o.data, &mode, &t, &count, &reclen, &st, n.size(), d.size(), o.size());
+  ASSERT_EQ(st, 0);
+  const Desc k = desc(t, "K");
+  auto find = [&](double key, int32_t from) {
+    std::pair<int32_t, int32_t> r{5, from};
+    int32_t unused = 0;
+    Record rec{};
+    const char blank = ' ';
+    tvxsix_(&t, &key, &blank, k.data(), &unused, &r.first, &r.second, rec.data(), 1);
+    return r;
+  };
+  EXPECT_EQ(find(10, 0), std::make_pair(-1, 2));
+  EXPECT_EQ(find(10, 2), std::make_pair(-1, 4));
+  Opened w = open(2);
+  desc(w.channel, "K");
+  Record rec{};
+  int32_t r4 = 4;
+  tavget_(&w.channel, &r4, rec.data(), &st);
+  tavput_(&w.channel, &r4, rec.data(), &st);
+  ASSERT_EQ(st, 0);
+  tavcls_(&w.channel);
+  qxb::testing::clear_messages();
+  EXPECT_EQ(find(10, 0).first, 0);
+  const auto texts = qxb::testing::message_texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.back().find("Searching on unindexed item (TVXSIX)."), std::string::npos);
+  tvxcls_(&t);
+}
+
 TEST_F(ItemIndex, IndexedSearchesDecideFoundFromTheEntryRead) {
   make_indexed();
   const Opened r = open(1);
