@@ -5,12 +5,16 @@
 // with tvxput_ and read with tvxget_, without and with a TQX scratch (the
 // writes then committed once), against tavput_ and tavget_ in the same
 // modes and against SQLite's one-transaction insert and full scan of the
-// same rows; and 100,000 lookups of random keys (half present) with
-// tvxbin_ on a table ordered on its key against SQLite's SELECT through an
-// index on the key.  Each side encodes and decodes every item inside the
-// timed work.  The aim: the second path within 1.2x of the engine's (a
+// same rows; and 100,000 lookups of random keys (half present), each
+// decoding the row found, with tvxbin_ on a table ordered on its key and
+// with tvxsix_ through the key's index, against SQLite's prepared SELECT of
+// the row through the table's index on the key, all lookups in one read
+// transaction.  Each side encodes and decodes every item inside the timed
+// work; before timing, the SQLite cases compare what both sides wrote,
+// read or found.  The aim: the second path within 1.2x of the engine's (a
 // ratio of at least 0.83).  Warm: the files are in the page cache; SQLite
-// runs with synchronous=OFF, as neither side syncs.
+// runs as bench/sqlite_tables.hpp opens it (journal on, synchronous OFF,
+// a page cache that holds the table), as neither side syncs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -29,7 +33,7 @@
 #include "qxfeat/tabledb.h"
 
 #ifdef QX_BENCH_SQLITE
-#include <sqlite3.h>
+#include "bench/sqlite_tables.hpp"
 #endif
 
 namespace {
@@ -178,11 +182,11 @@ void write_table(const Path &p, int32_t mode, int iteration) {
 }
 
 // Reads and decodes every record through the path.
-double read_table_through(const Path &p, int32_t mode) {
+double read_table_through(const Path &p, int32_t mode, const std::string &table = read_table()) {
   std::array<char, 4096> buf{};
   std::array<char, 320> text;
   const int32_t len = kRecordLen;
-  const int32_t ch = open_table(p, read_table(), mode);
+  const int32_t ch = open_table(p, table, mode);
   double sum = 0;
   for (int32_t n = 1; n <= kRecords; ++n) {
     int32_t st = 0;
@@ -208,19 +212,50 @@ const std::vector<double> &lookup_keys() {
   return keys;
 }
 
-int64_t binary_lookups() {
+// What a lookup found: the record number and the row's values.
+struct Hit {
+  int32_t record = 0;
+  double k = 0, v = 0;
+  char name0 = 0;
+  bool operator==(const Hit &) const = default;
+};
+
+// A lookup of a key through the second path: tvxbin_ (binary) or tvxsix_
+// (through the index), the row decoded when found.
+struct PathLookup {
+  bool indexed;
+  int32_t ch = 0;
   std::array<char, 4096> buf{};
-  Field<320> text;
-  const int32_t count = kRecords;
-  const int32_t ch = open_table(kTvx, read_table(), 1);
-  int64_t hits = 0;
-  for (double key : lookup_keys()) {
-    int32_t found = 0, record = 0;
-    tvxbin_(&ch, &key, text.data, kK.data(), &count, &found, &record, buf.data(), 320);
-    hits += found != 0;
+  std::array<char, 320> text;
+  Field<320> key_text;
+  explicit PathLookup(bool through_index) : indexed(through_index) {
+    ch = open_table(kTvx, read_table(), 1);
   }
-  tvxcls_(&ch);
-  return hits;
+  ~PathLookup() { tvxcls_(&ch); }
+  bool operator()(double key, Hit &h) {
+    const int32_t count = kRecords, len = kRecordLen;
+    int32_t found = 0, record = 0, unused = 0, st = 0;
+    if (indexed)
+      tvxsix_(&ch, &key, key_text.data, kK.data(), &unused, &found, &record, buf.data(), 320);
+    else
+      tvxbin_(&ch, &key, key_text.data, kK.data(), &count, &found, &record, buf.data(), 320);
+    if (found == 0) return false;
+    double none = 0;
+    h.record = record;
+    tvxdec_(buf.data(), &len, kK.data(), &h.k, text.data(), &st, text.size());
+    tvxdec_(buf.data(), &len, kV.data(), &h.v, text.data(), &st, text.size());
+    tvxdec_(buf.data(), &len, kName.data(), &none, text.data(), &st, text.size());
+    h.name0 = text[0];
+    return true;
+  }
+};
+
+// The index of K on the table the lookups read, built once.
+void index_read_table() {
+  static const bool built = [] {
+    return tvxit2C(read_table().c_str(), workspace().tavo.c_str(), "vek", "K") == 0;
+  }();
+  if (!built) std::abort();
 }
 
 void WriteAgainstEngine(benchmark::State &state) {
@@ -246,102 +281,148 @@ BENCHMARK(ReadAgainstEngine)->Arg(1)->Arg(12)->UseManualTime()->Iterations(6)->U
 
 #ifdef QX_BENCH_SQLITE
 
-sqlite3 *open_db(const std::string &path) {
-  sqlite3 *db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-  return db;
+[[noreturn]] void mismatch(const std::string &what) {
+  std::fprintf(stderr, "tvx_bench: the sides differ: %s\n", what.c_str());
+  std::abort();
 }
 
-// The rows of the TAVO table as SQLite rows (k, v, name).
+// The rows of the TAVO table as SQLite rows (k, v, name), row n as rowid n.
 void insert_all(sqlite3 *db) {
-  sqlite3_exec(db, "CREATE TABLE t(k INTEGER, v REAL, name TEXT)", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *ins = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,'NAME')", -1, &ins, nullptr);
+  qxbench::sqlite_exec(db, "CREATE TABLE t(k INTEGER, v REAL, name TEXT)");
+  qxbench::SqliteTxn txn(db);
+  qxbench::SqliteStmt ins(db, "INSERT INTO t VALUES(?,?,'NAME')");
   for (int32_t n = 1; n <= kRecords; ++n) {
     sqlite3_bind_int(ins, 1, 2 * n - 1);
     sqlite3_bind_double(ins, 2, n * 0.25);
-    sqlite3_step(ins);
+    if (sqlite3_step(ins) != SQLITE_DONE) mismatch("insert");
     sqlite3_reset(ins);
   }
-  sqlite3_finalize(ins);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 std::string db_path(const std::string &name) {
   return workspace().tavo + "/" + name + ".sqlite";
 }
 
-// A database of the rows with an index on k, made once.
+// A database of the rows with the table's index on k, made once.
 sqlite3 *lookup_db() {
   static sqlite3 *db = [] {
     const std::string path = db_path("lookup");
     std::remove(path.c_str());
-    sqlite3 *d = open_db(path);
+    sqlite3 *d = qxbench::sqlite_peer_open(path);
     insert_all(d);
-    sqlite3_exec(d, "CREATE INDEX tk ON t(k)", nullptr, nullptr, nullptr);
+    qxbench::sqlite_exec(d, "CREATE INDEX tk ON t(k)");
     return d;
   }();
   return db;
 }
 
+// The sum that both sides' full reads compute.
+double sqlite_scan(sqlite3 *db) {
+  qxbench::SqliteTxn txn(db);
+  qxbench::SqliteStmt sel(db, "SELECT k, v, name FROM t");
+  double sum = 0;
+  while (sqlite3_step(sel) == SQLITE_ROW)
+    sum += sqlite3_column_int(sel, 0) + sqlite3_column_double(sel, 1) +
+           sqlite3_column_text(sel, 2)[0];
+  return sum;
+}
+
 void WriteAgainstSqlite(benchmark::State &state) {
   int iteration = 0;
+  const std::string path = db_path("insert");
+  auto peer = [&] {
+    sqlite3 *db = qxbench::sqlite_peer_open(path);
+    insert_all(db);
+    sqlite3_close(db);
+    std::remove(path.c_str());
+  };
+  // Before timing: what each side wrote reads back the same.
+  {
+    make_table("WCHECK");
+    const int32_t ch = open_table(kTvx, "WCHECK", 2);
+    put_all(kTvx, ch);
+    tvxcls_(&ch);
+    std::remove(path.c_str());
+    sqlite3 *db = qxbench::sqlite_peer_open(path);
+    insert_all(db);
+    const double theirs = sqlite_scan(db);
+    sqlite3_close(db);
+    std::remove(path.c_str());
+    if (read_table_through(kTvx, 1, "WCHECK") != theirs) mismatch("the rows written");
+    erase_table("WCHECK");
+  }
   qxbench::side_by_side(
-      state, [&] { write_table(kTvx, 2, ++iteration); },
-      [&] {
-        const std::string path = db_path("insert");
-        sqlite3 *db = open_db(path);
-        insert_all(db);
-        sqlite3_close(db);
-        std::remove(path.c_str());
-      },
-      kRecords, "tvxput_ vs one-transaction INSERT, warm");
+      state, [&] { write_table(kTvx, 2, ++iteration); }, peer, kRecords,
+      "tvxput_ vs one-transaction INSERT, warm");
 }
 
 void ReadAgainstSqlite(benchmark::State &state) {
   read_table();
   sqlite3 *db = lookup_db();
+  if (read_table_through(kTvx, 1) != sqlite_scan(db)) mismatch("the rows read");
   qxbench::side_by_side(
       state, [&] { benchmark::DoNotOptimize(read_table_through(kTvx, 1)); },
-      [&] {
-        sqlite3_stmt *sel = nullptr;
-        sqlite3_prepare_v2(db, "SELECT k, v, name FROM t", -1, &sel, nullptr);
-        double sum = 0;
-        while (sqlite3_step(sel) == SQLITE_ROW)
-          sum += sqlite3_column_int(sel, 0) + sqlite3_column_double(sel, 1) +
-                 sqlite3_column_text(sel, 2)[0];
-        sqlite3_finalize(sel);
-        benchmark::DoNotOptimize(sum);
-      },
-      kRecords, "tvxget_ vs full scan, warm");
+      [&] { benchmark::DoNotOptimize(sqlite_scan(db)); }, kRecords,
+      "tvxget_ vs full scan in one transaction, warm");
 }
 
+// Argument 0: tvxbin_ (the table ordered on K); 1: tvxsix_ (K's index).
 void LookupAgainstSqliteIndex(benchmark::State &state) {
+  const bool indexed = state.range(0) != 0;
   read_table();
+  if (indexed) index_read_table();
   sqlite3 *db = lookup_db();
+  PathLookup ours(indexed);
+  qxbench::SqliteStmt sel(db, "SELECT rowid, k, v, name FROM t WHERE k = ? LIMIT 1");
+  auto theirs = [&](double key, Hit &h) {
+    sqlite3_bind_int(sel, 1, static_cast<int>(key));
+    const bool row = sqlite3_step(sel) == SQLITE_ROW;
+    if (row) {
+      h.record = sqlite3_column_int(sel, 0);
+      h.k = sqlite3_column_int(sel, 1);
+      h.v = sqlite3_column_double(sel, 2);
+      h.name0 = static_cast<char>(sqlite3_column_text(sel, 3)[0]);
+    }
+    sqlite3_reset(sel);
+    return row;
+  };
+  {
+    qxbench::SqliteTxn txn(db);
+    for (double key : lookup_keys()) {
+      Hit a, b;
+      const bool fa = ours(key, a), fb = theirs(key, b);
+      if (fa != fb || !(a == b))
+        mismatch("key " + std::to_string(key) + ": ours " + std::to_string(a.record) +
+                 ", SQLite's " + std::to_string(b.record));
+    }
+  }
+  auto run = [&](auto &side) {
+    Hit h;
+    double sum = 0;
+    for (double key : lookup_keys())
+      if (side(key, h)) sum += h.record + h.v + h.name0;
+    benchmark::DoNotOptimize(sum);
+  };
   qxbench::side_by_side(
-      state, [&] { benchmark::DoNotOptimize(binary_lookups()); },
+      state, [&] { run(ours); },
       [&] {
-        sqlite3_stmt *sel = nullptr;
-        sqlite3_prepare_v2(db, "SELECT k, v, name FROM t WHERE k = ? LIMIT 1", -1, &sel,
-                           nullptr);
-        int64_t hits = 0;
-        for (double key : lookup_keys()) {
-          sqlite3_bind_int(sel, 1, static_cast<int>(key));
-          if (sqlite3_step(sel) == SQLITE_ROW) ++hits;
-          sqlite3_reset(sel);
-        }
-        sqlite3_finalize(sel);
-        benchmark::DoNotOptimize(hits);
+        qxbench::SqliteTxn txn(db);
+        run(theirs);
       },
-      kRecords, "tvxbin_ vs indexed SELECT, warm");
+      kRecords,
+      std::string(indexed ? "tvxsix_" : "tvxbin_") +
+          " vs indexed SELECT in one transaction, warm");
 }
 
 BENCHMARK(WriteAgainstSqlite)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadAgainstSqlite)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(LookupAgainstSqliteIndex)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LookupAgainstSqliteIndex)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("indexed")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 #endif
 
