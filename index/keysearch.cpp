@@ -8,6 +8,7 @@
 // State: none.  Fixed limits: records of 4096 bytes (the longest record;
 // tavkey_ decodes B's item from records of that length); key texts of 320
 // characters.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -81,15 +82,18 @@ void tavsix_(const int32_t *channel, const double *key, const char *key_text,
     std::int32_t st = 0;
     mtseek_(&mtree, key, key_text, &any, &st, key_text_len);
     double number = 0.0;
-    std::array<char, kTextField> text;
-    text.fill(' ');
+    std::array<char, kTextField> text;  // a C key, blank-padded by mtnext_
     std::int32_t rec = 0;
     mtnext_(&mtree, &number, text.data(), &rec, &st, text.size());
     *found = 0;
     *record = rec > 0 ? rec : 0;
     if (rec <= 0) return;
+    // Past the item's width the key text holds only blanks, which the
+    // comparison supplies itself.
+    const std::size_t key_width =
+        std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(descriptor[1], 1)));
     const bool equal = descriptor[2] == qxf::tav::kTypeChar
-                           ? chrcol_(key_text, text.data(), key_text_len, text.size()) == 0
+                           ? chrcol_(key_text, text.data(), key_text_len, key_width) == 0
                            : number == *key;
     *found = equal ? -1 : 0;
     tavget_(channel, &rec, buffer, &st);
