@@ -78,9 +78,14 @@ void tavsix_(const int32_t *channel, const double *key, const char *key_text,
       qxf::tav::msg::tag("TAVSIX");
       qxf::tav::msg::fatal("Searching on unindexed item (TAVSIX).");
     }
+    // A C key's trailing blanks compare as the blanks the collating
+    // comparison pads the shorter text with, so they are left off.
+    std::size_t key_len = key_text_len;
+    if (descriptor[2] == qxf::tav::kTypeChar && key_text != nullptr)
+      while (key_len > 0 && key_text[key_len - 1] == ' ') --key_len;
     const std::int32_t any = 0;
     std::int32_t st = 0;
-    mtseek_(&mtree, key, key_text, &any, &st, key_text_len);
+    mtseek_(&mtree, key, key_text, &any, &st, key_len);
     double number = 0.0;
     std::array<char, kTextField> text;  // a C key, blank-padded by mtnext_
     std::int32_t rec = 0;
@@ -93,7 +98,7 @@ void tavsix_(const int32_t *channel, const double *key, const char *key_text,
     const std::size_t key_width =
         std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(descriptor[1], 1)));
     const bool equal = descriptor[2] == qxf::tav::kTypeChar
-                           ? chrcol_(key_text, text.data(), key_text_len, key_width) == 0
+                           ? chrcol_(key_text, text.data(), key_len, key_width) == 0
                            : number == *key;
     *found = equal ? -1 : 0;
     tavget_(channel, &rec, buffer, &st);

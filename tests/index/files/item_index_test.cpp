@@ -318,6 +318,39 @@ TEST_F(ItemIndex, IndexedSearchesDecideFoundFromTheEntryRead) {
   tavcls_(&r.channel);
 }
 
+// A character key as the host passes it: its length, trailing blanks and
+// characters past the item's width count as in the collating comparison
+// of the key with the item's blank-padded value.
+TEST_F(ItemIndex, ACharacterKeyComparesAsItsTextPaddedWithBlanks) {
+  make_indexed();
+  const Opened r = open(1);
+  const Desc d = desc(r.channel, "NAME");  // C, width 12
+  const struct {
+    const char *what;
+    std::string key;
+    int32_t found, record;
+  } rows[] = {
+      {"the value alone", "D", -1, 3},
+      {"blank-padded to the item's width", "D" + std::string(11, ' '), -1, 3},
+      {"blank-padded past the longest value", "D" + std::string(399, ' '), -1, 3},
+      {"a character past the width", "D" + std::string(11, ' ') + "X", 0, 1},
+      {"a NUL after the value", std::string("D\0", 2), 0, 3},
+      {"a longer value", "DA", 0, 1},
+      {"all blanks", std::string(12, ' '), 0, 2},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    Record rec{};
+    int32_t found = 9, record = -1, unused = 0;
+    const double none = 0;
+    tavsix_(&r.channel, &none, row.key.data(), d.data(), &unused, &found, &record, rec.data(),
+            row.key.size());
+    EXPECT_EQ(found, row.found);
+    EXPECT_EQ(record, row.record);
+  }
+  tavcls_(&r.channel);
+}
+
 TEST_F(ItemIndex, KeySelectionCombinesTheRecordsWhoseKeysOccurInTheOtherTable) {
   make_table({{50, "E", 5.0}, {10, "A", 1.0}, {40, "D", 4.0}, {10, "B", 1.5}, {30, "C", 3.0}});
   make_table({{10, "x", 0}, {40, "y", 0}, {70, "z", 0}}, "OTHER");
