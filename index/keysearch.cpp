@@ -110,10 +110,14 @@ void tavsixC(int32_t channel, double key, const char *key_text, const int32_t *d
   qxf::entry([&] {
     std::array<char, kTextField> text;
     text.fill(' ');
-    if (descriptor != nullptr && descriptor[2] == qxf::tav::kTypeChar)
-      qxb::put_field(text.data(), text.size(), qxb::cstr(key_text));
+    std::size_t len = text.size();  // the blanks past a C key's characters compare as none
+    if (descriptor != nullptr && descriptor[2] == qxf::tav::kTypeChar) {
+      const std::string_view k = qxb::cstr(key_text).substr(0, text.size());
+      qxb::put_field(text.data(), text.size(), k);
+      len = k.size();
+    }
     int32_t f = 0, r = 0;
-    tavsix_(&channel, &key, text.data(), descriptor, &count, &f, &r, buffer, text.size());
+    tavsix_(&channel, &key, text.data(), descriptor, &count, &f, &r, buffer, len);
     if (found != nullptr) *found = f & 1;
     if (record != nullptr) *record = r;
   });
