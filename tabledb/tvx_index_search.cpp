@@ -8,6 +8,7 @@
 //
 // State: none of its own.  Limits: keys of up to 320 characters, the
 // longest character item.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "qxbase/messages.h"
 #include "qxfeat/tabledb.h"
 #include "tabledb/hooks.hpp"
+#include "tabledb/records.hpp"
 
 namespace {
 
@@ -37,16 +39,21 @@ void tvxsix2_(const int32_t *channel, const double *key, const char *key_text,
       const char text[] = "Searching on unindexed item (TVXSIX).";
       fatal_(text, &n, sizeof text - 1);
     }
-    if (*record == 0) qxf::tav::hooks.index_seek(mt, *key, std::string_view(key_text, key_text_len));
-    std::array<char, kKeyText> text;
+    // A C key's trailing blanks, and the entry's text past the item's
+    // width, compare as the blanks the collating comparison pads with.
+    std::size_t key_len = key_text_len;
+    if (descriptor[2] == qxf::tav::kTypeChar && key_text != nullptr)
+      while (key_len > 0 && key_text[key_len - 1] == ' ') --key_len;
+    if (*record == 0) qxf::tav::hooks.index_seek(mt, *key, std::string_view(key_text, key_len));
+    std::array<char, kKeyText> text;  // a C entry's key, blank-padded
+    const std::size_t width = std::min<std::size_t>(
+        text.size(), static_cast<std::size_t>(std::max<std::int32_t>(descriptor[1], 1)));
     for (;;) {
       double number = 0;
       std::int32_t at = 0;
-      text.fill(' ');
       if (qxf::tav::hooks.index_next(mt, &number, text, &at) == kExhausted) return;
       std::int32_t result = 0;
-      tavcmp_(key_text, key, text.data(), &number, descriptor, &result, key_text_len,
-              text.size());
+      tavcmp_(key_text, key, text.data(), &number, descriptor, &result, key_len, width);
       if (result != kEqual) return;
       std::int32_t st = 0;
       tvxget2_(channel, &at, buffer, &st);

@@ -318,9 +318,9 @@ TEST_F(ItemIndex, IndexedSearchesDecideFoundFromTheEntryRead) {
   tavcls_(&r.channel);
 }
 
-// A character key as the host passes it: its length, trailing blanks and
-// characters past the item's width count as in the collating comparison
-// of the key with the item's blank-padded value.
+// A character key as the host passes it to either indexed search: its
+// length, trailing blanks and characters past the item's width count as in
+// the collating comparison of the key with the item's blank-padded value.
 TEST_F(ItemIndex, ACharacterKeyComparesAsItsTextPaddedWithBlanks) {
   make_indexed();
   const Opened r = open(1);
@@ -338,6 +338,15 @@ TEST_F(ItemIndex, ACharacterKeyComparesAsItsTextPaddedWithBlanks) {
       {"a longer value", "DA", 0, 1},
       {"all blanks", std::string(12, ' '), 0, 2},
   };
+  // The second path's search finds only equal keys: the record of the
+  // first, or found 0.
+  Field<35> n("KEYS");
+  Field<255> dir(tavo);
+  Field<8> o("vek");
+  int32_t t = 0, count = 0, reclen = 0, st = 0, mode = 1;
+  tvxopn_(n.data, dir.data, o.data, &mode, &t, &count, &reclen, &st, n.size(), dir.size(),
+          o.size());
+  ASSERT_EQ(st, 0);
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
     Record rec{};
@@ -347,7 +356,14 @@ TEST_F(ItemIndex, ACharacterKeyComparesAsItsTextPaddedWithBlanks) {
             row.key.size());
     EXPECT_EQ(found, row.found);
     EXPECT_EQ(record, row.record);
+    found = 9;
+    record = 0;
+    tvxsix_(&t, &none, row.key.data(), d.data(), &unused, &found, &record, rec.data(),
+            row.key.size());
+    EXPECT_EQ(found, row.found);
+    if (row.found != 0) EXPECT_EQ(record, row.record);
   }
+  tvxcls_(&t);
   tavcls_(&r.channel);
 }
 
