@@ -1,8 +1,9 @@
 // MTREE channels: the process-wide table of the 30 channels through which
 // item index files are searched and changed.  Each channel holds the base
 // library's memory channel over the file, the indexed item, the node
-// capacity, the root node in memory from open to close, one cached non-root
-// node and the position of the current scan.
+// capacity, the root node in memory from open to close, one non-root node
+// being worked on (the node buffer), the position of the current scan, and
+// where the node cache (mtcache.hpp) keeps its other nodes.
 //
 // Fixed limits: 30 channels (the table channels' indexes, the MIX sets and
 // the scans of one caller fit in them); nodes of 2048 bytes held in buffers of
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qxf::mt {
 
@@ -53,6 +55,7 @@ struct Channel {
   bool damaged = false;   // a node of the file failed its checks (see open_channel)
   Writes writes = Writes::kInPlace;  // where node writes go (update channels)
   std::string copy;                  // the copy beside the file, while kIntoCopy
+  std::vector<std::int32_t> cached;  // node r -> its slot of the node cache + 1, 0 none
 };
 
 // The channel table; channel n is element n - 1.

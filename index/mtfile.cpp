@@ -25,6 +25,7 @@
 #include <array>
 
 #include "frame/entry.hpp"
+#include "index/mtcache.hpp"
 #include "index/mtchannels.hpp"
 #include "index/mtnode.hpp"
 #include "qxbase/field.hpp"
@@ -90,6 +91,7 @@ struct Release {
     c.handle = 0;
     c.current = 0;
     c.dirty = 0;
+    cache::drop(c);
     remove_file(c.copy);
     c.copy.clear();
     c.writes = Writes::kInPlace;
@@ -154,7 +156,7 @@ void mtcre_(const int32_t *descriptor, const char *path, int32_t *channel, int32
     c.writes = Writes::kIntoCopy;
     *channel = n;
     *status = 0;
-    store(c, 1, c.root_buffer.data());
+    store_through(c, 1, c.root_buffer.data());
   });
 }
 
@@ -192,6 +194,7 @@ void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode, i
       const std::int32_t keep = 1;
       memxclosechannel_(&handle, &keep);
       c.handle = 0;
+      cache::drop(c);
       *status = -2;
       return;
     }
@@ -210,13 +213,15 @@ void mtcls_(const int32_t *channel) {
     Release release{*c};
     // A damaged channel may hold a change cut short by its fatal error.
     if (c->update == 0 || c->damaged) return;
+    // Every changed node reaches the file before the root does.
     write_back(*c);
+    cache::flush(*c);
     // The root over the last node when it is the last, else appended.  With
     // nothing written yet, that one write is the whole change.
     const std::int32_t at = c->nodes == c->root ? c->root : c->nodes + 1;
     c->root = at;
     if (c->writes == Writes::kCopyOnWrite) c->writes = Writes::kInPlace;
-    store(*c, at, c->root_buffer.data());
+    write_node(*c, at, c->root_buffer.data());
     if (c->writes != Writes::kIntoCopy) return;
     // The complete copy takes the file's place.
     const std::int32_t keep = 1;
@@ -248,7 +253,7 @@ void mtwrit_(const int32_t *channel, const int32_t *node, void *buffer, int32_t 
       return;
     }
     *status = 0;
-    store(*c, *node, static_cast<unsigned char *>(buffer));
+    store_through(*c, *node, static_cast<unsigned char *>(buffer));
   });
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "index/mtcache.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/files.h"
 #include "qxbase/memory.h"
@@ -113,6 +114,7 @@ void set_up(Channel &c, const std::int32_t *d) {
   c.path.fill(0);
   c.hops = 0;
   c.damaged = false;
+  cache::drop(c);
 }
 
 // ---- messages -----------------------------------------------------------------
@@ -149,23 +151,40 @@ bool sound(const Channel &c, const unsigned char *b) {
 }
 
 std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf) {
+  if (cache::Slot *s = cache::find(c, r)) {
+    std::memcpy(buf, s->bytes.data(), kNodeBytes);
+    if (!s->checked) {
+      if (!sound(c, buf)) return kBadNode;
+      s->checked = true;
+    }
+    return 0;
+  }
   std::int32_t st = 0;
   memget_(&c.handle, &r, buf, &st);
   if (st != 0) return st;
   if (node_from_file(c, buf, file_channel(c)) != 0) return kBadNode;
-  return sound(c, buf) ? 0 : kBadNode;
+  if (!sound(c, buf)) return kBadNode;
+  cache::keep(c, r, buf, false, true);
+  return 0;
+}
+
+void write_node(Channel &c, std::int32_t r, const unsigned char *native) {
+  if (c.writes == Writes::kCopyOnWrite) write_into_copy(c);
+  alignas(8) std::array<unsigned char, kNodeBytes> buf;
+  std::memcpy(buf.data(), native, kNodeBytes);
+  const std::int32_t n = std::clamp(count(buf.data()), 0, c.max + 1);
+  node_to_file(c, buf.data(), n, file_channel(c));
+  memput_(&c.handle, &r, buf.data());
 }
 
 void store(Channel &c, std::int32_t r, unsigned char *buf) {
-  if (c.writes == Writes::kCopyOnWrite) write_into_copy(c);
-  const std::int32_t n = std::clamp(count(buf), 0, c.max + 1);
-  const std::int32_t ch = file_channel(c);
-  node_to_file(c, buf, n, ch);
-  memput_(&c.handle, &r, buf);
-  // Back to native: words 0 and 1 first, then the rest by the same n.
-  const std::int32_t two = 2;
-  swi4tn_(buf, &two, &kPlainChannel, &ch);
-  convert_rest(c, buf, n, ch, false);
+  cache::keep(c, r, buf, true, false);
+  c.nodes = std::max(c.nodes, r);
+}
+
+void store_through(Channel &c, std::int32_t r, unsigned char *buf) {
+  write_node(c, r, buf);
+  cache::keep(c, r, buf, false, false);
   c.nodes = std::max(c.nodes, r);
 }
 

@@ -81,14 +81,22 @@ constexpr std::string_view kReadError = "MTREE read error";
 void nonfatal(std::string_view tag, std::string_view text);
 
 // ---- node transfer ------------------------------------------------------------
-// Reads node r into buf (native order) and checks it.  Status 0; the base
-// library's read status; kBadNode for a node that fails the checks (the
-// buffer then holds garbage).
+// Reads node r into buf (native order) and checks it: from the node cache
+// when it holds r, else from the file (the node is then cached).  Status 0;
+// the base library's read status; kBadNode for a node that fails the
+// checks (the buffer then holds garbage).
 std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf);
-// Writes buf as node r in the file's order (buf is native again
-// afterwards); r one past the last node appends it.  The first write of a
-// channel that copies on write makes the copy first.
+// Stores buf (native order) as node r; r one past the last node appends
+// it.  The node goes into the node cache and reaches the file when the
+// channel's close flushes the cache or the cache needs its room
+// (mtcache.hpp).
 void store(Channel &c, std::int32_t r, unsigned char *buf);
+// As store, and writes the node to the file at once (mtwrit_).
+void store_through(Channel &c, std::int32_t r, unsigned char *buf);
+// Writes a node (native order, left as it is) to the file as node r in the
+// file's order; the first write of a channel that copies on write makes
+// the copy first.
+void write_node(Channel &c, std::int32_t r, const unsigned char *native);
 // Copies the channel's file beside it and moves the channel onto the copy,
 // which its close renames over the file (mtfile.cpp); fatal "MTREE write
 // error" when the copy cannot be made (the channel is then unchanged).
