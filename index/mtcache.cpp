@@ -31,7 +31,9 @@ Pool &pool() {
   return p;
 }
 
-int number_of(const Channel &c) { return static_cast<int>(&c - channels().data()) + 1; }
+int number_of(const Channel &c) {
+  return static_cast<int>(&c - channels().data()) + 1;
+}
 
 // Takes slot s away from its owner, writing it to the owner's file first
 // when it holds a change; the slot is then free but not listed as such.
@@ -132,7 +134,9 @@ void flush(Channel &c) {
   }
 }
 
-void drop(Channel &c) { release(c); }
+void drop(Channel &c) {
+  release(c);
+}
 
 void drop_all() {
   for (Channel &c : channels()) std::vector<std::int32_t>().swap(c.cached);
@@ -143,8 +147,12 @@ void drop_all() {
   p.hand = 0;
 }
 
-std::int32_t held() { return pool().live; }
+std::int32_t held() {
+  return pool().live;
+}
 
-void set_bound(std::int32_t nodes) { pool().bound = std::max<std::int32_t>(nodes, 1); }
+void set_bound(std::int32_t nodes) {
+  pool().bound = std::max<std::int32_t>(nodes, 1);
+}
 
 }  // namespace qxf::mt::cache

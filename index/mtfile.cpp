@@ -30,8 +30,8 @@
 #include "index/mtnode.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
-#include "qxbase/scratch.h"
 #include "qxbase/memory.h"
+#include "qxbase/scratch.h"
 #include "qxfeat/index.h"
 
 namespace {
@@ -44,8 +44,8 @@ constexpr std::int32_t kOpenUpdate = 4;    // open for update
 constexpr std::int32_t kReadOnlyMode = 1;  // mtopen_ mode 1; any other mode updates
 constexpr int kStatSize = 7;               // word of statf_ holding the file size
 constexpr int kStatWords = 13;
-constexpr std::size_t kNameField = 1024;   // the name reserved for a copy
-constexpr const char kCopyPrefix[] = "MT"; // prefix of the copy beside the file
+constexpr std::size_t kNameField = 1024;    // the name reserved for a copy
+constexpr const char kCopyPrefix[] = "MT";  // prefix of the copy beside the file
 
 // The first free channel number, 0 when none.
 int free_channel() {
@@ -176,8 +176,7 @@ void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode, i
     }
     const bool update = *mode != kReadOnlyMode;
     std::int32_t handle = 0, st = 0;
-    memxopenchannel_(&handle, path, update ? &kOpenUpdate : &kOpenRead, &kNodeWords, &st,
-                     path_len);
+    memxopenchannel_(&handle, path, update ? &kOpenUpdate : &kOpenRead, &kNodeWords, &st, path_len);
     if (st != 0) {
       *status = -1;
       return;
@@ -257,8 +256,7 @@ void mtwrit_(const int32_t *channel, const int32_t *node, void *buffer, int32_t 
   });
 }
 
-void mtlock_(const int32_t *channel, const int32_t *first, const int32_t *second,
-             int32_t *status) {
+void mtlock_(const int32_t *channel, const int32_t *first, const int32_t *second, int32_t *status) {
   qxf::entry([&] {
     if (qxf::mt::channel(*channel) == nullptr) read_error("MTLOCK", "Invalid channel number.");
     Channel *c = open_channel(*channel);

@@ -23,10 +23,10 @@ namespace {
 
 namespace msg = qxf::tav::msg;
 
-constexpr std::int32_t kPlainChannel = 0;  // byte-order kind of a memory channel
-constexpr std::size_t kShownKeyBytes = 16; // bytes of a bad key shown in its message
-constexpr int kCapacityWords = 508;        // words of a node shared by pointers and keys
-constexpr int kKeyAreaBase = 16;           // key area from byte 4 * max + 16
+constexpr std::int32_t kPlainChannel = 0;   // byte-order kind of a memory channel
+constexpr std::size_t kShownKeyBytes = 16;  // bytes of a bad key shown in its message
+constexpr int kCapacityWords = 508;         // words of a node shared by pointers and keys
+constexpr int kKeyAreaBase = 16;            // key area from byte 4 * max + 16
 
 bool whole_node_words(const Channel &c) {
   const std::int32_t type = c.descriptor[2];
@@ -47,8 +47,10 @@ std::int32_t file_channel(const Channel &c) {
 void convert_rest(const Channel &c, unsigned char *b, std::int32_t n, std::int32_t ch,
                   bool to_file) {
   const auto words = [&](unsigned char *at, std::int32_t count) {
-    if (to_file) swi4fn_(at, &count, &kPlainChannel, &ch);
-    else swi4tn_(at, &count, &kPlainChannel, &ch);
+    if (to_file)
+      swi4fn_(at, &count, &kPlainChannel, &ch);
+    else
+      swi4tn_(at, &count, &kPlainChannel, &ch);
   };
   if (whole_node_words(c)) {
     words(b + 8, kNodeWords - 2);
@@ -57,12 +59,16 @@ void convert_rest(const Channel &c, unsigned char *b, std::int32_t n, std::int32
   words(b + 8, n + 1);
   if (eight_byte_float(c)) {
     unsigned char *keys = key(c, b, 1);
-    if (to_file) swd8fn_(keys, &n, &kPlainChannel, &ch);
-    else swd8tn_(keys, &n, &kPlainChannel, &ch);
+    if (to_file)
+      swd8fn_(keys, &n, &kPlainChannel, &ch);
+    else
+      swd8tn_(keys, &n, &kPlainChannel, &ch);
   }
 }
 
-bool in_file(const Channel &c, std::int32_t r) { return r >= 1 && r <= c.nodes; }
+bool in_file(const Channel &c, std::int32_t r) {
+  return r >= 1 && r <= c.nodes;
+}
 
 }  // namespace
 
@@ -100,10 +106,14 @@ bool indexable(const std::int32_t *d) {
 void set_up(Channel &c, const std::int32_t *d) {
   std::copy(d, d + 4, c.descriptor.begin());
   const std::int32_t w = d[1], type = d[2];
-  if (type == tav::kTypeBinary) c.key_kind = w == 2 ? kKindB2 : kKindB4;
-  else if (type == tav::kTypeFloat && w == 4) c.key_kind = kKindF4;
-  else if (type == tav::kTypeChar) c.key_kind = kKindText;
-  else c.key_kind = kKindDecode;
+  if (type == tav::kTypeBinary)
+    c.key_kind = w == 2 ? kKindB2 : kKindB4;
+  else if (type == tav::kTypeFloat && w == 4)
+    c.key_kind = kKindF4;
+  else if (type == tav::kTypeChar)
+    c.key_kind = kKindText;
+  else
+    c.key_kind = kKindDecode;
   c.max = capacity(w);
   c.min = c.max / 2;
   c.key_offset = 4 * c.max + kKeyAreaBase + 1;
@@ -209,6 +219,19 @@ unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view t
                                   std::string_view text) {
   if (r == c.root) damaged(c, tag, text);
   return make_current(c, r, tag, text);
+}
+
+const unsigned char *view_below(Channel &c, std::int32_t r, std::string_view tag) {
+  if (r == c.root) damaged(c, tag);
+  if (r == c.current) return c.node_buffer.data();
+  if (cache::Slot *s = cache::find(c, r)) {
+    if (!s->checked) {
+      if (!sound(c, s->bytes.data())) damaged(c, tag);
+      s->checked = true;
+    }
+    return s->bytes.data();
+  }
+  return make_current(c, r, tag);
 }
 
 unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
@@ -358,9 +381,8 @@ int find_child(const unsigned char *b, int last, std::int32_t x) {
 
 // ---- search -------------------------------------------------------------------
 
-std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_view tag) {
-  const unsigned char *b = level_node(c);
-  const std::int32_t node_number = c.level <= 1 ? c.root : c.current;
+std::int32_t scan_node(Channel &c, const unsigned char *b, std::int32_t node_number, const Value &v,
+                       std::int32_t first, std::string_view tag) {
   int lo = 1, hi = count(b), pos = 0;
   std::int32_t st = -1;
   while (lo <= hi) {
@@ -385,11 +407,27 @@ std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_vi
   return st;
 }
 
+std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_view tag) {
+  return scan_node(c, level_node(c), c.level <= 1 ? c.root : c.current, v, first, tag);
+}
+
 namespace {
 void next_level(Channel &c, std::int32_t node, std::string_view tag) {
   ++c.level;
   if (c.level > kMaxLevels) damaged(c, tag, "Too many MTREE levels");
   c.path[c.level - 1] = node;
+}
+
+// The node of a descent's level: the root at level 1, else node r viewed
+// (inner nodes are only read on the way down; the leaf reached becomes the
+// current node).
+const unsigned char *descend_to(Channel &c, std::int32_t r, std::string_view tag) {
+  return c.level == 1 ? c.root_buffer.data() : view_below(c, r, tag);
+}
+const unsigned char *arrive_at_leaf(Channel &c, std::int32_t r, const unsigned char *b,
+                                    std::string_view tag) {
+  if (c.level == 1 || b == c.node_buffer.data()) return b;
+  return make_current(c, r, tag);
 }
 }  // namespace
 
@@ -399,14 +437,16 @@ std::int32_t seek(Channel &c, const Value &v, std::int32_t first, std::string_vi
   c.hops = 0;
   for (;;) {
     next_level(c, node, tag);
-    const unsigned char *b =
-        c.level == 1 ? c.root_buffer.data() : make_current_below(c, node, tag);
+    const unsigned char *b = descend_to(c, node, tag);
     if (c.level == 1 && count(b) == 0) {
       c.position = 1;
       return -1;
     }
-    const std::int32_t st = scan(c, v, first, tag);
-    if (is_leaf(b)) return st;
+    const std::int32_t st = scan_node(c, b, node, v, first, tag);
+    if (is_leaf(b)) {
+      arrive_at_leaf(c, node, b, tag);
+      return st;
+    }
     node = child(b, c.position - 1);
   }
 }
@@ -418,10 +458,12 @@ void top(Channel &c, std::string_view tag) {
   c.hops = 0;
   for (;;) {
     next_level(c, node, tag);
-    const unsigned char *b =
-        c.level == 1 ? c.root_buffer.data() : make_current_below(c, node, tag);
+    const unsigned char *b = descend_to(c, node, tag);
     if (c.level == 1 && count(b) == 0) return;
-    if (is_leaf(b)) return;
+    if (is_leaf(b)) {
+      arrive_at_leaf(c, node, b, tag);
+      return;
+    }
     node = child(b, 0);
   }
 }

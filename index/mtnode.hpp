@@ -44,17 +44,35 @@ inline std::int32_t word(const unsigned char *b, int i) {
   std::memcpy(&v, b + 4 * i, 4);
   return v;
 }
-inline void set_word(unsigned char *b, int i, std::int32_t v) { std::memcpy(b + 4 * i, &v, 4); }
-inline std::int32_t brother(const unsigned char *b) { return word(b, 0); }
-inline std::int32_t count(const unsigned char *b) { return word(b, 1); }
-inline void set_brother(unsigned char *b, std::int32_t v) { set_word(b, 0, v); }
-inline void set_count(unsigned char *b, std::int32_t v) { set_word(b, 1, v); }
+inline void set_word(unsigned char *b, int i, std::int32_t v) {
+  std::memcpy(b + 4 * i, &v, 4);
+}
+inline std::int32_t brother(const unsigned char *b) {
+  return word(b, 0);
+}
+inline std::int32_t count(const unsigned char *b) {
+  return word(b, 1);
+}
+inline void set_brother(unsigned char *b, std::int32_t v) {
+  set_word(b, 0, v);
+}
+inline void set_count(unsigned char *b, std::int32_t v) {
+  set_word(b, 1, v);
+}
 // Child i: 0 the leftmost child, i >= 1 the pointer of entry i.
-inline std::int32_t child(const unsigned char *b, int i) { return word(b, 2 + i); }
-inline void set_child(unsigned char *b, int i, std::int32_t v) { set_word(b, 2 + i, v); }
-inline bool is_leaf(const unsigned char *b) { return child(b, 0) == 0; }
+inline std::int32_t child(const unsigned char *b, int i) {
+  return word(b, 2 + i);
+}
+inline void set_child(unsigned char *b, int i, std::int32_t v) {
+  set_word(b, 2 + i, v);
+}
+inline bool is_leaf(const unsigned char *b) {
+  return child(b, 0) == 0;
+}
 
-inline std::int32_t width(const Channel &c) { return c.descriptor[1]; }
+inline std::int32_t width(const Channel &c) {
+  return c.descriptor[1];
+}
 inline unsigned char *key(const Channel &c, unsigned char *b, int i) {
   return b + c.key_offset - 1 + static_cast<std::ptrdiff_t>(i - 1) * width(c);
 }
@@ -117,6 +135,12 @@ unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
 // brothers: the root there is a damaged file (fatal read error).
 unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view tag,
                                   std::string_view text = kReadError);
+// Node r met below the root on a descent, for reading only: the node
+// buffer when r is current, else the cached node, read from the file (and
+// made current) when the cache does not hold it; the root there is a
+// damaged file.  The bytes stay valid until the next node is read or
+// stored.
+const unsigned char *view_below(Channel &c, std::int32_t r, std::string_view tag);
 // Moves to right brother r along a level: counted against the node count,
 // so a chain that loops is a read error.
 unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
@@ -175,8 +199,12 @@ int find_child(const unsigned char *b, int last, std::int32_t x);
 // Binary search of the node of the level (sets the position); 0 when an
 // equal key is found, else -1.
 std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_view tag);
-// Seek from the root (sets level, path, position and current node); the
-// status of the node search in the leaf reached.
+// The same over node b, numbered node_number in messages.
+std::int32_t scan_node(Channel &c, const unsigned char *b, std::int32_t node_number, const Value &v,
+                       std::int32_t first, std::string_view tag);
+// Seek from the root (sets level, path, position and current node: the
+// leaf reached, the inner nodes on the way being only read); the status of
+// the node search in the leaf reached.
 std::int32_t seek(Channel &c, const Value &v, std::int32_t first, std::string_view tag);
 // Top: the first entry of the leftmost leaf.
 void top(Channel &c, std::string_view tag);
@@ -190,8 +218,8 @@ void top(Channel &c, std::string_view tag);
 // outside 1..6 (the array untouched); kOutsideTable an entry outside
 // 1..records (the walk stops there, NE does not invert).
 constexpr std::int32_t kOutsideTable = -2;
-std::int32_t map_records(std::int32_t channel, const Value &v, std::int32_t op,
-                         std::int32_t array, std::int32_t records);
+std::int32_t map_records(std::int32_t channel, const Value &v, std::int32_t op, std::int32_t array,
+                         std::int32_t records);
 
 // A place in the leaf level: the node (the root at level 1) and a position.
 struct Place {
@@ -215,5 +243,9 @@ struct Entry {
 // 0 delivered and more follow, -1 delivered and it was the last, -2 nothing
 // delivered (pointer 0).
 std::int32_t next_entry(Channel &c, Entry &e, std::string_view tag);
+// The entry at the position as mtnext_ delivers it: next_entry's status,
+// and for an entry delivered of a numeric kind its number (a kind 5 key
+// that does not decode is fatal under "MTNEXT").
+std::int32_t deliver(Channel &c, Entry &e, double &number);
 
 }  // namespace qxf::mt
