@@ -78,6 +78,13 @@ struct Sum {
   bool operator==(const Sum &o) const { return h == o.h && n == o.n; }
 };
 
+// Ends the benchmark with a reason: a side that failed would otherwise be
+// timed doing nothing.
+[[noreturn]] void die(const char *what) {
+  std::fprintf(stderr, "mtree_bench: %s\n", what);
+  std::abort();
+}
+
 void expect_same(const Sum &ours, const Sum &peer, const std::string &what) {
   if (ours == peer) return;
   std::fprintf(stderr, "mtree_bench: %s: ours %lld entries (%llx), peer %lld (%llx)\n",
@@ -151,11 +158,11 @@ std::string file_of(int kind, int32_t n, const char *what) {
 void build_ours(const Keys &k, const std::vector<int32_t> &order, const std::string &path) {
   const auto d = descriptor(k.kind);
   const int32_t ch = mtcreC(d.data(), path.c_str());
-  if (ch <= 0) std::abort();
+  if (ch <= 0) die("mtcreC failed");
   for (int32_t i : order) {
     const int32_t ok = k.kind == kC16 ? mtadd2C(ch, 0, k.text[i].c_str(), i + 1)
                                       : mtadd2C(ch, k.number[i], "", i + 1);
-    if (ok != 1) std::abort();
+    if (ok != 1) die("mtadd2C failed");
   }
   mtclsC(ch);
 }
@@ -189,7 +196,7 @@ Sum scan_ours(int32_t ch, const Keys &k, const std::vector<int32_t> &starts, int
 Sum scan_file(const Keys &k, const std::string &path) {
   const auto d = descriptor(k.kind);
   const int32_t ch = mtopenC(d.data(), path.c_str(), 1);
-  if (ch <= 0) std::abort();
+  if (ch <= 0) die("mtopenC failed");
   const Sum s = scan_ours(ch, k, {}, 0);
   mtclsC(ch);
   return s;
@@ -222,7 +229,7 @@ struct Sqlite {
     for (int32_t i : order) {
       bind_key(ins, k, i);
       sqlite3_bind_int(ins, 2, i + 1);
-      if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
+      if (sqlite3_step(ins) != SQLITE_DONE) die(sqlite3_errmsg(db));
       sqlite3_reset(ins);
     }
   }
@@ -232,7 +239,7 @@ struct Sqlite {
     for (int32_t i : victims) {
       bind_key(del, k, i);
       sqlite3_bind_int(del, 2, i + 1);
-      if (sqlite3_step(del) != SQLITE_DONE) std::abort();
+      if (sqlite3_step(del) != SQLITE_DONE) die(sqlite3_errmsg(db));
       sqlite3_reset(del);
     }
   }
@@ -288,7 +295,7 @@ struct Lmdb {
     fs::create_directories(dir);
     mdb_env_create(&env);
     mdb_env_set_mapsize(env, std::size_t(2) << 30);
-    if (mdb_env_open(env, dir.c_str(), MDB_NOSYNC, 0644) != 0) std::abort();
+    if (mdb_env_open(env, dir.c_str(), MDB_NOSYNC, 0644) != 0) die("mdb_env_open failed");
     MDB_txn *txn = nullptr;
     mdb_txn_begin(env, nullptr, 0, &txn);
     mdb_dbi_open(txn, nullptr, MDB_DUPSORT, &dbi);
@@ -305,7 +312,8 @@ struct Lmdb {
       std::string key = lmdb_key(k, i);
       const uint32_t rec = __builtin_bswap32(static_cast<uint32_t>(i + 1));
       MDB_val kv{key.size(), key.data()}, v{4, const_cast<uint32_t *>(&rec)};
-      if ((op == 0 ? mdb_put(txn, dbi, &kv, &v, 0) : mdb_del(txn, dbi, &kv, &v)) != 0) std::abort();
+      const int rc = op == 0 ? mdb_put(txn, dbi, &kv, &v, 0) : mdb_del(txn, dbi, &kv, &v);
+      if (rc != 0) die(mdb_strerror(rc));
     }
     mdb_txn_commit(txn);
   }
@@ -364,9 +372,9 @@ ReadSide &read_side(int kind, int32_t n) {
   build_ours(*s.keys, order, path);
   const auto d = descriptor(kind);
   s.channel = mtopenC(d.data(), path.c_str(), 1);
-  if (s.channel <= 0) std::abort();
+  if (s.channel <= 0) die("mtopenC failed");
   const Sum all = scan_ours(s.channel, *s.keys, {}, 0);
-  if (all.n != n) std::abort();
+  if (all.n != n) die("the index does not hold every key");
 #ifdef QX_BENCH_SQLITE
   s.sqlite = Sqlite::create(file_of(kind, n, "sqlite"));
   s.sqlite->fill(*s.keys, order);
@@ -503,7 +511,7 @@ void Delete(benchmark::State &state) {
     const auto d = descriptor(kind);
     const int32_t ch = mtopenC(d.data(), work.c_str(), 2);
     for (int32_t i : gone)
-      if (mtdelC(ch, k.number[i], "", i + 1) != 1) std::abort();
+      if (mtdelC(ch, k.number[i], "", i + 1) != 1) die("mtdelC failed");
     mtclsC(ch);
     return Sum{};
   };
