@@ -7,7 +7,8 @@
 //
 // Fixed limits: 30 channels (the table channels' indexes, the MIX sets and
 // the scans of one caller fit in them); nodes of 2048 bytes held in buffers of
-// 4096 bytes (a node is decoded as a record of 4096 bytes); at most 8 levels.
+// 4096 bytes (a node is decoded as a record of 4096 bytes); at most 8 levels;
+// the node cache's bound (mtcache.hpp) for all channels together.
 #pragma once
 
 #include <array>

@@ -17,7 +17,10 @@
 // was, and the name beside it holds the unfinished copy.  Two cases write in
 // place: a close whose only write is the root over the last node (one node
 // write takes the file from one complete tree to the other), and a private
-// file its owner marks so (a MIX set's member copy).
+// file its owner marks so (a MIX set's member copy).  Changed nodes wait in
+// the node cache (mtcache.hpp) until the close writes them, before the root
+// and the rename; those the cache writes out earlier to make room go the
+// same way, into the copy.
 //
 // Fixed limits: 30 channels; nodes of 2048 bytes (512 words) as the memory
 // channel's records; keys of 1..320 bytes.

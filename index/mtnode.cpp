@@ -381,30 +381,72 @@ int find_child(const unsigned char *b, int last, std::int32_t x) {
 
 // ---- search -------------------------------------------------------------------
 
-std::int32_t scan_node(Channel &c, const unsigned char *b, std::int32_t node_number, const Value &v,
-                       std::int32_t first, std::string_view tag) {
-  int lo = 1, hi = count(b), pos = 0;
-  std::int32_t st = -1;
+namespace {
+
+// The node search over entries 1..n with cmp(i) comparing the value with
+// key i (-1 value smaller, 0 equal, 1 larger): the position, and 0 when an
+// equal key was found (with first flag 1 the first equal key of the node).
+template <class Cmp>
+std::int32_t binary_search(int n, std::int32_t first, const Cmp &cmp, std::int32_t &position) {
+  int lo = 1, hi = n;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
-    const int cmp = compare(c, b, mid, v, node_number, tag);
-    if (cmp < 0) {
+    const int r = cmp(mid);
+    if (r < 0) {
       hi = mid - 1;
-    } else if (cmp > 0) {
+    } else if (r > 0) {
       lo = mid + 1;
     } else {
-      st = 0;
-      pos = mid;
-      break;
+      int pos = mid;
+      if (first == 1)
+        while (pos >= 2 && cmp(pos - 1) == 0) --pos;
+      position = pos;
+      return 0;
     }
   }
-  if (st != 0) {
-    pos = lo;
-  } else if (first == 1) {
-    while (pos >= 2 && compare(c, b, pos - 1, v, node_number, tag) == 0) --pos;
+  position = lo;
+  return -1;
+}
+
+int three_way(double value, double k) {
+  if (value < k) return -1;
+  if (value > k) return 1;
+  return 0;
+}
+
+// Keys read in place as T (the kinds compare() reads without decoding).
+template <class T>
+std::int32_t search_in_place(const Channel &c, const unsigned char *b, const Value &v,
+                             std::int32_t first, std::int32_t &position) {
+  const unsigned char *k1 = key(c, b, 1);
+  const std::ptrdiff_t w = width(c);
+  return binary_search(
+      count(b), first,
+      [&](int i) {
+        T k;
+        std::memcpy(&k, k1 + (i - 1) * w, sizeof k);
+        return three_way(v.number, static_cast<double>(k));
+      },
+      position);
+}
+
+}  // namespace
+
+std::int32_t scan_node(Channel &c, const unsigned char *b, std::int32_t node_number, const Value &v,
+                       std::int32_t first, std::string_view tag) {
+  switch (c.key_kind) {
+    case kKindB2:
+      return search_in_place<std::int16_t>(c, b, v, first, c.position);
+    case kKindB4:
+      return search_in_place<std::int32_t>(c, b, v, first, c.position);
+    case kKindF4:
+      return search_in_place<float>(c, b, v, first, c.position);
+    default:
+      break;
   }
-  c.position = pos;
-  return st;
+  if (eight_byte_float(c)) return search_in_place<double>(c, b, v, first, c.position);
+  return binary_search(
+      count(b), first, [&](int i) { return compare(c, b, i, v, node_number, tag); }, c.position);
 }
 
 std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_view tag) {
