@@ -49,20 +49,22 @@ void evict(Slot &s) {
 }
 
 // The index of the next slot the clock gives up: one holding a node that
-// was not used since the clock last passed it.
+// is not pinned and was not used since the clock last passed it; -1 when
+// every node held is pinned (two rounds find none).
 std::int32_t victim() {
   Pool &p = pool();
-  for (;;) {
+  for (std::size_t step = 0; step <= 2 * p.slots.size(); ++step) {
     const std::size_t i = p.hand;
     Slot &s = p.slots[i];
     p.hand = (p.hand + 1) % p.slots.size();
-    if (s.channel == 0) continue;
+    if (s.channel == 0 || s.pinned) continue;
     if (s.used) {
       s.used = false;
       continue;
     }
     return static_cast<std::int32_t>(i);
   }
+  return -1;
 }
 
 // A free slot's index, making room within the bound.
@@ -70,6 +72,7 @@ std::int32_t take_slot() {
   Pool &p = pool();
   while (p.live > 0 && p.live >= p.bound) {
     const std::int32_t i = victim();
+    if (i < 0) break;
     evict(p.slots[i]);
     p.free.push_back(i);
   }
@@ -84,6 +87,7 @@ std::int32_t take_slot() {
 }
 
 void release(Channel &c) {
+  c.viewed = nullptr;
   Pool &p = pool();
   for (std::int32_t s : c.cached) {
     if (s == 0) continue;
@@ -139,7 +143,10 @@ void drop(Channel &c) {
 }
 
 void drop_all() {
-  for (Channel &c : channels()) std::vector<std::int32_t>().swap(c.cached);
+  for (Channel &c : channels()) {
+    std::vector<std::int32_t>().swap(c.cached);
+    c.viewed = nullptr;
+  }
   Pool &p = pool();
   p.slots.clear();
   p.free.clear();

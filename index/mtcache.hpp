@@ -7,7 +7,10 @@
 // Bound: kCacheNodes nodes of 2048 bytes for all channels together
 // (128 MiB), whatever the files hold.  When it is full, the node least
 // recently used (a clock over the slots) makes room; a changed node is
-// written to its channel's file first.  Each channel also lists its cached
+// written to its channel's file first.  The current node of a read-only
+// channel is read in place in its slot, which stays pinned meanwhile: the
+// cache exceeds its bound only when every node it holds is pinned, by at
+// most one node per channel.  Each channel also lists its cached
 // nodes by node number (Channel::cached, four bytes per node of its file).
 //
 // Why deferring writes keeps an update crash-safe: a channel open for update
@@ -42,6 +45,7 @@ struct Slot {
   bool dirty = false;        // changed since the file last had it
   bool checked = false;      // known to pass the node checks
   bool used = false;         // read or written since the clock last passed
+  bool pinned = false;       // a read-only channel's current node, read in place
   alignas(8) std::array<unsigned char, kNodeBytes> bytes{};
 };
 

@@ -1,8 +1,8 @@
 // MTREE channel table and its start-up reset (see mtchannels.hpp).
 #include "index/mtchannels.hpp"
 
-#include "index/mtcache.hpp"
 #include "frame/entry.hpp"
+#include "index/mtcache.hpp"
 #include "qxbase/lasting.hpp"
 #include "qxfeat/index.h"
 

@@ -134,8 +134,17 @@ void read_error(std::string_view tag, std::string_view text) {
   msg::fatal(text);
 }
 
+namespace {
+// Ends reading the current node in place: its slot may go again.
+void unview(Channel &c) {
+  if (c.viewed != nullptr) c.viewed->pinned = false;
+  c.viewed = nullptr;
+}
+}  // namespace
+
 void damaged(Channel &c, std::string_view tag, std::string_view text) {
   c.damaged = true;
+  unview(c);
   c.current = 0;
   c.dirty = 0;
   c.level = 0;
@@ -204,12 +213,29 @@ void write_back(Channel &c) {
   c.dirty = 0;
 }
 
+unsigned char *current_node(Channel &c) {
+  return c.viewed != nullptr ? c.viewed->bytes.data() : c.node_buffer.data();
+}
+
 unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
                             std::string_view text) {
   if (r == c.root) return c.root_buffer.data();
-  if (r == c.current) return c.node_buffer.data();
+  if (r == c.current) return current_node(c);
   write_back(c);
+  unview(c);
   c.current = 0;
+  if (c.update == 0) {
+    if (cache::Slot *s = cache::find(c, r)) {
+      if (!s->checked) {
+        if (!sound(c, s->bytes.data())) damaged(c, tag, text);
+        s->checked = true;
+      }
+      s->pinned = true;
+      c.viewed = s;
+      c.current = r;
+      return s->bytes.data();
+    }
+  }
   if (load(c, r, c.node_buffer.data()) != 0) damaged(c, tag, text);
   c.current = r;
   return c.node_buffer.data();
@@ -223,7 +249,7 @@ unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view t
 
 const unsigned char *view_below(Channel &c, std::int32_t r, std::string_view tag) {
   if (r == c.root) damaged(c, tag);
-  if (r == c.current) return c.node_buffer.data();
+  if (r == c.current) return current_node(c);
   if (cache::Slot *s = cache::find(c, r)) {
     if (!s->checked) {
       if (!sound(c, s->bytes.data())) damaged(c, tag);
@@ -243,7 +269,7 @@ unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
 const unsigned char *peek(Channel &c, std::int32_t r, unsigned char *scratch,
                           std::string_view tag) {
   if (r == c.root) return c.root_buffer.data();
-  if (r == c.current) return c.node_buffer.data();
+  if (r == c.current) return current_node(c);
   if (load(c, r, scratch) != 0) damaged(c, tag);
   return scratch;
 }
@@ -468,7 +494,7 @@ const unsigned char *descend_to(Channel &c, std::int32_t r, std::string_view tag
 }
 const unsigned char *arrive_at_leaf(Channel &c, std::int32_t r, const unsigned char *b,
                                     std::string_view tag) {
-  if (c.level == 1 || b == c.node_buffer.data()) return b;
+  if (c.level == 1 || r == c.current) return b;
   return make_current(c, r, tag);
 }
 }  // namespace

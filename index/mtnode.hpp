@@ -128,7 +128,8 @@ std::int32_t node_from_file(const Channel &c, unsigned char *b, std::int32_t ch)
 bool sound(const Channel &c, const unsigned char *b);
 
 // Makes node r current: the root buffer for the root, else the node buffer
-// (a dirty node written back first); fatal "MTREE read error" under tag.
+// (a dirty node written back first), or for a read-only channel the cache
+// slot holding r; fatal "MTREE read error" under tag.
 unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
                             std::string_view text = kReadError);
 // As make_current for a node met below the root on a descent or along right
@@ -145,9 +146,12 @@ const unsigned char *view_below(Channel &c, std::int32_t r, std::string_view tag
 // so a chain that loops is a read error.
 unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
                                std::string_view text = kReadError);
-// The node of the level: the root buffer at level 1, else the node buffer.
+// The current node's bytes: the node buffer, or the cache slot a read-only
+// channel reads it in (no routine writes into a read-only channel's nodes).
+unsigned char *current_node(Channel &c);
+// The node of the level: the root buffer at level 1, else the current node.
 inline unsigned char *level_node(Channel &c) {
-  return c.level <= 1 ? c.root_buffer.data() : c.node_buffer.data();
+  return c.level <= 1 ? c.root_buffer.data() : current_node(c);
 }
 // Writes the node buffer back when it is dirty.
 void write_back(Channel &c);

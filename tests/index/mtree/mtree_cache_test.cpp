@@ -183,20 +183,48 @@ TEST_F(MtreeCache, EachChannelSeesItsOwnOpenOfItsOwnFile) {
   make(one, 1, 600);
   make(two, 1001, 1600);
 
-  // Two files, scans interleaved entry by entry.
+  // Two files, scans interleaved entry by entry; with room for one node
+  // each channel's current leaf, read in place, stays its own.
+  for (int32_t bound : {cache::kCacheNodes, 1}) {
+    SCOPED_TRACE("bound " + std::to_string(bound));
+    Bound room(bound);
+    const int32_t a = mtopenC(d.data(), one.c_str(), 1), b = mtopenC(d.data(), two.c_str(), 1);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    mttopC(a);
+    mttopC(b);
+    for (int k = 1; k <= 600; ++k) {
+      double v;
+      char text[320];
+      int32_t ra = 0, rb = 0;
+      mtnextC(a, &v, text, &ra);
+      mtnextC(b, &v, text, &rb);
+      ASSERT_EQ(ra, k);
+      ASSERT_EQ(rb, 1000 + k);
+    }
+    EXPECT_LE(cache::held(), std::max(bound, 2)) << "beyond the bound only pinned nodes";
+    mtclsC(a);
+    mtclsC(b);
+  }
+  // A leaf a read-only channel reads in place stays its own while another
+  // channel's reads need room: the first leaf is read again from the cache,
+  // then the other file is scanned whole in room for four nodes.
   const int32_t a = mtopenC(d.data(), one.c_str(), 1), b = mtopenC(d.data(), two.c_str(), 1);
   ASSERT_GT(a, 0);
   ASSERT_GT(b, 0);
-  mttopC(a);
-  mttopC(b);
-  for (int k = 1; k <= 600; ++k) {
-    double v;
-    char text[320];
-    int32_t ra = 0, rb = 0;
-    mtnextC(a, &v, text, &ra);
-    mtnextC(b, &v, text, &rb);
-    ASSERT_EQ(ra, k);
-    ASSERT_EQ(rb, 1000 + k);
+  {
+    Bound room(4);  // the two roots and two leaves of a
+    EXPECT_EQ(mtseekC(a, 0, text_key(1).c_str(), 1), 1);
+    EXPECT_EQ(mtseekC(a, 0, text_key(500).c_str(), 1), 1);
+    EXPECT_EQ(mtseekC(a, 0, text_key(1).c_str(), 1), 1);
+    EXPECT_EQ(scanned(b), items(1001, 1600));
+    for (int k = 1; k <= 90; ++k) {
+      double v;
+      char text[320];
+      int32_t r = 0;
+      mtnextC(a, &v, text, &r);
+      ASSERT_EQ(r, k);
+    }
   }
   mtclsC(b);
 
