@@ -1,29 +1,46 @@
-// MTREE index files: 1,000,000 keys (B4 random, F8, C16) in an MTREE beside
-// SQLite (a table of key and record number with an index on the key,
-// prepared statements, inserts in one transaction, synchronous=OFF) and
-// LMDB (one MDB_DUPSORT database, MDB_NOSYNC, keys in an order-preserving
-// byte form, record numbers as duplicate values).  Cases:
-//   Lookup: 100,000 point lookups of random present keys (mtseekC +
-//           mtnextC; SELECT of the first row with k >= ?; MDB_SET_RANGE);
-//   Range:  100 range scans of 1% of the keys each from a random start;
-//   Insert: the whole index built by single insertions, random and
-//           ascending order (mtadd2C; INSERT; mdb_put);
-//   Delete: 10% of the B4 entries deleted at random (mtdelC; DELETE by
-//           rowid; mdb_del), each side starting from a copy of its file;
-//   Map:    the records of the top 1% of the B4 keys marked (mtmapC GE
-//           into a bit array; an indexed count of k >= ?; a cursor walk).
-
-// Warm: the files are on tmpfs.  The ratio is peer time / ours.
+// MTREE index files beside SQLite and LMDB, each holding the same (key,
+// record number) entries, given the same keys in the same order.
+//
+//   SQLite: one WITHOUT ROWID table t(k, r, PRIMARY KEY(k, r)) (one B-tree,
+//           as an index is), opened by sqlite_peer_open (journal on,
+//           synchronous OFF, a page cache that holds the data), prepared
+//           statements, inserts in one transaction, the lookups and scans
+//           of a run in one read transaction.
+//   LMDB:   one MDB_DUPSORT database, MDB_NOSYNC, keys in an order-keeping
+//           byte form, record numbers as big-endian duplicate values, one
+//           transaction per run.
+//   Ours:   an MTREE channel; updates are the crash-safe kind (a copy beside
+//           the file renamed over it at the close).
+//
+// Cases (kinds B4 random 4-byte integers with repeats, F8, C16 text):
+//   Lookup: 100,000 point lookups of keys present, the first entry whose key
+//           is not below the value (mtseekC + mtnextC; SELECT ... LIMIT 1;
+//           MDB_SET_RANGE), at 10^4, 10^5 and 10^6 keys for B4 (how lookups
+//           grow with the tree) and 10^6 for the others;
+//   Range:  100 scans of 10,000 entries each (1% of 10^6) from random keys;
+//   Insert: the whole index of 10^6 keys by single insertions, random and
+//           ascending, from creation to close;
+//   Delete: 10% of the B4 entries deleted in random order, each side from a
+//           copy of its file;
+//   Map:    the records of the top 1% of the B4 keys (mtmapC GE into a bit
+//           array; an indexed count of k >= ?; a cursor walk).
+// Before a case is timed both sides' answers are compared (a checksum over
+// the records delivered, in order); a mismatch aborts.  Warm: every file is
+// on tmpfs and read after it was written.  The ratio is peer time / ours.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/bench_support.hpp"
@@ -31,7 +48,7 @@
 #include "qxfeat/index.h"
 
 #ifdef QX_BENCH_SQLITE
-#include <sqlite3.h>
+#include "bench/sqlite_tables.hpp"
 #endif
 #ifdef QX_BENCH_LMDB
 #include <lmdb.h>
@@ -41,30 +58,64 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kKeys = 1'000'000;
+constexpr int32_t kMillion = 1'000'000;
 constexpr int kLookups = 100'000;
 constexpr int kRanges = 100;
-constexpr int kRangeLength = kKeys / 100;
+constexpr int kRangeLength = 10'000;
 constexpr int kText = 16;
 
 enum Kind { kB4 = 0, kF8 = 1, kC16 = 2 };
 const char *kind_name(int k) { return k == kB4 ? "B4" : k == kF8 ? "F8" : "C16"; }
 
-struct Keys {
-  std::vector<double> number;     // B4 and F8
-  std::vector<std::string> text;  // C16
-  std::vector<int32_t> order;     // insertion order of the keys (indexes)
+// An order-sensitive checksum of the record numbers a side delivers.
+struct Sum {
+  uint64_t h = 1469598103934665603ull;
+  int64_t n = 0;
+  void add(int32_t r) {
+    h = (h ^ static_cast<uint32_t>(r)) * 1099511628211ull;
+    ++n;
+  }
+  bool operator==(const Sum &o) const { return h == o.h && n == o.n; }
 };
 
-// The keys of a kind; record number i + 1 holds key i.
-const Keys &keys(int kind) {
-  static std::map<int, Keys> made;
-  auto it = made.find(kind);
+// Ends the benchmark with a reason: a side that failed would otherwise be
+// timed doing nothing.
+[[noreturn]] void die(const char *what) {
+  std::fprintf(stderr, "mtree_bench: %s\n", what);
+  std::abort();
+}
+
+void expect_same(const Sum &ours, const Sum &peer, const std::string &what) {
+  if (ours == peer) return;
+  std::fprintf(stderr, "mtree_bench: %s: ours %lld entries (%llx), peer %lld (%llx)\n",
+               what.c_str(), static_cast<long long>(ours.n), static_cast<unsigned long long>(ours.h),
+               static_cast<long long>(peer.n), static_cast<unsigned long long>(peer.h));
+  std::abort();
+}
+
+// n keys of a kind; record number i + 1 holds key i.  B4 keys repeat (n
+// values drawn from 4n).
+struct Keys {
+  int kind = kB4;
+  std::vector<double> number;     // B4 and F8
+  std::vector<std::string> text;  // C16
+  int32_t size() const { return static_cast<int32_t>(kind == kC16 ? text.size() : number.size()); }
+  bool less(int32_t a, int32_t b) const {
+    if (kind == kC16) return text[a] != text[b] ? text[a] < text[b] : a < b;
+    return number[a] != number[b] ? number[a] < number[b] : a < b;
+  }
+};
+
+const Keys &keys(int kind, int32_t n) {
+  static std::map<std::pair<int, int32_t>, Keys> made;
+  auto it = made.find({kind, n});
   if (it != made.end()) return it->second;
   Keys k;
+  k.kind = kind;
   std::mt19937_64 rng(7 + kind);
-  for (int32_t i = 0; i < kKeys; ++i) {
-    if (kind == kB4) k.number.push_back(static_cast<double>(static_cast<int32_t>(rng() % 4'000'000) - 2'000'000));
+  for (int32_t i = 0; i < n; ++i) {
+    if (kind == kB4)
+      k.number.push_back(static_cast<double>(static_cast<int64_t>(rng() % (4 * uint64_t(n))) - 2 * int64_t(n)));
     if (kind == kF8) k.number.push_back(std::uniform_real_distribution<double>(-1e6, 1e6)(rng));
     if (kind == kC16) {
       std::string s(kText, ' ');
@@ -72,9 +123,7 @@ const Keys &keys(int kind) {
       k.text.push_back(s);
     }
   }
-  k.order.resize(kKeys);
-  for (int32_t i = 0; i < kKeys; ++i) k.order[i] = i;
-  return made.emplace(kind, std::move(k)).first->second;
+  return made.emplace(std::make_pair(kind, n), std::move(k)).first->second;
 }
 
 std::array<int32_t, 4> descriptor(int kind) {
@@ -83,174 +132,150 @@ std::array<int32_t, 4> descriptor(int kind) {
   return {1, kText, 2, -1};
 }
 
-std::vector<int32_t> insertion_order(int kind, bool ascending) {
-  const Keys &k = keys(kind);
-  std::vector<int32_t> order = k.order;
-  if (ascending) {
-    if (kind == kC16)
-      std::sort(order.begin(), order.end(), [&](int a, int b) { return k.text[a] < k.text[b]; });
-    else
-      std::sort(order.begin(), order.end(), [&](int a, int b) { return k.number[a] < k.number[b]; });
-  } else {
-    std::shuffle(order.begin(), order.end(), std::mt19937(11));
-  }
+// The order the keys are inserted in: random, or ascending by (key, record).
+std::vector<int32_t> insertion_order(const Keys &k, bool ascending) {
+  std::vector<int32_t> order(k.size());
+  for (int32_t i = 0; i < k.size(); ++i) order[i] = i;
+  if (ascending) std::sort(order.begin(), order.end(), [&](int a, int b) { return k.less(a, b); });
+  else std::shuffle(order.begin(), order.end(), std::mt19937(11));
   return order;
 }
 
-std::vector<int32_t> probes(int n, int below) {
-  std::mt19937 rng(5);
+// Keys present to look up (indexes into the keys).
+std::vector<int32_t> probes(int n, int32_t below, uint32_t seed) {
+  std::mt19937 rng(seed);
   std::vector<int32_t> p(n);
-  for (int &v : p) v = static_cast<int32_t>(rng() % static_cast<uint32_t>(below));
+  for (int32_t &v : p) v = static_cast<int32_t>(rng() % static_cast<uint32_t>(below));
   return p;
 }
 
-// ---- our side --------------------------------------------------------------------
-std::string our_file(int kind, const char *what) {
-  return qxbench::bench_dir(qxbench::kTmpfs) + "/mt_" + kind_name(kind) + "_" + what;
+std::string file_of(int kind, int32_t n, const char *what) {
+  return qxbench::bench_dir(qxbench::kTmpfs) + "/mt_" + kind_name(kind) + "_" +
+         std::to_string(n) + "_" + what;
 }
 
-void build_ours(int kind, const std::vector<int32_t> &order, const std::string &path) {
-  const Keys &k = keys(kind);
-  const auto d = descriptor(kind);
+// ---- our side --------------------------------------------------------------------
+void build_ours(const Keys &k, const std::vector<int32_t> &order, const std::string &path) {
+  const auto d = descriptor(k.kind);
   const int32_t ch = mtcreC(d.data(), path.c_str());
+  if (ch <= 0) die("mtcreC failed");
   for (int32_t i : order) {
-    if (kind == kC16) mtadd2C(ch, 0, k.text[i].c_str(), i + 1);
-    else mtadd2C(ch, k.number[i], "", i + 1);
+    const int32_t ok = k.kind == kC16 ? mtadd2C(ch, 0, k.text[i].c_str(), i + 1)
+                                      : mtadd2C(ch, k.number[i], "", i + 1);
+    if (ok != 1) die("mtadd2C failed");
   }
   mtclsC(ch);
 }
 
-int32_t open_ours(int kind) {
-  static std::map<int, int32_t> open;
-  auto it = open.find(kind);
-  if (it != open.end()) return it->second;
-  const std::string path = our_file(kind, "read");
-  build_ours(kind, insertion_order(kind, false), path);
-  const auto d = descriptor(kind);
-  return open[kind] = mtopenC(d.data(), path.c_str(), 1);
+int32_t seek_ours(int32_t ch, const Keys &k, int32_t i) {
+  return k.kind == kC16 ? mtseekC(ch, 0, k.text[i].c_str(), 1) : mtseekC(ch, k.number[i], "", 1);
 }
 
-int64_t ours_lookups(int kind) {
-  const Keys &k = keys(kind);
-  const int32_t ch = open_ours(kind);
-  int64_t sum = 0;
-  double v;
+// `limit` entries from each start (every entry from the first with 0 starts
+// and a limit of 0: the whole index).
+Sum scan_ours(int32_t ch, const Keys &k, const std::vector<int32_t> &starts, int limit) {
+  Sum s;
+  double v = 0;
   char text[320];
-  int32_t rec;
-  for (int32_t i : probes(kLookups, kKeys)) {
-    if (kind == kC16) mtseekC(ch, 0, k.text[i].c_str(), 1);
-    else mtseekC(ch, k.number[i], "", 1);
-    mtnextC(ch, &v, text, &rec);
-    sum += rec;
+  int32_t rec = 0;
+  if (starts.empty()) {
+    mttopC(ch);
+    while (mtnextC(ch, &v, text, &rec) != 0) s.add(rec);
+    return s;
   }
-  return sum;
-}
-
-int64_t ours_ranges(int kind) {
-  const Keys &k = keys(kind);
-  const int32_t ch = open_ours(kind);
-  int64_t sum = 0;
-  double v;
-  char text[320];
-  int32_t rec;
-  for (int32_t i : probes(kRanges, kKeys)) {
-    if (kind == kC16) mtseekC(ch, 0, k.text[i].c_str(), 1);
-    else mtseekC(ch, k.number[i], "", 1);
-    for (int n = 0; n < kRangeLength; ++n) {
+  for (int32_t i : starts) {
+    seek_ours(ch, k, i);
+    for (int n = 0; n < limit; ++n) {
       if (mtnextC(ch, &v, text, &rec) == 0) break;
-      sum += rec;
+      s.add(rec);
     }
   }
-  return sum;
+  return s;
+}
+
+Sum scan_file(const Keys &k, const std::string &path) {
+  const auto d = descriptor(k.kind);
+  const int32_t ch = mtopenC(d.data(), path.c_str(), 1);
+  if (ch <= 0) die("mtopenC failed");
+  const Sum s = scan_ours(ch, k, {}, 0);
+  mtclsC(ch);
+  return s;
 }
 
 // ---- SQLite ----------------------------------------------------------------------
 #ifdef QX_BENCH_SQLITE
+void bind_key(sqlite3_stmt *st, const Keys &k, int32_t i) {
+  if (k.kind == kC16) sqlite3_bind_text(st, 1, k.text[i].data(), kText, SQLITE_STATIC);
+  else if (k.kind == kB4) sqlite3_bind_int(st, 1, static_cast<int>(k.number[i]));
+  else sqlite3_bind_double(st, 1, k.number[i]);
+}
+
 struct Sqlite {
   sqlite3 *db = nullptr;
-  explicit Sqlite(sqlite3 *open) : db(open) {}
-  explicit Sqlite(const std::string &path) {
-    fs::remove(path);
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE t(r INTEGER PRIMARY KEY, k)", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE INDEX tk ON t(k)", nullptr, nullptr, nullptr);
-  }
+  explicit Sqlite(const std::string &path) : db(qxbench::sqlite_peer_open(path)) {}
+  Sqlite(const Sqlite &) = delete;
+  Sqlite &operator=(const Sqlite &) = delete;
   ~Sqlite() { sqlite3_close(db); }
-  void bind_key(sqlite3_stmt *st, int kind, int32_t i) {
-    const Keys &k = keys(kind);
-    if (kind == kC16) sqlite3_bind_text(st, 1, k.text[i].data(), kText, SQLITE_STATIC);
-    else if (kind == kB4) sqlite3_bind_int(st, 1, static_cast<int>(k.number[i]));
-    else sqlite3_bind_double(st, 1, k.number[i]);
+
+  static std::unique_ptr<Sqlite> create(const std::string &path) {
+    fs::remove(path);
+    auto s = std::make_unique<Sqlite>(path);
+    qxbench::sqlite_exec(s->db, "CREATE TABLE t(k, r INTEGER, PRIMARY KEY(k, r)) WITHOUT ROWID");
+    return s;
   }
-  void fill(int kind, const std::vector<int32_t> &order) {
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t(k, r) VALUES(?,?)", -1, &ins, nullptr);
+  void fill(const Keys &k, const std::vector<int32_t> &order) {
+    qxbench::SqliteTxn txn(db);
+    qxbench::SqliteStmt ins(db, "INSERT INTO t(k, r) VALUES(?1, ?2)");
     for (int32_t i : order) {
-      bind_key(ins, kind, i);
+      bind_key(ins, k, i);
       sqlite3_bind_int(ins, 2, i + 1);
-      sqlite3_step(ins);
+      if (sqlite3_step(ins) != SQLITE_DONE) die(sqlite3_errmsg(db));
       sqlite3_reset(ins);
     }
-    sqlite3_finalize(ins);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
-  void delete_records(const std::vector<int32_t> &victims) {
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *del = nullptr;
-    sqlite3_prepare_v2(db, "DELETE FROM t WHERE r = ?", -1, &del, nullptr);
+  void delete_records(const Keys &k, const std::vector<int32_t> &victims) {
+    qxbench::SqliteTxn txn(db);
+    qxbench::SqliteStmt del(db, "DELETE FROM t WHERE k = ?1 AND r = ?2");
     for (int32_t i : victims) {
-      sqlite3_bind_int(del, 1, i + 1);
-      sqlite3_step(del);
+      bind_key(del, k, i);
+      sqlite3_bind_int(del, 2, i + 1);
+      if (sqlite3_step(del) != SQLITE_DONE) die(sqlite3_errmsg(db));
       sqlite3_reset(del);
     }
-    sqlite3_finalize(del);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
-  int64_t count_from(int kind, int32_t start) {
-    sqlite3_stmt *q = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE k >= ?1", -1, &q, nullptr);
-    bind_key(q, kind, start);
-    int64_t n = 0;
-    if (sqlite3_step(q) == SQLITE_ROW) n = sqlite3_column_int64(q, 0);
-    sqlite3_finalize(q);
-    return n;
+  int64_t count_from(const Keys &k, int32_t start) {
+    qxbench::SqliteTxn txn(db);
+    qxbench::SqliteStmt q(db, "SELECT count(*) FROM t WHERE k >= ?1");
+    bind_key(q, k, start);
+    return sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
   }
-  int64_t query(int kind, const std::vector<int32_t> &starts, int limit) {
-    sqlite3_stmt *q = nullptr;
-    sqlite3_prepare_v2(db, "SELECT r FROM t WHERE k >= ?1 ORDER BY k LIMIT ?2", -1, &q, nullptr);
-    int64_t sum = 0;
+  Sum query(const Keys &k, const std::vector<int32_t> &starts, int limit) {
+    qxbench::SqliteTxn txn(db);
+    Sum s;
+    if (starts.empty()) {
+      qxbench::SqliteStmt q(db, "SELECT r FROM t ORDER BY k, r");
+      while (sqlite3_step(q) == SQLITE_ROW) s.add(sqlite3_column_int(q, 0));
+      return s;
+    }
+    qxbench::SqliteStmt q(db, "SELECT r FROM t WHERE k >= ?1 ORDER BY k, r LIMIT ?2");
     for (int32_t i : starts) {
-      bind_key(q, kind, i);
+      bind_key(q, k, i);
       sqlite3_bind_int(q, 2, limit);
-      while (sqlite3_step(q) == SQLITE_ROW) sum += sqlite3_column_int(q, 0);
+      while (sqlite3_step(q) == SQLITE_ROW) s.add(sqlite3_column_int(q, 0));
       sqlite3_reset(q);
     }
-    sqlite3_finalize(q);
-    return sum;
+    return s;
   }
 };
-
-Sqlite &sqlite_read(int kind) {
-  static std::map<int, std::unique_ptr<Sqlite>> open;
-  auto &db = open[kind];
-  if (!db) {
-    db = std::make_unique<Sqlite>(our_file(kind, "sqlite"));
-    db->fill(kind, insertion_order(kind, false));
-  }
-  return *db;
-}
 #endif
 
 // ---- LMDB ------------------------------------------------------------------------
 #ifdef QX_BENCH_LMDB
 // Keys as bytes whose memcmp order is the key order.
-std::string lmdb_key(int kind, int32_t i) {
-  const Keys &k = keys(kind);
-  if (kind == kC16) return k.text[i];
-  std::string out(kind == kB4 ? 4 : 8, '\0');
-  if (kind == kB4) {
+std::string lmdb_key(const Keys &k, int32_t i) {
+  if (k.kind == kC16) return k.text[i];
+  std::string out(k.kind == kB4 ? 4 : 8, '\0');
+  if (k.kind == kB4) {
     const uint32_t u = static_cast<uint32_t>(static_cast<int32_t>(k.number[i])) ^ 0x80000000u;
     for (int b = 0; b < 4; ++b) out[b] = static_cast<char>(u >> (24 - 8 * b));
   } else {
@@ -270,142 +295,204 @@ struct Lmdb {
     fs::create_directories(dir);
     mdb_env_create(&env);
     mdb_env_set_mapsize(env, std::size_t(2) << 30);
-    mdb_env_open(env, dir.c_str(), MDB_NOSYNC, 0644);
+    if (mdb_env_open(env, dir.c_str(), MDB_NOSYNC, 0644) != 0) die("mdb_env_open failed");
     MDB_txn *txn = nullptr;
     mdb_txn_begin(env, nullptr, 0, &txn);
     mdb_dbi_open(txn, nullptr, MDB_DUPSORT, &dbi);
     mdb_txn_commit(txn);
   }
+  Lmdb(const Lmdb &) = delete;
+  Lmdb &operator=(const Lmdb &) = delete;
   ~Lmdb() { mdb_env_close(env); }
-  void fill(int kind, const std::vector<int32_t> &order) {
+  // Puts (op 0) or deletes (op 1) the entries of the keys given.
+  void change(const Keys &k, const std::vector<int32_t> &which, int op) {
     MDB_txn *txn = nullptr;
     mdb_txn_begin(env, nullptr, 0, &txn);
-    for (int32_t i : order) {
-      std::string key = lmdb_key(kind, i);
+    for (int32_t i : which) {
+      std::string key = lmdb_key(k, i);
       const uint32_t rec = __builtin_bswap32(static_cast<uint32_t>(i + 1));
-      MDB_val k{key.size(), key.data()}, v{4, const_cast<uint32_t *>(&rec)};
-      mdb_put(txn, dbi, &k, &v, 0);
+      MDB_val kv{key.size(), key.data()}, v{4, const_cast<uint32_t *>(&rec)};
+      const int rc = op == 0 ? mdb_put(txn, dbi, &kv, &v, 0) : mdb_del(txn, dbi, &kv, &v);
+      if (rc != 0) die(mdb_strerror(rc));
     }
     mdb_txn_commit(txn);
   }
-  void delete_records(int kind, const std::vector<int32_t> &victims) {
-    MDB_txn *txn = nullptr;
-    mdb_txn_begin(env, nullptr, 0, &txn);
-    for (int32_t i : victims) {
-      std::string key = lmdb_key(kind, i);
-      const uint32_t rec = __builtin_bswap32(static_cast<uint32_t>(i + 1));
-      MDB_val k{key.size(), key.data()}, v{4, const_cast<uint32_t *>(&rec)};
-      mdb_del(txn, dbi, &k, &v);
-    }
-    mdb_txn_commit(txn);
-  }
-  int64_t query(int kind, const std::vector<int32_t> &starts, int limit) {
+  Sum query(const Keys &k, const std::vector<int32_t> &starts, int limit) {
     MDB_txn *txn = nullptr;
     mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
     MDB_cursor *cur = nullptr;
     mdb_cursor_open(txn, dbi, &cur);
-    int64_t sum = 0;
+    Sum s;
+    const auto deliver = [&](const MDB_val &v) {
+      uint32_t rec;
+      std::memcpy(&rec, v.mv_data, 4);
+      s.add(static_cast<int32_t>(__builtin_bswap32(rec)));
+    };
+    MDB_val kv, v;
+    if (starts.empty()) {
+      for (int rc = mdb_cursor_get(cur, &kv, &v, MDB_FIRST); rc == 0;
+           rc = mdb_cursor_get(cur, &kv, &v, MDB_NEXT))
+        deliver(v);
+    }
     for (int32_t i : starts) {
-      std::string key = lmdb_key(kind, i);
-      MDB_val k{key.size(), key.data()}, v;
-      int rc = mdb_cursor_get(cur, &k, &v, MDB_SET_RANGE);
+      std::string key = lmdb_key(k, i);
+      kv = MDB_val{key.size(), key.data()};
+      int rc = mdb_cursor_get(cur, &kv, &v, MDB_SET_RANGE);
       for (int n = 0; rc == 0 && n < limit; ++n) {
-        uint32_t rec;
-        std::memcpy(&rec, v.mv_data, 4);
-        sum += __builtin_bswap32(rec);
-        if (n + 1 < limit) rc = mdb_cursor_get(cur, &k, &v, MDB_NEXT);
+        deliver(v);
+        if (n + 1 < limit) rc = mdb_cursor_get(cur, &kv, &v, MDB_NEXT);
       }
     }
     mdb_cursor_close(cur);
     mdb_txn_abort(txn);
-    return sum;
+    return s;
   }
 };
-
-Lmdb &lmdb_read(int kind) {
-  static std::map<int, std::unique_ptr<Lmdb>> open;
-  auto &db = open[kind];
-  if (!db) {
-    db = std::make_unique<Lmdb>(our_file(kind, "lmdb"));
-    db->fill(kind, insertion_order(kind, false));
-  }
-  return *db;
-}
 #endif
+
+// ---- the read side: one index per kind and size, each side filled alike ----------
+struct ReadSide {
+  const Keys *keys = nullptr;
+  int32_t channel = 0;
+#ifdef QX_BENCH_SQLITE
+  std::unique_ptr<Sqlite> sqlite;
+#endif
+#ifdef QX_BENCH_LMDB
+  std::unique_ptr<Lmdb> lmdb;
+#endif
+};
+
+ReadSide &read_side(int kind, int32_t n) {
+  static std::map<std::pair<int, int32_t>, ReadSide> made;
+  ReadSide &s = made[{kind, n}];
+  if (s.keys != nullptr) return s;
+  s.keys = &keys(kind, n);
+  const auto order = insertion_order(*s.keys, false);
+  const std::string path = file_of(kind, n, "read");
+  build_ours(*s.keys, order, path);
+  const auto d = descriptor(kind);
+  s.channel = mtopenC(d.data(), path.c_str(), 1);
+  if (s.channel <= 0) die("mtopenC failed");
+  const Sum all = scan_ours(s.channel, *s.keys, {}, 0);
+  if (all.n != n) die("the index does not hold every key");
+#ifdef QX_BENCH_SQLITE
+  s.sqlite = Sqlite::create(file_of(kind, n, "sqlite"));
+  s.sqlite->fill(*s.keys, order);
+  expect_same(all, s.sqlite->query(*s.keys, {}, 0), "the SQLite table");
+#endif
+#ifdef QX_BENCH_LMDB
+  s.lmdb = std::make_unique<Lmdb>(file_of(kind, n, "lmdb"));
+  s.lmdb->change(*s.keys, order, 0);
+  expect_same(all, s.lmdb->query(*s.keys, {}, 0), "the LMDB database");
+#endif
+  return s;
+}
 
 // ---- the cases -------------------------------------------------------------------
 enum Peer { kSqlite = 0, kLmdb = 1 };
+const char *peer_name(int64_t p) { return p == kSqlite ? "SQLite" : "LMDB"; }
 
+std::string label_of(benchmark::State &state, const std::string &what) {
+  return what + " vs " + peer_name(state.range(1)) + ", warm (tmpfs)";
+}
+
+// Times the two sides side by side (their answers already compared).
 template <class Ours, class Theirs>
-void run(benchmark::State &state, Ours ours, Theirs theirs, int64_t items, const char *what) {
-  const int kind = static_cast<int>(state.range(0));
-  const std::string label = std::string(kind_name(kind)) + " " + what + " vs " +
-                            (state.range(1) == kSqlite ? "SQLite" : "LMDB") + ", warm (tmpfs)";
-  qxbench::side_by_side(state, ours, theirs, items, label);
+void run(benchmark::State &state, Ours ours, Theirs theirs, int64_t items, const std::string &what) {
+  qxbench::side_by_side(
+      state, [&] { benchmark::DoNotOptimize(ours()); },
+      [&] { benchmark::DoNotOptimize(theirs()); }, items, label_of(state, what));
 }
 
-void Lookup(benchmark::State &state) {
+// Compares the two sides' answers once, then times them side by side.
+template <class Ours, class Theirs>
+void compare_and_run(benchmark::State &state, Ours ours, Theirs theirs, int64_t items,
+                     const std::string &what) {
+  expect_same(ours(), theirs(), label_of(state, what));
+  run(state, ours, theirs, items, what);
+}
+
+// Lookups and scans share their shape: `count` starts, `limit` entries each.
+void Reads(benchmark::State &state, int count, int limit, const char *what) {
   const int kind = static_cast<int>(state.range(0));
-  const auto starts = probes(kLookups, kKeys);
-  auto ours = [&] { benchmark::DoNotOptimize(ours_lookups(kind)); };
+  const int32_t n = static_cast<int32_t>(state.range(2));
+  ReadSide &s = read_side(kind, n);
+  const auto starts = probes(count, n, 5);
+  auto ours = [&] { return scan_ours(s.channel, *s.keys, starts, limit); };
+  const std::string label = std::string(kind_name(kind)) + " " + what + ", " +
+                            std::to_string(n) + " keys";
   if (state.range(1) == kSqlite) {
 #ifdef QX_BENCH_SQLITE
-    run(state, ours, [&] { benchmark::DoNotOptimize(sqlite_read(kind).query(kind, starts, 1)); },
-        kLookups, "point lookups");
+    compare_and_run(state, ours, [&] { return s.sqlite->query(*s.keys, starts, limit); },
+                    int64_t{count} * limit, label);
+#else
+    state.SkipWithError("built without SQLite");
 #endif
   } else {
 #ifdef QX_BENCH_LMDB
-    run(state, ours, [&] { benchmark::DoNotOptimize(lmdb_read(kind).query(kind, starts, 1)); },
-        kLookups, "point lookups");
+    compare_and_run(state, ours, [&] { return s.lmdb->query(*s.keys, starts, limit); },
+                    int64_t{count} * limit, label);
+#else
+    state.SkipWithError("built without LMDB");
 #endif
   }
 }
 
-void Range(benchmark::State &state) {
-  const int kind = static_cast<int>(state.range(0));
-  const auto starts = probes(kRanges, kKeys);
-  auto ours = [&] { benchmark::DoNotOptimize(ours_ranges(kind)); };
-  const int64_t items = int64_t{kRanges} * kRangeLength;
-  if (state.range(1) == kSqlite) {
-#ifdef QX_BENCH_SQLITE
-    run(state, ours,
-        [&] { benchmark::DoNotOptimize(sqlite_read(kind).query(kind, starts, kRangeLength)); },
-        items, "1% range scans");
-#endif
-  } else {
-#ifdef QX_BENCH_LMDB
-    run(state, ours,
-        [&] { benchmark::DoNotOptimize(lmdb_read(kind).query(kind, starts, kRangeLength)); },
-        items, "1% range scans");
-#endif
-  }
-}
+void Lookup(benchmark::State &state) { Reads(state, kLookups, 1, "point lookups"); }
+void Range(benchmark::State &state) { Reads(state, kRanges, kRangeLength, "1% range scans"); }
 
-// range(2): 1 ascending insertion order, 0 random.
+// range(2): 1 ascending insertion order, 0 random.  Each side builds its
+// index from nothing to a closed file; the files are compared by a full
+// scan after the first build.
 void Insert(benchmark::State &state) {
   const int kind = static_cast<int>(state.range(0));
+  const Keys &k = keys(kind, kMillion);
   const bool ascending = state.range(2) == 1;
-  const auto order = insertion_order(kind, ascending);
-  const std::string path = our_file(kind, "insert");
-  auto ours = [&] { build_ours(kind, order, path); };
-  const char *what = ascending ? "ascending insertion" : "random insertion";
+  const auto order = insertion_order(k, ascending);
+  const std::string path = file_of(kind, kMillion, "insert");
+  auto ours = [&] {
+    build_ours(k, order, path);
+    return Sum{};
+  };
+  const std::string label = std::string(kind_name(kind)) + (ascending ? " ascending" : " random") +
+                            " insertion of 10^6 keys";
+  ours();
+  const Sum mine = scan_file(k, path);
   if (state.range(1) == kSqlite) {
 #ifdef QX_BENCH_SQLITE
-    run(state, ours, [&] { Sqlite(our_file(kind, "sqlite_ins")).fill(kind, order); }, kKeys, what);
+    const std::string db = file_of(kind, kMillion, "sqlite_ins");
+    auto theirs = [&] {
+      Sqlite::create(db)->fill(k, order);
+      return Sum{};
+    };
+    theirs();
+    expect_same(mine, Sqlite(db).query(k, {}, 0), label);
+    run(state, ours, theirs, kMillion, label);
+#else
+    state.SkipWithError("built without SQLite");
 #endif
   } else {
 #ifdef QX_BENCH_LMDB
-    run(state, ours, [&] { Lmdb(our_file(kind, "lmdb_ins")).fill(kind, order); }, kKeys, what);
+    const std::string dir = file_of(kind, kMillion, "lmdb_ins");
+    auto theirs = [&] {
+      Lmdb(dir).change(k, order, 0);
+      return Sum{};
+    };
+    theirs();
+    expect_same(mine, Lmdb(dir, false).query(k, {}, 0), label);
+    run(state, ours, theirs, kMillion, label);
+#else
+    state.SkipWithError("built without LMDB");
 #endif
   }
 }
 
 // The victims of the deletion case: 10% of the records, in random order.
 std::vector<int32_t> victims() {
-  std::vector<int32_t> order(kKeys);
-  for (int32_t i = 0; i < kKeys; ++i) order[i] = i;
+  std::vector<int32_t> order(kMillion);
+  for (int32_t i = 0; i < kMillion; ++i) order[i] = i;
   std::shuffle(order.begin(), order.end(), std::mt19937(23));
-  order.resize(kKeys / 10);
+  order.resize(kMillion / 10);
   return order;
 }
 
@@ -415,89 +502,115 @@ void copy_file(const std::string &from, const std::string &to) {
 
 void Delete(benchmark::State &state) {
   const int kind = kB4;
-  const Keys &k = keys(kind);
+  ReadSide &s = read_side(kind, kMillion);
+  const Keys &k = *s.keys;
   const auto gone = victims();
-  open_ours(kind);
-  const std::string work = our_file(kind, "delete");
+  const std::string work = file_of(kind, kMillion, "delete");
   auto ours = [&] {
-    copy_file(our_file(kind, "read"), work);
+    copy_file(file_of(kind, kMillion, "read"), work);
     const auto d = descriptor(kind);
     const int32_t ch = mtopenC(d.data(), work.c_str(), 2);
-    for (int32_t i : gone) mtdelC(ch, k.number[i], "", i + 1);
+    for (int32_t i : gone)
+      if (mtdelC(ch, k.number[i], "", i + 1) != 1) die("mtdelC failed");
     mtclsC(ch);
+    return Sum{};
   };
+  const std::string label = "B4 10% random deletion of 10^6 keys";
+  ours();
+  const Sum mine = scan_file(k, work);
   if (state.range(1) == kSqlite) {
 #ifdef QX_BENCH_SQLITE
-    sqlite_read(kind);
-    run(state, ours, [&] {
-      copy_file(our_file(kind, "sqlite"), our_file(kind, "sqlite_del"));
-      sqlite3 *db = nullptr;
-      sqlite3_open(our_file(kind, "sqlite_del").c_str(), &db);
-      sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-      Sqlite s{db};
-      s.delete_records(gone);
-    }, kKeys / 10, "10% random deletion");
+    const std::string db = file_of(kind, kMillion, "sqlite_del");
+    auto theirs = [&] {
+      copy_file(file_of(kind, kMillion, "sqlite"), db);
+      Sqlite(db).delete_records(k, gone);
+      return Sum{};
+    };
+    theirs();
+    expect_same(mine, Sqlite(db).query(k, {}, 0), label);
+    run(state, ours, theirs, kMillion / 10, label);
+#else
+    state.SkipWithError("built without SQLite");
 #endif
   } else {
 #ifdef QX_BENCH_LMDB
-    lmdb_read(kind);
-    run(state, ours, [&] {
-      const std::string dir = our_file(kind, "lmdb_del");
+    const std::string dir = file_of(kind, kMillion, "lmdb_del");
+    auto theirs = [&] {
       fs::create_directories(dir);
-      copy_file(our_file(kind, "lmdb") + "/data.mdb", dir + "/data.mdb");
-      Lmdb(dir, false).delete_records(kind, gone);
-    }, kKeys / 10, "10% random deletion");
+      copy_file(file_of(kind, kMillion, "lmdb") + "/data.mdb", dir + "/data.mdb");
+      Lmdb(dir, false).change(k, gone, 1);
+      return Sum{};
+    };
+    theirs();
+    expect_same(mine, Lmdb(dir, false).query(k, {}, 0), label);
+    run(state, ours, theirs, kMillion / 10, label);
+#else
+    state.SkipWithError("built without LMDB");
 #endif
   }
-}
-
-// The start of the top 1% of the B4 keys.
-int32_t top_percent_start() {
-  std::vector<int32_t> order = insertion_order(kB4, true);
-  return order[kKeys - kKeys / 100];
 }
 
 void Map(benchmark::State &state) {
   const int kind = kB4;
-  const Keys &k = keys(kind);
-  const int32_t start = top_percent_start();
-  const int32_t ch = open_ours(kind);
+  ReadSide &s = read_side(kind, kMillion);
+  const Keys &k = *s.keys;
+  // The start of the top 1% of the keys.
+  const int32_t start = insertion_order(k, true)[kMillion - kMillion / 100];
   auto ours = [&] {
     int32_t a = 0;
     bitcre_(&a);
-    mtmapC(ch, k.number[start], "", 3, a);
-    const int32_t n = kKeys;
-    benchmark::DoNotOptimize(bitcnt_(&a, &n));
+    mtmapC(s.channel, k.number[start], "", 3, a);
+    const int32_t n = kMillion;
+    Sum marked;
+    marked.n = bitcnt_(&a, &n);
     bitcls_(&a);
+    return marked;
   };
+  const std::string label = "B4 top 1% marked, 10^6 keys";
   if (state.range(1) == kSqlite) {
 #ifdef QX_BENCH_SQLITE
-    run(state, ours, [&] { benchmark::DoNotOptimize(sqlite_read(kind).count_from(kind, start)); },
-        kKeys / 100, "1% range marked");
+    compare_and_run(state, ours, [&] {
+      Sum counted;
+      counted.n = s.sqlite->count_from(k, start);
+      return counted;
+    }, kMillion / 100, label);
+#else
+    state.SkipWithError("built without SQLite");
 #endif
   } else {
 #ifdef QX_BENCH_LMDB
-    run(state, ours,
-        [&] { benchmark::DoNotOptimize(lmdb_read(kind).query(kind, {start}, kKeys)); },
-        kKeys / 100, "1% range marked");
+    compare_and_run(state, ours, [&] {
+      Sum walked;
+      walked.n = s.lmdb->query(k, {start}, kMillion).n;
+      return walked;
+    }, kMillion / 100, label);
+#else
+    state.SkipWithError("built without LMDB");
 #endif
   }
 }
 
-void Cases(benchmark::internal::Benchmark *b, bool insertion) {
-  for (int kind : {kB4, kF8, kC16})
+void ReadCases(benchmark::internal::Benchmark *b, bool growth) {
+  for (int kind : {kB4, kC16, kF8})
     for (int peer : {kSqlite, kLmdb}) {
-      if (insertion)
-        for (int asc : {0, 1}) b->Args({kind, peer, asc});
+      if (growth && kind == kB4)
+        for (int32_t n : {10'000, 100'000, kMillion}) b->Args({kind, peer, n});
       else
-        b->Args({kind, peer});
+        b->Args({kind, peer, kMillion});
     }
   b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(Lookup)->Apply([](auto *b) { Cases(b, false); })->Iterations(5);
-BENCHMARK(Range)->Apply([](auto *b) { Cases(b, false); })->Iterations(5);
-BENCHMARK(Insert)->Apply([](auto *b) { Cases(b, true); })->Iterations(2);
+void InsertCases(benchmark::internal::Benchmark *b) {
+  for (int kind : {kB4, kC16, kF8})
+    for (int peer : {kSqlite, kLmdb})
+      for (int asc : {0, 1}) b->Args({kind, peer, asc});
+  b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Lookup)->Apply([](auto *b) { ReadCases(b, true); })->Iterations(5);
+BENCHMARK(Range)->Apply([](auto *b) { ReadCases(b, false); })->Iterations(5);
+BENCHMARK(Insert)->Apply(InsertCases)->Iterations(3);
 BENCHMARK(Delete)->Args({kB4, kSqlite})->Args({kB4, kLmdb})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Map)->Args({kB4, kSqlite})->Args({kB4, kLmdb})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -2,6 +2,7 @@
 #include "index/mtchannels.hpp"
 
 #include "frame/entry.hpp"
+#include "index/mtcache.hpp"
 #include "qxbase/lasting.hpp"
 #include "qxfeat/index.h"
 
@@ -39,5 +40,6 @@ Channel *open_channel(int n) {
 void mtinit_(void) {
   qxf::entry([] {
     for (qxf::mt::Channel &c : qxf::mt::channels()) c.handle = 0;
+    qxf::mt::cache::drop_all();
   });
 }

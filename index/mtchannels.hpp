@@ -1,19 +1,26 @@
 // MTREE channels: the process-wide table of the 30 channels through which
 // item index files are searched and changed.  Each channel holds the base
 // library's memory channel over the file, the indexed item, the node
-// capacity, the root node in memory from open to close, one cached non-root
-// node and the position of the current scan.
+// capacity, the root node in memory from open to close, one non-root node
+// being worked on (the node buffer), the position of the current scan, and
+// where the node cache (mtcache.hpp) keeps its other nodes.
 //
 // Fixed limits: 30 channels (the table channels' indexes, the MIX sets and
 // the scans of one caller fit in them); nodes of 2048 bytes held in buffers of
-// 4096 bytes (a node is decoded as a record of 4096 bytes); at most 8 levels.
+// 4096 bytes (a node is decoded as a record of 4096 bytes); at most 8 levels;
+// the node cache's bound (mtcache.hpp) for all channels together.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qxf::mt {
+
+namespace cache {
+struct Slot;
+}
 
 constexpr int kChannels = 30;       // MTREE channels 1..30
 constexpr int kNodeBytes = 2048;    // one node of the file
@@ -41,11 +48,11 @@ struct Channel {
   std::int32_t update = 0;                   // -1 created or opened for update
   std::int32_t root = 0;                     // node number of the root
   alignas(8) std::array<unsigned char, kBufferBytes> root_buffer{};
-  std::int32_t current = 0;  // non-root node in the node buffer; 0 none
+  std::int32_t current = 0;  // non-root node worked on (node buffer or viewed); 0 none
   alignas(8) std::array<unsigned char, kBufferBytes> node_buffer{};
-  std::int32_t dirty = 0;                       // -1 when the node buffer holds unwritten changes
-  std::int32_t position = 0;                    // entry index in the current node (or the root)
-  std::int32_t level = 0;                       // depth of the node worked on; 1 is the root; 0 none yet
+  std::int32_t dirty = 0;     // -1 when the node buffer holds unwritten changes
+  std::int32_t position = 0;  // entry index in the current node (or the root)
+  std::int32_t level = 0;     // depth of the node worked on; 1 is the root; 0 none yet
   std::array<std::int32_t, kMaxLevels> path{};  // node numbers visited from the root
   std::int32_t nodes = 0;                       // nodes in the file now (appends raise it)
   std::int32_t hops = 0;  // right-brother moves since the last seek or top (bounded by nodes)
@@ -53,6 +60,11 @@ struct Channel {
   bool damaged = false;   // a node of the file failed its checks (see open_channel)
   Writes writes = Writes::kInPlace;  // where node writes go (update channels)
   std::string copy;                  // the copy beside the file, while kIntoCopy
+  std::vector<std::int32_t> cached;  // node r -> its slot of the node cache + 1, 0 none
+  // A read-only channel's current node when it is read in place in the
+  // node cache (the slot pinned there) rather than copied into the node
+  // buffer; nullptr when the node buffer holds it.
+  cache::Slot *viewed = nullptr;
 };
 
 // The channel table; channel n is element n - 1.

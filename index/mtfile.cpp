@@ -17,7 +17,10 @@
 // was, and the name beside it holds the unfinished copy.  Two cases write in
 // place: a close whose only write is the root over the last node (one node
 // write takes the file from one complete tree to the other), and a private
-// file its owner marks so (a MIX set's member copy).
+// file its owner marks so (a MIX set's member copy).  Changed nodes wait in
+// the node cache (mtcache.hpp) until the close writes them, before the root
+// and the rename; those the cache writes out earlier to make room go the
+// same way, into the copy.
 //
 // Fixed limits: 30 channels; nodes of 2048 bytes (512 words) as the memory
 // channel's records; keys of 1..320 bytes.
@@ -25,12 +28,13 @@
 #include <array>
 
 #include "frame/entry.hpp"
+#include "index/mtcache.hpp"
 #include "index/mtchannels.hpp"
 #include "index/mtnode.hpp"
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
-#include "qxbase/scratch.h"
 #include "qxbase/memory.h"
+#include "qxbase/scratch.h"
 #include "qxfeat/index.h"
 
 namespace {
@@ -43,8 +47,8 @@ constexpr std::int32_t kOpenUpdate = 4;    // open for update
 constexpr std::int32_t kReadOnlyMode = 1;  // mtopen_ mode 1; any other mode updates
 constexpr int kStatSize = 7;               // word of statf_ holding the file size
 constexpr int kStatWords = 13;
-constexpr std::size_t kNameField = 1024;   // the name reserved for a copy
-constexpr const char kCopyPrefix[] = "MT"; // prefix of the copy beside the file
+constexpr std::size_t kNameField = 1024;    // the name reserved for a copy
+constexpr const char kCopyPrefix[] = "MT";  // prefix of the copy beside the file
 
 // The first free channel number, 0 when none.
 int free_channel() {
@@ -90,6 +94,7 @@ struct Release {
     c.handle = 0;
     c.current = 0;
     c.dirty = 0;
+    cache::drop(c);
     remove_file(c.copy);
     c.copy.clear();
     c.writes = Writes::kInPlace;
@@ -154,7 +159,7 @@ void mtcre_(const int32_t *descriptor, const char *path, int32_t *channel, int32
     c.writes = Writes::kIntoCopy;
     *channel = n;
     *status = 0;
-    store(c, 1, c.root_buffer.data());
+    store_through(c, 1, c.root_buffer.data());
   });
 }
 
@@ -174,8 +179,7 @@ void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode, i
     }
     const bool update = *mode != kReadOnlyMode;
     std::int32_t handle = 0, st = 0;
-    memxopenchannel_(&handle, path, update ? &kOpenUpdate : &kOpenRead, &kNodeWords, &st,
-                     path_len);
+    memxopenchannel_(&handle, path, update ? &kOpenUpdate : &kOpenRead, &kNodeWords, &st, path_len);
     if (st != 0) {
       *status = -1;
       return;
@@ -192,6 +196,7 @@ void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode, i
       const std::int32_t keep = 1;
       memxclosechannel_(&handle, &keep);
       c.handle = 0;
+      cache::drop(c);
       *status = -2;
       return;
     }
@@ -210,13 +215,15 @@ void mtcls_(const int32_t *channel) {
     Release release{*c};
     // A damaged channel may hold a change cut short by its fatal error.
     if (c->update == 0 || c->damaged) return;
+    // Every changed node reaches the file before the root does.
     write_back(*c);
+    cache::flush(*c);
     // The root over the last node when it is the last, else appended.  With
     // nothing written yet, that one write is the whole change.
     const std::int32_t at = c->nodes == c->root ? c->root : c->nodes + 1;
     c->root = at;
     if (c->writes == Writes::kCopyOnWrite) c->writes = Writes::kInPlace;
-    store(*c, at, c->root_buffer.data());
+    write_node(*c, at, c->root_buffer.data());
     if (c->writes != Writes::kIntoCopy) return;
     // The complete copy takes the file's place.
     const std::int32_t keep = 1;
@@ -248,12 +255,11 @@ void mtwrit_(const int32_t *channel, const int32_t *node, void *buffer, int32_t 
       return;
     }
     *status = 0;
-    store(*c, *node, static_cast<unsigned char *>(buffer));
+    store_through(*c, *node, static_cast<unsigned char *>(buffer));
   });
 }
 
-void mtlock_(const int32_t *channel, const int32_t *first, const int32_t *second,
-             int32_t *status) {
+void mtlock_(const int32_t *channel, const int32_t *first, const int32_t *second, int32_t *status) {
   qxf::entry([&] {
     if (qxf::mt::channel(*channel) == nullptr) read_error("MTLOCK", "Invalid channel number.");
     Channel *c = open_channel(*channel);

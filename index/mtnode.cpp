@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "index/mtcache.hpp"
 #include "qxbase/byteorder.h"
 #include "qxbase/files.h"
 #include "qxbase/memory.h"
@@ -22,10 +23,10 @@ namespace {
 
 namespace msg = qxf::tav::msg;
 
-constexpr std::int32_t kPlainChannel = 0;  // byte-order kind of a memory channel
-constexpr std::size_t kShownKeyBytes = 16; // bytes of a bad key shown in its message
-constexpr int kCapacityWords = 508;        // words of a node shared by pointers and keys
-constexpr int kKeyAreaBase = 16;           // key area from byte 4 * max + 16
+constexpr std::int32_t kPlainChannel = 0;   // byte-order kind of a memory channel
+constexpr std::size_t kShownKeyBytes = 16;  // bytes of a bad key shown in its message
+constexpr int kCapacityWords = 508;         // words of a node shared by pointers and keys
+constexpr int kKeyAreaBase = 16;            // key area from byte 4 * max + 16
 
 bool whole_node_words(const Channel &c) {
   const std::int32_t type = c.descriptor[2];
@@ -46,8 +47,10 @@ std::int32_t file_channel(const Channel &c) {
 void convert_rest(const Channel &c, unsigned char *b, std::int32_t n, std::int32_t ch,
                   bool to_file) {
   const auto words = [&](unsigned char *at, std::int32_t count) {
-    if (to_file) swi4fn_(at, &count, &kPlainChannel, &ch);
-    else swi4tn_(at, &count, &kPlainChannel, &ch);
+    if (to_file)
+      swi4fn_(at, &count, &kPlainChannel, &ch);
+    else
+      swi4tn_(at, &count, &kPlainChannel, &ch);
   };
   if (whole_node_words(c)) {
     words(b + 8, kNodeWords - 2);
@@ -56,12 +59,16 @@ void convert_rest(const Channel &c, unsigned char *b, std::int32_t n, std::int32
   words(b + 8, n + 1);
   if (eight_byte_float(c)) {
     unsigned char *keys = key(c, b, 1);
-    if (to_file) swd8fn_(keys, &n, &kPlainChannel, &ch);
-    else swd8tn_(keys, &n, &kPlainChannel, &ch);
+    if (to_file)
+      swd8fn_(keys, &n, &kPlainChannel, &ch);
+    else
+      swd8tn_(keys, &n, &kPlainChannel, &ch);
   }
 }
 
-bool in_file(const Channel &c, std::int32_t r) { return r >= 1 && r <= c.nodes; }
+bool in_file(const Channel &c, std::int32_t r) {
+  return r >= 1 && r <= c.nodes;
+}
 
 }  // namespace
 
@@ -99,10 +106,14 @@ bool indexable(const std::int32_t *d) {
 void set_up(Channel &c, const std::int32_t *d) {
   std::copy(d, d + 4, c.descriptor.begin());
   const std::int32_t w = d[1], type = d[2];
-  if (type == tav::kTypeBinary) c.key_kind = w == 2 ? kKindB2 : kKindB4;
-  else if (type == tav::kTypeFloat && w == 4) c.key_kind = kKindF4;
-  else if (type == tav::kTypeChar) c.key_kind = kKindText;
-  else c.key_kind = kKindDecode;
+  if (type == tav::kTypeBinary)
+    c.key_kind = w == 2 ? kKindB2 : kKindB4;
+  else if (type == tav::kTypeFloat && w == 4)
+    c.key_kind = kKindF4;
+  else if (type == tav::kTypeChar)
+    c.key_kind = kKindText;
+  else
+    c.key_kind = kKindDecode;
   c.max = capacity(w);
   c.min = c.max / 2;
   c.key_offset = 4 * c.max + kKeyAreaBase + 1;
@@ -113,6 +124,7 @@ void set_up(Channel &c, const std::int32_t *d) {
   c.path.fill(0);
   c.hops = 0;
   c.damaged = false;
+  cache::drop(c);
 }
 
 // ---- messages -----------------------------------------------------------------
@@ -122,8 +134,17 @@ void read_error(std::string_view tag, std::string_view text) {
   msg::fatal(text);
 }
 
+namespace {
+// Ends reading the current node in place: its slot may go again.
+void unview(Channel &c) {
+  if (c.viewed != nullptr) c.viewed->pinned = false;
+  c.viewed = nullptr;
+}
+}  // namespace
+
 void damaged(Channel &c, std::string_view tag, std::string_view text) {
   c.damaged = true;
+  unview(c);
   c.current = 0;
   c.dirty = 0;
   c.level = 0;
@@ -149,23 +170,40 @@ bool sound(const Channel &c, const unsigned char *b) {
 }
 
 std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf) {
+  if (cache::Slot *s = cache::find(c, r)) {
+    std::memcpy(buf, s->bytes.data(), kNodeBytes);
+    if (!s->checked) {
+      if (!sound(c, buf)) return kBadNode;
+      s->checked = true;
+    }
+    return 0;
+  }
   std::int32_t st = 0;
   memget_(&c.handle, &r, buf, &st);
   if (st != 0) return st;
   if (node_from_file(c, buf, file_channel(c)) != 0) return kBadNode;
-  return sound(c, buf) ? 0 : kBadNode;
+  if (!sound(c, buf)) return kBadNode;
+  cache::keep(c, r, buf, false, true);
+  return 0;
+}
+
+void write_node(Channel &c, std::int32_t r, const unsigned char *native) {
+  if (c.writes == Writes::kCopyOnWrite) write_into_copy(c);
+  alignas(8) std::array<unsigned char, kNodeBytes> buf;
+  std::memcpy(buf.data(), native, kNodeBytes);
+  const std::int32_t n = std::clamp(count(buf.data()), 0, c.max + 1);
+  node_to_file(c, buf.data(), n, file_channel(c));
+  memput_(&c.handle, &r, buf.data());
 }
 
 void store(Channel &c, std::int32_t r, unsigned char *buf) {
-  if (c.writes == Writes::kCopyOnWrite) write_into_copy(c);
-  const std::int32_t n = std::clamp(count(buf), 0, c.max + 1);
-  const std::int32_t ch = file_channel(c);
-  node_to_file(c, buf, n, ch);
-  memput_(&c.handle, &r, buf);
-  // Back to native: words 0 and 1 first, then the rest by the same n.
-  const std::int32_t two = 2;
-  swi4tn_(buf, &two, &kPlainChannel, &ch);
-  convert_rest(c, buf, n, ch, false);
+  cache::keep(c, r, buf, true, false);
+  c.nodes = std::max(c.nodes, r);
+}
+
+void store_through(Channel &c, std::int32_t r, unsigned char *buf) {
+  write_node(c, r, buf);
+  cache::keep(c, r, buf, false, false);
   c.nodes = std::max(c.nodes, r);
 }
 
@@ -175,12 +213,29 @@ void write_back(Channel &c) {
   c.dirty = 0;
 }
 
+unsigned char *current_node(Channel &c) {
+  return c.viewed != nullptr ? c.viewed->bytes.data() : c.node_buffer.data();
+}
+
 unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
                             std::string_view text) {
   if (r == c.root) return c.root_buffer.data();
-  if (r == c.current) return c.node_buffer.data();
+  if (r == c.current) return current_node(c);
   write_back(c);
+  unview(c);
   c.current = 0;
+  if (c.update == 0) {
+    if (cache::Slot *s = cache::find(c, r)) {
+      if (!s->checked) {
+        if (!sound(c, s->bytes.data())) damaged(c, tag, text);
+        s->checked = true;
+      }
+      s->pinned = true;
+      c.viewed = s;
+      c.current = r;
+      return s->bytes.data();
+    }
+  }
   if (load(c, r, c.node_buffer.data()) != 0) damaged(c, tag, text);
   c.current = r;
   return c.node_buffer.data();
@@ -192,6 +247,19 @@ unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view t
   return make_current(c, r, tag, text);
 }
 
+const unsigned char *view_below(Channel &c, std::int32_t r, std::string_view tag) {
+  if (r == c.root) damaged(c, tag);
+  if (r == c.current) return current_node(c);
+  if (cache::Slot *s = cache::find(c, r)) {
+    if (!s->checked) {
+      if (!sound(c, s->bytes.data())) damaged(c, tag);
+      s->checked = true;
+    }
+    return s->bytes.data();
+  }
+  return make_current(c, r, tag);
+}
+
 unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
                                std::string_view text) {
   if (++c.hops > c.nodes) damaged(c, tag, text);
@@ -201,7 +269,7 @@ unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
 const unsigned char *peek(Channel &c, std::int32_t r, unsigned char *scratch,
                           std::string_view tag) {
   if (r == c.root) return c.root_buffer.data();
-  if (r == c.current) return c.node_buffer.data();
+  if (r == c.current) return current_node(c);
   if (load(c, r, scratch) != 0) damaged(c, tag);
   return scratch;
 }
@@ -339,31 +407,76 @@ int find_child(const unsigned char *b, int last, std::int32_t x) {
 
 // ---- search -------------------------------------------------------------------
 
-std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_view tag) {
-  const unsigned char *b = level_node(c);
-  const std::int32_t node_number = c.level <= 1 ? c.root : c.current;
-  int lo = 1, hi = count(b), pos = 0;
-  std::int32_t st = -1;
+namespace {
+
+// The node search over entries 1..n with cmp(i) comparing the value with
+// key i (-1 value smaller, 0 equal, 1 larger): the position, and 0 when an
+// equal key was found (with first flag 1 the first equal key of the node).
+template <class Cmp>
+std::int32_t binary_search(int n, std::int32_t first, const Cmp &cmp, std::int32_t &position) {
+  int lo = 1, hi = n;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
-    const int cmp = compare(c, b, mid, v, node_number, tag);
-    if (cmp < 0) {
+    const int r = cmp(mid);
+    if (r < 0) {
       hi = mid - 1;
-    } else if (cmp > 0) {
+    } else if (r > 0) {
       lo = mid + 1;
     } else {
-      st = 0;
-      pos = mid;
-      break;
+      int pos = mid;
+      if (first == 1)
+        while (pos >= 2 && cmp(pos - 1) == 0) --pos;
+      position = pos;
+      return 0;
     }
   }
-  if (st != 0) {
-    pos = lo;
-  } else if (first == 1) {
-    while (pos >= 2 && compare(c, b, pos - 1, v, node_number, tag) == 0) --pos;
+  position = lo;
+  return -1;
+}
+
+int three_way(double value, double k) {
+  if (value < k) return -1;
+  if (value > k) return 1;
+  return 0;
+}
+
+// Keys read in place as T (the kinds compare() reads without decoding).
+template <class T>
+std::int32_t search_in_place(const Channel &c, const unsigned char *b, const Value &v,
+                             std::int32_t first, std::int32_t &position) {
+  const unsigned char *k1 = key(c, b, 1);
+  const std::ptrdiff_t w = width(c);
+  return binary_search(
+      count(b), first,
+      [&](int i) {
+        T k;
+        std::memcpy(&k, k1 + (i - 1) * w, sizeof k);
+        return three_way(v.number, static_cast<double>(k));
+      },
+      position);
+}
+
+}  // namespace
+
+std::int32_t scan_node(Channel &c, const unsigned char *b, std::int32_t node_number, const Value &v,
+                       std::int32_t first, std::string_view tag) {
+  switch (c.key_kind) {
+    case kKindB2:
+      return search_in_place<std::int16_t>(c, b, v, first, c.position);
+    case kKindB4:
+      return search_in_place<std::int32_t>(c, b, v, first, c.position);
+    case kKindF4:
+      return search_in_place<float>(c, b, v, first, c.position);
+    default:
+      break;
   }
-  c.position = pos;
-  return st;
+  if (eight_byte_float(c)) return search_in_place<double>(c, b, v, first, c.position);
+  return binary_search(
+      count(b), first, [&](int i) { return compare(c, b, i, v, node_number, tag); }, c.position);
+}
+
+std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_view tag) {
+  return scan_node(c, level_node(c), c.level <= 1 ? c.root : c.current, v, first, tag);
 }
 
 namespace {
@@ -371,6 +484,18 @@ void next_level(Channel &c, std::int32_t node, std::string_view tag) {
   ++c.level;
   if (c.level > kMaxLevels) damaged(c, tag, "Too many MTREE levels");
   c.path[c.level - 1] = node;
+}
+
+// The node of a descent's level: the root at level 1, else node r viewed
+// (inner nodes are only read on the way down; the leaf reached becomes the
+// current node).
+const unsigned char *descend_to(Channel &c, std::int32_t r, std::string_view tag) {
+  return c.level == 1 ? c.root_buffer.data() : view_below(c, r, tag);
+}
+const unsigned char *arrive_at_leaf(Channel &c, std::int32_t r, const unsigned char *b,
+                                    std::string_view tag) {
+  if (c.level == 1 || r == c.current) return b;
+  return make_current(c, r, tag);
 }
 }  // namespace
 
@@ -380,14 +505,16 @@ std::int32_t seek(Channel &c, const Value &v, std::int32_t first, std::string_vi
   c.hops = 0;
   for (;;) {
     next_level(c, node, tag);
-    const unsigned char *b =
-        c.level == 1 ? c.root_buffer.data() : make_current_below(c, node, tag);
+    const unsigned char *b = descend_to(c, node, tag);
     if (c.level == 1 && count(b) == 0) {
       c.position = 1;
       return -1;
     }
-    const std::int32_t st = scan(c, v, first, tag);
-    if (is_leaf(b)) return st;
+    const std::int32_t st = scan_node(c, b, node, v, first, tag);
+    if (is_leaf(b)) {
+      arrive_at_leaf(c, node, b, tag);
+      return st;
+    }
     node = child(b, c.position - 1);
   }
 }
@@ -399,10 +526,12 @@ void top(Channel &c, std::string_view tag) {
   c.hops = 0;
   for (;;) {
     next_level(c, node, tag);
-    const unsigned char *b =
-        c.level == 1 ? c.root_buffer.data() : make_current_below(c, node, tag);
+    const unsigned char *b = descend_to(c, node, tag);
     if (c.level == 1 && count(b) == 0) return;
-    if (is_leaf(b)) return;
+    if (is_leaf(b)) {
+      arrive_at_leaf(c, node, b, tag);
+      return;
+    }
     node = child(b, 0);
   }
 }

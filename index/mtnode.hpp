@@ -44,17 +44,35 @@ inline std::int32_t word(const unsigned char *b, int i) {
   std::memcpy(&v, b + 4 * i, 4);
   return v;
 }
-inline void set_word(unsigned char *b, int i, std::int32_t v) { std::memcpy(b + 4 * i, &v, 4); }
-inline std::int32_t brother(const unsigned char *b) { return word(b, 0); }
-inline std::int32_t count(const unsigned char *b) { return word(b, 1); }
-inline void set_brother(unsigned char *b, std::int32_t v) { set_word(b, 0, v); }
-inline void set_count(unsigned char *b, std::int32_t v) { set_word(b, 1, v); }
+inline void set_word(unsigned char *b, int i, std::int32_t v) {
+  std::memcpy(b + 4 * i, &v, 4);
+}
+inline std::int32_t brother(const unsigned char *b) {
+  return word(b, 0);
+}
+inline std::int32_t count(const unsigned char *b) {
+  return word(b, 1);
+}
+inline void set_brother(unsigned char *b, std::int32_t v) {
+  set_word(b, 0, v);
+}
+inline void set_count(unsigned char *b, std::int32_t v) {
+  set_word(b, 1, v);
+}
 // Child i: 0 the leftmost child, i >= 1 the pointer of entry i.
-inline std::int32_t child(const unsigned char *b, int i) { return word(b, 2 + i); }
-inline void set_child(unsigned char *b, int i, std::int32_t v) { set_word(b, 2 + i, v); }
-inline bool is_leaf(const unsigned char *b) { return child(b, 0) == 0; }
+inline std::int32_t child(const unsigned char *b, int i) {
+  return word(b, 2 + i);
+}
+inline void set_child(unsigned char *b, int i, std::int32_t v) {
+  set_word(b, 2 + i, v);
+}
+inline bool is_leaf(const unsigned char *b) {
+  return child(b, 0) == 0;
+}
 
-inline std::int32_t width(const Channel &c) { return c.descriptor[1]; }
+inline std::int32_t width(const Channel &c) {
+  return c.descriptor[1];
+}
 inline unsigned char *key(const Channel &c, unsigned char *b, int i) {
   return b + c.key_offset - 1 + static_cast<std::ptrdiff_t>(i - 1) * width(c);
 }
@@ -81,14 +99,22 @@ constexpr std::string_view kReadError = "MTREE read error";
 void nonfatal(std::string_view tag, std::string_view text);
 
 // ---- node transfer ------------------------------------------------------------
-// Reads node r into buf (native order) and checks it.  Status 0; the base
-// library's read status; kBadNode for a node that fails the checks (the
-// buffer then holds garbage).
+// Reads node r into buf (native order) and checks it: from the node cache
+// when it holds r, else from the file (the node is then cached).  Status 0;
+// the base library's read status; kBadNode for a node that fails the
+// checks (the buffer then holds garbage).
 std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf);
-// Writes buf as node r in the file's order (buf is native again
-// afterwards); r one past the last node appends it.  The first write of a
-// channel that copies on write makes the copy first.
+// Stores buf (native order) as node r; r one past the last node appends
+// it.  The node goes into the node cache and reaches the file when the
+// channel's close flushes the cache or the cache needs its room
+// (mtcache.hpp).
 void store(Channel &c, std::int32_t r, unsigned char *buf);
+// As store, and writes the node to the file at once (mtwrit_).
+void store_through(Channel &c, std::int32_t r, unsigned char *buf);
+// Writes a node (native order, left as it is) to the file as node r in the
+// file's order; the first write of a channel that copies on write makes
+// the copy first.
+void write_node(Channel &c, std::int32_t r, const unsigned char *native);
 // Copies the channel's file beside it and moves the channel onto the copy,
 // which its close renames over the file (mtfile.cpp); fatal "MTREE write
 // error" when the copy cannot be made (the channel is then unchanged).
@@ -102,20 +128,30 @@ std::int32_t node_from_file(const Channel &c, unsigned char *b, std::int32_t ch)
 bool sound(const Channel &c, const unsigned char *b);
 
 // Makes node r current: the root buffer for the root, else the node buffer
-// (a dirty node written back first); fatal "MTREE read error" under tag.
+// (a dirty node written back first), or for a read-only channel the cache
+// slot holding r; fatal "MTREE read error" under tag.
 unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
                             std::string_view text = kReadError);
 // As make_current for a node met below the root on a descent or along right
 // brothers: the root there is a damaged file (fatal read error).
 unsigned char *make_current_below(Channel &c, std::int32_t r, std::string_view tag,
                                   std::string_view text = kReadError);
+// Node r met below the root on a descent, for reading only: the node
+// buffer when r is current, else the cached node, read from the file (and
+// made current) when the cache does not hold it; the root there is a
+// damaged file.  The bytes stay valid until the next node is read or
+// stored.
+const unsigned char *view_below(Channel &c, std::int32_t r, std::string_view tag);
 // Moves to right brother r along a level: counted against the node count,
 // so a chain that loops is a read error.
 unsigned char *move_to_brother(Channel &c, std::int32_t r, std::string_view tag,
                                std::string_view text = kReadError);
-// The node of the level: the root buffer at level 1, else the node buffer.
+// The current node's bytes: the node buffer, or the cache slot a read-only
+// channel reads it in (no routine writes into a read-only channel's nodes).
+unsigned char *current_node(Channel &c);
+// The node of the level: the root buffer at level 1, else the current node.
 inline unsigned char *level_node(Channel &c) {
-  return c.level <= 1 ? c.root_buffer.data() : c.node_buffer.data();
+  return c.level <= 1 ? c.root_buffer.data() : current_node(c);
 }
 // Writes the node buffer back when it is dirty.
 void write_back(Channel &c);
@@ -167,8 +203,12 @@ int find_child(const unsigned char *b, int last, std::int32_t x);
 // Binary search of the node of the level (sets the position); 0 when an
 // equal key is found, else -1.
 std::int32_t scan(Channel &c, const Value &v, std::int32_t first, std::string_view tag);
-// Seek from the root (sets level, path, position and current node); the
-// status of the node search in the leaf reached.
+// The same over node b, numbered node_number in messages.
+std::int32_t scan_node(Channel &c, const unsigned char *b, std::int32_t node_number, const Value &v,
+                       std::int32_t first, std::string_view tag);
+// Seek from the root (sets level, path, position and current node: the
+// leaf reached, the inner nodes on the way being only read); the status of
+// the node search in the leaf reached.
 std::int32_t seek(Channel &c, const Value &v, std::int32_t first, std::string_view tag);
 // Top: the first entry of the leftmost leaf.
 void top(Channel &c, std::string_view tag);
@@ -182,8 +222,8 @@ void top(Channel &c, std::string_view tag);
 // outside 1..6 (the array untouched); kOutsideTable an entry outside
 // 1..records (the walk stops there, NE does not invert).
 constexpr std::int32_t kOutsideTable = -2;
-std::int32_t map_records(std::int32_t channel, const Value &v, std::int32_t op,
-                         std::int32_t array, std::int32_t records);
+std::int32_t map_records(std::int32_t channel, const Value &v, std::int32_t op, std::int32_t array,
+                         std::int32_t records);
 
 // A place in the leaf level: the node (the root at level 1) and a position.
 struct Place {
@@ -207,5 +247,9 @@ struct Entry {
 // 0 delivered and more follow, -1 delivered and it was the last, -2 nothing
 // delivered (pointer 0).
 std::int32_t next_entry(Channel &c, Entry &e, std::string_view tag);
+// The entry at the position as mtnext_ delivers it: next_entry's status,
+// and for an entry delivered of a numeric kind its number (a kind 5 key
+// that does not decode is fatal under "MTNEXT").
+std::int32_t deliver(Channel &c, Entry &e, double &number);
 
 }  // namespace qxf::mt

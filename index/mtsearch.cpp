@@ -46,12 +46,19 @@ std::int32_t next_entry(Channel &c, Entry &e, std::string_view tag) {
   return 0;
 }
 
+std::int32_t deliver(Channel &c, Entry &e, double &number) {
+  const std::int32_t st = next_entry(c, e, "MTNEXT");
+  if (st != -2 && c.key_kind != kKindText)
+    number = key_number(c, e.key.data(), e.pointer, e.node, "MTNEXT");
+  return st;
+}
+
 }  // namespace qxf::mt
 
 using namespace qxf::mt;
 
-void mtseek_(const int32_t *channel, const double *number, const char *text,
-             const int32_t *first, int32_t *status, size_t text_len) {
+void mtseek_(const int32_t *channel, const double *number, const char *text, const int32_t *first,
+             int32_t *status, size_t text_len) {
   qxf::entry([&] {
     Channel *c = open_channel(*channel);
     if (c == nullptr) {
@@ -72,30 +79,25 @@ void mttop_(const int32_t *channel) {
 // The entry's key goes out by kind: B and F of width 4 as the number
 // widened, C as its bytes blank-padded to the text field (cut when the
 // field is shorter), the other kinds as the decoded number.
-void mtnext_(const int32_t *channel, double *number, char *text, int32_t *record,
-             int32_t *status, size_t text_len) {
+void mtnext_(const int32_t *channel, double *number, char *text, int32_t *record, int32_t *status,
+             size_t text_len) {
   qxf::entry([&] {
     *record = 0;
     *status = -2;
     Channel *c = open_channel(*channel);
     if (c == nullptr) return;
     Entry e;
-    const std::int32_t st = next_entry(*c, e, "MTNEXT");
-    if (st != -2) {
-      if (c->key_kind == kKindText) {
-        qxb::put_field(text, text_len,
-                       std::string_view(reinterpret_cast<const char *>(e.key.data()), width(*c)));
-      } else {
-        *number = key_number(*c, e.key.data(), e.pointer, e.node, "MTNEXT");
-      }
-    }
+    const std::int32_t st = deliver(*c, e, *number);
+    if (st != -2 && c->key_kind == kKindText)
+      qxb::put_field(text, text_len,
+                     std::string_view(reinterpret_cast<const char *>(e.key.data()), width(*c)));
     *record = e.pointer;
     *status = st;
   });
 }
 
-void mtscan_(const int32_t *channel, const double *number, const char *text,
-             const int32_t *first, int32_t *status, size_t text_len) {
+void mtscan_(const int32_t *channel, const double *number, const char *text, const int32_t *first,
+             int32_t *status, size_t text_len) {
   qxf::entry([&] {
     Channel *c = open_channel(*channel);
     *status = -1;

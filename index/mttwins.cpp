@@ -7,18 +7,20 @@
 // Fixed limits: an added value's text is carried in a field of 320
 // characters (the widest key); mtnextC's key text comes back in 319
 // characters and the NUL.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
+#include "index/mtnode.hpp"
 #include "qxbase/field.hpp"
 #include "qxfeat/index.h"
 
 namespace {
 
-constexpr std::size_t kValueField = 320;    // text field of an added value
-constexpr std::size_t kNextText = 319;      // mtnextC's key text without its NUL
+constexpr std::size_t kValueField = 320;  // text field of an added value
+constexpr std::size_t kNextText = 319;    // mtnextC's key text without its NUL
 
 namespace twin = qxf::twin;
 
@@ -43,9 +45,13 @@ int32_t mtopenC(const int32_t *descriptor, const char *path, int32_t mode) {
   return twin::opened(-1, &mtopen_, descriptor, path, mode, twin::handle, twin::Out{-1});
 }
 
-void mtclsC(int32_t channel) { mtcls_(&channel); }
+void mtclsC(int32_t channel) {
+  mtcls_(&channel);
+}
 
-void mttopC(int32_t channel) { mttop_(&channel); }
+void mttopC(int32_t channel) {
+  mttop_(&channel);
+}
 
 int32_t mtseekC(int32_t channel, double value, const char *text, int32_t first) {
   int32_t status = -1;
@@ -53,17 +59,29 @@ int32_t mtseekC(int32_t channel, double value, const char *text, int32_t first) 
   return status == 0 ? 1 : 0;
 }
 
-// By hand: the number goes both ways and the key text is copied only when
-// the routine gave one.
+// By hand: the number goes both ways, and the key text is given only with
+// an entry: a C key as its first 319 characters without trailing blanks,
+// an empty text for the other kinds (mtnext_ leaves their text field
+// blank).
 int32_t mtnextC(int32_t channel, double *value, char *text, int32_t *record) {
   return qxf::entry(int32_t{0}, [&] {
-    twin::OutText<kNextText> out;
+    namespace mt = qxf::mt;
     double number = value != nullptr ? *value : 0.0;
     int32_t rec = 0, status = -2;
-    twin::call(&mtnext_, channel, &number, out, &rec, &status);
+    mt::Channel *c = mt::open_channel(channel);
+    mt::Entry e;
+    if (c != nullptr) {
+      status = mt::deliver(*c, e, number);
+      rec = e.pointer;
+    }
     if (value != nullptr) *value = number;
     if (record != nullptr) *record = rec;
-    if (status != -2) out.copy_to(text);
+    if (status != -2 && text != nullptr) {
+      const std::size_t w =
+          c->key_kind == mt::kKindText ? std::min<std::size_t>(mt::width(*c), kNextText) : 0;
+      qxb::put_cstr(text, kNextText + 1,
+                    qxb::trim_field(reinterpret_cast<const char *>(e.key.data()), w));
+    }
     if (status == 0) return int32_t{1};
     return status == -1 ? int32_t{-1} : int32_t{0};
   });
@@ -84,7 +102,9 @@ int32_t mtdelC(int32_t channel, double value, const char *text, int32_t record) 
   return status == 0 ? 1 : 0;
 }
 
-void mtremC(int32_t channel) { mtrem_(&channel); }
+void mtremC(int32_t channel) {
+  mtrem_(&channel);
+}
 
 int32_t mtmapC(int32_t channel, double value, const char *text, int32_t op, int32_t array) {
   int32_t status = -1;

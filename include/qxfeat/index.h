@@ -130,27 +130,30 @@ QXF_API void mtcre_(const int32_t *descriptor, const char *path, int32_t *channe
 /* mtopen_(descriptor[4], path, mode, channel out, status out): opens an
  * existing file, mode 1 read-only, any other mode for update; its last node
  * is the root.  The descriptor must be the item's the file was built for.
- * For update, the first node write copies the file beside it (as mtcre_
+ * For update, the first node written to the file (at the close, or earlier
+ * when the node cache needs room) copies the file beside it (as mtcre_
  * names it; fatal "MTREE write error" when the copy cannot be made) and the
  * updates go to the copy, which mtcls_ renames over the file: the file at
  * the path is a complete tree at every moment, the old one until the close,
- * the new one after it.
+ * the new one after it.  The nodes a channel reads or changes stay in
+ * memory until its close, at most 65,536 nodes (128 MiB) for all channels
+ * together; beyond that the least recently used give way.
  * Status 0; -1 a descriptor that cannot be indexed, or the file could not
  * be opened; -2 the file is empty, not a whole number of nodes, or its last
  * node is not a sound root (the channel is freed again); -3 no free
  * channel.  On failure the channel is untouched. */
 QXF_API void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode,
                      int32_t *channel, int32_t *status, size_t path_len);
-/* mtcls_(channel): a channel open for update writes its cached node and its
- * root (over the last node when the root is the last, else appended) and
- * renames its copy over the file (a channel that wrote no node but the root
- * writes the root over the file's last node in place); a read-only or
- * damaged channel writes nothing (a damaged channel's root may hold a
- * change its fatal error cut short) and its copy is removed.  The channel is
- * free afterwards, also after a fatal write error ("MTREE write error", tag
- * "MTCLS", also when the rename fails), and a copy not renamed is removed:
- * the file is then as before the open.  A channel outside 1..30 or free:
- * nothing. */
+/* mtcls_(channel): a channel open for update writes the nodes it changed
+ * and its root (over the last node when the root is the last, else
+ * appended) and renames its copy over the file (a channel that changed no
+ * node but the root writes the root over the file's last node in place); a
+ * read-only or damaged channel writes nothing (a damaged channel's root and
+ * nodes may hold a change its fatal error cut short) and its copy is
+ * removed.  The channel is free afterwards, also after a fatal write error
+ * ("MTREE write error", tag "MTCLS", also when the rename fails), and a
+ * copy not renamed is removed: the file is then as before the open.  A
+ * channel outside 1..30 or free: nothing. */
 QXF_API void mtcls_(const int32_t *channel);
 /* mtread_(channel, node, buffer out (2048 bytes), status out): node
  * transfer in native order.  Status 0; -1 no such node; -2 the channel is
