@@ -7,7 +7,8 @@
 // State (defined in genfile_write.cpp): the channel table (20 entries,
 // channels 1..20; a channel number outside that range is never indexed and
 // counts as a free channel), the process-wide missing-z value (0.0 until
-// gbfini_) and whether bfbox_ runs (its messages stay off).  Fixed limits:
+// gbfini_) and whether bfbox_ runs (its messages stay off); per channel
+// created for writing a buffer of at most 1 MiB of records.  Fixed limits:
 // records of 80 characters, decoded fields of 30, line pieces of 20,000
 // vertices.
 #pragma once
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qxf::genfile {
@@ -61,6 +63,13 @@ struct Channel {
   bool saved_keep = true;
   bool missing_z = false;
   bool ended = false;  // the final "END" has been read: the end stays the end
+  // A channel created for writing: its name, the work file beside it that
+  // gbfclos_ renames over the name, the records gathered and not yet
+  // written, and whether a write failed (nothing more is written then).
+  std::string target;
+  std::string work;
+  std::string out;
+  bool failed = false;
 };
 
 extern std::array<Channel, kChannels> channels;
