@@ -87,7 +87,7 @@ void nonfatal(std::string_view text);
 void nonfatal_int(std::string_view text, int32_t v);
 
 // Records and codes (genfile_codes.cpp).
-bool is_blank(char c);
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
 bool is_end(std::string_view r);
 bool decode(std::string_view field, double &v);
 std::string_view next_field(std::string_view r, std::size_t &at);

@@ -33,8 +33,6 @@ namespace qxf::genfile {
 
 // ---- records -------------------------------------------------------------
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
-
 bool is_end(std::string_view r) {
   return r.size() >= 3 && qxb::upper(r[0]) == 'E' && qxb::upper(r[1]) == 'N' &&
          qxb::upper(r[2]) == 'D';
@@ -44,25 +42,34 @@ namespace {
 
 // Whether a field is a plain decimal number: an optional "-", digits, an
 // optional point with digits, an optional exponent "E" with a sign and
-// digits.  Such a field decodes the same way through std::from_chars.
-bool plain_number(std::string_view f) {
+// digits.  Such a field decodes the same way through std::from_chars,
+// which takes no "+" after the E.  kNotPlain, kPlain, or kPlainWithPlus
+// (the exponent has a "+" sign, at `plus`).
+enum Plain { kNotPlain, kPlain, kPlainWithPlus };
+
+Plain plain_number(std::string_view f, std::size_t &plus) {
   std::size_t i = 0;
   if (i < f.size() && f[i] == '-') ++i;
   const std::size_t digits = i;
   while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
-  if (i == digits) return false;
+  if (i == digits) return kNotPlain;
   if (i < f.size() && f[i] == '.') {
     ++i;
     while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
   }
+  Plain kind = kPlain;
   if (i < f.size() && f[i] == 'E') {
     ++i;
+    if (i < f.size() && f[i] == '+') {
+      kind = kPlainWithPlus;
+      plus = i;
+    }
     if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
     const std::size_t e = i;
     while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
-    if (i == e) return false;
+    if (i == e) return kNotPlain;
   }
-  return i == f.size();
+  return i == f.size() ? kind : kNotPlain;
 }
 
 }  // namespace
@@ -70,13 +77,24 @@ bool plain_number(std::string_view f) {
 // A number of a field, at most 30 characters; false when it does not decode.
 bool decode(std::string_view field, double &v) {
   field = field.substr(0, kFieldLen);
-  if (plain_number(field)) {
+  // Most fields are plain numbers that std::from_chars takes whole: one
+  // that starts with a digit (after a "-") and has no lower-case "e" is
+  // then plain, and decodes to what the steps below give it.
+  const char *b = field.data(), *e = b + field.size();
+  const char *d = b + (b < e && *b == '-' ? 1 : 0);
+  if (d < e && *d >= '0' && *d <= '9' && std::memchr(b, 'e', field.size()) == nullptr) {
+    const auto r = std::from_chars(b, e, v);
+    if (r.ec == std::errc() && r.ptr == e) return std::isfinite(v);
+  }
+  std::size_t plus = 0;
+  const Plain kind = plain_number(field, plus);
+  if (kind != kNotPlain) {
     std::string_view f = field;
-    std::string copy;
-    if (f.find("E+") != std::string_view::npos) {  // from_chars takes no "+" after E
-      copy.assign(f);
-      copy.erase(copy.find("E+") + 1, 1);
-      f = copy;
+    std::array<char, kFieldLen> copy;
+    if (kind == kPlainWithPlus) {  // the number without the exponent's "+"
+      std::memcpy(copy.data(), f.data(), plus);
+      std::memcpy(copy.data() + plus, f.data() + plus + 1, f.size() - plus - 1);
+      f = std::string_view(copy.data(), f.size() - 1);
     }
     const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
     return r.ec == std::errc() && r.ptr == f.data() + f.size() && std::isfinite(v);
@@ -102,20 +120,43 @@ bool to_int(double v, int32_t &out) {
   return true;
 }
 
-// gbfxyz_'s decoding of x, y and optionally z.
+// The characters that end a field: the blanks and the comma.
+constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = is_blank(static_cast<char>(i)) || i == ',';
+  return t;
+}();
+
+// gbfxyz_'s decoding of x, y and optionally z.  Commas count as blanks and
+// each becomes one in the caller's text; the fields are taken in the same
+// pass.  A record with no character but blanks gives -2 (one with commas
+// among them has an empty x).
 int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z) {
   const std::string_view whole = qxb::trim_field(text, len);
-  bool blank = true;
-  for (char c : whole) blank = blank && is_blank(c);
-  if (blank) return -2;
   if (is_end(whole)) return -1;
-  for (std::size_t i = 0; i < whole.size(); ++i)
-    if (text[i] == ',') text[i] = ' ';
-  const std::string_view r(text, whole.size());
+  const std::size_t size = whole.size();
   std::size_t at = 0;
+  bool comma = false;
+  auto separates = [](char c) { return kSeparator[static_cast<unsigned char>(c)]; };
+  auto field = [&] {
+    while (at < size && separates(text[at])) {
+      if (text[at] == ',') {
+        text[at] = ' ';
+        comma = true;
+      }
+      ++at;
+    }
+    const std::size_t from = at;
+    while (at < size && !separates(text[at])) ++at;
+    return std::string_view(text + from, at - from);
+  };
   double v[2] = {0, 0};
   for (double &d : v) {
-    if (!decode(next_field(r, at), d)) {
+    const std::string_view f = field();
+    if (f.empty() && !comma && &d == &v[0]) return -2;
+    if (!decode(f, d)) {
+      for (std::size_t i = at; i < size; ++i)
+        if (text[i] == ',') text[i] = ' ';
       tag("GBFXYZ");
       nonfatal("Syntax error encountered in generate line file.");
       return -4;
@@ -124,7 +165,9 @@ int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z) 
   x = v[0];
   y = v[1];
   double zv = 0;
-  z = decode(next_field(r, at), zv) ? static_cast<float>(zv) : missing_value;
+  z = decode(field(), zv) ? static_cast<float>(zv) : missing_value;
+  for (std::size_t i = at; i < size; ++i)
+    if (text[i] == ',') text[i] = ' ';
   return 0;
 }
 

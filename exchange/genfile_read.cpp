@@ -43,22 +43,31 @@
 namespace qxf::genfile {
 namespace {
 
-// A record as it is examined: 80 characters, upper case, tabs and carriage
-// returns as blanks.
+// A record as it is examined: 80 characters, upper case, tabs, carriage
+// returns and NULs as blanks.
 using Record = std::array<char, kRecordLen>;
 
-void normalise(Record &r) {
-  for (char &c : r) c = is_blank(c) ? ' ' : qxb::upper(c);
+// A character as a record holds it: upper case, a tab, carriage return or
+// NUL as a blank (in arithmetic, so that a line is converted a vector at a
+// time).
+constexpr char normal(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  const auto up = static_cast<unsigned char>(c - 'a') < 26u ? static_cast<unsigned char>(c - 32) : c;
+  return is_blank(static_cast<char>(up)) ? ' ' : static_cast<char>(up);
 }
 
-// Reads the next record: 0, -1 at the physical end, -6 a read error.
+// Reads the next record, its line as the text unit holds it, cut or
+// padded to 80 characters: 0, -1 at the physical end, -6 a read error.
 int32_t read_record(const Channel &c, Record &r) {
-  r.fill(' ');
-  int32_t st = 0;
-  lunrdl_(&c.unit, r.data(), &st, r.size());
+  const char *line = nullptr;
+  std::size_t n = 0;
+  const int32_t st = qxb_lun_read_view(c.unit, &line, &n);
   if (st == -1) return -1;
-  if (st != 0 && st != 1) return -6;  // 1: a longer line, cut
-  normalise(r);
+  if (st != 0) return -6;
+  n = std::min(n, r.size());
+  std::memcpy(r.data(), line, n);
+  std::fill(r.begin() + static_cast<std::ptrdiff_t>(n), r.end(), ' ');
+  for (char &c : r) c = normal(c);  // the whole record: a vector at a time
   return 0;
 }
 
