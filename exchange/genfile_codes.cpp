@@ -127,18 +127,66 @@ constexpr std::array<bool, 256> kSeparator = [] {
   return t;
 }();
 
+namespace {
+
+bool separates(char c) { return kSeparator[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+// A plain number that std::from_chars reads whole from b to the next
+// separator or to end: its length, or 0 (the field then goes through
+// decode()).  A field that starts with a digit (after a "-"), fits 30
+// characters and is read to its end is plain, and decode() would give it
+// the value read; a lower-case "e" is the caller's to exclude.
+std::size_t quick_number(const char *b, const char *end, double &v) {
+  const char *d = b + (b < end && *b == '-' ? 1 : 0);
+  if (d >= end || *d < '0' || *d > '9') return 0;
+  const auto r = std::from_chars(b, end, v);
+  const auto n = static_cast<std::size_t>(r.ptr - b);
+  if (r.ec != std::errc() || (r.ptr != end && !separates(*r.ptr)) || n > kFieldLen ||
+      !std::isfinite(v))
+    return 0;
+  return n;
+}
+
+bool quick_vertex(const char *line, std::size_t n, double &x, double &y, float &z) {
+  const char *p = line, *end = line + std::min(n, kRecordLen);
+  auto skip = [&] {
+    while (p < end && separates(*p)) ++p;
+  };
+  double v[3];
+  for (int k = 0; k < 2; ++k) {
+    skip();
+    const std::size_t m = quick_number(p, end, v[k]);
+    if (m == 0) return false;
+    p += m;
+  }
+  skip();
+  float zv = missing_value;
+  if (p < end) {
+    if (quick_number(p, end, v[2]) == 0) return false;
+    zv = static_cast<float>(v[2]);
+  }
+  x = v[0];
+  y = v[1];
+  z = zv;
+  return true;
+}
+
 // gbfxyz_'s decoding of x, y and optionally z.  Commas count as blanks and
 // each becomes one in the caller's text; the fields are taken in the same
 // pass.  A record with no character but blanks gives -2 (one with commas
 // among them has an empty x).
-int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z) {
+int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z, bool upper) {
   const std::string_view whole = qxb::trim_field(text, len);
   if (is_end(whole)) return -1;
   const std::size_t size = whole.size();
+  const char *end = text + size;
   std::size_t at = 0;
   bool comma = false;
-  auto separates = [](char c) { return kSeparator[static_cast<unsigned char>(c)]; };
-  auto field = [&] {
+  // The next field decoded into v: 1, 0 when it does not decode, -1 when
+  // there is none.
+  auto number = [&](double &v) {
     while (at < size && separates(text[at])) {
       if (text[at] == ',') {
         text[at] = ' ';
@@ -146,17 +194,27 @@ int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z) 
       }
       ++at;
     }
+    if (at >= size) return decode({}, v) ? 1 : -1;
+    const char *b = text + at;
+    if (const std::size_t n = quick_number(b, end, v);
+        n != 0 && (upper || std::memchr(b, 'e', n) == nullptr)) {
+      at += n;
+      return 1;
+    }
     const std::size_t from = at;
     while (at < size && !separates(text[at])) ++at;
-    return std::string_view(text + from, at - from);
+    return decode(std::string_view(b, at - from), v) ? 1 : 0;
+  };
+  auto rest = [&] {  // the commas after the fields read
+    for (std::size_t i = at; i < size; ++i)
+      if (text[i] == ',') text[i] = ' ';
   };
   double v[2] = {0, 0};
-  for (double &d : v) {
-    const std::string_view f = field();
-    if (f.empty() && !comma && &d == &v[0]) return -2;
-    if (!decode(f, d)) {
-      for (std::size_t i = at; i < size; ++i)
-        if (text[i] == ',') text[i] = ' ';
+  for (int k = 0; k < 2; ++k) {
+    const int got = number(v[k]);
+    if (got < 0 && k == 0 && !comma) return -2;
+    if (got != 1) {
+      rest();
       tag("GBFXYZ");
       nonfatal("Syntax error encountered in generate line file.");
       return -4;
@@ -165,9 +223,8 @@ int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z) 
   x = v[0];
   y = v[1];
   double zv = 0;
-  z = decode(field(), zv) ? static_cast<float>(zv) : missing_value;
-  for (std::size_t i = at; i < size; ++i)
-    if (text[i] == ',') text[i] = ' ';
+  z = number(zv) == 1 ? static_cast<float>(zv) : missing_value;
+  rest();
   return 0;
 }
 

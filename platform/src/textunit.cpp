@@ -384,7 +384,8 @@ void lunwrl_(const int32_t *unit, const char *line, int32_t *status, size_t line
 // or a failed write; else 0.
 int32_t qxb_lun_write_text(int32_t unit, const char *text, size_t n) {
   Unit *u = connected(&unit);
-  if (auto f = fault::check("qxb_lun_write_text", u ? u->path : "")) return *f;
+  if (auto f = fault::check("qxb_lun_write_text", u ? std::string_view(u->path) : std::string_view()))
+    return *f;
   return put_text(u, std::string_view(text, n), false);
 }
 
@@ -392,7 +393,8 @@ int32_t qxb_lun_write_text(int32_t unit, const char *text, size_t n) {
 // error; -1 the end of the file; else 0 and the line.
 int32_t qxb_lun_read_view(int32_t unit, const char **line, size_t *n) {
   Unit *u = connected(&unit);
-  if (auto f = fault::check("qxb_lun_read_view", u ? u->path : "")) return *f;
+  if (auto f = fault::check("qxb_lun_read_view", u ? std::string_view(u->path) : std::string_view()))
+    return *f;
   if (u == nullptr || !flush(*u)) return -2;
   std::string_view text;
   off_t next = 0;
