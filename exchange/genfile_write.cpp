@@ -8,7 +8,8 @@
 // outside that range is never indexed and counts as a free channel), the
 // process-wide missing-z value (0.0 until gbfini_) and whether bfbox_ runs.
 // Fixed limits: x and y in 25 characters with 17 decimals, z in 15 with 7,
-// codes in 7.
+// codes in 7; per channel created for writing a buffer of 1 MiB (20 MiB at
+// most for the 20 channels), released at the close.
 //
 // A written file publishes whole: gbfcre_ creates it beside its name,
 // under a work name the base library reserves in the same directory, and
