@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -250,8 +249,21 @@ int32_t model_xyz(std::string_view rec, double &x, double &y, float &z, float mi
     return r.substr(from, std::min<std::size_t>(at - from, 30));
   };
   auto decode = [](std::string f, double &v) {
-    static const std::regex plain("-?[0-9]+(\\.[0-9]*)?(E[-+]?[0-9]+)?");
-    if (std::regex_match(f, plain)) {
+    std::size_t i = 0;
+    auto digits = [&] {
+      const std::size_t from = i;
+      while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+      return i > from;
+    };
+    if (i < f.size() && f[i] == '-') ++i;
+    bool plain = digits();
+    if (plain && i < f.size() && f[i] == '.') ++i, digits();
+    if (plain && i < f.size() && f[i] == 'E') {
+      ++i;
+      if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
+      plain = digits();
+    }
+    if (plain && i == f.size()) {
       if (const auto e = f.find("E+"); e != std::string::npos) f.erase(e + 1, 1);
       const auto res = std::from_chars(f.data(), f.data() + f.size(), v);
       return res.ec == std::errc() && res.ptr == f.data() + f.size() && std::isfinite(v);
