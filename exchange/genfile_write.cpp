@@ -104,8 +104,8 @@ bool flush(Channel &c) {
 }
 
 // The records of one call: each gathered in the channel's buffer, which is
-// written once it holds kFlushBytes.  A channel whose writes failed takes no
-// more, and the call says so once.
+// written once it holds kFlushBytes.  On a channel whose writes failed the
+// records are dropped at each flush, and the call says so once.
 class LineWriter {
  public:
   LineWriter(Channel &c, std::string_view tag) : c_(c), tag_(tag) {}
@@ -238,7 +238,6 @@ void write_lin(int32_t ch, int32_t code, const double *xy, float *z, int32_t n) 
   if (c.read) fatal("Attempt to write read only break file (GBFWLIN)");
   if (c.kind != kLineFile || c.unit == 0) fatal("Feature type is not line (GBFWLIN).");
   LineWriter write(c, "GBFWLIN");
-  if (c.failed) return;
   append_code(write.out(), code == INT32_MIN ? INT32_MAX : std::abs(code));
   write.end();
   for (int32_t i = 0; i < n; ++i) {
@@ -255,7 +254,6 @@ void write_pnt(int32_t ch, int32_t code, const double *xy, float &z) {
   if (c.kind != kPointFile || c.unit == 0) fatal("Feature type is not point (GBFWPNT).");
   if (z == missing_value) z = kNoZ;
   LineWriter write(c, "GBFWPNT");
-  if (c.failed) return;
   append_code(write.out(), code);
   append_vertex(write.out(), xy[0], xy[1], z);
   write.end();

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -130,6 +131,12 @@ TEST_F(GenerateCrash, AFullDiskIsReportedByTheFlushThatMetItAndByTheClose) {
   }
   EXPECT_EQ(said, (std::vector<std::string>{"", "Error while writing generate file (GBFWLIN)",
                                             "Error while writing generate file (GBFWLIN)"}));
+  // A write after the failure still gives the caller's missing z (0 here)
+  // as -9999.
+  std::array<float, 2> z = {0.0f, 5.0f};
+  const int32_t code = 2, two = 2;
+  gbfwlin_(&ch, &code, xy.data(), z.data(), &two);
+  EXPECT_EQ(z[0], -9999.0f);
   qxb::testing::clear_messages();
   gbfclosC(ch);
   ASSERT_FALSE(qxb::testing::messages().empty());
