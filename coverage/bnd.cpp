@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "featurefiles/ann.hpp"
+#include "featurefiles/arc.hpp"
 #include "featurefiles/palrec.hpp"
+#include "frame/calltable.hpp"
 #include "frame/entry.hpp"
 #include "frame/twin.hpp"
 #include "geometry/box.hpp"
@@ -308,6 +310,48 @@ void bndget_(const char *cover, double *box, int32_t *status, size_t cover_len) 
   });
 }
 
+namespace qxf::cov {
+namespace {
+
+// Whether the arcs are opened and read by the library's own ARC routines
+// (no provider serves the open or the read): boxarc_ then takes them as
+// they lie in the file.
+bool own_arc_reads() {
+  using qxf::frame::provider;
+  return qxf::frame::feat_override_flag == 0 ||
+         (provider<void>(QXF_SLOT_ARCOPN) == nullptr && provider<void>(QXF_SLOT_ARCRD) == nullptr);
+}
+
+// The running extent of boxarc_ and the arc's coordinates in native order
+// when the file holds the other byte order.
+struct ArcExtent {
+  double *box;
+  std::vector<unsigned char> native;
+};
+
+// Unites the box of a stored arc of at least one vertex into the extent:
+// the box boxfd2_ gives the arc as arcrd_ returns it.
+void unite_stored_arc(void *context, const qxf::ff::StoredArc &arc) {
+  if (arc.n < 1) return;
+  auto &extent = *static_cast<ArcExtent *>(context);
+  const std::size_t values = 2 * static_cast<std::size_t>(arc.n);
+  const std::size_t width = arc.is_double ? 8 : 4;
+  const unsigned char *p = arc.coords;
+  if (arc.swap) {
+    extent.native.resize(values * width);
+    for (std::size_t k = 0; k < values * width; k += width)
+      std::reverse_copy(p + k, p + k + width, extent.native.data() + k);
+    p = extent.native.data();
+  }
+  const auto pairs = static_cast<std::size_t>(arc.n);
+  const qxf::box::Box b = arc.is_double ? qxf::box::of_stored_pairs<double>(p, pairs)
+                                        : qxf::box::of_stored_pairs<float>(p, pairs);
+  unite(b.data(), extent.box);
+}
+
+}  // namespace
+}  // namespace qxf::cov
+
 void boxarc_(const char *cover, double *box, int32_t *status, size_t cover_len) {
   qxf::entry([&] {
     int32_t h = 0, st = 0;
@@ -317,12 +361,21 @@ void boxarc_(const char *cover, double *box, int32_t *status, size_t cover_len) 
       return;
     }
     boxemp_(box);
+    if (own_arc_reads()) {
+      // The arcs as they lie: no copy, no widening; the same records and
+      // the same end as the reads below.
+      ArcExtent extent{box, {}};
+      qxf::ff::visit_arcs(&h, &unite_stored_arc, &extent);
+      arccls_(&h);
+      *status = 0;
+      return;
+    }
     int32_t words = 0;
     arcsiz_(&h, &words);
     // Any record of the file fits: 8 bytes per stored word and the header.
     // Left uninitialised: only the pages the longest record uses are touched.
-  const auto record =
-      std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(std::max(words, 0)) + 16);
+    const auto record =
+        std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(std::max(words, 0)) + 16);
     for (;;) {
       int32_t recno = 0;
       arcrd_(&h, &recno, record.get(), &st);

@@ -7,7 +7,8 @@
 // State (defined in genfile_write.cpp): the channel table (20 entries,
 // channels 1..20; a channel number outside that range is never indexed and
 // counts as a free channel), the process-wide missing-z value (0.0 until
-// gbfini_) and whether bfbox_ runs (its messages stay off).  Fixed limits:
+// gbfini_) and whether bfbox_ runs (its messages stay off); per channel
+// created for writing a buffer of at most 1 MiB of records.  Fixed limits:
 // records of 80 characters, decoded fields of 30, line pieces of 20,000
 // vertices.
 #pragma once
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qxf::genfile {
@@ -61,6 +63,13 @@ struct Channel {
   bool saved_keep = true;
   bool missing_z = false;
   bool ended = false;  // the final "END" has been read: the end stays the end
+  // A channel created for writing: its name, the work file beside it that
+  // gbfclos_ renames over the name, the records gathered and not yet
+  // written, and whether a write failed (nothing more is written then).
+  std::string target;
+  std::string work;
+  std::string out;
+  bool failed = false;
 };
 
 extern std::array<Channel, kChannels> channels;
@@ -78,12 +87,20 @@ void nonfatal(std::string_view text);
 void nonfatal_int(std::string_view text, int32_t v);
 
 // Records and codes (genfile_codes.cpp).
-bool is_blank(char c);
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
 bool is_end(std::string_view r);
 bool decode(std::string_view field, double &v);
 std::string_view next_field(std::string_view r, std::size_t &at);
 bool to_int(double v, int32_t &out);
-int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z);
+// upper: the text is upper-cased already (a record as the readers take it).
+int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z,
+                   bool upper = false);
+// A vertex record decoded straight from a line as the text unit holds it
+// (not upper-cased, not padded) when each of its fields is a plain number
+// (quick_number) and there are two or three: what decode_xyz gives its
+// record then.  False for any other line, which goes to decode_xyz.
+std::size_t quick_number(const char *b, const char *end, double &v);
+bool quick_vertex(const char *line, std::size_t n, double &x, double &y, float &z);
 int32_t decode_ixyz(char *text, std::size_t len, int32_t &id, double &x, double &y, float &z);
 int32_t file_code(char *text, std::size_t len);
 bool closed_type(int32_t code);

@@ -33,8 +33,6 @@ namespace qxf::genfile {
 
 // ---- records -------------------------------------------------------------
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
-
 bool is_end(std::string_view r) {
   return r.size() >= 3 && qxb::upper(r[0]) == 'E' && qxb::upper(r[1]) == 'N' &&
          qxb::upper(r[2]) == 'D';
@@ -44,25 +42,34 @@ namespace {
 
 // Whether a field is a plain decimal number: an optional "-", digits, an
 // optional point with digits, an optional exponent "E" with a sign and
-// digits.  Such a field decodes the same way through std::from_chars.
-bool plain_number(std::string_view f) {
+// digits.  Such a field decodes the same way through std::from_chars,
+// which takes no "+" after the E.  kNotPlain, kPlain, or kPlainWithPlus
+// (the exponent has a "+" sign, at `plus`).
+enum Plain { kNotPlain, kPlain, kPlainWithPlus };
+
+Plain plain_number(std::string_view f, std::size_t &plus) {
   std::size_t i = 0;
   if (i < f.size() && f[i] == '-') ++i;
   const std::size_t digits = i;
   while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
-  if (i == digits) return false;
+  if (i == digits) return kNotPlain;
   if (i < f.size() && f[i] == '.') {
     ++i;
     while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
   }
+  Plain kind = kPlain;
   if (i < f.size() && f[i] == 'E') {
     ++i;
+    if (i < f.size() && f[i] == '+') {
+      kind = kPlainWithPlus;
+      plus = i;
+    }
     if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
     const std::size_t e = i;
     while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
-    if (i == e) return false;
+    if (i == e) return kNotPlain;
   }
-  return i == f.size();
+  return i == f.size() ? kind : kNotPlain;
 }
 
 }  // namespace
@@ -70,13 +77,24 @@ bool plain_number(std::string_view f) {
 // A number of a field, at most 30 characters; false when it does not decode.
 bool decode(std::string_view field, double &v) {
   field = field.substr(0, kFieldLen);
-  if (plain_number(field)) {
+  // Most fields are plain numbers that std::from_chars takes whole: one
+  // that starts with a digit (after a "-") and has no lower-case "e" is
+  // then plain, and decodes to what the steps below give it.
+  const char *b = field.data(), *e = b + field.size();
+  const char *d = b + (b < e && *b == '-' ? 1 : 0);
+  if (d < e && *d >= '0' && *d <= '9' && std::memchr(b, 'e', field.size()) == nullptr) {
+    const auto r = std::from_chars(b, e, v);
+    if (r.ec == std::errc() && r.ptr == e) return std::isfinite(v);
+  }
+  std::size_t plus = 0;
+  const Plain kind = plain_number(field, plus);
+  if (kind != kNotPlain) {
     std::string_view f = field;
-    std::string copy;
-    if (f.find("E+") != std::string_view::npos) {  // from_chars takes no "+" after E
-      copy.assign(f);
-      copy.erase(copy.find("E+") + 1, 1);
-      f = copy;
+    std::array<char, kFieldLen> copy;
+    if (kind == kPlainWithPlus) {  // the number without the exponent's "+"
+      std::memcpy(copy.data(), f.data(), plus);
+      std::memcpy(copy.data() + plus, f.data() + plus + 1, f.size() - plus - 1);
+      f = std::string_view(copy.data(), f.size() - 1);
     }
     const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
     return r.ec == std::errc() && r.ptr == f.data() + f.size() && std::isfinite(v);
@@ -102,20 +120,101 @@ bool to_int(double v, int32_t &out) {
   return true;
 }
 
-// gbfxyz_'s decoding of x, y and optionally z.
-int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z) {
+// The characters that end a field: the blanks and the comma.
+constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = is_blank(static_cast<char>(i)) || i == ',';
+  return t;
+}();
+
+namespace {
+
+bool separates(char c) { return kSeparator[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+// A plain number that std::from_chars reads whole from b to the next
+// separator or to end: its length, or 0 (the field then goes through
+// decode()).  A field that starts with a digit (after a "-"), fits 30
+// characters and is read to its end is plain, and decode() would give it
+// the value read; a lower-case "e" is the caller's to exclude.
+std::size_t quick_number(const char *b, const char *end, double &v) {
+  const char *d = b + (b < end && *b == '-' ? 1 : 0);
+  if (d >= end || *d < '0' || *d > '9') return 0;
+  const auto r = std::from_chars(b, end, v);
+  const auto n = static_cast<std::size_t>(r.ptr - b);
+  if (r.ec != std::errc() || (r.ptr != end && !separates(*r.ptr)) || n > kFieldLen ||
+      !std::isfinite(v))
+    return 0;
+  return n;
+}
+
+bool quick_vertex(const char *line, std::size_t n, double &x, double &y, float &z) {
+  const char *p = line, *end = line + std::min(n, kRecordLen);
+  auto skip = [&] {
+    while (p < end && separates(*p)) ++p;
+  };
+  double v[3];
+  for (int k = 0; k < 2; ++k) {
+    skip();
+    const std::size_t m = quick_number(p, end, v[k]);
+    if (m == 0) return false;
+    p += m;
+  }
+  skip();
+  float zv = missing_value;
+  if (p < end) {
+    if (quick_number(p, end, v[2]) == 0) return false;
+    zv = static_cast<float>(v[2]);
+  }
+  x = v[0];
+  y = v[1];
+  z = zv;
+  return true;
+}
+
+// gbfxyz_'s decoding of x, y and optionally z.  Commas count as blanks and
+// each becomes one in the caller's text; the fields are taken in the same
+// pass.  A record with no character but blanks gives -2 (one with commas
+// among them has an empty x).
+int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z, bool upper) {
   const std::string_view whole = qxb::trim_field(text, len);
-  bool blank = true;
-  for (char c : whole) blank = blank && is_blank(c);
-  if (blank) return -2;
   if (is_end(whole)) return -1;
-  for (std::size_t i = 0; i < whole.size(); ++i)
-    if (text[i] == ',') text[i] = ' ';
-  const std::string_view r(text, whole.size());
+  const std::size_t size = whole.size();
+  const char *end = text + size;
   std::size_t at = 0;
+  bool comma = false;
+  // The next field decoded into v: 1, 0 when it does not decode, -1 when
+  // there is none.
+  auto number = [&](double &v) {
+    while (at < size && separates(text[at])) {
+      if (text[at] == ',') {
+        text[at] = ' ';
+        comma = true;
+      }
+      ++at;
+    }
+    if (at >= size) return decode({}, v) ? 1 : -1;
+    const char *b = text + at;
+    if (const std::size_t n = quick_number(b, end, v);
+        n != 0 && (upper || std::memchr(b, 'e', n) == nullptr)) {
+      at += n;
+      return 1;
+    }
+    const std::size_t from = at;
+    while (at < size && !separates(text[at])) ++at;
+    return decode(std::string_view(b, at - from), v) ? 1 : 0;
+  };
+  auto rest = [&] {  // the commas after the fields read
+    for (std::size_t i = at; i < size; ++i)
+      if (text[i] == ',') text[i] = ' ';
+  };
   double v[2] = {0, 0};
-  for (double &d : v) {
-    if (!decode(next_field(r, at), d)) {
+  for (int k = 0; k < 2; ++k) {
+    const int got = number(v[k]);
+    if (got < 0 && k == 0 && !comma) return -2;
+    if (got != 1) {
+      rest();
       tag("GBFXYZ");
       nonfatal("Syntax error encountered in generate line file.");
       return -4;
@@ -124,7 +223,8 @@ int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z) 
   x = v[0];
   y = v[1];
   double zv = 0;
-  z = decode(next_field(r, at), zv) ? static_cast<float>(zv) : missing_value;
+  z = number(zv) == 1 ? static_cast<float>(zv) : missing_value;
+  rest();
   return 0;
 }
 

@@ -43,23 +43,42 @@
 namespace qxf::genfile {
 namespace {
 
-// A record as it is examined: 80 characters, upper case, tabs and carriage
-// returns as blanks.
+// A record as it is examined: 80 characters, upper case, tabs, carriage
+// returns and NULs as blanks.
 using Record = std::array<char, kRecordLen>;
 
-void normalise(Record &r) {
-  for (char &c : r) c = is_blank(c) ? ' ' : qxb::upper(c);
+// A character as a record holds it: upper case, a tab, carriage return or
+// NUL as a blank (in arithmetic, so that a line is converted a vector at a
+// time).
+constexpr char normal(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  const auto up = static_cast<unsigned char>(c - 'a') < 26u ? static_cast<unsigned char>(c - 32) : c;
+  return is_blank(static_cast<char>(up)) ? ' ' : static_cast<char>(up);
+}
+
+// The next line as the text unit holds it: 0, -1 at the physical end, -6 a
+// read error.
+int32_t read_text(const Channel &c, const char *&line, std::size_t &n) {
+  const int32_t st = qxb_lun_read_view(c.unit, &line, &n);
+  return st == 0 || st == -1 ? st : -6;
+}
+
+// A line as a record: cut or padded to 80 characters and normalised.
+void to_record(const char *line, std::size_t n, Record &r) {
+  n = std::min(n, r.size());
+  std::memcpy(r.data(), line, n);
+  std::fill(r.begin() + static_cast<std::ptrdiff_t>(n), r.end(), ' ');
+  for (char &c : r) c = normal(c);  // the whole record: a vector at a time
 }
 
 // Reads the next record: 0, -1 at the physical end, -6 a read error.
 int32_t read_record(const Channel &c, Record &r) {
-  r.fill(' ');
-  int32_t st = 0;
-  lunrdl_(&c.unit, r.data(), &st, r.size());
-  if (st == -1) return -1;
-  if (st != 0 && st != 1) return -6;  // 1: a longer line, cut
-  normalise(r);
-  return 0;
+  const char *line = nullptr;
+  std::size_t n = 0;
+  const int32_t st = read_text(c, line, n);
+  if (st == 0) to_record(line, n, r);
+  else r.fill(' ');
+  return st;
 }
 
 // The code table's name and key item from the file-name part of the path,
@@ -132,23 +151,29 @@ int32_t read_line(int32_t ch, int32_t &code, double *xy, float *z, int32_t &n, b
     c.saved_status = status;
   }
   for (;;) {
-    const int32_t st = read_record(c, r);
-    if (st != 0) {
+    const char *line = nullptr;
+    std::size_t length = 0;
+    if (read_text(c, line, length) != 0) {
       tag("GBFRLIN");
       nonfatal("Error while reading generate file (GBFRLIN)");
       c.fresh = true;
       keep = true;
       return -6;
     }
-    if (is_end(std::string_view(r.data(), r.size()))) break;
     double x = 0, y = 0;
     float zv = 0;
-    if (decode_xyz(r.data(), r.size(), x, y, zv) != 0) {
-      tag("GBFRLIN");
-      nonfatal("Unable to decode generate file (GBFRLIN)");
-      c.fresh = true;
-      keep = true;
-      return -2;
+    // Most vertex records decode as they lie; the rest (and "END") as
+    // records.
+    if (!quick_vertex(line, length, x, y, zv)) {
+      to_record(line, length, r);
+      if (is_end(std::string_view(r.data(), r.size()))) break;
+      if (decode_xyz(r.data(), r.size(), x, y, zv, true) != 0) {
+        tag("GBFRLIN");
+        nonfatal("Unable to decode generate file (GBFRLIN)");
+        c.fresh = true;
+        keep = true;
+        return -2;
+      }
     }
     const auto i = static_cast<std::size_t>(n - 1);
     xy[2 * i] = x;

@@ -8,13 +8,20 @@
 // outside that range is never indexed and counts as a free channel), the
 // process-wide missing-z value (0.0 until gbfini_) and whether bfbox_ runs.
 // Fixed limits: x and y in 25 characters with 17 decimals, z in 15 with 7,
-// codes in 7.
+// codes in 7; per channel created for writing a buffer of 1 MiB (20 MiB at
+// most for the 20 channels), released at the close.
 //
-// A written file is whole or reported: every line is written through to
-// the file on its own (the base library's text units), so a process that
-// dies, or a disk that fills, leaves whole lines only, and the file ends
-// with its final "END" only once gbfclos_ has written it.  A line that
-// cannot be written is reported by the call that wrote it.
+// A written file publishes whole: gbfcre_ creates it beside its name,
+// under a work name the base library reserves in the same directory, and
+// gbfclos_ renames it over the name once its final "END" is written.  Until
+// then the name keeps the file it had (or none); a process killed on the
+// way leaves that file and a work file.  The records of a channel are
+// gathered in a buffer of kFlushBytes and written a buffer at a time, so
+// that no record costs a system call.  A buffer that cannot be written (a
+// full disk) is reported by the call whose record filled it, "Error while
+// writing generate file (TAG)", and by every later write and the close of
+// the channel; nothing more is written, and gbfclos_ removes the work file
+// instead of renaming it, leaving the name as it was.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -30,6 +37,8 @@
 #include "qxbase/field.hpp"
 #include "qxbase/files.h"
 #include "qxbase/messages.h"
+#include "qxbase/names.h"
+#include "qxbase/scratch.h"
 #include "qxbase/strings.h"
 #include "qxbase/textunit.h"
 #include "qxfeat/exchange.h"
@@ -74,34 +83,101 @@ void nonfatal_int(std::string_view text, int32_t v) {
 
 namespace {
 
-bool write_line(const Channel &c, std::string_view line) {
-  int32_t st = 0;
-  lunwrl_(&c.unit, line.data(), &st, line.size());
-  return st == 0;
+constexpr std::size_t kFlushBytes = std::size_t(1) << 20;  // records gathered before a write
+constexpr char kWorkPrefix[] = ".qxgen";  // the file while it is written
+constexpr int32_t kNameIsPath = -17;      // aname_ file code: the name is itself a path
+
+// The write failed: said under the routine's tag once per call.
+void report_write_failure(std::string_view routine) {
+  tag(routine);
+  const std::string text = "Error while writing generate file (" + std::string(routine) + ")";
+  nonfatal(text);
 }
 
-// The lines of one call, each written through to the file: a line that
-// cannot be written (a full disk) is reported once by the call that lost
-// it, "Error while writing generate file (TAG)", and the file keeps the
-// whole lines written before (the base library takes no more after a
-// failed write).
+// The gathered records go to the file; false (and the channel failed) when
+// they cannot be written.
+bool flush(Channel &c) {
+  if (!c.failed && !c.out.empty())
+    c.failed = qxb_lun_write_text(c.unit, c.out.data(), c.out.size()) != 0;
+  c.out.clear();
+  return !c.failed;
+}
+
+// The records of one call: each gathered in the channel's buffer, which is
+// written once it holds kFlushBytes.  On a channel whose writes failed the
+// records are dropped at each flush, and the call says so once.
 class LineWriter {
  public:
-  LineWriter(const Channel &c, std::string_view tag) : c_(c), tag_(tag) {}
+  LineWriter(Channel &c, std::string_view tag) : c_(c), tag_(tag) {}
+  ~LineWriter() {
+    if (c_.failed) report_write_failure(tag_);
+  }
+  LineWriter(const LineWriter &) = delete;
+  LineWriter &operator=(const LineWriter &) = delete;
+  // The buffer to append a record to; end() ends it.
+  std::string &out() { return c_.out; }
+  void end() {
+    c_.out += '\n';
+    if (c_.out.size() >= kFlushBytes) flush(c_);
+  }
   void operator()(std::string_view line) {
-    if (ok_ && !write_line(c_, line)) {
-      ok_ = false;
-      tag(tag_);
-      const std::string text = "Error while writing generate file (" + std::string(tag_) + ")";
-      nonfatal(text);
-    }
+    c_.out.append(line);
+    end();
   }
 
  private:
-  const Channel &c_;
+  Channel &c_;
   std::string_view tag_;
-  bool ok_ = true;
 };
+
+// The path of a text file as the base library's text files take it: the
+// name as a path, lower-cased.
+std::string text_path(const char *name, std::size_t name_len) {
+  std::array<char, kPathLen> path;
+  aname_(name, path.data(), &kNameIsPath, name_len, path.size());
+  chrlow_(path.data(), path.size());
+  return std::string(qxb::trim_field(path.data(), path.size()));
+}
+
+void remove_file(const std::string &path) {
+  if (path.empty()) return;
+  int32_t st = 0;
+  adelet_(path.data(), &st, path.size());
+}
+
+// Creates the work file beside `target` on a text unit: 0, or -1 (nothing
+// left behind).
+int32_t create_beside(const std::string &target, int32_t &unit, std::string &work) {
+  if (target.empty() || dexist_(target.data(), target.size()) == 0) return -1;
+  char name[QXB_PATH_BUFFER] = {};
+  if (gennam2C(target.c_str(), kWorkPrefix, name) != 0) return -1;
+  work = name;
+  int32_t st = 0;
+  afcre_(&unit, work.data(), &st, work.size());
+  if (st != 0) {
+    remove_file(work);
+    return -1;
+  }
+  std::array<char, kPathLen> real;
+  lunnam_(&unit, real.data(), &st, real.size());
+  if (st == 0) work = std::string(qxb::trim_field(real.data(), real.size()));
+  return 0;
+}
+
+// The written channel's end: the final "END", the last buffer, and the work
+// file renamed over the name; when a write failed (or the rename), the work
+// file is removed instead and the close says so.
+void publish(Channel &c) {
+  if (!c.failed) {
+    c.out += "END\n";
+    flush(c);
+  }
+  afcls_(&c.unit);
+  if (c.failed || mrenamC(c.work.c_str(), c.target.c_str()) != 0) {
+    remove_file(c.work);
+    report_write_failure("GBFCLOS");
+  }
+}
 
 }  // namespace
 
@@ -121,10 +197,10 @@ void close_channel(int32_t ch) {
     if (c.table) clstbl_(&c.slot);
     c.table = false;
     c.fixed = false;
+    afcls_(&c.unit);
   } else {
-    LineWriter(c, "GBFCLOS")("END");
+    publish(c);
   }
-  afcls_(&c.unit);
   c = Channel{};
 }
 
@@ -145,19 +221,16 @@ void append_number(std::string &out, double v, int width, int digits) {
   out.append(b.data(), n);
 }
 
-std::string vertex_line(double x, double y, float z) {
-  std::string line;
-  line.reserve(65);
-  append_number(line, x, 25, 17);
-  append_number(line, y, 25, 17);
-  append_number(line, z, 15, 7);
-  return line;
+void append_vertex(std::string &out, double x, double y, float z) {
+  append_number(out, x, 25, 17);
+  append_number(out, y, 25, 17);
+  append_number(out, z, 15, 7);
 }
 
-std::string code_field(int32_t code) {
+void append_code(std::string &out, int32_t code) {
   std::array<char, 16> b;
   const int n = std::snprintf(b.data(), b.size(), "%7d", code);
-  return std::string(b.data(), static_cast<std::size_t>(n));
+  out.append(b.data(), static_cast<std::size_t>(n));
 }
 
 void write_lin(int32_t ch, int32_t code, const double *xy, float *z, int32_t n) {
@@ -165,10 +238,12 @@ void write_lin(int32_t ch, int32_t code, const double *xy, float *z, int32_t n) 
   if (c.read) fatal("Attempt to write read only break file (GBFWLIN)");
   if (c.kind != kLineFile || c.unit == 0) fatal("Feature type is not line (GBFWLIN).");
   LineWriter write(c, "GBFWLIN");
-  write(code_field(code == INT32_MIN ? INT32_MAX : std::abs(code)));
+  append_code(write.out(), code == INT32_MIN ? INT32_MAX : std::abs(code));
+  write.end();
   for (int32_t i = 0; i < n; ++i) {
     if (z[i] == missing_value) z[i] = kNoZ;
-    write(vertex_line(xy[2 * i], xy[2 * i + 1], z[i]));
+    append_vertex(write.out(), xy[2 * i], xy[2 * i + 1], z[i]);
+    write.end();
   }
   write("END");
 }
@@ -178,7 +253,10 @@ void write_pnt(int32_t ch, int32_t code, const double *xy, float &z) {
   if (c.read) fatal("Attempt to write read only break file (GBFWPNT)");
   if (c.kind != kPointFile || c.unit == 0) fatal("Feature type is not point (GBFWPNT).");
   if (z == missing_value) z = kNoZ;
-  LineWriter(c, "GBFWPNT")(code_field(code) + vertex_line(xy[0], xy[1], z));
+  LineWriter write(c, "GBFWPNT");
+  append_code(write.out(), code);
+  append_vertex(write.out(), xy[0], xy[1], z);
+  write.end();
 }
 
 }  // namespace
@@ -199,14 +277,17 @@ void gbfini_(const float *missing) {
 void gbfcre_(int32_t *ch, const char *name, int32_t *status, size_t name_len) {
   qxf::entry([&] {
     const int32_t k = free_channel("No more channels available (GBFCRE).");
-    int32_t unit = 0, st = 0;
-    afcre_(&unit, name, &st, name_len);
-    *status = st;
-    if (st != 0) return;
+    std::string target = text_path(name, name_len), work;
+    int32_t unit = 0;
+    *status = create_beside(target, unit, work);
+    if (*status != 0) return;
     Channel &c = channel(k);
     c = Channel{};
     c.unit = unit;
     c.read = false;
+    c.target = std::move(target);
+    c.work = std::move(work);
+    c.out.reserve(kFlushBytes + 2 * kRecordLen);
     *ch = k;
   });
 }

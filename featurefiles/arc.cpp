@@ -137,6 +137,26 @@ int32_t arc_vertex_count(const int32_t *handle, int32_t record_number) {
   return length < ArcLayout::kHeaderWords ? -1 : (length - ArcLayout::kHeaderWords) / per_vertex;
 }
 
+int32_t visit_arcs(const int32_t *handle, void (*visit)(void *context, const StoredArc &arc),
+                   void *context) {
+  int32_t status = 0;
+  Slot *slot = table().find_open(handle, &status);
+  if (slot == nullptr) return status;
+  for (;;) {
+    int32_t number = 0, length = 0;
+    const void *words = nullptr;
+    if (const int32_t st = fetch_next(*slot, &number, &length, &words); st != 0) return st;
+    // ArcLayout::read's checks, on the header alone.
+    if (length < ArcLayout::kHeaderWords) return kBadRecord;
+    int32_t header[ArcLayout::kHeaderWords];
+    ints_to_native(words, header, ArcLayout::kHeaderWords, *slot);
+    const int32_t n = header[5];
+    if (ArcLayout::stored_words(n, slot->is_double()) != length) return kBadRecord;
+    visit(context, StoredArc{static_cast<const unsigned char *>(words) + ArcLayout::kHeaderBytes, n,
+                             slot->is_double(), slot->swap});
+  }
+}
+
 }  // namespace qxf::ff
 
 using namespace qxf::ff;

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace qxf::box {
@@ -64,6 +66,72 @@ inline void extend_by_pairs(Box &b, std::span<const double> xy) {
   b[1] = c[1] < b[1] ? c[1] : b[1];
   b[2] = c[2] > b[2] ? c[2] : b[2];
   b[3] = c[3] > b[3] ? c[3] : b[3];
+}
+
+// The box of `pairs` (at least one) interleaved (x, y) values of type T,
+// float or double, at p in native order and aligned to 4 bytes only: bit for
+// bit of_pairs's box of the values (widened to double; a widening keeps
+// every order, NaN and the sign of zero, so floats are compared as they
+// are).  Blocks of 64 bytes are taken in by as many independent running
+// minima and maxima, with the comparisons of of_pairs, so that they go on a
+// vector at a time and a NaN never replaces a bound; the lanes are merged
+// at the end.  Only the sign of a zero bound can depend on which of equal
+// values a lane kept, so a box with a zero bound is found again in one
+// running box.
+template <class T>
+inline Box of_stored_pairs(const unsigned char *p, std::size_t pairs) {
+  static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+  using V [[gnu::vector_size(16)]] = T;       // 4 floats or 2 doubles: x and y alternate
+  constexpr std::size_t kPerVector = 16 / sizeof(T);
+  constexpr std::size_t kVectors = 4;         // running minima and maxima a block
+  constexpr std::size_t kBlock = kVectors * kPerVector;  // values a block
+  auto value = [p](std::size_t k) {
+    T v;
+    std::memcpy(&v, p + k * sizeof(T), sizeof(T));
+    return v;
+  };
+  const std::size_t values = 2 * pairs;
+  const T x0 = value(0), y0 = value(1);
+  T b[4] = {x0, y0, x0, y0};
+  std::size_t i = 2;
+  if (values >= 2 + kBlock) {
+    V first;
+    for (std::size_t l = 0; l < kPerVector; ++l) first[l] = l % 2 == 0 ? x0 : y0;
+    V lo[kVectors], hi[kVectors];
+    for (std::size_t j = 0; j < kVectors; ++j) lo[j] = hi[j] = first;
+    for (; i + kBlock <= values; i += kBlock) {
+      for (std::size_t j = 0; j < kVectors; ++j) {
+        V v;
+        std::memcpy(&v, p + (i + j * kPerVector) * sizeof(T), sizeof v);
+        lo[j] = v < lo[j] ? v : lo[j];
+        hi[j] = v > hi[j] ? v : hi[j];
+      }
+    }
+    for (std::size_t j = 0; j < kVectors; ++j)
+      for (std::size_t l = 0; l < kPerVector; ++l) {
+        const std::size_t k = l % 2;
+        b[k] = lo[j][l] < b[k] ? lo[j][l] : b[k];
+        b[2 + k] = hi[j][l] > b[2 + k] ? hi[j][l] : b[2 + k];
+      }
+  }
+  for (; i < values; ++i) {
+    const T v = value(i);
+    const std::size_t k = i % 2;
+    b[k] = v < b[k] ? v : b[k];
+    b[2 + k] = v > b[2 + k] ? v : b[2 + k];
+  }
+  if (b[0] == 0 || b[1] == 0 || b[2] == 0 || b[3] == 0) {
+    b[0] = b[2] = x0;
+    b[1] = b[3] = y0;
+    for (std::size_t k = 2; k < values; ++k) {
+      const T v = value(k);
+      const std::size_t j = k % 2;
+      b[j] = v < b[j] ? v : b[j];
+      b[2 + j] = v > b[2 + j] ? v : b[2 + j];
+    }
+  }
+  return {static_cast<double>(b[0]), static_cast<double>(b[1]), static_cast<double>(b[2]),
+          static_cast<double>(b[3])};
 }
 
 // Relation of b to a: 2 disjoint, 1 overlapping but b not inside a, 0 b

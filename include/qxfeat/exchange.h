@@ -585,19 +585,23 @@ QXF_API void gbfini_(const float *missing);
  * closed and the channel free again. */
 QXF_API void gbfopen_(int32_t *channel, const char *name, const int32_t *type, char *code,
                       const int32_t *mask, int32_t *status, size_t name_len, size_t code_len);
-/* gbfcre_(out channel, file name, out status): creates (replaces) a file
- * for writing; fatal "No more channels available (GBFCRE)."; status 0 or
- * afcre_'s (-1, the channel left free).  gbfwtyp_(channel, type): 1 line
+/* gbfcre_(out channel, file name, out status): creates a file for writing,
+ * beside the name (a work file in the same directory) until gbfclos_
+ * renames it over the name, replacing a file there; fatal "No more
+ * channels available (GBFCRE)."; status 0 or -1 (a blank name, a directory
+ * at the name, a missing directory, a work file that cannot be made; the
+ * channel left free).  gbfwtyp_(channel, type): 1 line
  * file, 2..4 point file; fatal "Invalid break file feature type
  * (GBFWTYP)." and "Break file is read only (GBFWTYP).". */
 QXF_API void gbfcre_(int32_t *channel, const char *name, int32_t *status, size_t name_len);
 QXF_API void gbfwtyp_(const int32_t *channel, const int32_t *type);
-/* Writers (channel, code, xy pairs, z values, n): each line of the file is
- * written through on its own, so the file holds whole lines only; a line
- * that cannot be written (a full disk) gives the non-fatal message "Error
- * while writing generate file (GBFWLIN)" ("(GBFWPNT)", "(GBFCLOS)" for
- * gbfclos_'s final "END") once per call, and no later line is written.
- * gbfwlin_ writes one line
+/* Writers (channel, code, xy pairs, z values, n): the records are gathered
+ * per channel in a buffer of 1 MiB and written a buffer at a time.  A
+ * buffer that cannot be written (a full disk) is reported by the call
+ * whose record filled it, with the non-fatal message "Error while writing
+ * generate file (GBFWLIN)" ("(GBFWPNT)"), and by every later write on the
+ * channel; nothing more is written, and gbfclos_ reports it again and
+ * leaves nothing new under the name.  gbfwlin_ writes one line
  * (id |code| in 7 characters; per vertex x and y in 25 characters with 17
  * decimals, z in 15 with 7; "END"); gbfwpnt_ one point (the code, x, y,
  * z); a z equal to the missing-z value is written and replaced in the
@@ -615,9 +619,15 @@ QXF_API void gbfwlin_(const int32_t *channel, const int32_t *code, const double 
 QXF_API void gbfwpnt_(const int32_t *channel, const int32_t *code, const double *xy, float *z);
 QXF_API void gbfwls_(const int32_t *channel, const int32_t *code, double *xy, float *z,
                      const int32_t *n);
-/* gbfclos_(channel): a written file gets its final "END" (never a file
- * opened for reading); the code table is closed; the channel is free.  A
- * free channel is left alone. */
+/* gbfclos_(channel): a written file gets its final "END" and what is left
+ * in its buffer, and takes the name (never a file opened for reading); the
+ * code table is closed; the channel is free.  When a write failed, or the
+ * last buffer or the rename fails, the work file is removed, the name keeps
+ * the file it had before gbfcre_ (none for a new name) and the non-fatal
+ * message "Error while writing generate file (GBFCLOS)" says so.  A free
+ * channel is left alone.  gbfini_ frees the channels without closing
+ * them: what a written channel gathered is not written and its file never
+ * takes the name. */
 QXF_API void gbfclos_(const int32_t *channel);
 /* gbfexi_(name, out exists -1/0); gbfdel_(name, out status): -1 with the
  * warning "Break file %1% does not exists (GBFDEL)." for a missing file,

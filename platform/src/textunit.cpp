@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "fault.hpp"
@@ -59,6 +61,7 @@ struct Unit {
   off_t rstart = 0;
   std::string wbuf;  // bytes to be written at wstart
   off_t wstart = 0;
+  std::string lbuf;  // a line read that does not lie whole in rbuf
   bool failed = false;  // a write failed; reported by the next write
 };
 
@@ -84,10 +87,9 @@ Unit *connected(const int32_t *unit) {
   return (u != nullptr && u->fd >= 0) ? u : nullptr;
 }
 
-bool flush(Unit &u) {
-  const char *p = u.wbuf.data();
-  std::size_t n = u.wbuf.size();
-  off_t off = u.wstart;
+// Writes n bytes at off; false (and the unit failed) when the disk takes
+// them not.
+bool write_out(Unit &u, const char *p, std::size_t n, off_t off) {
   while (n > 0) {
     fault::crash_point();
     if (fault::write_refused(u.fd)) {
@@ -104,6 +106,11 @@ bool flush(Unit &u) {
     n -= static_cast<std::size_t>(w);
     off += w;
   }
+  return !u.failed;
+}
+
+bool flush(Unit &u) {
+  if (!u.wbuf.empty()) write_out(u, u.wbuf.data(), u.wbuf.size(), u.wstart);
   u.wbuf.clear();
   return !u.failed;
 }
@@ -169,6 +176,66 @@ int32_t next_line(Unit &u, std::string &line, off_t &next) {
       return 0;
     }
   }
+}
+
+// The next line as a view: where it lies whole in the read-ahead buffer,
+// there; otherwise gathered in u.lbuf.  Valid until the next call on u.
+int32_t next_line_view(Unit &u, std::string_view &line, off_t &next) {
+  const off_t from = u.pos;
+  if (from >= u.size) return -1;
+  if (from >= u.rstart && from < u.rstart + static_cast<off_t>(u.rbuf.size())) {
+    const std::size_t at = static_cast<std::size_t>(from - u.rstart);
+    const void *nl = std::memchr(u.rbuf.data() + at, '\n', u.rbuf.size() - at);
+    if (nl != nullptr) {
+      const std::size_t end = static_cast<std::size_t>(static_cast<const char *>(nl) - u.rbuf.data());
+      line = std::string_view(u.rbuf.data() + at, end - at);
+      next = u.rstart + static_cast<off_t>(end) + 1;
+      return 0;
+    }
+  }
+  const int32_t st = next_line(u, u.lbuf, next);
+  line = u.lbuf;
+  return st;
+}
+
+// Writes text as the file's new last data: a line (an LF added) or, when
+// line is false, text whose lines end with LF already (an unterminated end
+// is the file's last line so far).  Written through at once, so that a
+// failed write is reported by the call that made it, never lost at a close
+// that has no status.  0; -2 not connected for writing or a failed write.
+int32_t put_text(Unit *u, std::string_view text, bool line) {
+  if (u == nullptr || u->mode == QXB_LUN_READ || u->failed) return -2;
+  if (u->pos < u->size) {  // a line written in the middle becomes the last
+    if (!flush(*u) || fileio::truncate_fd(u->fd, u->pos) != 0) return -2;
+    u->size = u->pos;
+    u->rbuf.clear();
+    u->tail_open = false;
+  }
+  if (u->wbuf.empty()) u->wstart = u->pos;
+  const std::size_t before = u->wbuf.size();
+  if (u->tail_open) {
+    u->wbuf += '\n';  // end the unterminated last line first
+    u->tail_open = false;
+  }
+  u->starts.push_back(u->pos + static_cast<off_t>(u->wbuf.size() - before));
+  off_t added = static_cast<off_t>(u->wbuf.size() - before);
+  bool ok = true;
+  if (line) {
+    u->wbuf.append(text);
+    u->wbuf += '\n';
+    added = static_cast<off_t>(u->wbuf.size() - before);
+    ok = flush(*u);
+  } else {
+    // A block of lines goes out from the caller's text, not copied.
+    ok = flush(*u) && write_out(*u, text.data(), text.size(), u->pos + added);
+    added += static_cast<off_t>(text.size());
+    u->tail_open = !text.empty() && text.back() != '\n';
+  }
+  u->pos += added;
+  u->size = u->pos;
+  u->at_eof = false;
+  u->rbuf.clear();
+  return ok ? 0 : -2;
 }
 
 int32_t open_file(Unit &u, std::string_view given, int32_t mode) {
@@ -310,35 +377,36 @@ void lunwrl_(const int32_t *unit, const char *line, int32_t *status, size_t line
     *status = *f;
     return;
   }
-  if (u == nullptr || u->mode == QXB_LUN_READ || u->failed) {
-    *status = -2;
-    return;
-  }
-  if (u->pos < u->size) {  // a line written in the middle becomes the last
-    if (!flush(*u) || fileio::truncate_fd(u->fd, u->pos) != 0) {
-      *status = -2;
-      return;
-    }
-    u->size = u->pos;
-    u->rbuf.clear();
-    u->tail_open = false;
-  }
-  if (u->wbuf.empty()) u->wstart = u->pos;
-  const std::size_t before = u->wbuf.size();
-  if (u->tail_open) {
-    u->wbuf += '\n';  // end the unterminated last line first
-    u->tail_open = false;
-  }
-  u->starts.push_back(u->pos + static_cast<off_t>(u->wbuf.size() - before));
-  u->wbuf.append(trim_field(line, line_len));
-  u->wbuf += '\n';
-  u->pos += static_cast<off_t>(u->wbuf.size() - before);
-  u->size = u->pos;
-  u->at_eof = false;
-  u->rbuf.clear();
-  // Written through at once: a failed write is reported here, by the call
-  // that made it, never lost at a close that has no status.
-  *status = flush(*u) ? 0 : -2;
+  *status = put_text(u, trim_field(line, line_len), true);
+}
+
+// qxb_lun_write_text(unit, text, n): injected; -2 not connected for writing
+// or a failed write; else 0.
+int32_t qxb_lun_write_text(int32_t unit, const char *text, size_t n) {
+  Unit *u = connected(&unit);
+  if (auto f = fault::check("qxb_lun_write_text", u ? std::string_view(u->path) : std::string_view()))
+    return *f;
+  return put_text(u, std::string_view(text, n), false);
+}
+
+// qxb_lun_read_view(unit, line, n): injected; -2 not connected or a read
+// error; -1 the end of the file; else 0 and the line.
+int32_t qxb_lun_read_view(int32_t unit, const char **line, size_t *n) {
+  Unit *u = connected(&unit);
+  if (auto f = fault::check("qxb_lun_read_view", u ? std::string_view(u->path) : std::string_view()))
+    return *f;
+  if (u == nullptr || !flush(*u)) return -2;
+  std::string_view text;
+  off_t next = 0;
+  const int32_t st = next_line_view(*u, text, next);
+  if (st == -1) u->at_eof = true;
+  if (st != 0) return st;
+  u->starts.push_back(u->pos);
+  u->pos = next;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  *line = text.data();
+  *n = text.size();
+  return 0;
 }
 
 // lunrew_(unit): the next line read or written is the first; a unit that

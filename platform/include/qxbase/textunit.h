@@ -41,6 +41,17 @@ QXB_API void lunopn_(const int32_t *unit, const char *path, const int32_t *mode,
 QXB_API void lunrdl_(const int32_t *unit, char *line, int32_t *status, size_t line_len);
 /* Status 0; -2 a write error (or the unit is not connected for writing). */
 QXB_API void lunwrl_(const int32_t *unit, const char *line, int32_t *status, size_t line_len);
+/* The next line read as it lies, without copying it into a field:
+ * *line and *n give its text (its LF and one trailing CR dropped, not
+ * padded, not cut), valid until the next call on the unit.  Answers 0; -1
+ * end of file; -2 a read error (or the unit is not connected). */
+QXB_API int32_t qxb_lun_read_view(int32_t unit, const char **line, size_t *n);
+/* Writes n bytes of whole lines, each ended by LF already, as lunwrl_
+ * writes one line (nothing trimmed), in one transfer: for a caller that
+ * gathers its lines.  A text not ended by LF leaves the file's last line
+ * open.  Answers 0; -2 a write error (or the unit is not connected for
+ * writing). */
+QXB_API int32_t qxb_lun_write_text(int32_t unit, const char *text, size_t n);
 /* Back to the first line. */
 QXB_API void lunrew_(const int32_t *unit);
 /* One line back; after the end of file was read, back to the end of the

@@ -226,6 +226,72 @@ TEST_F(BndTest, ExtentsOfArcsLabelsPolygonsAndAnnotation) {
   EXPECT_EQ(bndgetC(bare.c_str(), b.data()), -1);
 }
 
+// boxarc_ takes the arcs as they lie in the file; its box must be, bit for
+// bit, the union of what boxfd2_ gives each arc as arcrd_ returns it: in
+// both precisions, with empty and one-vertex arcs, arcs of every length
+// around the blocks of the vector pass, zeros of both signs, NaNs (first
+// or later), infinities and the smallest numbers.
+TEST_F(BndTest, TheExtentOfTheArcsIsTheUnionOfTheirBoxesBitForBit) {
+  std::mt19937 rng(11);
+  const double specials[] = {0.0, -0.0, std::nan(""), INFINITY, -INFINITY, 4.9e-324, -1e-45,
+                             1e30, -1e30, 3.5, -3.5};
+  // Pools: every kind of value; zeros of both signs among positive values
+  // (the minima are zeros) or among negative ones (the maxima are).
+  int pool = 0;
+  auto value = [&](int pick) {
+    const double zero = rng() % 2 ? 0.0 : -0.0;
+    if (pool == 1) return rng() % 4 == 0 ? zero : 1.0 + rng() % 7;
+    if (pool == 2) return rng() % 4 == 0 ? zero : -1.0 - rng() % 7;
+    if (pick < 3) return specials[rng() % std::size(specials)];
+    return std::uniform_real_distribution<double>(-1000, 1000)(rng);
+  };
+  for (int32_t precision : {1, 2}) {
+    for (int round = 0; round < 30; ++round) {
+      pool = round < 12 ? 0 : round % 3;
+      SCOPED_TRACE(::testing::Message() << "precision " << precision << ", round " << round);
+      const std::string c = make_cover("arcs" + std::to_string(precision) + "_" + std::to_string(round), precision);
+      const int32_t h = arccreC(c.c_str(), 1, 1);
+      ASSERT_GT(h, 200);
+      const int arcs = 1 + static_cast<int>(rng() % 40);
+      for (int a = 0; a < arcs; ++a) {
+        const int32_t lengths[] = {0, 1, 2, 3, 5, 8, 9, 16, 17, 33, 64, 65, 300};
+        // The zero pools in long arcs, whose zeros fall in many lanes.
+        const int32_t n = pool == 0 ? lengths[rng() % std::size(lengths)] : 64 + static_cast<int32_t>(rng() % 200);
+        std::vector<int32_t> rec(6 + 4 * static_cast<std::size_t>(n));
+        rec[0] = a + 1;
+        rec[5] = n;
+        // Round 0 has no special values; later rounds more of them.
+        const int odds = round == 0 ? 100 : 3 + round;
+        for (int32_t k = 0; k < 2 * n; ++k) {
+          const double v = value(static_cast<int>(rng() % static_cast<unsigned>(odds)));
+          std::memcpy(rec.data() + 6 + 2 * k, &v, sizeof v);
+        }
+        int32_t recno = 0;
+        arcwtC(h, &recno, rec.data());
+      }
+      arcclsC(h);
+      // The union of the arcs' boxes as arcrd_ and boxfd2_ give them.
+      Box want{};
+      boxempC(want.data());
+      const int32_t r = arcopnC(c.c_str(), 1, 1);
+      std::vector<int32_t> rec(6 + 4 * 300);
+      int32_t recno = 0;
+      while (arcrdC(r, &recno, rec.data()) == 0) {
+        if (rec[5] < 1) continue;
+        double b[4];
+        boxfd2C(reinterpret_cast<const double *>(rec.data() + 6), rec[5], b);
+        boxmaxC(b, want.data());
+      }
+      arcclsC(r);
+      Box got{};
+      ASSERT_EQ(boxarcC(c.c_str(), got.data()), 0);
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof got), 0)
+          << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " vs " << want[0] << " "
+          << want[1] << " " << want[2] << " " << want[3];
+    }
+  }
+}
+
 TEST_F(BndTest, TicThinningKeepsTheTicsNearTheBoxWithTheirItems) {
   std::vector<Tic> grid;
   for (int i = 0; i < 10; ++i)

@@ -1,10 +1,14 @@
 // Generate files cut short: by a process killed part-way (a child writes
 // the file and stops dead before the k-th disk step of the base library),
-// by a full disk, or as found.  A reader then gets whole features and a
-// read error (-6) where the file ends before its final "END", never a
-// short file taken for a whole one.
+// by a full disk, or as found.  A killed or failed write leaves the name
+// with the file it had, or the whole new one; a file found short gives
+// whole features and a read error (-6) where it ends before its final
+// "END", never a short file taken for a whole one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,8 +24,10 @@
 namespace {
 
 using gentest::kPiece;
-constexpr int32_t kLines = 40;
 constexpr int32_t kVertices = 5;
+// Lines of about 370 bytes: 8,000 fill several of the writer's 1 MiB
+// buffers.
+constexpr int32_t kLines = 8'000;
 
 class GenerateCrash : public gentest::GenerateFixture {
  protected:
@@ -77,7 +83,7 @@ class GenerateCrash : public gentest::GenerateFixture {
   }
 };
 
-TEST_F(GenerateCrash, AFileKilledAtAnyStepHoldsWholeLinesAndIsReportedWhenShort) {
+TEST_F(GenerateCrash, AFileKilledAtAnyStepIsTheOldFileOrTheWholeNewOne) {
   const std::string gen = tmp / "roads.gen";
   const std::string old = "1\n0 0 1\n1 1 1\nEND\nEND\n";
   qxtest::CrashSweep sweep;
@@ -87,43 +93,80 @@ TEST_F(GenerateCrash, AFileKilledAtAnyStepHoldsWholeLinesAndIsReportedWhenShort)
   sweep.check = [&](const qxtest::CrashRun &run) {
     if (!run.completed && qxtest::read_file(gen) == old) return;  // not yet replaced
     const Read r = read_lines(gen);
-    if (run.completed || (r.opened && r.status == -1)) {
-      EXPECT_TRUE(r.opened && r.status == -1 && r.lines == kLines)
-          << "step " << run.k << ": " << r.lines << " lines, status " << r.status;
-      return;
-    }
-    // Removed before the new file was made (the open fails), or cut short.
-    EXPECT_TRUE(!r.opened || r.status == -6) << "step " << run.k << ": status " << r.status;
+    EXPECT_TRUE(r.opened && r.status == -1 && r.lines == kLines)
+        << "step " << run.k << ": " << r.lines << " lines, status " << r.status;
   };
-  EXPECT_GE(qxtest::run_crash_sweep(sweep), kLines * (kVertices + 2));
+  // The work file's reservation and creation, a write per buffer, the
+  // rename.
+  EXPECT_GE(qxtest::run_crash_sweep(sweep), 6);
 }
 
-TEST_F(GenerateCrash, AFullDiskIsReportedByTheWriteThatMetItAndByTheClose) {
+// The plain files of a directory, by name.
+std::vector<std::string> files_in(const std::filesystem::path &dir) {
+  std::vector<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A disk that fills while a file is written: the call whose record fills
+// the buffer that cannot be written says so, and so does every later write
+// and the close; nothing is left under the name (or beside it), or the old
+// file is left as it was.
+TEST_F(GenerateCrash, AFullDiskIsReportedByTheFlushThatMetItAndByTheClose) {
   const std::string gen = tmp / "full.gen";
   const int32_t ch = gbfcreC(gen.c_str());
   ASSERT_GE(ch, 1);
   gbfwtypC(ch, 1);
-  // Each line of the file is one write: the disk fills in the fourth line.
-  qxb::testing::fail_call("write", 3 * (kVertices + 2) + 1, 0, 1'000'000, "full.gen");
+  qxb::testing::fail_call("write", 1, 0, 1'000'000, ".qxgen");
+  // 66 bytes a vertex: the first buffer fills in the second line.
+  constexpr int32_t kLong = 10'000;
+  std::vector<double> xy(2 * kLong);
+  for (std::size_t i = 0; i < xy.size(); ++i) xy[i] = 1000.0 * static_cast<double>(i);
   std::vector<std::string> said;
-  for (int32_t n = 1; n <= 6; ++n) {
+  for (int32_t n = 1; n <= 3; ++n) {
     qxb::testing::clear_messages();
-    const std::vector<double> xy = line_xy(n);
-    gbfwlinC(ch, 2, xy.data(), static_cast<float>(n), kVertices);
+    gbfwlinC(ch, 2, xy.data(), 1.0f, kLong);
     said.push_back(qxb::testing::messages().empty() ? "" : qxb::testing::messages().back().text);
   }
-  EXPECT_EQ(said, (std::vector<std::string>{"", "", "", "Error while writing generate file (GBFWLIN)",
-                                            "Error while writing generate file (GBFWLIN)",
+  EXPECT_EQ(said, (std::vector<std::string>{"", "Error while writing generate file (GBFWLIN)",
                                             "Error while writing generate file (GBFWLIN)"}));
+  // A write after the failure still gives the caller's missing z (0 here)
+  // as -9999.
+  std::array<float, 2> z = {0.0f, 5.0f};
+  const int32_t code = 2, two = 2;
+  gbfwlin_(&ch, &code, xy.data(), z.data(), &two);
+  EXPECT_EQ(z[0], -9999.0f);
   qxb::testing::clear_messages();
   gbfclosC(ch);
   ASSERT_FALSE(qxb::testing::messages().empty());
   EXPECT_EQ(qxb::testing::messages().back().text, "Error while writing generate file (GBFCLOS)");
   EXPECT_EQ(qxb::testing::messages().back().severity, 4);
   qxb::testing::clear_faults();
-  const Read r = read_lines(gen);
-  EXPECT_EQ(r.lines, 3);
-  EXPECT_EQ(r.status, -6);
+  EXPECT_EQ(files_in(tmp.path()), std::vector<std::string>{});
+}
+
+TEST_F(GenerateCrash, AFailedWriteAtTheCloseLeavesTheNameAsItWas) {
+  const std::string fresh = tmp / "fresh.gen", kept = tmp / "kept.gen";
+  const std::string old = "1\n0 0 1\n1 1 1\nEND\nEND\n";
+  qxtest::write_file(kept, old);
+  for (const std::string &gen : {fresh, kept}) {
+    SCOPED_TRACE(gen);
+    const int32_t ch = gbfcreC(gen.c_str());
+    ASSERT_GE(ch, 1);
+    gbfwtypC(ch, 2);
+    const double xy[2] = {1, 2};
+    gbfwpntC(ch, 1, xy, 3.0f);  // gathered: the close is the one write
+    EXPECT_TRUE(qxb::testing::messages().empty());
+    qxb::testing::fail_call("write", 1, 0, 1, ".qxgen");
+    gbfclosC(ch);
+    qxb::testing::clear_faults();
+    ASSERT_FALSE(qxb::testing::messages().empty());
+    EXPECT_EQ(qxb::testing::messages().back().text, "Error while writing generate file (GBFCLOS)");
+    qxb::testing::clear_messages();
+  }
+  EXPECT_EQ(files_in(tmp.path()), std::vector<std::string>{"kept.gen"});
+  EXPECT_EQ(qxtest::read_file(kept), old);
 }
 
 // Where a file without its final "END" ends: every place is a read error

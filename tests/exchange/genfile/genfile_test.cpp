@@ -1,8 +1,14 @@
 // Generate (break) files: the codes and their words, record decoding, the
 // channel table, the writers' layout, the readers' statuses and pieces,
 // the extent scan, and random text read under a cap.
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -12,6 +18,7 @@
 
 #include "qxbase/field.hpp"
 #include "qxbase/messages.h"
+#include "qxbase/strings.h"
 #include "qxfeat/exchange.h"
 #include "qxfeat/frame.h"
 #include "exchange/genfile/genfile_fixture.hpp"
@@ -145,6 +152,216 @@ TEST_F(GenerateFiles, LinesAreWrittenInTheLayoutAndReadBack) {
   EXPECT_EQ(read(rd).status, -1);
   gbfclosC(rd);
   EXPECT_EQ(text_of("l.gen"), text);  // no END added to a file read
+}
+
+// The writer gathers its records in buffers of 1 MiB: a line longer than a
+// buffer, and many small records across the buffers' edges, come out as
+// the same bytes as records written one by one, and the name shows the
+// file only once it is closed.
+TEST_F(GenerateFiles, BufferedRecordsGiveTheSameBytesAcrossTheBufferEdges) {
+  auto vertex = [](double x, double y, float z) {
+    char b[80];
+    std::snprintf(b, sizeof b, "%25.17f%25.17f%15.7f\n", x, y, static_cast<double>(z));
+    return std::string(b);
+  };
+  // A line of 40,000 vertices (2.6 MB) and then 20,000 lines of two.
+  const int32_t ch = gbfcreC(path("big.gen").c_str());
+  ASSERT_EQ(ch, 1);
+  gbfwtypC(ch, 1);
+  std::string want;
+  constexpr int32_t kLong = 40'000;
+  std::vector<double> xy(2 * kLong);
+  std::vector<float> z(kLong);
+  want += "      3\n";
+  for (int32_t i = 0; i < kLong; ++i) {
+    xy[2 * i] = 0.25 * i;
+    xy[2 * i + 1] = -0.5 * i;
+    z[i] = static_cast<float>(i % 7) + 1;
+    want += vertex(xy[2 * i], xy[2 * i + 1], z[i]);
+  }
+  want += "END\n";
+  int32_t code = 3, n = kLong;
+  gbfwlin_(&ch, &code, xy.data(), z.data(), &n);
+  for (int32_t k = 0; k < 20'000; ++k) {
+    const double two[4] = {1.0 * k, 2.0, 3.0, 4.0 * k};
+    float zz[2] = {1, 2};
+    code = k % 4;  // open types: a line of two is fine
+    n = 2;
+    gbfwlin_(&ch, &code, two, zz, &n);
+    char id[16];
+    std::snprintf(id, sizeof id, "%7d\n", code);
+    want += id + vertex(two[0], two[1], 1) + vertex(two[2], two[3], 2) + "END\n";
+  }
+  want += "END\n";
+  EXPECT_FALSE(std::filesystem::exists(path("big.gen"))) << "published before its close";
+  gbfclosC(ch);
+  EXPECT_TRUE(qxb::testing::messages().empty());
+  EXPECT_EQ(text_of("big.gen"), want);
+  // Read back whole: the long line in pieces that share their joining
+  // vertex, then every short line.
+  const int32_t rd = gbfopenC(path("big.gen").c_str(), 1, " ", 0);
+  ASSERT_EQ(rd, 1);
+  int32_t at = 0, lines = 0;
+  for (int piece = 0; piece < 2; ++piece) {
+    const Feature f = read(rd);
+    ASSERT_EQ(f.status, 0);
+    EXPECT_EQ(f.code, 3);
+    EXPECT_EQ(f.n, kPiece);
+    for (int32_t i = 0; i < f.n; ++i) {
+      EXPECT_EQ(f.xy[2 * i], xy[2 * (at + i)]);
+      EXPECT_EQ(f.z[i], z[at + i]);
+    }
+    at += f.n - 1;
+  }
+  Feature f = read(rd);
+  EXPECT_EQ(f.n, 2) << "the last vertex and the one before it";
+  EXPECT_EQ(f.xy[2], xy[2 * (kLong - 1)]);
+  for (;;) {
+    f = read(rd);
+    if (f.status != 0) break;
+    EXPECT_EQ(f.xy[3], 4.0 * lines) << lines;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 20'000);
+  EXPECT_EQ(f.status, -1);
+  gbfclosC(rd);
+}
+
+// A model of a vertex record's decoding, written from the format: fields
+// separated by blanks (tabs, carriage returns, NULs) and commas, each cut to
+// 30 characters; a plain decimal number (an optional "-", digits, an
+// optional point and digits, an optional "E", sign and digits) is read as
+// std::from_chars reads it, anything else by the base library's decstr_;
+// x and y must decode, a z that does not is missing.  0 or -4 (-1 and -2
+// for "END" and blank records).
+int32_t model_xyz(std::string_view rec, double &x, double &y, float &z, float missing) {
+  std::string r(rec.substr(0, std::min<std::size_t>(rec.size(), 80)));
+  for (char &c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0' || c == ','; };
+  if (r.compare(0, 3, "END") == 0) return -1;
+  if (std::all_of(r.begin(), r.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }))
+    return -2;
+  std::size_t at = 0;
+  auto field = [&] {
+    while (at < r.size() && blank(r[at])) ++at;
+    const std::size_t from = at;
+    while (at < r.size() && !blank(r[at])) ++at;
+    return r.substr(from, std::min<std::size_t>(at - from, 30));
+  };
+  auto decode = [](std::string f, double &v) {
+    std::size_t i = 0;
+    auto digits = [&] {
+      const std::size_t from = i;
+      while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+      return i > from;
+    };
+    if (i < f.size() && f[i] == '-') ++i;
+    bool plain = digits();
+    if (plain && i < f.size() && f[i] == '.') ++i, digits();
+    if (plain && i < f.size() && f[i] == 'E') {
+      ++i;
+      if (i < f.size() && (f[i] == '-' || f[i] == '+')) ++i;
+      plain = digits();
+    }
+    if (plain && i == f.size()) {
+      if (const auto e = f.find("E+"); e != std::string::npos) f.erase(e + 1, 1);
+      const auto res = std::from_chars(f.data(), f.data() + f.size(), v);
+      return res.ec == std::errc() && res.ptr == f.data() + f.size() && std::isfinite(v);
+    }
+    int32_t st = 0;
+    decstr_(f.data(), &v, &st, f.size());
+    return st == 0 && std::isfinite(v);
+  };
+  if (!decode(field(), x) || !decode(field(), y)) return -4;
+  double zv = 0;
+  z = decode(field(), zv) ? static_cast<float>(zv) : missing;
+  return 0;
+}
+
+// Vertex records are decoded where they lie in the file when their fields
+// are plain numbers; every record must read as the model decodes it, and
+// gbfxyz_ of the record as the readers take it must agree.
+TEST_F(GenerateFiles, VertexRecordsReadAsTheirRecordsDecode) {
+  std::vector<std::string> records = {
+      "100.5,200.25,12", "1.5e3 2E+2 3", "1.5E-3 2e-2 3e0", "  -0.0 0.0", ".5 1 2", "-.5 1 2",
+      "1 2 3 4", "1\t2\t3\r", "1 2 x", "1 2 NaN", "1 2 inf", "1e400 2", "1 2 1e-400",
+      "1 2 1e40", "0x10 2", "1d5 2 3D1", "-5 -6 -7.25", "1,,2", "1 2,", ",1 2", "1.2.3 4",
+      "12345678901234567890123456789012345 1 2", "1 2 3" + std::string(72, ' ') + "4",
+      std::string(76, ' ') + "1 2", "7 8 9" + std::string(70, ' ') + "12345", "5. 6. 7.",
+      "+1 2 3", "1 -2 -", "00012 -00.500 1E+005", "1 2 3x", "1-2 3 4"};
+  std::mt19937 rng(3);
+  const std::string pieces[] = {"1", "-2.5", "0.125", "1e3", "3E-2", ",", " ", "\t", "x", ".", "-",
+                                "E", "7", "123456789012", "D2"};
+  for (int k = 0; k < 600; ++k) {
+    std::string r;
+    for (int m = 0, len = 1 + static_cast<int>(rng() % 9); m < len; ++m) r += pieces[rng() % std::size(pieces)];
+    records.push_back(r);
+  }
+  // The records that decode go into one file, a feature each; those that
+  // do not (-4) into another, each as the first vertex of a feature that
+  // ends there (-2) and is followed by a feature of two vertices, which
+  // reads whole only when the record was rejected.
+  struct Decoded {
+    std::string rec;
+    double x, y;
+    float z;
+  };
+  std::vector<Decoded> good;
+  std::vector<std::string> bad;
+  for (const std::string &rec : records) {
+    SCOPED_TRACE(rec);
+    Decoded d{rec, 0, 0, 0};
+    const int32_t st = model_xyz(rec, d.x, d.y, d.z, 0.0f);
+    // gbfxyz_ on the record as the readers take it agrees with the model.
+    std::array<char, 80> r;
+    r.fill(' ');
+    for (std::size_t i = 0; i < std::min(rec.size(), r.size()); ++i)
+      r[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(rec[i])));
+    double x = 0, y = 0;
+    float z = 0;
+    int32_t got = 9;
+    gbfxyz_(r.data(), &x, &y, &z, &got, r.size());
+    EXPECT_EQ(got, st);
+    if (st == 0) {
+      EXPECT_EQ(std::memcmp(&x, &d.x, sizeof x), 0) << x << " vs " << d.x;
+      EXPECT_EQ(std::memcmp(&y, &d.y, sizeof y), 0) << y << " vs " << d.y;
+      EXPECT_EQ(std::memcmp(&z, &d.z, sizeof z), 0) << z << " vs " << d.z;
+      good.push_back(d);
+    }
+    if (st == -4) bad.push_back(rec);
+  }
+  EXPECT_GT(good.size(), 40u);
+  EXPECT_GT(bad.size(), 60u);
+  std::string text;
+  for (const Decoded &d : good) text += "1\n" + d.rec + "\n" + d.rec + "\nEND\n";
+  put("good.gen", text + "END\n");
+  text.clear();
+  for (const std::string &rec : bad) text += "1\n" + rec + "\n2\n5 5 5\n5 5 5\nEND\n";
+  put("bad.gen", text + "END\n");
+  int32_t rd = gbfopenC(path("good.gen").c_str(), 1, " ", 0);
+  ASSERT_EQ(rd, 1);
+  for (const Decoded &d : good) {
+    SCOPED_TRACE(d.rec);
+    const Feature f = read(rd);
+    ASSERT_EQ(f.status, 0);
+    ASSERT_EQ(f.n, 2);
+    EXPECT_EQ(std::memcmp(&f.xy[0], &d.x, sizeof d.x), 0) << f.xy[0] << " vs " << d.x;
+    EXPECT_EQ(std::memcmp(&f.xy[1], &d.y, sizeof d.y), 0) << f.xy[1] << " vs " << d.y;
+    EXPECT_EQ(std::memcmp(&f.z[0], &d.z, sizeof d.z), 0) << f.z[0] << " vs " << d.z;
+  }
+  EXPECT_EQ(read(rd).status, -1);
+  gbfclosC(rd);
+  rd = gbfopenC(path("bad.gen").c_str(), 1, " ", 0);
+  ASSERT_EQ(rd, 1);
+  for (const std::string &rec : bad) {
+    SCOPED_TRACE(rec);
+    EXPECT_EQ(read(rd).status, -2);
+    const Feature f = read(rd);
+    ASSERT_EQ(f.status, 0);
+    EXPECT_EQ(f.code, 2);
+    EXPECT_EQ(f.n, 2);
+  }
+  gbfclosC(rd);
 }
 
 TEST_F(GenerateFiles, LineCodesAndChecksFollowTheirTypes) {

@@ -1,6 +1,7 @@
 // Text units: lines read with CR dropped and end of file told apart from
 // errors, backspace, appending after the last line the way the text-file
-// routines do it, writes in the middle, new files that never follow a
+// routines do it, writes in the middle, lines handed out as views and
+// blocks of lines written at once, new files that never follow a
 // planted link, the unit pool and the registry of open text files.
 #include <sys/stat.h>
 
@@ -262,6 +263,39 @@ TEST_F(TextUnitTest, ShutDownClosesUnitsAndKeepsTheirFiles) {
   EXPECT_EQ(read_file(tmp / "out.txt"), "kept\n");
   EXPECT_EQ(qt::units_taken(), 0);
   EXPECT_EQ(line(), "<-2>");
+}
+
+}  // namespace
+
+namespace {
+
+// Lines handed out as they lie: CR dropped, a line longer than the
+// read-ahead whole, the end of the file once; blocks of lines written at
+// once read back as lines, and an unended block is ended by the next line
+// written.
+TEST_F(TextUnitTest, ViewsOfLinesAndBlocksOfLinesMatchTheLineRoutines) {
+  const std::string longest(200'000, 'x');
+  write_file(tmp / "v.txt", "first\r\n" + longest + "\n\nlast");
+  ASSERT_EQ(connect(tmp / "v.txt", QXB_LUN_READ), 0);
+  std::vector<std::string> seen;
+  const char *text = nullptr;
+  std::size_t n = 0;
+  int32_t st = 0;
+  while ((st = qxb_lun_read_view(unit, &text, &n)) == 0) seen.emplace_back(text, n);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", longest, "", "last"}));
+  lunbsp_(&unit);
+  lunbsp_(&unit);
+  EXPECT_EQ(line(), "last") << "backspace steps over viewed lines";
+  lungiv_(&unit);
+
+  ASSERT_EQ(connect(tmp / "w.txt", QXB_LUN_NEW), 0);
+  const std::string block = "one\ntwo  \nthree";
+  EXPECT_EQ(qxb_lun_write_text(unit, block.data(), block.size()), 0);
+  EXPECT_EQ(write("four"), 0);
+  lungiv_(&unit);
+  EXPECT_EQ(read_file(tmp / "w.txt"), "one\ntwo  \nthree\nfour\n");
+  EXPECT_EQ(qxb_lun_write_text(unit, block.data(), block.size()), -2) << "not connected";
 }
 
 }  // namespace
