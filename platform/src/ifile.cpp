@@ -54,6 +54,8 @@ constexpr int32_t kReadOnly = -6;   // channel open for reading only
 
 constexpr std::size_t kWindowBytes = 256u << 10;  // largest shared window per open file
 constexpr int64_t kFirstWindow = 4 << 10;         // first window after a jump, and its alignment
+constexpr int64_t kWholeFile = 2 << 20;           // a file read by number all over is held whole up to this
+constexpr int kJumpsBeforeWhole = 8;              // window misses by jumps before it is
 
 using fileio::pread_some;
 using fileio::pwrite_all;
@@ -73,6 +75,7 @@ struct FixedFile {
   int64_t window_at = -1;          // -1: no window
   int64_t window_len = 0;          // the window holds bytes [window_at, window_at + window_len)
   int64_t load = 0;                // size of the last window read onward
+  int jumps = 0;                   // windows placed by a jump
   int64_t dirty_lo = 0, dirty_hi = 0;  // dirty bytes of the window (relative)
 
   char *window() { return buffer.get(); }
@@ -101,6 +104,12 @@ struct FixedFile {
     if (onward) {
       load = std::min(std::max(load, kFirstWindow) * 2, int64_t(kWindowBytes));
       len = std::max(load, n);
+    } else if (++jumps > kJumpsBeforeWhole && std::max(size, off + n) <= kWholeFile) {
+      // Reads by number all over a small file: the window takes the whole
+      // file, so that the reads after it only copy.
+      load = kFirstWindow;
+      at = 0;
+      len = (std::max(size, off + n) + kFirstWindow - 1) / kFirstWindow * kFirstWindow;
     } else {
       load = kFirstWindow;
       at = off - off % kFirstWindow;

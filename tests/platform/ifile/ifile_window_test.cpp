@@ -184,4 +184,43 @@ TEST_F(IFileWindowTest, ReadsAfterTruncationAndExtensionShowNoStaleBytes) {
   for (int32_t ch : {reader, writer}) iclose_(&ch);
 }
 
+TEST_F(IFileWindowTest, ASmallFileReadAllOverStaysInStepWithWritesAndTruncation) {
+  // Reads by number all over a small file end with the whole file in the
+  // window; writes through other channels inside it, past its end and a
+  // new creation must still show in every read.
+  std::string model = pattern(25 * kPage + 100);
+  std::ofstream(path, std::ios::binary) << model;
+  const int32_t reader = open(8), writer = open(8, 2);
+  const auto records = [&] { return static_cast<int32_t>(model.size() / 8) + 1; };
+  const auto read_all_over = [&] {
+    for (int32_t k = 0; k < 40; ++k) {
+      const int32_t n = (k * 2659) % records() + 1;  // jumps back and forth
+      ASSERT_EQ(read(reader, n, 8), expected(model, n, 8)) << "record " << n;
+    }
+  };
+  read_all_over();
+  const auto put = [&](int32_t n, const std::string &rec) {
+    ASSERT_EQ(write(writer, n, rec), 0);
+    const auto off = static_cast<std::size_t>(n - 1) * 8;
+    if (model.size() < off + 8) model.resize(off + 8, '\0');
+    model.replace(off, 8, rec);
+  };
+  put(3, "inside..");
+  put(records() - 1, "the end.");
+  read_all_over();
+  put(records() + 700, "past it.");  // beyond the whole-file window, leaving a gap
+  read_all_over();
+  int32_t again = 0, len = 8, st = 9;
+  icreat_(&again, path.data(), &len, &st, path.size());
+  ASSERT_EQ(st, 0);
+  model.clear();
+  EXPECT_EQ(read(reader, 3, 8).first, -1);
+  put(2, "anew....");
+  read_all_over();
+  for (int32_t ch : {reader, writer, again}) iclose_(&ch);
+  std::ifstream in(path, std::ios::binary);
+  const std::string disk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(disk == model);
+}
+
 }  // namespace
