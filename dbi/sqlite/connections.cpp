@@ -12,9 +12,17 @@
 // connection (begin_write); commit all (idbcma_), roll back all (idbrba_)
 // or one (idbrbk_) end it; a disconnect commits what is still open (with
 // DEFAULT_COMMIT_BEHAVIOR OFF the interface has rolled it back first).
+// Cursors read inside a read transaction (begin_read): it holds one
+// snapshot and one shared lock for all the lookups of the cursors open on
+// the connection, instead of a lock, a journal test and a cache check per
+// statement.  It ends when the last cursor on the connection closes
+// (end_read), before a write (begin_write ends it and opens the write
+// transaction), at commit all, roll back all or one, and at the disconnect;
+// the next read begins a new one.
 //
-// State: the connection registry, kConnections entries of upper-cased name
-// and connection; the release routines of the hook files.
+// State: the connection registry, kConnections entries of upper-cased name,
+// connection and whether it holds a read transaction; the release routines
+// of the hook files.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -36,6 +44,7 @@ constexpr int kReleases = 8;  // hook files holding statements
 struct Connection {
   std::string name;  // upper-cased, trailing blanks removed
   sqlite3 *db = nullptr;
+  bool reading = false;  // the open transaction is a read transaction of begin_read
 };
 
 std::vector<Connection> &registry() {
@@ -48,18 +57,27 @@ std::array<void (*)(sqlite3 *), kReleases> &releases() {
   return r;
 }
 
+Connection *entry_of(sqlite3 *db) {
+  for (Connection &c : registry())
+    if (c.db == db) return &c;
+  return nullptr;
+}
+
 void close_connection(Connection &c) {
   release_statements(c.db);
   if (!sqlite3_get_autocommit(c.db)) execute(c.db, "COMMIT", "IDBDCN");
+  c.reading = false;
   sqlite3_close_v2(c.db);
   c.db = nullptr;
 }
 
-// Ends the open transaction of every connection (or of one).
+// Ends the open transaction of every connection (or of one), read
+// transactions included.
 void end_transactions(std::string_view sql, std::string_view tag, sqlite3 *only = nullptr) {
   for (Connection &c : registry()) {
     if (only != nullptr && c.db != only) continue;
     if (!sqlite3_get_autocommit(c.db)) execute(c.db, sql, tag);
+    c.reading = false;
   }
 }
 
@@ -174,7 +192,30 @@ std::vector<std::string> connected() {
   return names;
 }
 
+std::int32_t begin_read(sqlite3 *db, std::string_view tag) {
+  if (!sqlite3_get_autocommit(db)) return 0;  // a read or write transaction is open
+  Connection *c = entry_of(db);
+  if (c == nullptr) return 0;
+  const std::int32_t st = execute(db, "BEGIN", tag);
+  c->reading = st == 0 && !sqlite3_get_autocommit(db);
+  return st;
+}
+
+void end_read(sqlite3 *db, std::string_view tag) {
+  Connection *c = entry_of(db);
+  if (c == nullptr || !c->reading) return;
+  c->reading = false;
+  // Nothing was written in it: a commit only gives the snapshot and the
+  // lock up.  Should it fail, a roll-back does the same.
+  if (!sqlite3_get_autocommit(db) && execute(db, "COMMIT", tag) != 0 &&
+      !sqlite3_get_autocommit(db))
+    execute(db, "ROLLBACK", tag);
+}
+
 std::int32_t begin_write(sqlite3 *db, std::string_view tag) {
+  // A write never runs inside a read transaction: its snapshot may be older
+  // than another connection's commit, and its shared lock is no write lock.
+  end_read(db, tag);
   if (!sqlite3_get_autocommit(db)) return 0;
   return execute(db, "BEGIN", tag);
 }

@@ -17,6 +17,13 @@
 // removes the current row and moves to the next row of the key.  Writes go
 // into the connection's open transaction (begin_write).
 //
+// Reads: every statement a cursor runs reads inside the connection's read
+// transaction (begin_read), begun by the first read after the open, a
+// commit or a write, and ended when the last cursor on the connection
+// closes, before a write, and at commit all, roll back all or one.  While a
+// cursor is open it therefore does not see other connections' commits, and
+// in rollback-journal mode its shared lock keeps them from committing.
+//
 // Buffered cursors: the relate optimisation hands a cursor every key that a
 // selection will look up (idbbuf_).  The cursor then reads, in one statement,
 // every row whose key lies between the smallest and the largest of them
@@ -209,6 +216,7 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
       return c.rows().empty() ? kNoRows : 0;
     }
   }
+  if (const std::int32_t st = begin_read(c.db, tag); st != 0) return st;
   c.select.reset();
   if (!bind_key(c.select, 1, c.key_class, number, text)) return fail(c.db, tag);
   int rc;
@@ -322,7 +330,14 @@ int32_t open_hook(int32_t *channel, const char *database, const char *table,
 
 int32_t close_hook(const int32_t *channel) {
   return guarded(nullptr, [&] {
-    if (Cursor *c = cursor_of(*channel)) close_cursor(*c);
+    Cursor *c = cursor_of(*channel);
+    if (c == nullptr) return;
+    sqlite3 *db = c->db;
+    close_cursor(*c);
+    // The last cursor on the connection gives its read transaction up.
+    for (const Cursor &o : cursors())
+      if (o.db == db) return;
+    end_read(db, "IDBCLS");
   });
 }
 
@@ -561,6 +576,7 @@ int32_t match_hook(const int32_t *channel, const double *key, const char *key_te
       put(out, out_len, std::to_string(c->cols.size()));
       *status = 0;
     } else if (*mode == kMatches) {
+      if ((*status = begin_read(c->db, "IDBMTD")) != 0) return;
       Statement s(c->db, "SELECT count(*) FROM " + quote(c->table) + " WHERE " + key_sql(*c) +
                              " = ?1" + where_sql(*c, false));
       if (!s.ok() || !bind_key(s, 1, c->key_class, *key, qxb::trim_field(key_text, key_len)) ||
@@ -656,6 +672,10 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       sql += where_sql(*c, true);
     }
     sql += " ORDER BY " + c->rowid_name;
+    if ((*status = begin_read(c->db, "IDBBUF")) != 0) {
+      drop_buffer(*c);
+      return;
+    }
     Statement s(c->db, sql);
     if (!s.ok()) {
       drop_buffer(*c);

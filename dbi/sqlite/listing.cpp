@@ -335,6 +335,9 @@ int32_t execute_open(qxf_hook_arg handle, qxf_hook_arg database, qxf_hook_arg st
       st = fail(db, "IDBEXO");
       return;
     }
+    // A statement that writes runs as it would without cursors: outside the
+    // read transaction they hold.
+    if (!sqlite3_stmt_readonly(s.get())) end_read(db, "IDBEXO");
     if (s.columns() == 0) {  // no rows: run it to its end now
       int rc;
       while ((rc = s.step()) == SQLITE_ROW) {

@@ -104,9 +104,21 @@ struct CursorView {
 };
 // The open cursors in handle order.
 std::vector<CursorView> open_cursors();
-// Opens a write transaction on the connection unless one is open; the
-// interface's commit (idbcma_), roll-back (idbrba_, idbrbk_) and the
-// disconnect end it.  Returns 0 or the failure's status.
+// Opens a read transaction on the connection unless a transaction is open:
+// the cursors' reads call it before they run a statement, so that all the
+// lookups of the cursors open on a connection see one snapshot under one
+// shared lock (other connections' commits are not seen until it ends; in
+// rollback-journal mode they wait for it).  Returns 0 or the failure's
+// status.
+std::int32_t begin_read(sqlite3 *db, std::string_view tag);
+// Ends the connection's read transaction, if it holds one (a cursor's close
+// calls it when it was the last cursor open on the connection).
+void end_read(sqlite3 *db, std::string_view tag);
+// Opens a write transaction on the connection unless one is open, ending a
+// read transaction first; the interface's commit (idbcma_), roll-back
+// (idbrba_, idbrbk_) and the disconnect end it.  Returns 0 or the failure's
+// status.  A write that does not come through here ends the read
+// transaction itself (end_read).
 std::int32_t begin_write(sqlite3 *db, std::string_view tag);
 // Called with a connection just before it is closed, so that a hook file
 // finalises the statements it holds on it.

@@ -336,6 +336,7 @@ int32_t drop_hook(const char *database, const char *table, const int32_t *handle
     });
     if (!ours) return;
     forget_created(db, name);
+    end_read(db, kTag);
     *status = execute(db, "DROP TABLE " + quote(name), kTag);
   });
 }
