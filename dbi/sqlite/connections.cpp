@@ -116,6 +116,7 @@ int32_t connect_hook(const char *list, const int32_t *count, int32_t *status,
       return;
     }
     sqlite3_extended_result_codes(db, 1);
+    execute(db, "PRAGMA cache_size=-65536", "IDBCON");
     registry().push_back({name, db});
     *status = 0;
   });

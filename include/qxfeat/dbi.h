@@ -60,7 +60,8 @@ extern "C" {
  * rdbsos_(value): the hash status reported by rdbgoi_.
  * rdbcma_(logical flag): commits (true) or rolls back the scratch of every
  *   open TAVO cursor; then the provider's commit of all work while verb 1 is
- *   0, or its roll-back of all work.
+ *   0, or its roll-back of all work; either ends the provider's read
+ *   transactions (the open cursors' next reads see a new snapshot).
  * rdbsav_(database, logical flag): "TAVO": commits or rolls back every open
  *   TAVO cursor; any other database is left alone.
  * rdbsnd_() / rdbrcv_(): the DBI records of the hand-over stream: the
@@ -127,9 +128,14 @@ QXF_API void rdbrcv_(void);
  *   until the first write.  On failure the cursor stays closed and nothing
  *   stays open.  On a provider cursor the access goes to the provider
  *   unchecked and is stored as the provider leaves it; only an access of 1
- *   makes rdbenc_ refuse to store.
+ *   makes rdbenc_ refuse to store.  A provider may read an open cursor's
+ *   rows inside a read transaction (the SQLite provider does, see
+ *   qxdbi/sqlite.h): the cursor then does not see other connections'
+ *   commits until it closes or rdbcma_ runs, and in rollback-journal mode
+ *   it holds their writes off while it is open.
  * rdbcls_(cursor): closes the cursor (the TAVO table channel's close
- *   commits what the cursor wrote).
+ *   commits what the cursor wrote); the provider's read transaction ends
+ *   with the last cursor open on its connection.
  * rdbget_(cursor, key number, key text, out status): the first related row
  *   of the key.  0 found; -1 none (LINK: the record numbered by the key cut
  *   to an integer, none for a key that is not finite or outside 1..int32;

@@ -8,6 +8,22 @@
  * when a missing database file may be created.  Without "CREATE" the file
  * must exist; it is opened read-write.
  *
+ * Reads: a relate cursor reads inside a read transaction of its
+ * connection, begun by its first read (after the open, a commit or a
+ * write) and lasting while any cursor on that connection is open: the
+ * lookups see one snapshot, so an open cursor does not see other
+ * connections' commits, and in rollback-journal mode its shared lock keeps
+ * other connections from committing (they wait or get "database is
+ * locked") until the last cursor on the connection closes.  A write on the
+ * connection ends the read transaction before it opens its write
+ * transaction; rdbcma_ (commit or roll back all work), the roll-backs and
+ * the disconnect end it too, and the next read begins a new one.  A host
+ * that keeps relates open while other programs write the database commits
+ * (rdbcma_) or closes them now and then, or uses WAL mode, in which
+ * writers are not held off.
+ *
+ * Each connection keeps a page cache of at most 64 MiB (PRAGMA cache_size).
+ *
  * Statuses of the hooks: 0 done, 100 no (more) rows, negative failures; a
  * SQLite error is -1 with a non-fatal message holding SQLite's text.
  * Connection texts and definition lines are never shown in a message.
