@@ -19,11 +19,31 @@
 //
 // The indexed search is the second access path's (tvxsix_, through the key
 // item's current index).
+//
+// The LINEAR search answers as the second access path's circular scan
+// (tvxlin_) does, from its one process-wide position, but without reading
+// the table for every key: a channel keeps the record numbers of each key
+// value (the readable records of 1..count, in order), built by one pass
+// over the table at its first search, and answers a search from them: the
+// first record of the key at or after the start, else the first before it.
+// The record found is read into the buffer as the scan leaves it there.
+// The keys are built again after any change to a table's records in this
+// process (writes, deletes, commits, roll-backs: the engine's count of
+// changes), when the channel's record count changes and when they are a
+// second old, so that another process's change to the file is read again.
+// While the related-record cache is on, or for a key that matches every
+// value, the scan itself runs.  Memory: the keys of all channels together
+// take at most kLinearBudget bytes; a table whose keys do not fit is
+// scanned.
 #include "dbi/trv.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "frame/internal_slots.hpp"
 #include "qxbase/fatal.hpp"
@@ -31,6 +51,8 @@
 #include "qxbase/messages.h"
 #include "qxfeat/tablecmds.h"
 #include "qxfeat/tabledb.h"
+#include "tabledb/channels.hpp"
+#include "tabledb/hooks.hpp"
 
 namespace qxf::dbi::trv {
 
@@ -46,6 +68,10 @@ constexpr std::int32_t kItemCount = 4;  // tavinf_ fact: number of items
 std::array<Channel, kChannels> &channels() {
   static std::array<Channel, kChannels> t;
   return t;
+}
+
+std::int32_t number_of(const Channel &c) {
+  return static_cast<std::int32_t>(&c - channels().data()) + 1;
 }
 
 void message(std::string_view tag) { mesrtn_(tag.data(), tag.size()); }
@@ -104,6 +130,171 @@ std::int32_t read(const Channel &c, std::int32_t record, char *buffer) {
   return st;
 }
 
+// ---- the LINEAR key lookup ---------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kLinearBudget = std::size_t(64) << 20;  // bytes, all channels together
+constexpr auto kLinearLife = std::chrono::seconds(1);  // keys older than this are read again
+constexpr std::size_t kKeyBytes = 128;   // a key value's share: node, list and key
+constexpr std::int32_t kDecodeLen = 4096;  // the record length the scan decodes with
+
+struct LinearKeys {
+  bool built = false;
+  bool refused = false;          // the keys do not fit the budget
+  std::uint64_t changes = 0;     // the engine's count of changes when built
+  std::int32_t count = 0;        // the record count built for
+  Clock::time_point at{};        // when built
+  std::size_t bytes = 0;         // its share of the budget
+  std::unordered_map<std::string, std::vector<std::int32_t>> records;  // ascending
+  std::vector<std::int32_t> any;  // records whose value equals every key (not a number)
+};
+
+std::array<LinearKeys, kChannels> &linear_keys() {
+  static std::array<LinearKeys, kChannels> k;
+  return k;
+}
+
+std::size_t &linear_bytes() {
+  static std::size_t used = 0;
+  return used;
+}
+
+void drop_keys(LinearKeys &l) {
+  linear_bytes() -= l.bytes;
+  l = LinearKeys{};
+}
+
+bool text_key(const Channel &c) { return c.key[2] == 2; }
+
+// A key value as the lookup holds it: a text without its trailing blanks
+// (the scan compares texts padded with blanks), a number's bytes (0 and -0
+// alike).  False for a number that equals every value in the scan's
+// comparison (not a number).
+bool lookup_key(const Channel &c, double number, const char *text, std::size_t len,
+                std::string *out) {
+  if (text_key(c)) {
+    while (len > 0 && text[len - 1] == ' ') --len;
+    out->assign(text, len);
+    return true;
+  }
+  if (std::isnan(number)) return false;
+  if (number == 0.0) number = 0.0;
+  out->assign(reinterpret_cast<const char *>(&number), sizeof number);
+  return true;
+}
+
+// Reads records 1..count and keeps the records of each key value; false
+// (and nothing kept) when they do not fit the budget.
+bool build_keys(const Channel &c, LinearKeys &l) {
+  drop_keys(l);
+  l.changes = qxf::tav::engine().records_changed;
+  l.count = c.count;
+  l.at = Clock::now();
+  std::array<char, kRecordBytes> record{};
+  std::array<char, kKeyText> text{};
+  std::string key;
+  const std::size_t room = kLinearBudget - linear_bytes();
+  std::size_t bytes = 0;
+  for (std::int32_t r = 1; r <= c.count; ++r) {
+    if (read(c, r, record.data()) != 0) continue;
+    double number = 0.0;
+    text.fill(' ');
+    std::int32_t st = 0;
+    tavdec_(record.data(), &kDecodeLen, c.key.data(), &number, text.data(), &st, text.size());
+    bytes += sizeof(std::int32_t);
+    if (!lookup_key(c, number, text.data(), text.size(), &key)) {
+      l.any.push_back(r);
+    } else {
+      auto [it, fresh] = l.records.try_emplace(key);
+      if (fresh) bytes += kKeyBytes + key.size();
+      it->second.push_back(r);
+    }
+    if (bytes > room) {
+      drop_keys(l);
+      l.refused = true;
+      l.changes = qxf::tav::engine().records_changed;
+      l.count = c.count;
+      l.at = Clock::now();
+      return false;
+    }
+  }
+  l.bytes = bytes;
+  linear_bytes() += bytes;
+  l.built = true;
+  return true;
+}
+
+// The channel's keys when they stand (built anew when they do not), or
+// nullptr when the scan must run.
+LinearKeys *keys_of(const Channel &c, std::int32_t ch) {
+  if (qxf::tav::hooks.cache_on()) return nullptr;
+  LinearKeys &l = linear_keys()[static_cast<std::size_t>(ch - 1)];
+  const bool stands = (l.built || l.refused) && l.changes == qxf::tav::engine().records_changed &&
+                      l.count == c.count && Clock::now() - l.at < kLinearLife;
+  if (stands) return l.built ? &l : nullptr;
+  return build_keys(c, l) ? &l : nullptr;
+}
+
+// The first record of the list at or after start, else the first one.
+std::int32_t circular_first(const std::vector<std::int32_t> &list, std::int32_t start) {
+  if (list.empty()) return 0;
+  const auto it = std::lower_bound(list.begin(), list.end(), start);
+  return it != list.end() ? *it : list.front();
+}
+
+// The LINEAR search of channel ch, as tvxlin_(table, key, key item, count,
+// found, record, buffer) answers it: record in is the start (0: the path's
+// position, outside 1..count: 1); found -1 with the record (which becomes
+// the position) in the buffer, else found 0, the start as record and as
+// the position.
+void linear_search(Channel &c, std::int32_t ch, const Key &k, std::int32_t *found,
+                   std::int32_t *record, char *buffer) {
+  LinearKeys *l = keys_of(c, ch);
+  std::string key;
+  if (l == nullptr || !lookup_key(c, k.number, k.text, k.text_len, &key)) {
+    tvxlin_(&c.table, &k.number, k.text, c.key.data(), &c.count, found, record, buffer,
+            k.text_len);
+    return;
+  }
+  std::int32_t &position = qxf::tav::linear_search_position();
+  if (*record != 0) position = *record;
+  if (position < 1 || position > c.count) position = 1;
+  const std::int32_t start = position;
+  *found = 0;
+  *record = start;
+  if (c.count < 1) return;
+  const auto it = l->records.find(key);
+  std::int32_t r = it != l->records.end() ? circular_first(it->second, start) : 0;
+  if (const std::int32_t a = circular_first(l->any, start); a != 0) {
+    const auto from_start = [&](std::int32_t n) { return (n - start + c.count) % c.count; };
+    if (r == 0 || from_start(a) < from_start(r)) r = a;
+  }
+  if (r == 0) return;
+  // The record is read as the scan reads it; should it no longer hold the
+  // key (a change the count of changes did not see), the scan answers.
+  bool equal = false;
+  std::array<char, kKeyText> text{};
+  text.fill(' ');
+  double number = 0.0;
+  std::int32_t st = read(c, r, buffer), dst = 0, cmp = 0;
+  if (st == 0) {
+    tavdec_(buffer, &kDecodeLen, c.key.data(), &number, text.data(), &dst, text.size());
+    tavcmp_(k.text, &k.number, text.data(), &number, c.key.data(), &cmp, k.text_len,
+            text.size());
+    equal = cmp == kEqual;
+  }
+  if (!equal) {
+    drop_keys(*l);
+    *record = start;
+    tvxlin_(&c.table, &k.number, k.text, c.key.data(), &c.count, found, record, buffer,
+            k.text_len);
+    return;
+  }
+  *found = -1;
+  *record = r;
+  position = r;
+}
+
 void empty_buffer(Channel &c) {
   const std::int32_t len = kRecordBytes;
   std::int32_t st = 0;
@@ -125,8 +316,7 @@ Found search(Channel &c, const Key &k, std::int32_t start, char *buffer) {
   switch (c.method) {
     case kLinear: {
       std::int32_t r = start;
-      tvxlin_(&c.table, &k.number, k.text, c.key.data(), &c.count, &found, &r, buffer,
-              k.text_len);
+      linear_search(c, number_of(c), k, &found, &r, buffer);
       if (found != 0) f = {0, r, true};
       break;
     }
@@ -263,6 +453,7 @@ Channel *channel(std::int32_t ch) {
 
 void init() {
   for (Channel &c : channels()) c.table = -1;
+  for (LinearKeys &l : linear_keys()) drop_keys(l);
 }
 
 std::int32_t open(std::int32_t *out, std::string_view table_path, std::string_view key_item,
@@ -296,6 +487,7 @@ std::int32_t open(std::int32_t *out, std::string_view table_path, std::string_vi
   c.last_key = kNoKey;
   qxb::put_field(c.last_text.data(), c.last_text.size(), kNoKeyText);
   channels()[ch - 1] = c;
+  drop_keys(linear_keys()[static_cast<std::size_t>(ch - 1)]);
   *out = ch;
   return 0;
 }
@@ -304,6 +496,7 @@ void close(std::int32_t ch) {
   Channel &c = checked(ch, "TRVCLS");
   tvxcls_(&c.table);
   c.table = -1;
+  drop_keys(linear_keys()[static_cast<std::size_t>(ch - 1)]);
 }
 
 std::int32_t get(std::int32_t ch, const Key &k, std::int32_t *record) {
@@ -333,8 +526,7 @@ std::int32_t next(std::int32_t ch, const Key &k, std::int32_t *record) {
   switch (c.method) {
     case kLinear: {
       std::int32_t found = 0, r = from;
-      tvxlin_(&c.table, &k.number, k.text, c.key.data(), &c.count, &found, &r, c.buffer.data(),
-              k.text_len);
+      linear_search(c, ch, k, &found, &r, c.buffer.data());
       // Coming back to the first match ends the scan, except right after
       // the first match itself was deleted: the delete made the next match
       // the first one, and reaching it without wrapping is its first visit.
@@ -512,8 +704,7 @@ std::int32_t match(std::int32_t ch, const Key &k, std::int32_t mode, char *out,
         std::int32_t pos = c.first;
         for (;;) {
           std::int32_t found = 0, at = pos + 1;
-          tvxlin_(&c.table, &k.number, k.text, c.key.data(), &c.count, &found, &at,
-                  scratch.data(), k.text_len);
+          linear_search(c, ch, k, &found, &at, scratch.data());
           if (found == 0 || at == c.first || at <= pos) break;
           ++n;
           pos = at;

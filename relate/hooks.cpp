@@ -13,6 +13,7 @@
 #include "qxfeat/tabledb.h"
 #include "relate/relpos.hpp"
 #include "relate/relslots.hpp"
+#include "relate/rqs.hpp"
 #include "tabledb/hooks.hpp"
 
 namespace {
@@ -49,6 +50,7 @@ const bool kFilled = [] {
     return rqsearch_(&ch, &count, &entry_length, list, entries, fresh);
   };
   h.cache_off = [] { disable_rqs_(); };
+  h.cache_on = [] { return qxf::rel::rqs_on(); };
   h.start_relate_items = [] { tavrii_(); };
   h.start_relates = [] { relini_(); };
   return true;

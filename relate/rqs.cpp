@@ -26,6 +26,7 @@
 #include "qxbase/memory.h"
 #include "qxfeat/relate.h"
 #include "qxfeat/tabledb.h"
+#include "relate/rqs.hpp"
 
 namespace {
 
@@ -166,3 +167,5 @@ int32_t rqsearch_(const int32_t *table, const int32_t *count, const int32_t *ent
 }
 
 }  // extern "C"
+
+bool qxf::rel::rqs_on() { return cache().enabled; }

@@ -85,9 +85,16 @@ struct Engine {
   std::int32_t sm_override = 0;                      // storage-manager override flag, logical
   std::int32_t wait_first = 0;                       // wait-on-open values
   std::int32_t wait_second = 0;
+  // Changes to the records of any table made in this process: record
+  // writes and deletes, commits and roll-backs of scratches.  A reader that
+  // keeps what it read of a table keeps it while this count stands.
+  std::uint64_t records_changed = 0;
 };
 
 Engine &engine();
+inline void note_records_changed() { ++engine().records_changed; }
+// The position of the second access path's linear search (tvxlin_).
+std::int32_t &linear_search_position();
 // The channel table itself (tavchn); channel ch is element ch - 1.
 inline std::array<Channel, kChannels> &tavchn() {
   return engine().channels;

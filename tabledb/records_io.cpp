@@ -146,6 +146,7 @@ std::int32_t write_table_record(std::int32_t ch, std::int32_t n, void *buffer, b
     tqp::write_entry(scratch, n, c->record_len, buffer);
   } else {
     if (convert) swptblfn_(buffer, &kTableKind, &ch);
+    note_records_changed();
     iwrite_(&c->data_unit, buffer, &c->record_len, &n, &status);
     if (convert) swptbltn_(buffer, &kTableKind, &ch);
   }

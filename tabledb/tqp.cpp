@@ -105,6 +105,7 @@ Entry read_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, voi
 }
 
 void write_entry(std::int32_t unit, std::int32_t n, std::int32_t record_len, const void *buffer) {
+  note_records_changed();
   if (buffer == nullptr) {
     const std::int32_t none = 0;
     vwritr_(&unit, &n, nullptr, &none);
@@ -267,6 +268,7 @@ namespace qxf::tav {
 
 // The commit of both paths; see tavcmt_ and tvxcmt2_.
 void commit_scratch(std::int32_t ch, const AccessPath &path, std::int32_t *count) {
+  note_records_changed();
   if (path.engine) *count = -1;
   Channel *cp = open_channel(ch);
   if (cp == nullptr || cp->pending() || cp->mode != kModeWrite || cp->scratch_unit == 0) return;
@@ -319,6 +321,7 @@ void commit_scratch(std::int32_t ch, const AccessPath &path, std::int32_t *count
 
 // The roll-back of both paths; see tavrbk_ and tvxrbk2_.
 void roll_back_scratch(std::int32_t ch, const AccessPath &path, std::int32_t *count) {
+  note_records_changed();
   if (path.engine) *count = -1;
   Channel *c = open_channel(ch);
   if (c == nullptr || c->pending() || c->scratch_unit == 0) return;

@@ -400,6 +400,8 @@ void tvxexi2_(const int32_t *channel, const char *name, int32_t *descriptor, int
 
 // ---- searches ----------------------------------------------------------------------
 
+std::int32_t &qxf::tav::linear_search_position() { return g_linear_position; }
+
 void tvxbin_(const int32_t *channel, const double *key, const char *key_text,
              const int32_t *descriptor, const int32_t *count, int32_t *found, int32_t *record,
              void *buffer, size_t key_text_len) {
