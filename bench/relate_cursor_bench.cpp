@@ -4,21 +4,26 @@
 // and LINK relate types; against SQLite's prepared SELECT of the same value
 // through an index on the key, one step per key.  The ratio is SQLite's
 // median time over ours (bench/bench_support.hpp), above 1 when the cursor
-// is faster.  Warm: the files are in the page cache (tmpfs); SQLite runs
-// with synchronous=OFF.  A LINEAR relate searches through the key's index
-// only where the second access path provides its indexed search; without
-// it LINEAR scans and is left out here.
+// is faster.  Warm: the files are in the page cache (tmpfs); SQLite is
+// opened as bench/sqlite_tables.hpp opens its peers (synchronous OFF, a
+// page cache that holds the data) and runs all its lookups in one
+// transaction.  Both sides' sums are compared before timing.
 //
 // Second comparison, relates followed by record reads: the 100,000 records
-// of a relating table MAIN read with tavget_, one related item decoded per
-// record through a relate on a related table of 200 keys (LINEAR with
-// the related-record cache off and on, ORDERED), beside SQLite's join of
-// the same tables through an indexed and an unindexed key (the unindexed
-// join is SQLite's nested scan, which it answers with an automatic index).
+// of a relating table read with tavget_, one related item decoded per
+// record through a relate, beside SQLite's join of the same tables through
+// an indexed and an unindexed key (the unindexed join is SQLite's nested
+// scan, which it answers with an automatic index).  MAIN relates to SMALL,
+// 200 keys, by LINEAR (the related-record cache off and on) and ORDERED;
+// WIDE relates to LARGE, 20,000 keys, by LINEAR.  A LINEAR relate finds its
+// records from a key lookup it builds once; with the related-record cache
+// on the second access path's scan runs, from the cached keys.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 #include <string>
@@ -94,16 +99,23 @@ sqlite3 *related_db() {
 }
 
 double sqlite_lookups() {
-  sqlite3_stmt *sel = nullptr;
-  sqlite3_prepare_v2(related_db(), "SELECT v FROM rel WHERE k = ? LIMIT 1", -1, &sel, nullptr);
+  qxbench::SqliteStmt sel(related_db(), "SELECT v FROM rel WHERE k = ? LIMIT 1");
+  qxbench::SqliteTxn txn(related_db());
   double sum = 0;
   for (double key : keys()) {
     sqlite3_bind_int(sel, 1, static_cast<int>(key));
     if (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_double(sel, 0);
     sqlite3_reset(sel);
   }
-  sqlite3_finalize(sel);
   return sum;
+}
+
+// Both sides' answers, compared before anything is timed: a mismatch ends
+// the benchmark.
+void same_answer(double ours, double peer, const std::string &what) {
+  if (ours == peer) return;
+  std::fprintf(stderr, "%s: ours %.17g, SQLite %.17g\n", what.c_str(), ours, peer);
+  std::abort();
 }
 #endif
 
@@ -126,6 +138,7 @@ void CursorLookupAgainstSqlite(benchmark::State &state) {
   rdbexi_(&cursor, vname.data, value.data(), &st, 16);
   const std::string label = std::string(type) + " rdbget_+rdbdec_ vs indexed SELECT, warm";
 #ifdef QX_BENCH_SQLITE
+  same_answer(cursor_lookups(cursor, value), sqlite_lookups(), label);
   qxbench::side_by_side(
       state, [&] { benchmark::DoNotOptimize(cursor_lookups(cursor, value)); },
       [&] { benchmark::DoNotOptimize(sqlite_lookups()); }, kRows, label);
@@ -135,82 +148,104 @@ void CursorLookupAgainstSqlite(benchmark::State &state) {
   rdbcls_(&cursor);
 }
 
-constexpr int32_t kSmallRelated = 200;  // keys of the related table of the join
+constexpr int32_t kSmallRelated = 200;    // keys of SMALL
+constexpr int32_t kLargeRelated = 20'000;  // keys of LARGE
 
-// MAIN: record n holds the key n % 200 + 1 of SMALL; SMALL: record n
-// holds key n and value n / 4.
-const std::string &join_tables() {
-  static const std::string main_path = [] {
+// The key that record r of the relating table holds: MAIN's run through
+// SMALL's keys in turn, WIDE's stride through LARGE's.
+int32_t main_key(int32_t r) { return r % kSmallRelated + 1; }
+int32_t wide_key(int32_t r) { return static_cast<int32_t>((r * 7919LL) % kLargeRelated) + 1; }
+
+// MAIN relates to SMALL, WIDE to LARGE; a related table's record n holds
+// key n and value n / 4.
+void define_join_tables() {
+  static const bool done = [] {
     define_table("SMALL", kSmallRelated, [](int32_t r) { return r; });
-    define_table("MAIN", kRows, [](int32_t r) { return r % kSmallRelated + 1; });
+    define_table("MAIN", kRows, main_key);
+    define_table("LARGE", kLargeRelated, [](int32_t r) { return r; });
+    define_table("WIDE", kRows, wide_key);
     const std::string small = workspace().tavo + "!vek!SMALL";
+    const std::string large = workspace().tavo + "!vek!LARGE";
     relputC("LIN", small.c_str(), "TAVO", "K", "K", "LINEAR", "RO");
     relputC("ORD", small.c_str(), "TAVO", "K", "K", "ORDERED", "RO");
-    return std::string("MAIN");
+    relputC("BIG", large.c_str(), "TAVO", "K", "K", "LINEAR", "RO");
+    return true;
   }();
-  return main_path;
+  (void)done;
 }
 
-double read_through_relate(const char *item) {
-  return qxbench::read_summing(workspace(), join_tables(), item, [](int32_t) {});
+double read_through_relate(const char *table, const char *item) {
+  define_join_tables();
+  return qxbench::read_summing(workspace(), table, item, [](int32_t) {});
 }
 
 #ifdef QX_BENCH_SQLITE
-sqlite3 *join_db(bool indexed) {
-  static sqlite3 *dbs[2] = {nullptr, nullptr};
-  sqlite3 *&db = dbs[indexed ? 1 : 0];
-  if (db != nullptr) return db;
-  const std::string path = workspace().tavo + (indexed ? "/joini.sqlite" : "/joinu.sqlite");
+// The relating table main(k, v) and the related table rel(k, v) of SQLite's
+// join, as ours: `related` keys, main's keys from key_of; rel indexed on k
+// or not.
+template <class KeyOf>
+sqlite3 *make_join_db(const std::string &file, int32_t related, KeyOf key_of, bool indexed) {
+  const std::string path = workspace().tavo + "/" + file;
   std::remove(path.c_str());
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "CREATE TABLE main(k INTEGER, v REAL); CREATE TABLE small(k INTEGER, v REAL)",
-               nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *ins = nullptr;
-  for (const char *sql : {"INSERT INTO small VALUES(?,?)", "INSERT INTO main VALUES(?,?)"}) {
-    const bool small = sql[12] == 's';
-    sqlite3_prepare_v2(db, sql, -1, &ins, nullptr);
-    for (int32_t r = 1; r <= (small ? kSmallRelated : kRows); ++r) {
-      sqlite3_bind_int(ins, 1, small ? r : r % kSmallRelated + 1);
-      sqlite3_bind_double(ins, 2, r * 0.25);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
+  sqlite3 *db = qxbench::sqlite_peer_open(path);
+  qxbench::sqlite_exec(db, "CREATE TABLE main(k INTEGER, v REAL); CREATE TABLE rel(k INTEGER, v REAL)");
+  {
+    qxbench::SqliteTxn txn(db);
+    for (const bool rel : {true, false}) {
+      qxbench::SqliteStmt ins(db, rel ? "INSERT INTO rel VALUES(?,?)" : "INSERT INTO main VALUES(?,?)");
+      for (int32_t r = 1; r <= (rel ? related : kRows); ++r) {
+        sqlite3_bind_int(ins, 1, rel ? r : key_of(r));
+        sqlite3_bind_double(ins, 2, r * 0.25);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+      }
     }
-    sqlite3_finalize(ins);
   }
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  if (indexed) sqlite3_exec(db, "CREATE INDEX smallk ON small(k)", nullptr, nullptr, nullptr);
+  if (indexed) qxbench::sqlite_exec(db, "CREATE INDEX relk ON rel(k)");
   return db;
 }
 
-double sqlite_join(bool indexed) {
-  sqlite3_stmt *sel = nullptr;
-  sqlite3_prepare_v2(join_db(indexed),
-                     "SELECT s.v FROM main m LEFT JOIN small s ON s.k = m.k ORDER BY m.rowid", -1,
-                     &sel, nullptr);
+// 0 SMALL unindexed, 1 SMALL indexed, 2 LARGE unindexed.
+sqlite3 *join_db(int which) {
+  static sqlite3 *dbs[3] = {
+      make_join_db("joinu.sqlite", kSmallRelated, main_key, false),
+      make_join_db("joini.sqlite", kSmallRelated, main_key, true),
+      make_join_db("joinl.sqlite", kLargeRelated, wide_key, false)};
+  return dbs[which];
+}
+
+double sqlite_join(int which) {
+  qxbench::SqliteStmt sel(join_db(which),
+                          "SELECT r.v FROM main m LEFT JOIN rel r ON r.k = m.k ORDER BY m.rowid");
   double sum = 0;
   while (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_double(sel, 0);
-  sqlite3_finalize(sel);
   return sum;
 }
 #endif
 
-// Argument: 0 LINEAR without the cache, 1 LINEAR with it, 2 ORDERED; the
-// SQLite side joins through an index for ORDERED and without one otherwise.
+// Argument: 0 LINEAR to SMALL without the cache, 1 with it, 2 ORDERED to
+// SMALL, 3 LINEAR to LARGE; the SQLite side joins through an index for
+// ORDERED and without one otherwise.
 void RelateReadAgainstSqliteJoin(benchmark::State &state) {
   const int64_t variant = state.range(0);
-  const char *item = variant == 2 ? "ORD//V" : "LIN//V";
-  auto ours = [&] {
+  static const char *const kItems[] = {"LIN//V", "LIN//V", "ORD//V", "BIG//V"};
+  const char *table = variant == 3 ? "WIDE" : "MAIN";
+  auto read = [&] {
     if (variant == 1) enable_rqs_();
-    benchmark::DoNotOptimize(read_through_relate(item));
+    const double sum = read_through_relate(table, kItems[variant]);
     if (variant == 1) disable_rqs_();
+    return sum;
   };
-  static const char *const kLabels[] = {"LINEAR, cache off", "LINEAR, cache on", "ORDERED"};
+  auto ours = [&] { benchmark::DoNotOptimize(read()); };
+  static const char *const kLabels[] = {
+      "LINEAR to 200 keys, cache off", "LINEAR to 200 keys, cache on (the scan)",
+      "ORDERED to 200 keys", "LINEAR to 20,000 keys"};
   const std::string label = std::string(kLabels[variant]) + " read+decode vs SQLite join, warm";
 #ifdef QX_BENCH_SQLITE
+  const int which = variant == 2 ? 1 : variant == 3 ? 2 : 0;
+  same_answer(read(), sqlite_join(which), label);
   qxbench::side_by_side(
-      state, ours, [&] { benchmark::DoNotOptimize(sqlite_join(variant == 2)); }, kRows, label);
+      state, ours, [&] { benchmark::DoNotOptimize(sqlite_join(which)); }, kRows, label);
 #else
   for (auto _ : state) ours();
 #endif
@@ -220,6 +255,7 @@ BENCHMARK(RelateReadAgainstSqliteJoin)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);

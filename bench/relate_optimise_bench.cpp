@@ -9,13 +9,17 @@
 // its time is counted.  The peer is SQLite's LEFT JOIN of the same rows
 // through the same index, in MAIN's order.  The ratio is SQLite's median
 // time over ours (bench/bench_support.hpp), above 1 when we are faster.
-// Warm: every file is on tmpfs and in the page cache; SQLite runs with
-// synchronous=OFF.
+// Warm: every file is on tmpfs and in the page cache; SQLite is opened as
+// bench/sqlite_tables.hpp opens its peers (synchronous OFF, a page cache
+// that holds the data) and joins in one statement.  Both sides' sums are
+// compared before timing.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -106,13 +110,10 @@ double read_through_relate(bool hashed) {
 }
 
 double sqlite_join() {
-  sqlite3_stmt *sel = nullptr;
-  sqlite3_prepare_v2(database(),
-                     "SELECT r.v FROM main m LEFT JOIN rel r ON r.k = m.k ORDER BY m.rowid", -1,
-                     &sel, nullptr);
+  qxbench::SqliteStmt sel(database(),
+                          "SELECT r.v FROM main m LEFT JOIN rel r ON r.k = m.k ORDER BY m.rowid");
   double sum = 0;
   while (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_double(sel, 0);
-  sqlite3_finalize(sel);
   return sum;
 }
 
@@ -122,6 +123,11 @@ void RelateReadAgainstSqliteJoin(benchmark::State &state) {
   const bool hashed = state.range(0) == 1;
   const std::string label = std::string(hashed ? "hashed (tavoptC + read)" : "not hashed") +
                             " read+decode of 100,000 records vs SQLite join, warm";
+  const double ours = read_through_relate(hashed), peer = sqlite_join();
+  if (ours != peer) {  // a mismatch ends the benchmark before anything is timed
+    std::fprintf(stderr, "%s: ours %.17g, SQLite %.17g\n", label.c_str(), ours, peer);
+    std::abort();
+  }
   qxbench::side_by_side(
       state, [&] { benchmark::DoNotOptimize(read_through_relate(hashed)); },
       [&] { benchmark::DoNotOptimize(sqlite_join()); }, kRows, label);
