@@ -29,6 +29,9 @@
 // every row whose key lies between the smallest and the largest of them
 // (only rows of a handed key are kept) or, when no keys are handed, every
 // row of the table, and answers gets and joins of those keys from memory.
+// The range is read through the key's index when the keys are few beside
+// the table's rows, else by one pass over the table in row-id order (an
+// index range in row-id order would be sorted).
 // A key outside the buffer is read from the table as before; any write
 // drops the buffer, so the cursor never answers from stale rows.
 //
@@ -233,6 +236,15 @@ std::int32_t step_next(Cursor &c) {
   if (c.current()) ++c.at;
   c.changed.assign(c.cols.size(), false);
   return c.current() ? 0 : kNoRows;
+}
+
+// Whether n keys are many beside the rows of the cursor's table (a sixteenth
+// of its largest row id or more): they are then read by a pass over the
+// table.
+bool many_keys(const Cursor &c, std::int32_t n) {
+  Statement s(c.db, "SELECT max(" + c.rowid_name + ") FROM " + quote(c.table));
+  if (!s.ok() || s.step() != SQLITE_ROW || s.type(0) == SQLITE_NULL) return true;
+  return static_cast<double>(n) * 16.0 >= static_cast<double>(s.integer(0));
 }
 
 void drop_buffer(Cursor &c) {
@@ -649,6 +661,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       return;
     }
     drop_buffer(*c);
+    if ((*status = begin_read(c->db, "IDBBUF")) != 0) return;
     std::string sql = "SELECT " + select_list(*c) + " FROM " + quote(c->table);
     const bool keyed = *hash != 0 && hshcnt_(hash) >= 0;
     if (keyed) {
@@ -666,16 +679,16 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
         c->buffer.emplace(key_string(c->key_class, number, {entry.data(), entry.size()}),
                           std::vector<Row>{});
       }
-      sql += " WHERE " + key_sql(*c) + " BETWEEN ?1 AND ?2" + where_sql(*c, false);
+      // "+" keeps SQLite off the key's index: the pass over the table is
+      // already in row-id order.
+      const bool pass = many_keys(*c, n);
+      sql += " WHERE " + std::string(pass ? "+" : "") + key_sql(*c) + " BETWEEN ?1 AND ?2" +
+             where_sql(*c, false);
     } else {
       c->whole = true;
       sql += where_sql(*c, true);
     }
     sql += " ORDER BY " + c->rowid_name;
-    if ((*status = begin_read(c->db, "IDBBUF")) != 0) {
-      drop_buffer(*c);
-      return;
-    }
     Statement s(c->db, sql);
     if (!s.ok()) {
       drop_buffer(*c);
