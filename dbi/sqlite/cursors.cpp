@@ -84,6 +84,7 @@ struct Cursor {
   std::string rowid_name;  // the name that reaches the row id
   Statement select;        // the rows of one key
   std::vector<Row> own;    // the rows of the last key, when read from the table
+  std::vector<Row> spare;  // Row objects kept for the next read of a key
   const std::vector<Row> *shared = nullptr;  // or the buffer's rows of the key
   std::size_t at = 0;      // current row in rows(); rows().size(): none
   std::vector<bool> changed;
@@ -176,17 +177,24 @@ std::string where_sql(const Cursor &c, bool first) {
 }
 
 // A row as items: a character column's text, any other column's number
-// (a null reads as 0 and blank).
-Row read_row(const Statement &s, const std::vector<Column> &cols) {
-  Row r;
+// (a null reads as 0 and blank), into r (its memory reused).
+void read_row(const Statement &s, const std::vector<Column> &cols, Row &r) {
   r.rowid = s.integer(0);
   r.values.resize(cols.size());
   for (std::size_t i = 0; i < cols.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
+    Value &v = r.values[i];
+    v.number = 0.0;
+    v.text.clear();
     if (s.type(k) == SQLITE_NULL) continue;
-    if (cols[i].type == kCharacterClass) r.values[i].text = std::string(s.text(k));
-    else r.values[i].number = s.number(k);
+    if (cols[i].type == kCharacterClass) v.text.assign(s.text(k));
+    else v.number = s.number(k);
   }
+}
+
+Row read_row(const Statement &s, const std::vector<Column> &cols) {
+  Row r;
+  read_row(s, cols, r);
   return r;
 }
 
@@ -208,6 +216,7 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
   text = qxb::trim_field(text.data(), text.size());
   remember(c, number, text);
   c.positioned = true;
+  if (c.spare.size() < c.own.size()) std::swap(c.spare, c.own);
   c.own.clear();
   c.shared = nullptr;
   c.at = 0;
@@ -222,13 +231,19 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
   if (const std::int32_t st = begin_read(c.db, tag); st != 0) return st;
   c.select.reset();
   if (!bind_key(c.select, 1, c.key_class, number, text)) return fail(c.db, tag);
+  // The rows go into the Row objects of the last key, so that a lookup
+  // allocates nothing while its key has no more rows than the last.
+  std::vector<Row> &rows = c.spare;
+  std::size_t n = 0;
   int rc;
-  while ((rc = c.select.step()) == SQLITE_ROW) c.own.push_back(read_row(c.select, c.cols));
-  c.select.reset();
-  if (rc != SQLITE_DONE) {
-    c.own.clear();
-    return fail(c.db, tag);
+  while ((rc = c.select.step()) == SQLITE_ROW) {
+    if (n == rows.size()) rows.emplace_back();
+    read_row(c.select, c.cols, rows[n++]);
   }
+  c.select.reset();
+  if (rc != SQLITE_DONE) return fail(c.db, tag);
+  std::swap(c.own, rows);
+  c.own.resize(n);
   return c.own.empty() ? kNoRows : 0;
 }
 
