@@ -16,8 +16,8 @@
 // scan, which it answers with an automatic index).  MAIN relates to SMALL,
 // 200 keys, by LINEAR (the related-record cache off and on) and ORDERED;
 // WIDE relates to LARGE, 20,000 keys, by LINEAR.  A LINEAR relate finds its
-// records from a key lookup it builds once; with the related-record cache
-// on the second access path's scan runs, from the cached keys.
+// records from a key lookup it builds once, with the related-record cache
+// on or off.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -238,7 +238,7 @@ void RelateReadAgainstSqliteJoin(benchmark::State &state) {
   };
   auto ours = [&] { benchmark::DoNotOptimize(read()); };
   static const char *const kLabels[] = {
-      "LINEAR to 200 keys, cache off", "LINEAR to 200 keys, cache on (the scan)",
+      "LINEAR to 200 keys, cache off", "LINEAR to 200 keys, cache on",
       "ORDERED to 200 keys", "LINEAR to 20,000 keys"};
   const std::string label = std::string(kLabels[variant]) + " read+decode vs SQLite join, warm";
 #ifdef QX_BENCH_SQLITE

@@ -31,10 +31,12 @@
 // process (writes, deletes, commits, roll-backs: the engine's count of
 // changes), when the channel's record count changes and when they are a
 // second old, so that another process's change to the file is read again.
-// While the related-record cache is on, or for a key that matches every
-// value, the scan itself runs.  Memory: the keys of all channels together
-// take at most kLinearBudget bytes; a table whose keys do not fit is
-// scanned.
+// While the related-record cache is on, the scan compares the keys it
+// cached; those are the table's from the search that filled its slot until
+// the next change, and the lookup answers for it only then (else the scan
+// runs).  For a key that matches every value the scan runs too.  Memory:
+// the keys of all channels together take at most kLinearBudget bytes; a
+// table whose keys do not fit is scanned.
 #include "dbi/trv.hpp"
 
 #include <algorithm>
@@ -154,6 +156,18 @@ std::array<LinearKeys, kChannels> &linear_keys() {
   return k;
 }
 
+// Per channel: whether the related-record cache's slot of its table was
+// filled by one of its searches, and the engine's count of changes then.
+struct CacheFill {
+  bool filled = false;
+  std::uint64_t changes = 0;
+};
+
+std::array<CacheFill, kChannels> &cache_fills() {
+  static std::array<CacheFill, kChannels> f;
+  return f;
+}
+
 std::size_t &linear_bytes() {
   static std::size_t used = 0;
   return used;
@@ -227,7 +241,12 @@ bool build_keys(const Channel &c, LinearKeys &l) {
 // The channel's keys when they stand (built anew when they do not), or
 // nullptr when the scan must run.
 LinearKeys *keys_of(const Channel &c, std::int32_t ch) {
-  if (qxf::tav::hooks.cache_on()) return nullptr;
+  if (qxf::tav::hooks.cache_on()) {
+    const CacheFill &f = cache_fills()[static_cast<std::size_t>(ch - 1)];
+    if (!f.filled || f.changes != qxf::tav::engine().records_changed ||
+        !qxf::tav::hooks.cache_holds(c.table))
+      return nullptr;
+  }
   LinearKeys &l = linear_keys()[static_cast<std::size_t>(ch - 1)];
   const bool stands = (l.built || l.refused) && l.changes == qxf::tav::engine().records_changed &&
                       l.count == c.count && Clock::now() - l.at < kLinearLife;
@@ -252,8 +271,13 @@ void linear_search(Channel &c, std::int32_t ch, const Key &k, std::int32_t *foun
   LinearKeys *l = keys_of(c, ch);
   std::string key;
   if (l == nullptr || !lookup_key(c, k.number, k.text, k.text_len, &key)) {
+    // A slot the scan takes and fills now holds the table's keys.
+    const bool on = qxf::tav::hooks.cache_on();
+    const bool held = on && qxf::tav::hooks.cache_holds(c.table);
     tvxlin_(&c.table, &k.number, k.text, c.key.data(), &c.count, found, record, buffer,
             k.text_len);
+    if (on && !held && qxf::tav::hooks.cache_holds(c.table))
+      cache_fills()[static_cast<std::size_t>(ch - 1)] = {true, qxf::tav::engine().records_changed};
     return;
   }
   std::int32_t &position = qxf::tav::linear_search_position();
@@ -454,6 +478,7 @@ Channel *channel(std::int32_t ch) {
 void init() {
   for (Channel &c : channels()) c.table = -1;
   for (LinearKeys &l : linear_keys()) drop_keys(l);
+  cache_fills().fill({});
 }
 
 std::int32_t open(std::int32_t *out, std::string_view table_path, std::string_view key_item,
@@ -488,6 +513,7 @@ std::int32_t open(std::int32_t *out, std::string_view table_path, std::string_vi
   qxb::put_field(c.last_text.data(), c.last_text.size(), kNoKeyText);
   channels()[ch - 1] = c;
   drop_keys(linear_keys()[static_cast<std::size_t>(ch - 1)]);
+  cache_fills()[static_cast<std::size_t>(ch - 1)] = {};
   *out = ch;
   return 0;
 }
@@ -497,6 +523,7 @@ void close(std::int32_t ch) {
   tvxcls_(&c.table);
   c.table = -1;
   drop_keys(linear_keys()[static_cast<std::size_t>(ch - 1)]);
+  cache_fills()[static_cast<std::size_t>(ch - 1)] = {};
 }
 
 std::int32_t get(std::int32_t ch, const Key &k, std::int32_t *record) {

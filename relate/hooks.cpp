@@ -51,6 +51,7 @@ const bool kFilled = [] {
   };
   h.cache_off = [] { disable_rqs_(); };
   h.cache_on = [] { return qxf::rel::rqs_on(); };
+  h.cache_holds = [](std::int32_t ch) { return qxf::rel::rqs_holds(ch); };
   h.start_relate_items = [] { tavrii_(); };
   h.start_relates = [] { relini_(); };
   return true;

@@ -169,3 +169,11 @@ int32_t rqsearch_(const int32_t *table, const int32_t *count, const int32_t *ent
 }  // extern "C"
 
 bool qxf::rel::rqs_on() { return cache().enabled; }
+
+bool qxf::rel::rqs_holds(std::int32_t ch) {
+  const Cache &c = cache();
+  if (!c.enabled || ch == 0) return false;
+  for (const Slot &s : c.slots)
+    if (s.table == ch) return true;
+  return false;
+}

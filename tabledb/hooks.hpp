@@ -199,8 +199,10 @@ struct Hooks {
          std::int32_t *) { return std::int32_t{0}; };
   // Switches the cache off, as disable_rqs_.
   void (*cache_off)() = [] {};
-  // Whether the cache is on (cache_search may then serve a table).
+  // Whether the cache is on (cache_search may then serve a table), and
+  // whether a slot holds the keys of the table on second-path channel ch.
   bool (*cache_on)() = [] { return false; };
+  bool (*cache_holds)(std::int32_t ch) = [](std::int32_t) { return false; };
   // Record `record` of channel ch was read: the channel's relate chains
   // follow it, as tavrig_.
   void (*read_relates)(std::int32_t ch, const void *record, std::int32_t record_len,

@@ -78,8 +78,9 @@ class LinearLookupTest : public CursorTest {
     return std::to_string(st);
   }
 
-  // Runs the script on table `name` and returns what every step saw.
-  std::vector<std::string> run(std::string_view name) {
+  // Runs the script on table `name` and returns what every step saw;
+  // without `writes` the steps that change the table are left out.
+  std::vector<std::string> run(std::string_view name, bool writes = true) {
     std::vector<Row> rows;
     const int32_t keys[] = {20, 10, 20, 30, 20, 10, 40, 20, 30};
     for (int32_t i = 0; i < 9; ++i)
@@ -98,7 +99,8 @@ class LinearLookupTest : public CursorTest {
     const double key_values[] = {10, 20, 30, 40, 50};
     std::vector<std::string> seen;
     for (int step = 0; step < 400; ++step) {
-      const int32_t op = pick(12);
+      int32_t op = pick(12);
+      if (!writes && op >= 6 && op <= 10) op = 11;
       const int32_t cursor = pick(2) == 0 ? a.cursor : b.cursor;
       const double key = key_values[pick(5)];
       std::ostringstream s;
@@ -171,6 +173,23 @@ TEST_F(LinearLookupTest, AnswersEveryStepAsTheScanDoes) {
     ASSERT_EQ(rqsearch_(&id, &count, &width, &list, &entries, &fresh), 1);
   }
   const std::vector<std::string> scan = run("SCAN");
+  disable_rqs_();
+  ASSERT_EQ(lookup.size(), scan.size());
+  for (std::size_t i = 0; i < lookup.size(); ++i) ASSERT_EQ(lookup[i], scan[i]);
+}
+
+TEST_F(LinearLookupTest, WhileTheCacheIsOnItAnswersAsTheScanOfTheCachedKeys) {
+  // Without writes the cached keys are the table's, and the cached scan
+  // answers as the plain one.
+  enable_rqs_();
+  const std::vector<std::string> lookup = run("LOOKUP", false);
+  disable_rqs_();
+  enable_rqs_();
+  for (int32_t id : {28, 29, 30}) {
+    int32_t count = 10, width = 8, list = 0, entries = 0, fresh = 0;
+    ASSERT_EQ(rqsearch_(&id, &count, &width, &list, &entries, &fresh), 1);
+  }
+  const std::vector<std::string> scan = run("SCAN", false);
   disable_rqs_();
   ASSERT_EQ(lookup.size(), scan.size());
   for (std::size_t i = 0; i < lookup.size(); ++i) ASSERT_EQ(lookup[i], scan[i]);
