@@ -215,7 +215,7 @@ bool build_keys(const Channel &c, LinearKeys &l) {
     text.fill(' ');
     std::int32_t st = 0;
     tavdec_(record.data(), &kDecodeLen, c.key.data(), &number, text.data(), &st, text.size());
-    bytes += sizeof(std::int32_t);
+    bytes += 2 * sizeof(std::int32_t);  // a record number, with the list's room to grow
     if (!lookup_key(c, number, text.data(), text.size(), &key)) {
       l.any.push_back(r);
     } else {
