@@ -26,7 +26,9 @@
 // value (the readable records of 1..count, in order), built by one pass
 // over the table at its first search, and answers a search from them: the
 // first record of the key at or after the start, else the first before it.
-// The record found is read into the buffer as the scan leaves it there.
+// The record found goes into the buffer as the scan leaves it there: from a
+// copy of the records the pass read when they fit the budget, else read
+// again (and should it no longer hold the key, the scan answers).
 // The keys are built again after any change to a table's records in this
 // process (writes, deletes, commits, roll-backs: the engine's count of
 // changes), when the channel's record count changes and when they are a
@@ -149,6 +151,8 @@ struct LinearKeys {
   std::size_t bytes = 0;         // its share of the budget
   std::unordered_map<std::string, std::vector<std::int32_t>> records;  // ascending
   std::vector<std::int32_t> any;  // records whose value equals every key (not a number)
+  std::size_t length = 0;         // record length of the copies; 0: none kept
+  std::vector<char> copies;       // record n at (n - 1) x length, as the pass read it
 };
 
 std::array<LinearKeys, kChannels> &linear_keys() {
@@ -209,8 +213,19 @@ bool build_keys(const Channel &c, LinearKeys &l) {
   std::string key;
   const std::size_t room = kLinearBudget - linear_bytes();
   std::size_t bytes = 0;
+  const std::int32_t kode = 2;  // the record length
+  const std::int32_t length = tvxinf_(&c.table, &kode);
+  if (length > 0 && length <= kRecordBytes && c.count > 0 &&
+      static_cast<std::size_t>(length) * static_cast<std::size_t>(c.count) <= room / 2) {
+    l.length = static_cast<std::size_t>(length);
+    l.copies.resize(l.length * static_cast<std::size_t>(c.count));
+    bytes += l.copies.size();
+  }
   for (std::int32_t r = 1; r <= c.count; ++r) {
     if (read(c, r, record.data()) != 0) continue;
+    if (l.length > 0)
+      std::memcpy(l.copies.data() + static_cast<std::size_t>(r - 1) * l.length, record.data(),
+                  l.length);
     double number = 0.0;
     text.fill(' ');
     std::int32_t st = 0;
@@ -294,6 +309,14 @@ void linear_search(Channel &c, std::int32_t ch, const Key &k, std::int32_t *foun
     if (r == 0 || from_start(a) < from_start(r)) r = a;
   }
   if (r == 0) return;
+  if (l->length > 0) {
+    std::memcpy(buffer, l->copies.data() + static_cast<std::size_t>(r - 1) * l->length,
+                l->length);
+    *found = -1;
+    *record = r;
+    position = r;
+    return;
+  }
   // The record is read as the scan reads it; should it no longer hold the
   // key (a change the count of changes did not see), the scan answers.
   bool equal = false;
