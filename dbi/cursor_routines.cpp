@@ -10,7 +10,6 @@
 //
 // State: the DBI cursor table of dbicursors.hpp; nothing of its own.
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,24 +64,11 @@ bool is_tavo(std::string_view database) {
   return qxb::upper_copy(qxb::trim_field(database.data(), database.size())) == "TAVO";
 }
 
-// qxb::trim_field of a key field, its run of trailing blanks passed over a
-// word at a time (key fields are 320 characters, mostly blank).
-std::string_view trim_key(const char *p, std::size_t len) {
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  while (len >= sizeof kBlanks) {
-    std::uint64_t w;
-    std::memcpy(&w, p + len - sizeof w, sizeof w);
-    if (w != kBlanks) break;
-    len -= sizeof w;
-  }
-  return qxb::trim_field(p, len);
-}
-
 // The last-key step of a get or next: a new key clears a pending change
 // unless related rows are being positioned for a write.
 void note_key(Cursor &c, double number, const char *key_text, std::size_t len) {
-  const std::string_view t = trim_key(key_text, len);
-  if (c.last_key == number && trim_key(c.last_text.data(), c.last_text.size()) == t) return;
+  const std::string_view t = qxb::trim_field(key_text, len);
+  if (c.last_key == number && qxb::trim_field(c.last_text.data(), c.last_text.size()) == t) return;
   if (environment().positioning == 0) c.changed = 0;
   c.last_key = number;
   qxb::put_field(c.last_text.data(), c.last_text.size(), t);
@@ -401,7 +387,7 @@ void rdbgrv_(const int32_t *cursor, double *key, char *key_text, size_t key_text
   qxf::entry([&] {
     const Cursor &c = checked(*cursor, "RDBGRV");
     *key = c.last_key;
-    qxb::put_field(key_text, key_text_len, trim_key(c.last_text.data(), c.last_text.size()));
+    qxb::put_field(key_text, key_text_len, qxb::trim_field(c.last_text.data(), c.last_text.size()));
   });
 }
 

@@ -683,9 +683,10 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       // Every handed key, each with no rows yet; then the rows of the range.
       const std::int32_t n = hshcnt_(hash);
       c->buffer.reserve(static_cast<std::size_t>(n));
-      std::vector<char> entry(kHashEntry);
+      // Every entry of the table has its one length: the blanks after it
+      // stay as they are from one entry to the next.
+      std::vector<char> entry(kHashEntry, ' ');
       for (std::int32_t i = 1; i <= n; ++i) {
-        std::fill(entry.begin(), entry.end(), ' ');
         std::int32_t st = 0;
         hshget_(hash, &i, entry.data(), &st);
         if (st != 0) continue;

@@ -17,6 +17,14 @@ namespace qxb {
 // some callers leave in a field).
 inline std::string_view trim_field(const char *p, std::size_t len) {
   if (p == nullptr) return {};
+  // Long fields are mostly blank: whole words of blanks (or of zeros) first.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  while (len >= sizeof kBlanks) {
+    std::uint64_t w;
+    std::memcpy(&w, p + len - sizeof w, sizeof w);
+    if (w != kBlanks && w != 0) break;
+    len -= sizeof w;
+  }
   while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
   return {p, len};
 }

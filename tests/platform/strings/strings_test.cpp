@@ -295,3 +295,32 @@ TEST(StringsTest, PowerAndSubstringPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Trailing blanks and zero bytes go, a word at a time or one by one,
+// whatever their mix and wherever the word boundaries fall.
+TEST(StringsTest, FieldsLoseTheirTrailingBlanksAndZeros) {
+  struct Case {
+    std::string field, trimmed;
+  };
+  const std::string z(1, '\0');
+  const Case cases[] = {
+      {"", ""},
+      {std::string(8, ' '), ""},
+      {std::string(320, ' '), ""},
+      {std::string(16, '\0'), ""},
+      {"ab" + std::string(318, ' '), "ab"},
+      {"abcdefgh" + std::string(8, ' '), "abcdefgh"},
+      {"abcdefg" + std::string(9, ' '), "abcdefg"},
+      {"ab" + std::string(7, ' ') + z + std::string(8, ' '), "ab"},
+      {"ab" + z + "cd" + std::string(13, ' '), "ab" + z + "cd"},
+      {" x" + std::string(3, ' ') + z + std::string(4, ' ') + std::string(8, '\0'), " x"},
+      {"a b" + std::string(5, ' ') + "c" + std::string(15, ' '), "a b     c"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(qxb::trim_field(c.field.data(), c.field.size()), c.trimmed) << c.field.size();
+  EXPECT_EQ(qxb::trim_field(nullptr, 4), "");
+}
+
+}  // namespace
