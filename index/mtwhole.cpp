@@ -244,6 +244,9 @@ std::int32_t compress(const char *path, std::size_t path_len, Compression &run) 
   Channel &new_c = *open_channel(run.new_channel);
   top(old_c, "MTCOMPRESS");
   if (old_c.level <= 1 && old_c.root == 1) return 0;  // nothing to change: the temp goes
+  // A root has no brother: one that names a node is a damaged file, which
+  // the copy of the root alone could not carry over.
+  if (brother(old_c.root_buffer.data()) != 0) read_error("MTCOMPRESS");
   if (old_c.level > 1) {
     std::int32_t next = 1;
     for (int level = old_c.level; level >= 2; --level)

@@ -320,8 +320,9 @@ QXF_API void mtcheck_(const int32_t *channel, int32_t *status);
  * 0 (also when nothing needs to change: the file stays as it is); -1 the
  * file is open on an MTREE channel or cannot be opened as an MTREE; -2 no
  * memory list; -3 no fresh name or the new file cannot be created; -5 the
- * new file could not take the path's name.  A damaged tree is the fatal
- * "MTREE read error" (tag "MTCOMPRESS"), the old file intact. */
+ * new file could not take the path's name.  A damaged tree (a root that
+ * names a brother among them) is the fatal "MTREE read error" (tag
+ * "MTCOMPRESS"), the old file intact. */
 QXF_API void mtcompress_(const char *path, int32_t *status, size_t path_len);
 
 /* mtdelC: 1 removed, 0 not.  mtremC: mtrem_.  mtmapC, mtcompressC: the

@@ -235,6 +235,19 @@ TEST_F(MtreeWhole, ACompressionThatFailsLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(qxtest::read_bytes(path()), damaged);
   EXPECT_EQ(files(), 1);
   EXPECT_EQ(open_mtree_channels(), 0);
+
+  // A root leaf that names a brother: the root alone cannot carry it over
+  // (the new file would not open, or name itself), so the file is damaged.
+  qxtest::Bytes leaf(2048, 0), root(2048, 0);
+  put_word(root, 0, 2);
+  const qxtest::Bytes brothered = concat({leaf, leaf, root});
+  qxtest::write_bytes(path(), brothered);
+  qxb::testing::clear_messages();
+  EXPECT_EQ(mtcompressC(path().c_str()), -1);
+  EXPECT_NE(qxb_last_call_fatal(), 0);
+  EXPECT_EQ(qxtest::read_bytes(path()), brothered);
+  EXPECT_EQ(files(), 1);
+  EXPECT_EQ(open_mtree_channels(), 0);
 }
 
 }  // namespace
