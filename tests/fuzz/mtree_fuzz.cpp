@@ -202,6 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int32_t check = 0;
     mtcheck_(&ch, &check);
     const bool ordered = check == 0 && !fatal_logged();
+    if (!ordered && fatal_logged()) {
+      // The check's fatal read error leaves the channel damaged, answering
+      // nothing more: the walk takes the file on a fresh channel.
+      mtcls_(&ch);
+      mtopen_(d.data(), path.data(), &read_only, &ch, &st, path.size());
+      if (st != 0) wrong("an MTREE that opened once does not open again");
+    }
     before = walk(ch);
     bool sound = ordered && before.whole && !std::isnan(value.number);
     for (const Key &k : before.keys)
