@@ -46,6 +46,7 @@ std::int32_t compare_record(const int32_t *channel, std::int32_t n, const double
   if (st != 0) return 0;
   double number = 0.0;
   std::array<char, kValueLen> text;
+  text.fill(' ');  // an item the decode cannot reach compares as blanks
   tavdec_(buffer, &kSearchDecodeLen, descriptor, &number, text.data(), &st, text.size());
   std::int32_t result = 0;
   tavcmp_(key_text, key, text.data(), &number, descriptor, &result, key_len, text.size());
