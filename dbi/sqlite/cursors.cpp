@@ -32,6 +32,8 @@
 // The range is read through the key's index when the keys are few beside
 // the table's rows, else by one pass over the table in row-id order (an
 // index range in row-id order would be sorted).
+// The buffer is flat (class Buffer): an open-addressing table of keys, the
+// rows' values in one array and their texts in one arena.
 // A key outside the buffer is read from the table as before; any write
 // drops the buffer, so the cursor never answers from stale rows.
 //
@@ -73,6 +75,120 @@ struct Row {
   std::vector<Value> values;
 };
 
+// A key as the buffer compares it: the text for a character key, the bytes
+// of the number otherwise (0 and -0 alike); scratch holds a number's bytes.
+std::string_view key_bytes(std::int32_t cls, double number, std::string_view text,
+                           char (&scratch)[sizeof(double)]) {
+  if (cls == kCharacterClass) return qxb::trim_field(text.data(), text.size());
+  if (number == 0.0) number = 0.0;
+  std::memcpy(scratch, &number, sizeof number);
+  return {scratch, sizeof scratch};
+}
+
+// The rows of a buffered cursor, flat: the keys in one arena found through
+// an open-addressing table, the values of every kept row in one array (a
+// row's columns side by side), their texts in one arena, and the rows of
+// each key as a range of an index array grouped by key, in row-id order
+// within a key.  Building and freeing it costs a few allocations, however
+// many rows it holds.
+class Buffer {
+ public:
+  static constexpr std::uint32_t kNone = 0xffffffffU;
+
+  // The key's number, kNone when it is not in the buffer.
+  std::uint32_t find(std::string_view key) const {
+    if (table_.empty()) return kNone;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+      const std::uint32_t k = table_[i];
+      if (k == 0) return kNone;
+      if (key_of(k - 1) == key) return k - 1;
+    }
+  }
+  // The key's number, the key added when it is new.
+  std::uint32_t add(std::string_view key) {
+    if (const std::uint32_t k = find(key); k != kNone) return k;
+    if ((key_start_.size() + 1) * 2 > table_.size()) grow();
+    const auto k = static_cast<std::uint32_t>(key_start_.size());
+    key_start_.push_back(keys_.size());
+    keys_.append(key);
+    place(k);
+    return k;
+  }
+  void reserve_keys(std::size_t n) {
+    key_start_.reserve(n);
+    std::size_t size = 16;
+    while (size < 2 * n + 2) size *= 2;
+    if (size > table_.size()) rehash(size);
+  }
+  // Starts a row of the key: its row id, then one value per column.
+  void start_row(std::uint32_t key, sqlite3_int64 rowid) {
+    row_key_.push_back(key);
+    rowids_.push_back(rowid);
+  }
+  void add_null() { cells_.push_back({0.0, texts_.size(), 0}); }
+  void add_number(double v) { cells_.push_back({v, texts_.size(), 0}); }
+  void add_text(std::string_view t) {
+    cells_.push_back({0.0, texts_.size(), t.size()});
+    texts_.append(t);
+  }
+  // Groups the rows by key, each key's rows in the order they were added.
+  void group() {
+    first_.assign(key_start_.size() + 1, 0);
+    for (const std::uint32_t k : row_key_) ++first_[k + 1];
+    for (std::size_t k = 1; k < first_.size(); ++k) first_[k] += first_[k - 1];
+    order_.resize(row_key_.size());
+    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+    for (std::size_t r = 0; r < row_key_.size(); ++r)
+      order_[next[row_key_[r]]++] = static_cast<std::uint32_t>(r);
+    row_key_ = {};
+  }
+  // The rows of key k (after group()): order()[first(k)] up to first(k + 1).
+  std::uint32_t first(std::uint32_t k) const { return first_[k]; }
+  std::uint32_t row(std::uint32_t i) const { return order_[i]; }
+  sqlite3_int64 rowid(std::uint32_t r) const { return rowids_[r]; }
+  double number(std::uint32_t r, std::size_t columns, std::size_t col) const {
+    return cells_[r * columns + col].number;
+  }
+  std::string_view text(std::uint32_t r, std::size_t columns, std::size_t col) const {
+    const Cell &c = cells_[r * columns + col];
+    return {texts_.data() + c.offset, c.size};
+  }
+
+ private:
+  struct Cell {
+    double number;
+    std::size_t offset;  // the text in texts_
+    std::size_t size;
+  };
+  static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  std::string_view key_of(std::uint32_t k) const {
+    const std::size_t end = k + 1 < key_start_.size() ? key_start_[k + 1] : keys_.size();
+    return std::string_view(keys_).substr(key_start_[k], end - key_start_[k]);
+  }
+  void place(std::uint32_t k) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = hash(key_of(k)) & mask;
+    while (table_[i] != 0) i = (i + 1) & mask;
+    table_[i] = k + 1;
+  }
+  void grow() { rehash(table_.empty() ? 16 : table_.size() * 2); }
+  void rehash(std::size_t size) {
+    table_.assign(size, 0);
+    for (std::uint32_t k = 0; k < key_start_.size(); ++k) place(k);
+  }
+
+  std::string keys_;                     // every key's bytes, one after another
+  std::vector<std::size_t> key_start_;   // where key k starts in keys_
+  std::vector<std::uint32_t> table_;     // key number + 1 by hash; 0 free
+  std::vector<sqlite3_int64> rowids_;    // by row, in the order read
+  std::vector<Cell> cells_;              // row r's column i at r * columns + i
+  std::string texts_;                    // the texts of the cells
+  std::vector<std::uint32_t> row_key_;   // each row's key, until group()
+  std::vector<std::uint32_t> first_;     // key k's rows: order_[first_[k]..first_[k + 1])
+  std::vector<std::uint32_t> order_;     // the rows grouped by key
+};
+
 struct Cursor {
   sqlite3 *db = nullptr;  // nullptr: the cursor is free
   std::string table;
@@ -85,8 +201,12 @@ struct Cursor {
   Statement select;        // the rows of one key
   std::vector<Row> own;    // the rows of the last key, when read from the table
   std::vector<Row> spare;  // Row objects kept for the next read of a key
-  const std::vector<Row> *shared = nullptr;  // or the buffer's rows of the key
-  std::size_t at = 0;      // current row in rows(); rows().size(): none
+  // Or the buffer's rows of the key: buffer.row(shared_first + i), i below
+  // shared_count.
+  bool sharing = false;
+  std::uint32_t shared_first = 0;
+  std::uint32_t shared_count = 0;
+  std::size_t at = 0;      // current row; size(): none
   std::vector<bool> changed;
   bool positioned = false;  // a get was made since the open
   double last_number = 0.0;
@@ -94,15 +214,40 @@ struct Cursor {
   // Buffered rows by key; whole: every row of the table is in the buffer.
   bool buffered = false;
   bool whole = false;
-  std::unordered_map<std::string, std::vector<Row>> buffer;
+  Buffer buffer;
 
-  const std::vector<Row> &rows() const { return shared != nullptr ? *shared : own; }
-  bool current() const { return at < rows().size(); }
+  std::size_t size() const { return sharing ? shared_count : own.size(); }
+  bool current() const { return at < size(); }
+  sqlite3_int64 rowid(std::size_t i) const {
+    return sharing ? buffer.rowid(shared_row(i)) : own[i].rowid;
+  }
+  double number(std::size_t i, std::size_t col) const {
+    return sharing ? buffer.number(shared_row(i), cols.size(), col) : own[i].values[col].number;
+  }
+  std::string_view text(std::size_t i, std::size_t col) const {
+    return sharing ? buffer.text(shared_row(i), cols.size(), col)
+                   : std::string_view(own[i].values[col].text);
+  }
   // The rows of the key as the cursor's own, to be changed.
   std::vector<Row> &owned() {
-    if (shared != nullptr) own = *shared;
-    shared = nullptr;
+    if (sharing) {
+      own.resize(shared_count);
+      for (std::size_t i = 0; i < shared_count; ++i) {
+        own[i].rowid = rowid(i);
+        own[i].values.resize(cols.size());
+        for (std::size_t k = 0; k < cols.size(); ++k) {
+          own[i].values[k].number = number(i, k);
+          own[i].values[k].text.assign(text(i, k));
+        }
+      }
+    }
+    sharing = false;
     return own;
+  }
+
+ private:
+  std::uint32_t shared_row(std::size_t i) const {
+    return buffer.row(shared_first + static_cast<std::uint32_t>(i));
   }
 };
 
@@ -144,20 +289,14 @@ bool bind_key(Statement &s, int i, std::int32_t cls, double number, std::string_
   return s.bind(i, number);
 }
 
-// A key as the buffer's map key: the text for a character key, the bytes
-// of the number otherwise (0 and -0 alike).
-std::string key_string(std::int32_t cls, double number, std::string_view text) {
-  if (cls == kCharacterClass) return std::string(qxb::trim_field(text.data(), text.size()));
-  if (number == 0.0) number = 0.0;
-  std::string k(sizeof number, '\0');
-  std::memcpy(k.data(), &number, sizeof number);
-  return k;
-}
-
-std::string row_key(const Cursor &c, const Row &r) {
-  if (c.key == kRowId) return key_string(c.key_class, static_cast<double>(r.rowid), {});
-  const Value &v = r.values[static_cast<std::size_t>(c.key)];
-  return key_string(c.key_class, v.number, v.text);
+// The key of the statement's row as the buffer compares it (a null reads
+// as 0 and blank).
+std::string_view row_key(const Cursor &c, const Statement &s, char (&scratch)[sizeof(double)]) {
+  if (c.key == kRowId) return key_bytes(c.key_class, static_cast<double>(s.integer(0)), {}, scratch);
+  const int k = c.key + 1;
+  if (s.type(k) == SQLITE_NULL) return key_bytes(c.key_class, 0.0, {}, scratch);
+  if (c.key_class == kCharacterClass) return key_bytes(c.key_class, 0.0, s.text(k), scratch);
+  return key_bytes(c.key_class, s.number(k), {}, scratch);
 }
 
 // The columns in SQL: rowid, "c1", "c2", ...
@@ -192,12 +331,6 @@ void read_row(const Statement &s, const std::vector<Column> &cols, Row &r) {
   }
 }
 
-Row read_row(const Statement &s, const std::vector<Column> &cols) {
-  Row r;
-  read_row(s, cols, r);
-  return r;
-}
-
 void remember(Cursor &c, double number, std::string_view text) {
   c.last_number = number;
   c.last_text = std::string(qxb::trim_field(text.data(), text.size()));
@@ -218,14 +351,19 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
   c.positioned = true;
   if (c.spare.size() < c.own.size()) std::swap(c.spare, c.own);
   c.own.clear();
-  c.shared = nullptr;
+  c.sharing = false;
   c.at = 0;
   c.changed.assign(c.cols.size(), false);
   if (c.buffered) {
-    auto it = c.buffer.find(key_string(c.key_class, number, text));
-    if (it != c.buffer.end() || c.whole) {
-      if (it != c.buffer.end()) c.shared = &it->second;
-      return c.rows().empty() ? kNoRows : 0;
+    char scratch[sizeof(double)];
+    const std::uint32_t k = c.buffer.find(key_bytes(c.key_class, number, text, scratch));
+    if (k != Buffer::kNone || c.whole) {
+      if (k != Buffer::kNone) {
+        c.sharing = true;
+        c.shared_first = c.buffer.first(k);
+        c.shared_count = c.buffer.first(k + 1) - c.shared_first;
+      }
+      return c.size() == 0 ? kNoRows : 0;
     }
   }
   if (const std::int32_t st = begin_read(c.db, tag); st != 0) return st;
@@ -266,7 +404,7 @@ void drop_buffer(Cursor &c) {
   c.owned();
   c.buffered = false;
   c.whole = false;
-  c.buffer.clear();
+  c.buffer = Buffer{};
 }
 
 // Binds a value of column col for a write: text for a character column, a
@@ -411,11 +549,11 @@ int32_t decode_hook(double *number, const int32_t *channel, const int32_t *colum
       return;
     }
     const Column &col = c->cols[static_cast<std::size_t>(*column)];
-    const Value &v = c->rows()[c->at].values[static_cast<std::size_t>(*column)];
+    const auto k = static_cast<std::size_t>(*column);
     // As an item of the table: a character column gives its text, any other
     // its number.
-    if (col.type == kCharacterClass) put(text, text_len, v.text);
-    else *number = v.number;
+    if (col.type == kCharacterClass) put(text, text_len, c->text(c->at, k));
+    else *number = c->number(c->at, k);
     *status = 0;
   });
 }
@@ -470,7 +608,7 @@ int32_t put_hook(const int32_t *channel, int32_t *status) {
       *status = fail(c->db, "IDBPUT");
       return;
     }
-    const Row r = c->rows()[c->at];
+    const Row r = c->owned()[c->at];
     int i = 0;
     for (std::size_t k = 0; k < c->cols.size(); ++k)
       if (c->changed[k]) bind_value(s, ++i, c->cols[k], r.values[k]);
@@ -551,7 +689,7 @@ int32_t delete_hook(const int32_t *channel, int32_t *status) {
     if ((*status = refuse_read_only(*c, "IDBDEL")) != 0) return;
     if ((*status = begin_write(c->db, "IDBDEL")) != 0) return;
     Statement s(c->db, "DELETE FROM " + quote(c->table) + " WHERE " + c->rowid_name + " = ?");
-    if (!s.ok() || !s.bind(1, static_cast<std::int64_t>(c->rows()[c->at].rowid)) ||
+    if (!s.ok() || !s.bind(1, static_cast<std::int64_t>(c->rowid(c->at))) ||
         s.step() != SQLITE_DONE) {
       *status = fail(c->db, "IDBDEL");
       return;
@@ -682,7 +820,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     if (keyed) {
       // Every handed key, each with no rows yet; then the rows of the range.
       const std::int32_t n = hshcnt_(hash);
-      c->buffer.reserve(static_cast<std::size_t>(n));
+      c->buffer.reserve_keys(static_cast<std::size_t>(n));
       // Every entry of the table has its one length: the blanks after it
       // stay as they are from one entry to the next.
       std::vector<char> entry(kHashEntry, ' ');
@@ -692,8 +830,8 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
         if (st != 0) continue;
         double number = 0.0;
         if (c->key_class != kCharacterClass) std::memcpy(&number, entry.data(), sizeof number);
-        c->buffer.emplace(key_string(c->key_class, number, {entry.data(), entry.size()}),
-                          std::vector<Row>{});
+        char scratch[sizeof(double)];
+        c->buffer.add(key_bytes(c->key_class, number, {entry.data(), entry.size()}, scratch));
       }
       // "+" keeps SQLite off the key's index: the pass over the table is
       // already in row-id order.
@@ -717,13 +855,16 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     }
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
-      Row r = read_row(s, c->cols);
-      const std::string k = row_key(*c, r);
-      if (keyed) {
-        auto it = c->buffer.find(k);
-        if (it != c->buffer.end()) it->second.push_back(std::move(r));
-      } else {
-        c->buffer[k].push_back(std::move(r));
+      char scratch[sizeof(double)];
+      const std::string_view key = row_key(*c, s, scratch);
+      const std::uint32_t k = keyed ? c->buffer.find(key) : c->buffer.add(key);
+      if (k == Buffer::kNone) continue;  // a key of the range that was not handed
+      c->buffer.start_row(k, s.integer(0));
+      for (std::size_t i = 0; i < c->cols.size(); ++i) {
+        const int col = static_cast<int>(i) + 1;
+        if (s.type(col) == SQLITE_NULL) c->buffer.add_null();
+        else if (c->cols[i].type == kCharacterClass) c->buffer.add_text(s.text(col));
+        else c->buffer.add_number(s.number(col));
       }
     }
     if (rc != SQLITE_DONE) {
@@ -731,6 +872,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       *status = fail(c->db, "IDBBUF");
       return;
     }
+    c->buffer.group();
     c->buffered = true;
     *status = 0;
   });
