@@ -107,7 +107,10 @@ int32_t connect_hook(const char *list, const int32_t *count, int32_t *status,
       *status = fail("IDBCON", "Too many SQLite databases connected.");
       return;
     }
-    int flags = SQLITE_OPEN_READWRITE;
+    // The provider serves one caller at a time and a connection is used
+    // only through its hooks: SQLite's own per-call locking of the
+    // connection is not needed.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (qxb::same_text_nocase(line(kListCreate), "CREATE")) flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {

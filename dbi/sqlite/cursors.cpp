@@ -44,9 +44,11 @@
 // and run as given, each inside parentheses and as one statement only.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
+#include <string_view>
 
 #include "provider.hpp"
 #include "qxbase/bits.h"
@@ -85,43 +87,53 @@ std::string_view key_bytes(std::int32_t cls, double number, std::string_view tex
   return {scratch, sizeof scratch};
 }
 
-// The rows of a buffered cursor, flat: the keys in one arena found through
-// an open-addressing table, the values of every kept row in one array (a
-// row's columns side by side), their texts in one arena, and the rows of
-// each key as a range of an index array grouped by key, in row-id order
-// within a key.  Building and freeing it costs a few allocations, however
-// many rows it holds.
+// The rows of a buffered cursor, flat: the keys in an open-addressing
+// table, each with the range of its rows, the values of every kept row in
+// one array (a row's columns side by side, the rows of a key next to each
+// other in row-id order) and their texts in one arena.  Building and
+// freeing it costs a few allocations, however many rows it holds.
 class Buffer {
  public:
+  // The rows of a key: row(first) up to row(first + count - 1).
+  struct Range {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
   static constexpr std::uint32_t kNone = 0xffffffffU;
+
+  // numbers: every key is a number's 8 bytes (else a text).
+  Buffer() = default;
+  explicit Buffer(bool numbers) : numbers_(numbers) {}
 
   // The key's number, kNone when it is not in the buffer.
   std::uint32_t find(std::string_view key) const {
-    if (table_.empty()) return kNone;
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-      const std::uint32_t k = table_[i];
-      if (k == 0) return kNone;
-      if (key_of(k - 1) == key) return k - 1;
-    }
+    const Slot *s = slot(key);
+    return s != nullptr ? s->key - 1 : kNone;
   }
   // The key's number, the key added when it is new.
   std::uint32_t add(std::string_view key) {
-    if (const std::uint32_t k = find(key); k != kNone) return k;
-    if ((key_start_.size() + 1) * 2 > table_.size()) grow();
-    const auto k = static_cast<std::uint32_t>(key_start_.size());
-    key_start_.push_back(keys_.size());
-    keys_.append(key);
-    place(k);
+    if (const Slot *s = slot(key); s != nullptr) return s->key - 1;
+    if ((keys_ + 1) * 2 > table_.size()) rehash(table_.empty() ? 16 : table_.size() * 2);
+    const auto k = keys_++;
+    if (!numbers_) {
+      key_start_.push_back(texts_of_keys_.size());
+      texts_of_keys_.append(key);
+    }
+    place({hash(key), k + 1, {}});
     return k;
   }
-  void reserve_keys(std::size_t n) {
-    key_start_.reserve(n);
+  // Room for n keys, and for n rows of the columns (a key has a row or a
+  // few as a rule).
+  void reserve(std::size_t n, std::size_t columns) {
+    rowids_.reserve(n);
+    row_key_.reserve(n);
+    cells_.reserve(n * columns);
+    if (!numbers_) key_start_.reserve(n);
     std::size_t size = 16;
     while (size < 2 * n + 2) size *= 2;
     if (size > table_.size()) rehash(size);
   }
-  // Starts a row of the key: its row id, then one value per column.
+  // Adds a row of the key: its row id, then one value per column.
   void start_row(std::uint32_t key, sqlite3_int64 rowid) {
     row_key_.push_back(key);
     rowids_.push_back(rowid);
@@ -132,20 +144,31 @@ class Buffer {
     cells_.push_back({0.0, texts_.size(), t.size()});
     texts_.append(t);
   }
-  // Groups the rows by key, each key's rows in the order they were added.
-  void group() {
-    first_.assign(key_start_.size() + 1, 0);
-    for (const std::uint32_t k : row_key_) ++first_[k + 1];
-    for (std::size_t k = 1; k < first_.size(); ++k) first_[k] += first_[k - 1];
-    order_.resize(row_key_.size());
-    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (std::size_t r = 0; r < row_key_.size(); ++r)
-      order_[next[row_key_[r]]++] = static_cast<std::uint32_t>(r);
+  // Puts the rows of each key side by side, in the order they were added,
+  // once every row is in.
+  void group(std::size_t columns) {
+    std::vector<std::uint32_t> first(keys_ + 1, 0);
+    for (const std::uint32_t k : row_key_) ++first[k + 1];
+    for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    for (Slot &s : table_)
+      if (s.key != 0) s.rows = {first[s.key - 1], first[s.key] - first[s.key - 1]};
+    std::vector<Cell> cells(cells_.size());
+    std::vector<sqlite3_int64> rowids(rowids_.size());
+    for (std::size_t r = 0; r < row_key_.size(); ++r) {
+      const std::uint32_t to = first[row_key_[r]]++;
+      rowids[to] = rowids_[r];
+      std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(r * columns), columns,
+                  cells.begin() + static_cast<std::ptrdiff_t>(to * columns));
+    }
+    cells_ = std::move(cells);
+    rowids_ = std::move(rowids);
     row_key_ = {};
   }
-  // The rows of key k (after group()): order()[first(k)] up to first(k + 1).
-  std::uint32_t first(std::uint32_t k) const { return first_[k]; }
-  std::uint32_t row(std::uint32_t i) const { return order_[i]; }
+  // The rows of the key (after group()); nullptr when it is not a key.
+  const Range *rows_of(std::string_view key) const {
+    const Slot *s = slot(key);
+    return s != nullptr ? &s->rows : nullptr;
+  }
   sqlite3_int64 rowid(std::uint32_t r) const { return rowids_[r]; }
   double number(std::uint32_t r, std::size_t columns, std::size_t col) const {
     return cells_[r * columns + col].number;
@@ -156,37 +179,64 @@ class Buffer {
   }
 
  private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t key = 0;  // key number + 1; 0: a free slot
+    Range rows;
+  };
   struct Cell {
     double number;
     std::size_t offset;  // the text in texts_
     std::size_t size;
   };
-  static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-  std::string_view key_of(std::uint32_t k) const {
-    const std::size_t end = k + 1 < key_start_.size() ? key_start_[k + 1] : keys_.size();
-    return std::string_view(keys_).substr(key_start_[k], end - key_start_[k]);
+
+  // A number's bytes are mixed one to one, so that equal hashes are equal
+  // numbers.
+  std::uint64_t hash(std::string_view key) const {
+    if (!numbers_) return std::hash<std::string_view>{}(key);
+    std::uint64_t x;
+    std::memcpy(&x, key.data(), sizeof x);
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
   }
-  void place(std::uint32_t k) {
+  std::string_view key_text(std::uint32_t k) const {
+    const std::size_t end =
+        k + 1 < key_start_.size() ? key_start_[k + 1] : texts_of_keys_.size();
+    return std::string_view(texts_of_keys_).substr(key_start_[k], end - key_start_[k]);
+  }
+  const Slot *slot(std::string_view key) const {
+    if (table_.empty() || (numbers_ && key.size() != sizeof(std::uint64_t))) return nullptr;
+    const std::uint64_t h = hash(key);
     const std::size_t mask = table_.size() - 1;
-    std::size_t i = hash(key_of(k)) & mask;
-    while (table_[i] != 0) i = (i + 1) & mask;
-    table_[i] = k + 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot &s = table_[i];
+      if (s.key == 0) return nullptr;
+      if (s.hash == h && (numbers_ || key_text(s.key - 1) == key)) return &s;
+    }
   }
-  void grow() { rehash(table_.empty() ? 16 : table_.size() * 2); }
+  void place(const Slot &s) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = s.hash & mask;
+    while (table_[i].key != 0) i = (i + 1) & mask;
+    table_[i] = s;
+  }
   void rehash(std::size_t size) {
-    table_.assign(size, 0);
-    for (std::uint32_t k = 0; k < key_start_.size(); ++k) place(k);
+    std::vector<Slot> old(size);
+    std::swap(old, table_);
+    for (const Slot &s : old)
+      if (s.key != 0) place(s);
   }
 
-  std::string keys_;                     // every key's bytes, one after another
-  std::vector<std::size_t> key_start_;   // where key k starts in keys_
-  std::vector<std::uint32_t> table_;     // key number + 1 by hash; 0 free
-  std::vector<sqlite3_int64> rowids_;    // by row, in the order read
-  std::vector<Cell> cells_;              // row r's column i at r * columns + i
-  std::string texts_;                    // the texts of the cells
-  std::vector<std::uint32_t> row_key_;   // each row's key, until group()
-  std::vector<std::uint32_t> first_;     // key k's rows: order_[first_[k]..first_[k + 1])
-  std::vector<std::uint32_t> order_;     // the rows grouped by key
+  bool numbers_ = false;
+  std::uint32_t keys_ = 0;                // keys added
+  std::string texts_of_keys_;             // text keys' bytes, one after another
+  std::vector<std::size_t> key_start_;    // where text key k starts
+  std::vector<Slot> table_;               // open addressing, a power of 2 long
+  std::vector<sqlite3_int64> rowids_;     // by row
+  std::vector<Cell> cells_;               // row r's column i at r * columns + i
+  std::string texts_;                     // the texts of the cells
+  std::vector<std::uint32_t> row_key_;    // each row's key, until group()
 };
 
 struct Cursor {
@@ -201,7 +251,7 @@ struct Cursor {
   Statement select;        // the rows of one key
   std::vector<Row> own;    // the rows of the last key, when read from the table
   std::vector<Row> spare;  // Row objects kept for the next read of a key
-  // Or the buffer's rows of the key: buffer.row(shared_first + i), i below
+  // Or the buffer's rows of the key: its rows shared_first + i, i below
   // shared_count.
   bool sharing = false;
   std::uint32_t shared_first = 0;
@@ -247,7 +297,7 @@ struct Cursor {
 
  private:
   std::uint32_t shared_row(std::size_t i) const {
-    return buffer.row(shared_first + static_cast<std::uint32_t>(i));
+    return shared_first + static_cast<std::uint32_t>(i);
   }
 };
 
@@ -356,12 +406,12 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
   c.changed.assign(c.cols.size(), false);
   if (c.buffered) {
     char scratch[sizeof(double)];
-    const std::uint32_t k = c.buffer.find(key_bytes(c.key_class, number, text, scratch));
-    if (k != Buffer::kNone || c.whole) {
-      if (k != Buffer::kNone) {
+    const Buffer::Range *r = c.buffer.rows_of(key_bytes(c.key_class, number, text, scratch));
+    if (r != nullptr || c.whole) {
+      if (r != nullptr) {
         c.sharing = true;
-        c.shared_first = c.buffer.first(k);
-        c.shared_count = c.buffer.first(k + 1) - c.shared_first;
+        c.shared_first = r->first;
+        c.shared_count = r->count;
       }
       return c.size() == 0 ? kNoRows : 0;
     }
@@ -814,13 +864,14 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       return;
     }
     drop_buffer(*c);
+    c->buffer = Buffer(c->key_class != kCharacterClass);
     if ((*status = begin_read(c->db, "IDBBUF")) != 0) return;
     std::string sql = "SELECT " + select_list(*c) + " FROM " + quote(c->table);
     const bool keyed = *hash != 0 && hshcnt_(hash) >= 0;
     if (keyed) {
       // Every handed key, each with no rows yet; then the rows of the range.
       const std::int32_t n = hshcnt_(hash);
-      c->buffer.reserve_keys(static_cast<std::size_t>(n));
+      c->buffer.reserve(static_cast<std::size_t>(n), c->cols.size());
       // Every entry of the table has its one length: the blanks after it
       // stay as they are from one entry to the next.
       std::vector<char> entry(kHashEntry, ' ');
@@ -872,7 +923,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       *status = fail(c->db, "IDBBUF");
       return;
     }
-    c->buffer.group();
+    c->buffer.group(c->cols.size());
     c->buffered = true;
     *status = 0;
   });
