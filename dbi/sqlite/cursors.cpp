@@ -67,6 +67,8 @@ constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
 // Item type codes and key classes as classes: 1 date, 2 character, 3 numeric.
 std::int32_t type_class(std::int32_t code) { return code >= 3 ? 3 : code; }
 
+bool integral(double v) { return std::floor(v) == v && std::fabs(v) < kExactIntegers; }
+
 struct Value {
   double number = 0.0;
   std::string text;
@@ -113,14 +115,35 @@ class Buffer {
   // The key's number, the key added when it is new.
   std::uint32_t add(std::string_view key) {
     if (const Slot *s = slot(key); s != nullptr) return s->key - 1;
-    if ((keys_ + 1) * 2 > table_.size()) rehash(table_.empty() ? 16 : table_.size() * 2);
+    const std::size_t at = dense_ ? dense_index(key) : kNoIndex;
+    if (dense_ && at == kNoIndex) {  // a key outside the range: hashed from now on
+      dense_ = false;
+      std::size_t size = 16;
+      while (size < 2 * (keys_ + 1)) size *= 2;
+      rehash(size);
+    }
+    if (!dense_ && (keys_ + 1) * 2 > table_.size())
+      rehash(table_.empty() ? 16 : table_.size() * 2);
     const auto k = keys_++;
     if (!numbers_) {
       key_start_.push_back(texts_of_keys_.size());
       texts_of_keys_.append(key);
     }
-    place({hash(key), k + 1, {}});
+    const Slot added{hash(key), k + 1, {}};
+    if (dense_) table_[at] = added;
+    else place(added);
     return k;
+  }
+  // Whole-number keys from low to high, about n of them (low and high
+  // among them), are found by their place in that range when it is not
+  // much longer than n: no hashing, and neighbouring keys side by side.
+  void expect_range(double low, double high, std::size_t n) {
+    if (!numbers_ || keys_ != 0 || !integral(low) || !integral(high) || high < low ||
+        high - low >= 4.0 * static_cast<double>(n) + 16.0)
+      return;
+    dense_ = true;
+    low_ = static_cast<std::int64_t>(low);
+    table_.assign(static_cast<std::size_t>(high - low) + 1, Slot{});
   }
   // Room for n keys, and for n rows of the columns (a key has a row or a
   // few as a rule).
@@ -129,6 +152,7 @@ class Buffer {
     row_key_.reserve(n);
     cells_.reserve(n * columns);
     if (!numbers_) key_start_.reserve(n);
+    if (dense_) return;
     std::size_t size = 16;
     while (size < 2 * n + 2) size *= 2;
     if (size > table_.size()) rehash(size);
@@ -205,8 +229,22 @@ class Buffer {
         k + 1 < key_start_.size() ? key_start_[k + 1] : texts_of_keys_.size();
     return std::string_view(texts_of_keys_).substr(key_start_[k], end - key_start_[k]);
   }
+  static constexpr std::size_t kNoIndex = ~std::size_t{0};
+  // A number key's place in the range of a dense table; kNoIndex outside.
+  std::size_t dense_index(std::string_view key) const {
+    double v;
+    std::memcpy(&v, key.data(), sizeof v);
+    if (!integral(v)) return kNoIndex;
+    const std::int64_t i = static_cast<std::int64_t>(v) - low_;
+    return i >= 0 && static_cast<std::uint64_t>(i) < table_.size() ? static_cast<std::size_t>(i)
+                                                                   : kNoIndex;
+  }
   const Slot *slot(std::string_view key) const {
     if (table_.empty() || (numbers_ && key.size() != sizeof(std::uint64_t))) return nullptr;
+    if (dense_) {
+      const std::size_t i = dense_index(key);
+      return i != kNoIndex && table_[i].key != 0 ? &table_[i] : nullptr;
+    }
     const std::uint64_t h = hash(key);
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
@@ -229,6 +267,8 @@ class Buffer {
   }
 
   bool numbers_ = false;
+  bool dense_ = false;                    // table_[key - low_] instead of hashing
+  std::int64_t low_ = 0;
   std::uint32_t keys_ = 0;                // keys added
   std::string texts_of_keys_;             // text keys' bytes, one after another
   std::vector<std::size_t> key_start_;    // where text key k starts
@@ -328,8 +368,6 @@ void release(sqlite3 *db) {
     if (s.ok() && sqlite3_db_handle(s.get()) == db) s.finalize();
 }
 
-bool integral(double v) { return std::floor(v) == v && std::fabs(v) < kExactIntegers; }
-
 // Binds a key: a character key as its text without trailing blanks, any
 // other as a whole number when it is one (so that it also matches a key
 // stored as text), else as a float.
@@ -396,7 +434,9 @@ bool same_key(const Cursor &c, double number, std::string_view text) {
 // Positions the cursor on the first row of the key: 0, 100 when no row has
 // it, or -1 after a SQLite error.
 std::int32_t position(Cursor &c, double number, std::string_view text, std::string_view tag) {
-  text = qxb::trim_field(text.data(), text.size());
+  // Only a character key has a text.
+  text = c.key_class == kCharacterClass ? qxb::trim_field(text.data(), text.size())
+                                        : std::string_view();
   remember(c, number, text);
   c.positioned = true;
   if (c.spare.size() < c.own.size()) std::swap(c.spare, c.own);
@@ -871,6 +911,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     if (keyed) {
       // Every handed key, each with no rows yet; then the rows of the range.
       const std::int32_t n = hshcnt_(hash);
+      c->buffer.expect_range(*low, *high, static_cast<std::size_t>(n));
       c->buffer.reserve(static_cast<std::size_t>(n), c->cols.size());
       // Every entry of the table has its one length: the blanks after it
       // stay as they are from one entry to the next.
