@@ -61,6 +61,7 @@ constexpr int kCursors = 30;     // the relational interface's cursor count
 constexpr int kSelections = 8;   // native selections open at once
 constexpr int kRowId = -1;       // key "column" of a relate without a key column
 constexpr std::int32_t kCharacterClass = 2;
+constexpr std::int32_t kNumberClass = 4;
 constexpr std::size_t kHashEntry = 4096;  // widest hash entry a key can have
 constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
 
@@ -107,31 +108,34 @@ class Buffer {
   Buffer() = default;
   explicit Buffer(bool numbers) : numbers_(numbers) {}
 
-  // The key's number, kNone when it is not in the buffer.
+  // The key's number, kNone when it is not in the buffer (while rows are
+  // added).
   std::uint32_t find(std::string_view key) const {
+    if (!dense_.empty()) {
+      const Range *d = dense_entry(key);
+      return d != nullptr ? d->first : kNone;
+    }
     const Slot *s = slot(key);
     return s != nullptr ? s->key - 1 : kNone;
   }
   // The key's number, the key added when it is new.
   std::uint32_t add(std::string_view key) {
-    if (const Slot *s = slot(key); s != nullptr) return s->key - 1;
-    const std::size_t at = dense_ ? dense_index(key) : kNoIndex;
-    if (dense_ && at == kNoIndex) {  // a key outside the range: hashed from now on
-      dense_ = false;
-      std::size_t size = 16;
-      while (size < 2 * (keys_ + 1)) size *= 2;
-      rehash(size);
+    if (!dense_.empty()) {
+      if (const std::size_t i = dense_index(key); i != kNoIndex) {
+        Range &d = dense_[i];
+        if (d.first == kNone) d.first = keys_++;
+        return d.first;
+      }
+      hash_from_now_on();  // a key outside the range
     }
-    if (!dense_ && (keys_ + 1) * 2 > table_.size())
-      rehash(table_.empty() ? 16 : table_.size() * 2);
+    if (const Slot *s = slot(key); s != nullptr) return s->key - 1;
+    if ((keys_ + 1) * 2 > table_.size()) rehash(table_.empty() ? 16 : table_.size() * 2);
     const auto k = keys_++;
     if (!numbers_) {
       key_start_.push_back(texts_of_keys_.size());
       texts_of_keys_.append(key);
     }
-    const Slot added{hash(key), k + 1, {}};
-    if (dense_) table_[at] = added;
-    else place(added);
+    place({hash(key), k + 1, {}});
     return k;
   }
   // Whole-number keys from low to high, about n of them (low and high
@@ -141,9 +145,8 @@ class Buffer {
     if (!numbers_ || keys_ != 0 || !integral(low) || !integral(high) || high < low ||
         high - low >= 4.0 * static_cast<double>(n) + 16.0)
       return;
-    dense_ = true;
     low_ = static_cast<std::int64_t>(low);
-    table_.assign(static_cast<std::size_t>(high - low) + 1, Slot{});
+    dense_.assign(static_cast<std::size_t>(high - low) + 1, Range{kNone, 0});
   }
   // Room for n keys, and for n rows of the columns (a key has a row or a
   // few as a rule).
@@ -152,7 +155,7 @@ class Buffer {
     row_key_.reserve(n);
     cells_.reserve(n * columns);
     if (!numbers_) key_start_.reserve(n);
-    if (dense_) return;
+    if (!dense_.empty()) return;
     std::size_t size = 16;
     while (size < 2 * n + 2) size *= 2;
     if (size > table_.size()) rehash(size);
@@ -176,6 +179,8 @@ class Buffer {
     for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
     for (Slot &s : table_)
       if (s.key != 0) s.rows = {first[s.key - 1], first[s.key] - first[s.key - 1]};
+    for (Range &d : dense_)
+      if (d.first != kNone) d = {first[d.first], first[d.first + 1] - first[d.first]};
     std::vector<Cell> cells(cells_.size());
     std::vector<sqlite3_int64> rowids(rowids_.size());
     for (std::size_t r = 0; r < row_key_.size(); ++r) {
@@ -190,6 +195,7 @@ class Buffer {
   }
   // The rows of the key (after group()); nullptr when it is not a key.
   const Range *rows_of(std::string_view key) const {
+    if (!dense_.empty()) return dense_entry(key);
     const Slot *s = slot(key);
     return s != nullptr ? &s->rows : nullptr;
   }
@@ -233,18 +239,34 @@ class Buffer {
   // A number key's place in the range of a dense table; kNoIndex outside.
   std::size_t dense_index(std::string_view key) const {
     double v;
+    if (key.size() != sizeof v) return kNoIndex;
     std::memcpy(&v, key.data(), sizeof v);
     if (!integral(v)) return kNoIndex;
     const std::int64_t i = static_cast<std::int64_t>(v) - low_;
-    return i >= 0 && static_cast<std::uint64_t>(i) < table_.size() ? static_cast<std::size_t>(i)
+    return i >= 0 && static_cast<std::uint64_t>(i) < dense_.size() ? static_cast<std::size_t>(i)
                                                                    : kNoIndex;
+  }
+  // The key's entry of a dense table; nullptr when it is not a key.
+  const Range *dense_entry(std::string_view key) const {
+    const std::size_t i = dense_index(key);
+    return i != kNoIndex && dense_[i].first != kNone ? &dense_[i] : nullptr;
+  }
+  // Moves the keys of a dense table into the hash table.
+  void hash_from_now_on() {
+    std::size_t size = 16;
+    while (size < 2 * (keys_ + 1)) size *= 2;
+    table_.assign(size, Slot{});
+    char bytes[sizeof(double)];
+    for (std::size_t i = 0; i < dense_.size(); ++i)
+      if (dense_[i].first != kNone)
+        place({hash(key_bytes(kNumberClass, static_cast<double>(low_ + static_cast<std::int64_t>(i)),
+                              {}, bytes)),
+               dense_[i].first + 1,
+               {}});
+    dense_ = {};
   }
   const Slot *slot(std::string_view key) const {
     if (table_.empty() || (numbers_ && key.size() != sizeof(std::uint64_t))) return nullptr;
-    if (dense_) {
-      const std::size_t i = dense_index(key);
-      return i != kNoIndex && table_[i].key != 0 ? &table_[i] : nullptr;
-    }
     const std::uint64_t h = hash(key);
     const std::size_t mask = table_.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
@@ -267,7 +289,9 @@ class Buffer {
   }
 
   bool numbers_ = false;
-  bool dense_ = false;                    // table_[key - low_] instead of hashing
+  // Or, while not empty, dense_[key - low_] instead of the hash table; while
+  // rows are added an entry's first is its key's number (kNone: no key).
+  std::vector<Range> dense_;
   std::int64_t low_ = 0;
   std::uint32_t keys_ = 0;                // keys added
   std::string texts_of_keys_;             // text keys' bytes, one after another
