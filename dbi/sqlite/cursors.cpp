@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string_view>
 
 #include "provider.hpp"
@@ -165,10 +166,18 @@ class Buffer {
     row_key_.push_back(key);
     rowids_.push_back(rowid);
   }
-  void add_null() { cells_.push_back({0.0, texts_.size(), 0}); }
-  void add_number(double v) { cells_.push_back({v, texts_.size(), 0}); }
+  void add_number(double v) {
+    Cell c;
+    c.number = v;
+    cells_.push_back(c);
+  }
   void add_text(std::string_view t) {
-    cells_.push_back({0.0, texts_.size(), t.size()});
+    // The texts' places are 32-bit: more text than that is more memory
+    // than the buffer may take.
+    if (texts_.size() + t.size() > kMaxTexts) throw std::bad_alloc();
+    Cell c;
+    c.text = {static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(t.size())};
+    cells_.push_back(c);
     texts_.append(t);
   }
   // Puts the rows of each key side by side, in the order they were added,
@@ -200,12 +209,13 @@ class Buffer {
     return s != nullptr ? &s->rows : nullptr;
   }
   sqlite3_int64 rowid(std::uint32_t r) const { return rowids_[r]; }
+  // A cell of a number column, and one of a text column.
   double number(std::uint32_t r, std::size_t columns, std::size_t col) const {
     return cells_[r * columns + col].number;
   }
   std::string_view text(std::uint32_t r, std::size_t columns, std::size_t col) const {
     const Cell &c = cells_[r * columns + col];
-    return {texts_.data() + c.offset, c.size};
+    return {texts_.data() + c.text.offset, c.text.size};
   }
 
  private:
@@ -214,10 +224,15 @@ class Buffer {
     std::uint32_t key = 0;  // key number + 1; 0: a free slot
     Range rows;
   };
-  struct Cell {
+  static constexpr std::size_t kMaxTexts = 0xffffffffU;
+  // A number column's value, or a text column's text as its place in
+  // texts_.
+  struct Text {
+    std::uint32_t offset, size;
+  };
+  union Cell {
     double number;
-    std::size_t offset;  // the text in texts_
-    std::size_t size;
+    Text text;
   };
 
   // A number's bytes are mixed one to one, so that equal hashes are equal
@@ -335,12 +350,16 @@ struct Cursor {
   sqlite3_int64 rowid(std::size_t i) const {
     return sharing ? buffer.rowid(shared_row(i)) : own[i].rowid;
   }
+  // A value of row i: a text column's number is 0, another's text blank.
   double number(std::size_t i, std::size_t col) const {
-    return sharing ? buffer.number(shared_row(i), cols.size(), col) : own[i].values[col].number;
+    if (!sharing) return own[i].values[col].number;
+    return cols[col].type == kCharacterClass ? 0.0
+                                             : buffer.number(shared_row(i), cols.size(), col);
   }
   std::string_view text(std::size_t i, std::size_t col) const {
-    return sharing ? buffer.text(shared_row(i), cols.size(), col)
-                   : std::string_view(own[i].values[col].text);
+    if (!sharing) return own[i].values[col].text;
+    return cols[col].type == kCharacterClass ? buffer.text(shared_row(i), cols.size(), col)
+                                             : std::string_view();
   }
   // The rows of the key as the cursor's own, to be changed.
   std::vector<Row> &owned() {
@@ -978,9 +997,9 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       c->buffer.start_row(k, s.integer(0));
       for (std::size_t i = 0; i < c->cols.size(); ++i) {
         const int col = static_cast<int>(i) + 1;
-        if (s.type(col) == SQLITE_NULL) c->buffer.add_null();
-        else if (c->cols[i].type == kCharacterClass) c->buffer.add_text(s.text(col));
-        else c->buffer.add_number(s.number(col));
+        const bool null = s.type(col) == SQLITE_NULL;
+        if (c->cols[i].type == kCharacterClass) c->buffer.add_text(null ? "" : s.text(col));
+        else c->buffer.add_number(null ? 0.0 : s.number(col));
       }
     }
     if (rc != SQLITE_DONE) {
