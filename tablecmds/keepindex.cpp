@@ -197,7 +197,11 @@ int32_t restore(const char *table, const char *dir, const char *owner) {
         tavordC(ch, e.desc.data(), &ordinal);
         if (ordinal < 1) break;
         tavxnmC(ch, ordinal, target.data());
-        if (!file_exists(target.data())) tvxitmC(target.data(), ch, e.desc.data());
+        // Dated after the data file like the copies: a build's own writes
+        // are stamped by the kernel's coarse clock, which can lie before
+        // the touch of the data file made in the same tick.
+        if (!file_exists(target.data()) && tvxitmC(target.data(), ch, e.desc.data()) == 0)
+          mtouchC(target.data());
       }
     }
   }
