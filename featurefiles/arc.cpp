@@ -65,15 +65,22 @@ struct ArcLayout {
     return words <= INT32_MAX ? words : -1;
   }
 
+  // The fetched header in native order, checked against the stored length:
+  // 0, or kBadRecord for a length that disagrees with the vertex count.
+  static int32_t header_of(const Slot &slot, int32_t length, const void *words,
+                           int32_t (&header)[kHeaderWords]) {
+    if (length < kHeaderWords) return kBadRecord;
+    ints_to_native(words, header, kHeaderWords, slot);
+    return stored_words(header[5], slot.is_double()) == length ? 0 : kBadRecord;
+  }
+
   // The fetched words straight into the caller's record: the header first
   // (so that a record whose length disagrees with its count leaves it
   // untouched), then the coordinates copied or widened in one pass.
   static int32_t read(const Slot &slot, int32_t length, const void *words, void *record) {
-    if (length < kHeaderWords) return kBadRecord;
     int32_t header[kHeaderWords];
-    ints_to_native(words, header, kHeaderWords, slot);
+    if (const int32_t st = header_of(slot, length, words, header); st != 0) return st;
     const int32_t n = header[5];
-    if (stored_words(n, slot.is_double()) != length) return kBadRecord;
     std::memcpy(record, header, kHeaderBytes);
     const char *from = static_cast<const char *>(words) + kHeaderBytes;
     char *coords = static_cast<char *>(record) + kHeaderBytes;
@@ -146,14 +153,10 @@ int32_t visit_arcs(const int32_t *handle, void (*visit)(void *context, const Sto
     int32_t number = 0, length = 0;
     const void *words = nullptr;
     if (const int32_t st = fetch_next(*slot, &number, &length, &words); st != 0) return st;
-    // ArcLayout::read's checks, on the header alone.
-    if (length < ArcLayout::kHeaderWords) return kBadRecord;
     int32_t header[ArcLayout::kHeaderWords];
-    ints_to_native(words, header, ArcLayout::kHeaderWords, *slot);
-    const int32_t n = header[5];
-    if (ArcLayout::stored_words(n, slot->is_double()) != length) return kBadRecord;
-    visit(context, StoredArc{static_cast<const unsigned char *>(words) + ArcLayout::kHeaderBytes, n,
-                             slot->is_double(), slot->swap});
+    if (const int32_t st = ArcLayout::header_of(*slot, length, words, header); st != 0) return st;
+    visit(context, StoredArc{static_cast<const unsigned char *>(words) + ArcLayout::kHeaderBytes,
+                             header[5], slot->is_double(), slot->swap});
   }
 }
 

@@ -86,18 +86,6 @@ std::int32_t take_slot() {
   return static_cast<std::int32_t>(p.slots.size() - 1);
 }
 
-void release(Channel &c) {
-  c.viewed = nullptr;
-  Pool &p = pool();
-  for (std::int32_t s : c.cached) {
-    if (s == 0) continue;
-    p.slots[s - 1] = Slot{};
-    p.free.push_back(s - 1);
-    --p.live;
-  }
-  std::vector<std::int32_t>().swap(c.cached);
-}
-
 }  // namespace
 
 Slot *find(Channel &c, std::int32_t r) {
@@ -139,7 +127,15 @@ void flush(Channel &c) {
 }
 
 void drop(Channel &c) {
-  release(c);
+  c.viewed = nullptr;
+  Pool &p = pool();
+  for (std::int32_t s : c.cached) {
+    if (s == 0) continue;
+    p.slots[s - 1] = Slot{};
+    p.free.push_back(s - 1);
+    --p.live;
+  }
+  std::vector<std::int32_t>().swap(c.cached);
 }
 
 void drop_all() {
