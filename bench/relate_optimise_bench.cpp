@@ -3,11 +3,15 @@
 // TAVO table MAIN read with tavget_, one related item decoded per record
 // through a LINEAR relate on the 100,000-row SQLite table REL (indexed on
 // its key) served by the SQLite provider (libqxdbi_sqlite).  Not hashed:
-// every record's related row is one indexed SELECT.  Hashed: tavoptC first
-// hands the relate's cursor every key of MAIN (the relate optimisation),
-// which reads the related rows in one statement and answers from memory;
-// its time is counted.  The peer is SQLite's LEFT JOIN of the same rows
-// through the same index, in MAIN's order.  The ratio is SQLite's median
+// the cursor reads each record's related row with one indexed SELECT until
+// its lookups are many beside REL's rows (one for every 8), then reads REL
+// once and answers the rest from memory.  Hashed: tavoptC first hands the
+// relate's cursor every key of MAIN (the relate optimisation), which reads
+// the related rows in one statement and answers from memory; its time is
+// counted.  Key by key: the 10,000 records of FEW (the first 10,000 keys of
+// MAIN) through the same relate, too few lookups for REL to be read once:
+// every related row is one indexed SELECT.  The peer is SQLite's LEFT JOIN
+// of the same rows through the same index, in MAIN's (FEW's) order.  The ratio is SQLite's median
 // time over ours (bench/bench_support.hpp), above 1 when we are faster.
 // Warm: every file is on tmpfs and in the page cache; SQLite is opened as
 // bench/sqlite_tables.hpp opens its peers (synchronous OFF, a page cache
@@ -24,6 +28,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/sqlite_tables.hpp"
@@ -38,6 +43,7 @@ namespace {
 using qxbench::Field;
 
 constexpr int32_t kRows = 100'000;
+constexpr int32_t kFew = 10'000;  // FEW's records
 
 // The workspace lives until the process ends (see relate_cursor_bench.cpp).
 qxbench::TavoWorkspace &workspace() {
@@ -59,21 +65,25 @@ const std::vector<int32_t> &keys() {
 void exec(sqlite3 *db, const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // The SQLite database: REL (k, v) with row n holding key n and value n / 4,
-// indexed on k, and MAIN (k) with MAIN's keys for SQLite's join.
+// indexed on k, and MAIN (k) and FEW (k) with MAIN's and FEW's keys for
+// SQLite's join.
 sqlite3 *database() {
   static sqlite3 *db = [] {
     sqlite3 *d = qxbench::sqlite_rel(workspace().tavo + "/rel.sqlite", kRows);
-    exec(d, "CREATE TABLE main(k INTEGER)");
-    exec(d, "BEGIN");
-    sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(d, "INSERT INTO main VALUES(?)", -1, &ins, nullptr);
-    for (int32_t k : keys()) {
-      sqlite3_bind_int(ins, 1, k);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
+    for (const auto &[table, rows] : {std::pair{"main", kRows}, std::pair{"few", kFew}}) {
+      exec(d, ("CREATE TABLE " + std::string(table) + "(k INTEGER)").c_str());
+      exec(d, "BEGIN");
+      sqlite3_stmt *ins = nullptr;
+      sqlite3_prepare_v2(d, ("INSERT INTO " + std::string(table) + " VALUES(?)").c_str(), -1,
+                         &ins, nullptr);
+      for (int32_t r = 0; r < rows; ++r) {
+        sqlite3_bind_int(ins, 1, keys()[static_cast<std::size_t>(r)]);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+      }
+      sqlite3_finalize(ins);
+      exec(d, "COMMIT");
     }
-    sqlite3_finalize(ins);
-    exec(d, "COMMIT");
     return d;
   }();
   return db;
@@ -84,9 +94,10 @@ sqlite3 *database() {
 void prepare() {
   static const bool done = [] {
     database();
-    qxbench::define_key_value_table(workspace(), "MAIN", kRows, [](int32_t r) {
-      return keys()[static_cast<std::size_t>(r - 1)];
-    });
+    for (const auto &[table, rows] : {std::pair{"MAIN", kRows}, std::pair{"FEW", kFew}})
+      qxbench::define_key_value_table(workspace(), table, rows, [](int32_t r) {
+        return keys()[static_cast<std::size_t>(r - 1)];
+      });
     int32_t st = 0;
     qxdbi_sqlite_register();
     ::setenv("VEKDBSDIR", workspace().tavo.c_str(), 1);
@@ -101,42 +112,49 @@ void prepare() {
   (void)done;
 }
 
-// Reads every record of MAIN and sums the related values; hashed: the
-// relate optimisation runs first.
-double read_through_relate(bool hashed) {
-  return qxbench::read_summing(workspace(), "MAIN", "S//V", [&](int32_t ch) {
+// Reads every record of the table (MAIN or FEW) and sums the related
+// values; hashed: the relate optimisation runs first.
+double read_through_relate(const char *table, bool hashed) {
+  return qxbench::read_summing(workspace(), table, "S//V", [&](int32_t ch) {
     if (hashed) tavoptC(ch, 0, 3);
   });
 }
 
-double sqlite_join() {
-  qxbench::SqliteStmt sel(database(),
-                          "SELECT r.v FROM main m LEFT JOIN rel r ON r.k = m.k ORDER BY m.rowid");
+double sqlite_join(const std::string &table) {
+  qxbench::SqliteStmt sel(database(), ("SELECT r.v FROM " + table +
+                                       " m LEFT JOIN rel r ON r.k = m.k ORDER BY m.rowid")
+                                          .c_str());
   double sum = 0;
   while (sqlite3_step(sel) == SQLITE_ROW) sum += sqlite3_column_double(sel, 0);
   return sum;
 }
 
-// Argument: 0 not hashed, 1 hashed (tavoptC first).
+// Argument: 0 not hashed, 1 hashed (tavoptC first), 2 key by key (FEW).
 void RelateReadAgainstSqliteJoin(benchmark::State &state) {
   prepare();
-  const bool hashed = state.range(0) == 1;
-  const std::string label = std::string(hashed ? "hashed (tavoptC + read)" : "not hashed") +
-                            " read+decode of 100,000 records vs SQLite join, warm";
-  const double ours = read_through_relate(hashed), peer = sqlite_join();
+  const bool hashed = state.range(0) == 1, few = state.range(0) == 2;
+  const char *table = few ? "FEW" : "MAIN";
+  const std::string label =
+      std::string(hashed ? "hashed (tavoptC + read)"
+                  : few  ? "key by key: not hashed, 10,000 records to 100,000 rows,"
+                         : "not hashed") +
+      " read+decode vs SQLite join, warm";
+  const double ours = read_through_relate(table, hashed), peer = sqlite_join(few ? "few" : "main");
   if (ours != peer) {  // a mismatch ends the benchmark before anything is timed
     std::fprintf(stderr, "%s: ours %.17g, SQLite %.17g\n", label.c_str(), ours, peer);
     std::abort();
   }
   qxbench::side_by_side(
-      state, [&] { benchmark::DoNotOptimize(read_through_relate(hashed)); },
-      [&] { benchmark::DoNotOptimize(sqlite_join()); }, kRows, label);
+      state, [&] { benchmark::DoNotOptimize(read_through_relate(table, hashed)); },
+      [&] { benchmark::DoNotOptimize(sqlite_join(few ? "few" : "main")); }, few ? kFew : kRows,
+      label);
 }
 
 BENCHMARK(RelateReadAgainstSqliteJoin)
     ->Arg(0)
     ->Arg(1)
-    ->ArgName("hashed")
+    ->Arg(2)
+    ->ArgName("case")
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

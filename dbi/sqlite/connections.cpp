@@ -45,7 +45,14 @@ struct Connection {
   std::string name;  // upper-cased, trailing blanks removed
   sqlite3 *db = nullptr;
   bool reading = false;  // the open transaction is a read transaction of begin_read
+  std::uint64_t read_id = 0;  // its number (read_view)
 };
+
+// The last number given to a read transaction.
+std::uint64_t &read_ids() {
+  static std::uint64_t n = 0;
+  return n;
+}
 
 std::vector<Connection> &registry() {
   static std::vector<Connection> r;
@@ -202,7 +209,17 @@ std::int32_t begin_read(sqlite3 *db, std::string_view tag) {
   if (c == nullptr) return 0;
   const std::int32_t st = execute(db, "BEGIN", tag);
   c->reading = st == 0 && !sqlite3_get_autocommit(db);
+  c->read_id = ++read_ids();
   return st;
+}
+
+std::uint64_t read_view(sqlite3 *db) {
+  const Connection *c = entry_of(db);
+  return c != nullptr && c->reading && !sqlite3_get_autocommit(db) ? c->read_id : 0;
+}
+
+void new_read_view(sqlite3 *db) {
+  if (Connection *c = entry_of(db); c != nullptr) c->read_id = ++read_ids();
 }
 
 void end_read(sqlite3 *db, std::string_view tag) {

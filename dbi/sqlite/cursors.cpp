@@ -31,11 +31,27 @@
 // row of the table, and answers gets and joins of those keys from memory.
 // The range is read through the key's index when the keys are few beside
 // the table's rows, else by one pass over the table in row-id order (an
-// index range in row-id order would be sorted).
+// index range in row-id order would be sorted).  A row that no lookup
+// finds (a null key, a character key ending in blanks) is left out.
 // The buffer is flat (class Buffer): an open-addressing table of keys, the
 // rows' values in one array and their texts in one arena.
 // A key outside the buffer is read from the table as before; any write
 // drops the buffer, so the cursor never answers from stale rows.
+//
+// The table read once: when the lookups a cursor has read from the table
+// in one read transaction become many beside the table's rows (after
+// kWholeFirst lookups, at least one for every kWholeShare rows), the cursor
+// reads every row its lookups can find in one pass, into a buffer as above,
+// and answers its further lookups in that transaction from it.  The answers
+// are the per-key statement's: the transaction's snapshot does not change
+// while it lasts (read_view), the pass runs the same WHERE clause and keeps
+// row-id order, and it is made only where SQL's "key = ?1" compares as the
+// buffer does (a number key holding only whole numbers up to 2^53, floats
+// and nulls; a character key holding only texts and nulls, in a column of
+// TEXT or no affinity, BINARY collation and UTF-8; an ordinary table).
+// Otherwise, or when such tables would hold more than kWholeMemory
+// together, the cursor goes on reading each key.  A write, a statement the
+// user runs or the end of the transaction ends it.
 //
 // Native selection (idbnop_, idbnfe_, idbncl_): SELECT DISTINCT "key" FROM
 // "table" WHERE (selection), one key per fetch; at most kSelections at once.
@@ -65,6 +81,12 @@ constexpr std::int32_t kCharacterClass = 2;
 constexpr std::int32_t kNumberClass = 4;
 constexpr std::size_t kHashEntry = 4096;  // widest hash entry a key can have
 constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+// A table is read once for a cursor's lookups after kWholeFirst of them in
+// one read transaction, when it has at most kWholeShare rows per lookup
+// made; such tables hold at most kWholeMemory bytes together.
+constexpr std::uint64_t kWholeFirst = 64;
+constexpr double kWholeShare = 8.0;
+constexpr std::size_t kWholeMemory = std::size_t{64} << 20;
 
 // Item type codes and key classes as classes: 1 date, 2 character, 3 numeric.
 std::int32_t type_class(std::int32_t code) { return code >= 3 ? 3 : code; }
@@ -209,6 +231,13 @@ class Buffer {
     return s != nullptr ? &s->rows : nullptr;
   }
   sqlite3_int64 rowid(std::uint32_t r) const { return rowids_[r]; }
+  // The memory the buffer holds, about.
+  std::size_t bytes() const {
+    return dense_.capacity() * sizeof(Range) + texts_of_keys_.capacity() +
+           key_start_.capacity() * sizeof(std::size_t) + table_.capacity() * sizeof(Slot) +
+           rowids_.capacity() * sizeof(sqlite3_int64) + cells_.capacity() * sizeof(Cell) +
+           texts_.capacity() + row_key_.capacity() * sizeof(std::uint32_t);
+  }
   // A cell of a number column, and one of a text column.
   double number(std::uint32_t r, std::size_t columns, std::size_t col) const {
     return cells_[r * columns + col].number;
@@ -330,9 +359,9 @@ struct Cursor {
   Statement select;        // the rows of one key
   std::vector<Row> own;    // the rows of the last key, when read from the table
   std::vector<Row> spare;  // Row objects kept for the next read of a key
-  // Or the buffer's rows of the key: its rows shared_first + i, i below
-  // shared_count.
-  bool sharing = false;
+  // Or a buffer's rows of the key (buffer or table_rows): its rows
+  // shared_first + i, i below shared_count.
+  const Buffer *sharing = nullptr;
   std::uint32_t shared_first = 0;
   std::uint32_t shared_count = 0;
   std::size_t at = 0;      // current row; size(): none
@@ -344,21 +373,30 @@ struct Cursor {
   bool buffered = false;
   bool whole = false;
   Buffer buffer;
+  // The table's rows read once for the lookups of one read transaction
+  // (read_table_rows): the transaction's number (read_view), the lookups
+  // read from the table in it, the count of lookups at which to think of
+  // reading the table whole, and whether table_rows holds the table.
+  std::uint64_t view = 0;
+  std::uint64_t lookups = 0;
+  std::uint64_t try_at = 0;
+  bool table_read = false;
+  Buffer table_rows;
 
   std::size_t size() const { return sharing ? shared_count : own.size(); }
   bool current() const { return at < size(); }
   sqlite3_int64 rowid(std::size_t i) const {
-    return sharing ? buffer.rowid(shared_row(i)) : own[i].rowid;
+    return sharing ? sharing->rowid(shared_row(i)) : own[i].rowid;
   }
   // A value of row i: a text column's number is 0, another's text blank.
   double number(std::size_t i, std::size_t col) const {
     if (!sharing) return own[i].values[col].number;
     return cols[col].type == kCharacterClass ? 0.0
-                                             : buffer.number(shared_row(i), cols.size(), col);
+                                             : sharing->number(shared_row(i), cols.size(), col);
   }
   std::string_view text(std::size_t i, std::size_t col) const {
     if (!sharing) return own[i].values[col].text;
-    return cols[col].type == kCharacterClass ? buffer.text(shared_row(i), cols.size(), col)
+    return cols[col].type == kCharacterClass ? sharing->text(shared_row(i), cols.size(), col)
                                              : std::string_view();
   }
   // The rows of the key as the cursor's own, to be changed.
@@ -374,7 +412,7 @@ struct Cursor {
         }
       }
     }
-    sharing = false;
+    sharing = nullptr;
     return own;
   }
 
@@ -420,12 +458,12 @@ bool bind_key(Statement &s, int i, std::int32_t cls, double number, std::string_
   return s.bind(i, number);
 }
 
-// The key of the statement's row as the buffer compares it (a null reads
-// as 0 and blank).
+// The key of a row that SQL compares otherwise than the buffer does (see
+// exact_row_key), as the buffer keeps it: a character key's text, another
+// key's number.
 std::string_view row_key(const Cursor &c, const Statement &s, char (&scratch)[sizeof(double)]) {
   if (c.key == kRowId) return key_bytes(c.key_class, static_cast<double>(s.integer(0)), {}, scratch);
   const int k = c.key + 1;
-  if (s.type(k) == SQLITE_NULL) return key_bytes(c.key_class, 0.0, {}, scratch);
   if (c.key_class == kCharacterClass) return key_bytes(c.key_class, 0.0, s.text(k), scratch);
   return key_bytes(c.key_class, s.number(k), {}, scratch);
 }
@@ -474,6 +512,166 @@ bool same_key(const Cursor &c, double number, std::string_view text) {
   return number == c.last_number;
 }
 
+// ---- the table read once --------------------------------------------------
+
+std::uint64_t &tables_read() {
+  static std::uint64_t n = 0;
+  return n;
+}
+
+// The memory that the tables read once hold, all cursors together, besides
+// the cursor's own; a table read in a read transaction that has ended is
+// let go here.
+std::size_t table_rows_held(const Cursor &self) {
+  std::size_t held = 0;
+  for (Cursor &o : cursors()) {
+    if (&o == &self || !o.table_read) continue;
+    if (o.view != read_view(o.db)) {
+      if (o.sharing == &o.table_rows) o.owned();
+      o.table_read = false;
+      o.table_rows = Buffer{};
+    } else {
+      held += o.table_rows.bytes();
+    }
+  }
+  return held;
+}
+
+// Whether SQL's "key = ?1" compares the cursor's keys as the buffer does
+// (by the bytes of a number, or of a text): a character key in a column of
+// TEXT or no affinity, compared by bytes in UTF-8; a number key in a column
+// of any other affinity, or the row id; an ordinary table.
+bool compared_as_buffered(const Cursor &c) {
+  {
+    Statement s(c.db, "SELECT count(*), min(type = 'table') FROM pragma_table_list(?1)");
+    if (!s.ok() || !s.bind(1, std::string_view(c.table)) || s.step() != SQLITE_ROW ||
+        s.integer(0) == 0 || s.integer(1) != 1)
+      return false;
+  }
+  if (c.key == kRowId) return true;
+  const Column &col = c.cols[static_cast<std::size_t>(c.key)];
+  if (c.key_class != kCharacterClass) return col.affinity != 'T';
+  if (col.affinity != 'T' && col.affinity != 'B') return false;
+  const char *collation = nullptr;
+  if (sqlite3_table_column_metadata(c.db, nullptr, c.table.c_str(), col.name.c_str(), nullptr,
+                                    &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      collation == nullptr || !qxb::same_text_nocase(collation, "BINARY"))
+    return false;
+  Statement e(c.db, "PRAGMA encoding");
+  return e.ok() && e.step() == SQLITE_ROW && e.text(0) == "UTF-8";
+}
+
+// The key of the statement's row as a lookup of the key finds it: kept
+// (its bytes in key), never found (a null, or a text that ends in blanks,
+// which a lookup's text never does), or odd (a value that SQL would compare
+// with a looked-up key otherwise than the buffer does).
+enum class RowKey { kKept, kNever, kOdd };
+RowKey exact_row_key(const Cursor &c, const Statement &s, std::string_view &key,
+                     char (&scratch)[sizeof(double)]) {
+  const int k = c.key == kRowId ? 0 : c.key + 1;
+  const int type = s.type(k);
+  if (type == SQLITE_NULL) return RowKey::kNever;
+  if (c.key_class == kCharacterClass) {
+    if (type != SQLITE_TEXT) return RowKey::kOdd;
+    const std::string_view t = s.text(k);
+    if (qxb::trim_field(t.data(), t.size()).size() != t.size()) return RowKey::kNever;
+    key = t;
+    return RowKey::kKept;
+  }
+  if (type == SQLITE_INTEGER) {
+    // A whole number beyond 2^53 has no double of its own.
+    const std::int64_t i = s.integer(k);
+    if (i > static_cast<std::int64_t>(kExactIntegers) ||
+        i < -static_cast<std::int64_t>(kExactIntegers))
+      return RowKey::kOdd;
+    key = key_bytes(c.key_class, static_cast<double>(i), {}, scratch);
+    return RowKey::kKept;
+  }
+  if (type != SQLITE_FLOAT) return RowKey::kOdd;
+  key = key_bytes(c.key_class, s.number(k), {}, scratch);
+  return RowKey::kKept;
+}
+
+// Reads every row the cursor's lookups can find into table_rows, in row-id
+// order, as SELECT ... WHERE key = ?1 [AND (where)] ORDER BY rowid gives
+// them; true when it holds them.  Not when the table has more rows than
+// kWholeShare times the lookups made (its largest row id tells; a table
+// with more rows than that stops the read), when the tables read once
+// would hold more than kWholeMemory, or when SQL compares the keys
+// otherwise than the buffer does.  try_at is where to think of it again.
+bool read_table_rows(Cursor &c) {
+  c.try_at = ~std::uint64_t{0};
+  const auto most_rows = static_cast<double>(c.lookups) * kWholeShare;
+  {
+    Statement last(c.db, "SELECT max(" + c.rowid_name + ") FROM " + quote(c.table));
+    if (!last.ok() || last.step() != SQLITE_ROW) return false;
+    if (last.type(0) != SQLITE_NULL && static_cast<double>(last.integer(0)) > most_rows) {
+      c.try_at = static_cast<std::uint64_t>(static_cast<double>(last.integer(0)) / kWholeShare) + 1;
+      return false;
+    }
+  }
+  if (!compared_as_buffered(c)) return false;
+  const std::size_t others = table_rows_held(c);
+  if (others >= kWholeMemory) return false;
+  Statement s(c.db, "SELECT " + select_list(c) + " FROM " + quote(c.table) +
+                        where_sql(c, true) + " ORDER BY " + c.rowid_name);
+  if (!s.ok()) return false;
+  Buffer b(c.key_class != kCharacterClass);
+  std::uint64_t rows = 0;
+  bool done = false;
+  for (int rc; !done;) {
+    if ((rc = s.step()) != SQLITE_ROW) {
+      done = rc == SQLITE_DONE;
+      break;
+    }
+    char scratch[sizeof(double)];
+    std::string_view key;
+    const RowKey fate = exact_row_key(c, s, key, scratch);
+    if (fate == RowKey::kOdd) break;
+    if (fate == RowKey::kNever) continue;
+    // The group below copies the rows once more.
+    if (static_cast<double>(++rows) > most_rows ||
+        (rows % 1024 == 0 && others + 2 * b.bytes() > kWholeMemory))
+      break;
+    b.start_row(b.add(key), s.integer(0));
+    for (std::size_t i = 0; i < c.cols.size(); ++i) {
+      const int col = static_cast<int>(i) + 1;
+      const bool null = s.type(col) == SQLITE_NULL;
+      if (c.cols[i].type == kCharacterClass) b.add_text(null ? "" : s.text(col));
+      else b.add_number(null ? 0.0 : s.number(col));
+    }
+  }
+  if (!done || others + 2 * b.bytes() > kWholeMemory) return false;
+  b.group(c.cols.size());
+  c.table_rows = std::move(b);
+  c.table_read = true;
+  ++tables_read();
+  return true;
+}
+
+// Whether the key's rows come from the table read once in the connection's
+// read transaction (the cursor then shares them); reads the table when the
+// lookups have become many beside its rows.
+bool from_table_rows(Cursor &c, double number, std::string_view text) {
+  const std::uint64_t view = read_view(c.db);
+  if (view == 0) return false;
+  if (view != c.view) {
+    c.view = view;
+    c.lookups = 0;
+    c.try_at = kWholeFirst;
+    c.table_read = false;
+    c.table_rows = Buffer{};
+  }
+  if (!c.table_read && (++c.lookups < c.try_at || !read_table_rows(c))) return false;
+  char scratch[sizeof(double)];
+  if (const Buffer::Range *r = c.table_rows.rows_of(key_bytes(c.key_class, number, text, scratch))) {
+    c.sharing = &c.table_rows;
+    c.shared_first = r->first;
+    c.shared_count = r->count;
+  }
+  return true;
+}
+
 // Positions the cursor on the first row of the key: 0, 100 when no row has
 // it, or -1 after a SQLite error.
 std::int32_t position(Cursor &c, double number, std::string_view text, std::string_view tag) {
@@ -484,7 +682,7 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
   c.positioned = true;
   if (c.spare.size() < c.own.size()) std::swap(c.spare, c.own);
   c.own.clear();
-  c.sharing = false;
+  c.sharing = nullptr;
   c.at = 0;
   c.changed.assign(c.cols.size(), false);
   if (c.buffered) {
@@ -492,7 +690,7 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
     const Buffer::Range *r = c.buffer.rows_of(key_bytes(c.key_class, number, text, scratch));
     if (r != nullptr || c.whole) {
       if (r != nullptr) {
-        c.sharing = true;
+        c.sharing = &c.buffer;
         c.shared_first = r->first;
         c.shared_count = r->count;
       }
@@ -500,6 +698,7 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
     }
   }
   if (const std::int32_t st = begin_read(c.db, tag); st != 0) return st;
+  if (from_table_rows(c, number, text)) return c.size() == 0 ? kNoRows : 0;
   c.select.reset();
   if (!bind_key(c.select, 1, c.key_class, number, text)) return fail(c.db, tag);
   // The rows go into the Row objects of the last key, so that a lookup
@@ -538,6 +737,8 @@ void drop_buffer(Cursor &c) {
   c.buffered = false;
   c.whole = false;
   c.buffer = Buffer{};
+  c.table_read = false;
+  c.table_rows = Buffer{};
 }
 
 // Binds a value of column col for a write: text for a character column, a
@@ -991,7 +1192,12 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
       char scratch[sizeof(double)];
-      const std::string_view key = row_key(*c, s, scratch);
+      // A row no lookup finds (a null key, a text ending in blanks) is not
+      // kept; a key SQL would compare otherwise is kept as it reads.
+      std::string_view key;
+      const RowKey fate = exact_row_key(*c, s, key, scratch);
+      if (fate == RowKey::kNever) continue;
+      if (fate == RowKey::kOdd) key = row_key(*c, s, scratch);
       const std::uint32_t k = keyed ? c->buffer.find(key) : c->buffer.add(key);
       if (k == Buffer::kNone) continue;  // a key of the range that was not handed
       c->buffer.start_row(k, s.integer(0));
@@ -1084,6 +1290,8 @@ int32_t select_close_hook(const int32_t *handle) {
 }
 
 }  // namespace
+
+std::uint64_t table_reads() { return tables_read(); }
 
 std::vector<CursorView> open_cursors() {
   std::vector<CursorView> open;

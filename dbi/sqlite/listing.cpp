@@ -336,7 +336,9 @@ int32_t execute_open(qxf_hook_arg handle, qxf_hook_arg database, qxf_hook_arg st
       return;
     }
     // A statement that writes runs as it would without cursors: outside the
-    // read transaction they hold.
+    // read transaction they hold.  Whatever it is, what the cursors read
+    // before it may no longer be what the connection holds.
+    new_read_view(db);
     if (!sqlite3_stmt_readonly(s.get())) end_read(db, "IDBEXO");
     if (s.columns() == 0) {  // no rows: run it to its end now
       int rc;
@@ -388,6 +390,7 @@ int32_t execute_fetch(qxf_hook_arg handle, qxf_hook_arg status) {
       st = kFailed;
       return;
     }
+    if (!sqlite3_stmt_readonly(l->statement.get())) new_read_view(l->db);
     const int rc = l->statement.step();
     st = rc == SQLITE_ROW ? 0 : rc == SQLITE_DONE ? kNoRows : fail(l->db, "IDBEXG");
   });

@@ -128,6 +128,11 @@ Column describe(std::string_view name, std::string_view declared_type) {
   const std::string t = upper(declared_type);
   const auto has = [&](std::string_view w) { return t.find(w) != std::string::npos; };
   const auto [p, s] = size_of(t);
+  if (has("INT")) c.affinity = 'I';
+  else if (has("CHAR") || has("CLOB") || has("TEXT")) c.affinity = 'T';
+  else if (t.empty() || has("BLOB")) c.affinity = 'B';
+  else if (has("REAL") || has("FLOA") || has("DOUB")) c.affinity = 'R';
+  else c.affinity = 'N';
   auto text = [&](int width) {
     c.type = 2;
     c.width = width > 0 && width <= kMaxTextWidth ? width : kMaxTextWidth;

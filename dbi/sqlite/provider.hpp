@@ -114,12 +114,24 @@ std::int32_t begin_read(sqlite3 *db, std::string_view tag);
 // Ends the connection's read transaction, if it holds one (a cursor's close
 // calls it when it was the last cursor open on the connection).
 void end_read(sqlite3 *db, std::string_view tag);
+// The read transaction the connection holds, as a number no other read
+// transaction of the process has had; 0 when it holds none (autocommit, a
+// write transaction, or one SQLite has rolled back).  While the number
+// stays the same, every read on the connection sees the same rows.
+std::uint64_t read_view(sqlite3 *db);
+// Gives the connection's read transaction a new number: called before a
+// statement the user typed runs or steps on it, as that statement may write
+// or end or begin a transaction.
+void new_read_view(sqlite3 *db);
 // Opens a write transaction on the connection unless one is open, ending a
 // read transaction first; the interface's commit (idbcma_), roll-back
 // (idbrba_, idbrbk_) and the disconnect end it.  Returns 0 or the failure's
 // status.  A write that does not come through here ends the read
 // transaction itself (end_read).
 std::int32_t begin_write(sqlite3 *db, std::string_view tag);
+// How many times, since the process began, a cursor has read its table
+// once for its lookups (cursors.cpp); for tests.
+std::uint64_t table_reads();
 // Called with a connection just before it is closed, so that a hook file
 // finalises the statements it holds on it.
 void at_disconnect(void (*release)(sqlite3 *));
@@ -204,6 +216,9 @@ struct Column {
   std::int32_t decimals = -1;
   std::int32_t output_width = 0;
   bool primary = false;  // part of the table's primary key
+  // SQLite's affinity of the declared type: 'I' INTEGER, 'T' TEXT, 'B' BLOB
+  // (none), 'R' REAL, 'N' NUMERIC.
+  char affinity = 'B';
 };
 inline constexpr std::int32_t kMaxTextWidth = 320;  // the widest C item
 

@@ -367,6 +367,7 @@ int32_t execute_hook(const char *database, const char *statement, int32_t *count
                     : fail(db, kTag);
       return;
     }
+    new_read_view(db);  // the statement may end or begin a transaction
     if (!sqlite3_stmt_readonly(s.get()) && (*status = begin_write(db, kTag)) != 0) return;
     Result &r = results()[static_cast<std::size_t>(h - 1)];
     r.db = db;
@@ -411,6 +412,7 @@ int32_t fetch_hook(const int32_t *handle, int32_t *status) {
       *status = fail(kTag, "The result is not open.");
       return;
     }
+    if (!sqlite3_stmt_readonly(r->statement.get())) new_read_view(r->db);
     const int rc = r->statement.step();
     *status = rc == SQLITE_ROW ? 0 : rc == SQLITE_DONE ? kNoRows : fail(r->db, kTag);
   });

@@ -4,11 +4,19 @@
 // with several rows spread over the table, keys with no rows, keys that
 // were not handed, whole and fractional, negative and zero numbers, and
 // character keys of different lengths; and a write after a buffered read
-// changes the row it was made on and nothing else.
+// changes the row it was made on and nothing else.  A cursor whose lookups
+// become many beside its table reads the table once and gives every key's
+// rows as SQL's per-key statement does (odd keys, collations and affinities
+// included, which keep it reading key by key), and sees the changes that
+// a per-key read would see: a write on its connection, a statement run
+// through the interface, another connection's commit once the read
+// transaction ends.
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 
+#include "dbi/sqlite/provider.hpp"
 #include "qxbase/bits.h"
 #include "qxbase/startup.h"
 #include "qxfeat/slots.h"
@@ -29,6 +37,10 @@ using EncodeHook = int32_t (*)(const double *, const int32_t *, const int32_t *,
                                const char *, size_t);
 using PutHook = int32_t (*)(const int32_t *, int32_t *);
 using CloseHook = int32_t (*)(const int32_t *);
+using ExecuteHook = int32_t (*)(const char *, const char *, int32_t *, int32_t *, int32_t *,
+                                size_t, size_t);
+using FetchHook = int32_t (*)(const int32_t *, int32_t *);
+using EndHook = int32_t (*)(const int32_t *);
 using BufferHook = int32_t (*)(const int32_t *, const double *, const double *, const char *,
                                const char *, const int32_t *, const int32_t *, const int32_t *,
                                int32_t *, size_t, size_t);
@@ -71,8 +83,13 @@ class BufferedRowsTest : public SqliteTest {
     exec("COMMIT");
   }
   int32_t open(int32_t key_class, int32_t access = 1) {
-    Field<32> d("SQL"), t("rel"), k(key_class == kCharacter ? "t" : "x");
-    Field<64> where;
+    return open_on("rel", key_class == kCharacter ? "t" : "x", key_class, "", access);
+  }
+  // A cursor on the table keyed by the column (blank: the row id).
+  static int32_t open_on(const std::string &table, const std::string &key_column,
+                         int32_t key_class, const std::string &where_clause, int32_t access = 1) {
+    Field<32> d("SQL"), t(table), k(key_column);
+    Field<64> where(where_clause);
     int32_t ch = 0, st = 0;
     hook<OpenHook>(QXF_SLOT_IDBOPN)(&ch, d.data, t.data, k.data, &key_class, &access, where.data,
                                     &st, d.size(), t.size(), k.size(), where.size());
@@ -183,13 +200,8 @@ TEST_F(BufferedRowsTest, BufferedGetsGiveTheRowsOfUnbufferedOnes) {
     const std::vector<Key> *whole = nullptr;
     for (const std::vector<Key> *handed : {&c.handed, whole}) {
       const int32_t ch = open(c.key_class);
-      // The whole table's buffer keeps the row of a null key under 0 and
-      // blank, the values a null reads as, where a lookup finds none: those
-      // keys are left out.
-      std::vector<Key> asked;
-      for (const Key &k : c.asked)
-        if (handed != nullptr || (c.key_class == kCharacter ? !k.text.empty() : k.number != 0))
-          asked.push_back(k);
+      // 0 and blank find no row of a null key, buffered or not.
+      const std::vector<Key> &asked = c.asked;
       const auto plain = all_rows(ch, asked);
       ASSERT_EQ(buffer(ch, c.key_class, handed), 0) << c.what;
       EXPECT_EQ(all_rows(ch, asked), plain) << c.what << (handed ? "" : ", whole table");
@@ -233,6 +245,190 @@ TEST_F(BufferedRowsTest, AWriteAfterABufferedReadChangesItsRowAndDropsTheBuffer)
   EXPECT_EQ(rows(ch, {18, ""}), (std::vector<std::string>{"0::18.000000", "1::18.000000",
                                                            "2::18.000000"}));
   close(ch);
+}
+
+// ---- the table read once ----------------------------------------------------
+
+class TableReadOnceTest : public BufferedRowsTest {
+ protected:
+  // Makes table t (k <declared>, v REAL, w TEXT): each stored key (an SQL
+  // literal) twice, the copies apart; w tells the copy and the literal.
+  void make(const std::string &declared, const std::vector<std::string> &stored) {
+    exec("DROP TABLE IF EXISTS t");
+    exec("CREATE TABLE t (k " + declared + ", v REAL, w TEXT)");
+    exec("BEGIN");
+    for (int copy = 0; copy < 2; ++copy)
+      for (const std::string &k : stored) {
+        std::string w = std::to_string(copy) + ":" + k;
+        for (std::size_t q = w.find('\''); q != std::string::npos; q = w.find('\'', q + 2))
+          w.insert(q, 1, '\'');
+        exec("INSERT INTO t VALUES (" + k + ", 1, '" + w + "')");
+      }
+    exec("COMMIT");
+  }
+  // The rows of a key as SQL's per-key statement gives them, through the
+  // test's own connection: a character key as its text without trailing
+  // blanks, a whole number below 2^53 as an integer, any other as a float.
+  std::vector<std::string> expected(const Key &k, int32_t key_class, const std::string &key,
+                                    const std::string &where) {
+    sqlite3_stmt *s = nullptr;
+    const std::string sql = "SELECT w FROM t WHERE " + (key.empty() ? std::string("rowid") : key) +
+                            " = ?1" + (where.empty() ? "" : " AND (" + where + ")") +
+                            " ORDER BY rowid";
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+    if (key_class == kCharacter) {
+      const std::string_view t = qxb::trim_field(k.text.data(), k.text.size());
+      sqlite3_bind_text(s, 1, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    } else if (std::floor(k.number) == k.number && std::fabs(k.number) < 9007199254740992.0) {
+      sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(k.number));
+    } else {
+      sqlite3_bind_double(s, 1, k.number);
+    }
+    std::vector<std::string> out;
+    while (sqlite3_step(s) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return out;
+  }
+  // Reads key 1..n of a number-keyed cursor, so that it reads its table.
+  static void read_keys(int32_t ch, int n) {
+    for (int k = 1; k <= n; ++k) rows(ch, {static_cast<double>(k), ""});
+  }
+  int32_t execute(const std::string &sql) {
+    Field<32> d("SQL");
+    Field<128> text(sql);
+    int32_t count = 0, handle = 0, st = 0;
+    hook<ExecuteHook>(QXF_SLOT_IDBRII)(d.data, text.data, &count, &handle, &st, d.size(),
+                                       text.size());
+    if (st != 0) return st;
+    hook<FetchHook>(QXF_SLOT_IDBRIX)(&handle, &st);
+    hook<EndHook>(QXF_SLOT_IDBRIE)(&handle);
+    return st;
+  }
+};
+
+TEST_F(TableReadOnceTest, EveryKeyGivesThePerKeyStatementsRows) {
+  constexpr int32_t kDate = 1;
+  struct Case {
+    const char *what;
+    const char *declared;  // the key column's declared type
+    int32_t key_class;
+    const char *key;  // the key column; blank: the row id
+    const char *where;
+    std::vector<std::string> stored;
+    std::vector<Key> asked;
+    bool read_once;  // whether the table is read once
+  };
+  std::vector<std::string> to20;
+  for (int i = 1; i <= 20; ++i) to20.push_back(std::to_string(i));
+  auto and_then = [](std::vector<std::string> a, std::initializer_list<const char *> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases{
+      {"whole numbers, floats and nulls", "INTEGER", kNumber, "k", "",
+       and_then(to20, {"7.5", "8.0", "-0.0", "NULL", "1e300", "-3"}),
+       plus(range(-4, 21), numbers({7.5, 8, -0.0, 1e300, 2.5, 9007199254740992.0})), true},
+      {"floats", "REAL", kNumber, "k", "",
+       {"0.1", "0.2", "-0.0", "1.5", "1e-300", "NULL", "3", "0.30000000000000004"},
+       numbers({0.1, 0.2, 0, -0.0, 1.5, 3, 1e-300, 0.3, 0.30000000000000004, 4}), true},
+      {"dates", "DATE", kDate, "k", "", {"20240101", "20240102", "NULL", "0"},
+       numbers({20240101, 20240102, 20240103, 0}), true},
+      {"texts, blanks and case", "TEXT", kCharacter, "k", "",
+       {"'A'", "'AB'", "'AB '", "''", "'a'", "NULL", "' A'", "'A  B'"},
+       {{0, "A"}, {0, "AB"}, {0, "AB "}, {0, "a"}, {0, ""}, {0, " A"}, {0, "B"}, {0, "A  B"},
+        {0, "A  B  "}},
+       true},
+      {"a where clause", "INTEGER", kNumber, "k", "w NOT LIKE '0:%' AND k <> 4", to20,
+       range(0, 21), true},
+      {"the row id", "INTEGER", kNumber, "", "", to20, plus(range(0, 41), numbers({2.5})), true},
+      {"a collation that ignores case", "TEXT COLLATE NOCASE", kCharacter, "k", "",
+       {"'A'", "'a'", "'B'"}, {{0, "A"}, {0, "a"}, {0, "B"}, {0, "b"}}, false},
+      {"a text in a number column", "INTEGER", kNumber, "k", "", {"1", "2", "'x'", "3"},
+       range(0, 4), false},
+      {"whole numbers past 2^53", "INTEGER", kNumber, "k", "",
+       {"9007199254740993", "9007199254740992", "5"}, numbers({9007199254740992.0, 5}), false},
+      {"a character key of numeric affinity", "STRING", kCharacter, "k", "",
+       {"'5'", "'abc'", "7"}, {{0, "5"}, {0, "5.0"}, {0, "abc"}, {0, "7"}}, false},
+      {"a blob among texts", "TEXT", kCharacter, "k", "", {"'A'", "x'41'", "'B'"},
+       {{0, "A"}, {0, "B"}}, false},
+  };
+  for (const Case &c : cases) {
+    make(c.declared, c.stored);
+    const int32_t ch = open_on("t", c.key, c.key_class, c.where);
+    const std::uint64_t before = qxdbi::sqlite::table_reads();
+    // Enough rounds over the keys for the table to be read once before the
+    // last of them.
+    for (int round = 0; round * c.asked.size() < 100; ++round)
+      for (const Key &k : c.asked)
+        EXPECT_EQ(rows(ch, k), expected(k, c.key_class, c.key, c.where))
+            << c.what << ": key " << k.text << "/" << k.number << ", round " << round;
+    EXPECT_EQ(qxdbi::sqlite::table_reads() - before, c.read_once ? 1U : 0U) << c.what;
+    close(ch);
+  }
+}
+
+TEST_F(TableReadOnceTest, ATableFarLargerThanItsLookupsIsReadKeyByKey) {
+  std::vector<std::string> stored;
+  for (int i = 1; i <= 600; ++i) stored.push_back(std::to_string(i));
+  make("INTEGER", stored);  // row ids up to 1,200
+  const int32_t ch = open_on("t", "k", kNumber, "");
+  const std::uint64_t before = qxdbi::sqlite::table_reads();
+  read_keys(ch, 100);
+  EXPECT_EQ(qxdbi::sqlite::table_reads(), before) << "read whole after 100 lookups";
+  read_keys(ch, 60);  // 160: one lookup for every 7.5 rows
+  EXPECT_EQ(qxdbi::sqlite::table_reads(), before + 1);
+  EXPECT_EQ(rows(ch, {600, ""}), (std::vector<std::string>{"0:600", "1:600"}));
+  close(ch);
+}
+
+TEST_F(TableReadOnceTest, ARowChangedAfterTheReadIsSeenAsAPerKeyReadSeesIt) {
+  exec("PRAGMA journal_mode=WAL");
+  make("INTEGER", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+  const int32_t reader = open_on("t", "k", kNumber, "");
+  const std::uint64_t before = qxdbi::sqlite::table_reads();
+  read_keys(reader, 70);
+  ASSERT_EQ(qxdbi::sqlite::table_reads(), before + 1);
+  const std::vector<std::string> five{"0:5", "1:5"};
+  ASSERT_EQ(rows(reader, {5, ""}), five);
+
+  // Another connection's commit: not seen until the read transaction ends.
+  exec("INSERT INTO t VALUES (5, 2, 'other')");
+  EXPECT_EQ(rows(reader, {5, ""}), five);
+  const int32_t all = -1;
+  rdbcma_(&all);
+  EXPECT_EQ(rows(reader, {5, ""}), (std::vector<std::string>{"0:5", "1:5", "other"}));
+
+  // A write through another cursor on the connection.
+  read_keys(reader, 70);
+  const int32_t writer = open_on("t", "k", kNumber, "", 2);
+  const Key three{3, ""};
+  Field<kTextWidth> key;
+  int32_t st = 0;
+  hook<GetHook>(QXF_SLOT_IDBGET)(&three.number, &writer, &st, key.data, key.size());
+  const int32_t column = 2;
+  const double none = 0;
+  Field<8> changed("changed");
+  hook<EncodeHook>(QXF_SLOT_IDBENC)(&none, &writer, &column, &st, changed.data, changed.size());
+  hook<PutHook>(QXF_SLOT_IDBPUT)(&writer, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(rows(reader, three), (std::vector<std::string>{"changed", "1:3"}));
+  close(writer);
+  rdbcma_(&all);
+
+  // Statements run through the interface: a write, and an end and a new
+  // beginning of the transaction, after which another connection's commit
+  // is seen.
+  read_keys(reader, 70);
+  EXPECT_EQ(execute("UPDATE t SET w = 'run' WHERE k = 7"), 100);
+  EXPECT_EQ(rows(reader, {7, ""}), (std::vector<std::string>{"run", "run"}));
+  rdbcma_(&all);
+  read_keys(reader, 70);
+  EXPECT_EQ(execute("COMMIT"), 100);
+  EXPECT_EQ(execute("BEGIN"), 100);
+  exec("INSERT INTO t VALUES (8, 2, 'later')");
+  EXPECT_EQ(rows(reader, {8, ""}), (std::vector<std::string>{"0:8", "1:8", "later"}));
+  close(reader);
 }
 
 }  // namespace

@@ -22,6 +22,17 @@
  * (rdbcma_) or closes them now and then, or uses WAL mode, in which
  * writers are not held off.
  *
+ * Within one read transaction a cursor whose lookups become many beside
+ * its table's rows (after 64 lookups, at least one for every 8 rows) reads
+ * the rows its lookups can find in one pass and answers from memory, with
+ * the rows, the order and the statuses that a statement per key gives; the
+ * tables so read hold at most 64 MiB together.  It keeps reading key by
+ * key where SQL would compare a key otherwise than by its bytes (a
+ * collation other than BINARY, a character key of numeric affinity, a
+ * number key holding texts, blobs or whole numbers beyond 2^53).  A write,
+ * a statement run through the interface and the end of the read
+ * transaction end it.
+ *
  * Each connection keeps a page cache of at most 64 MiB (PRAGMA cache_size).
  *
  * Statuses of the hooks: 0 done, 100 no (more) rows, negative failures; a
