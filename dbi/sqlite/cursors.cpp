@@ -664,7 +664,8 @@ bool from_table_rows(Cursor &c, double number, std::string_view text) {
   }
   if (!c.table_read && (++c.lookups < c.try_at || !read_table_rows(c))) return false;
   char scratch[sizeof(double)];
-  if (const Buffer::Range *r = c.table_rows.rows_of(key_bytes(c.key_class, number, text, scratch))) {
+  const std::string_view key = key_bytes(c.key_class, number, text, scratch);
+  if (const Buffer::Range *r = c.table_rows.rows_of(key)) {
     c.sharing = &c.table_rows;
     c.shared_first = r->first;
     c.shared_count = r->count;

@@ -180,7 +180,9 @@ TEST_F(BufferedRowsTest, BufferedGetsGiveTheRowsOfUnbufferedOnes) {
     std::vector<Key> handed;  // the keys handed over
     std::vector<Key> asked;   // the keys read back (handed or not)
   };
-  const std::vector<Key> texts{{0, "A"}, {0, "AB"}, {0, "ABC"}, {0, "B"}, {0, "ABCDEFGHIJK"}};
+  // "AB " is stored with its blank: no lookup finds it.
+  const std::vector<Key> texts{{0, "A"},   {0, "AB"}, {0, "AB "},
+                               {0, "ABC"}, {0, "B"},  {0, "ABCDEFGHIJK"}};
   const std::vector<Case> cases{
       {"whole numbers close together", kNumber, range(1, 60), plus(range(1, 50), range(55, 58)),
        plus(range(0, 61), numbers({-0.0, 50.5, 52.5}))},
