@@ -592,21 +592,15 @@ RowKey exact_row_key(const Cursor &c, const Statement &s, std::string_view &key,
   return RowKey::kKept;
 }
 
-// Reads every row the cursor's lookups can find into table_rows, in row-id
-// order, as SELECT ... WHERE key = ?1 [AND (where)] ORDER BY rowid gives
-// them; true when it holds them.  Not when the table has more rows than
-// kWholeShare times the lookups made (its largest row id tells; a table
-// with more rows than that stops the read), when the tables read once
-// would hold more than kWholeMemory, or when SQL compares the keys
-// otherwise than the buffer does.  try_at is where to think of it again.
-bool read_table_rows(Cursor &c) {
-  c.try_at = ~std::uint64_t{0};
+// read_table_rows, but for running out of memory.
+bool try_table_rows(Cursor &c) {
   const auto most_rows = static_cast<double>(c.lookups) * kWholeShare;
   {
     Statement last(c.db, "SELECT max(" + c.rowid_name + ") FROM " + quote(c.table));
     if (!last.ok() || last.step() != SQLITE_ROW) return false;
-    if (last.type(0) != SQLITE_NULL && static_cast<double>(last.integer(0)) > most_rows) {
-      c.try_at = static_cast<std::uint64_t>(static_cast<double>(last.integer(0)) / kWholeShare) + 1;
+    const auto largest = static_cast<double>(last.integer(0));
+    if (last.type(0) != SQLITE_NULL && largest > most_rows) {
+      c.try_at = static_cast<std::uint64_t>(largest / kWholeShare) + 1;
       return false;
     }
   }
@@ -618,21 +612,15 @@ bool read_table_rows(Cursor &c) {
   if (!s.ok()) return false;
   Buffer b(c.key_class != kCharacterClass);
   std::uint64_t rows = 0;
-  bool done = false;
-  for (int rc; !done;) {
-    if ((rc = s.step()) != SQLITE_ROW) {
-      done = rc == SQLITE_DONE;
-      break;
-    }
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    // Every row read counts towards the bound, kept or not.
+    if (static_cast<double>(++rows) > most_rows) return false;
     char scratch[sizeof(double)];
     std::string_view key;
     const RowKey fate = exact_row_key(c, s, key, scratch);
-    if (fate == RowKey::kOdd) break;
+    if (fate == RowKey::kOdd) return false;
     if (fate == RowKey::kNever) continue;
-    // The group below copies the rows once more.
-    if (static_cast<double>(++rows) > most_rows ||
-        (rows % 1024 == 0 && others + 2 * b.bytes() > kWholeMemory))
-      break;
     b.start_row(b.add(key), s.integer(0));
     for (std::size_t i = 0; i < c.cols.size(); ++i) {
       const int col = static_cast<int>(i) + 1;
@@ -640,13 +628,31 @@ bool read_table_rows(Cursor &c) {
       if (c.cols[i].type == kCharacterClass) b.add_text(null ? "" : s.text(col));
       else b.add_number(null ? 0.0 : s.number(col));
     }
+    // The grouping below copies the rows once more.
+    if (others + 2 * b.bytes() > kWholeMemory) return false;
   }
-  if (!done || others + 2 * b.bytes() > kWholeMemory) return false;
+  if (rc != SQLITE_DONE) return false;
   b.group(c.cols.size());
   c.table_rows = std::move(b);
   c.table_read = true;
   ++tables_read();
   return true;
+}
+
+// Reads every row the cursor's lookups can find into table_rows, in row-id
+// order, as SELECT ... WHERE key = ?1 [AND (where)] ORDER BY rowid gives
+// them; true when it holds them.  Not when the table has more rows than
+// kWholeShare times the lookups made (its largest row id tells; a table
+// with more rows than that stops the read), when the tables read once
+// would hold more than kWholeMemory, or when SQL compares the keys
+// otherwise than the buffer does.  try_at is where to think of it again.
+bool read_table_rows(Cursor &c) {
+  c.try_at = ~std::uint64_t{0};
+  try {
+    return try_table_rows(c);
+  } catch (const std::bad_alloc &) {
+    return false;  // the lookups go on key by key
+  }
 }
 
 // Whether the key's rows come from the table read once in the connection's
