@@ -609,7 +609,8 @@ bool try_table_rows(Cursor &c) {
   if (others >= kWholeMemory) return false;
   Statement s(c.db, "SELECT " + select_list(c) + " FROM " + quote(c.table) +
                         where_sql(c, true) + " ORDER BY " + c.rowid_name);
-  if (!s.ok()) return false;
+  // A parameter in the WHERE clause would take the key in a lookup.
+  if (!s.ok() || sqlite3_bind_parameter_count(s.get()) != 0) return false;
   Buffer b(c.key_class != kCharacterClass);
   std::uint64_t rows = 0;
   int rc;

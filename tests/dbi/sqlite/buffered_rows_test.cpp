@@ -344,6 +344,8 @@ TEST_F(TableReadOnceTest, EveryKeyGivesThePerKeyStatementsRows) {
       {"a where clause", "INTEGER", kNumber, "k", "w NOT LIKE '0:%' AND k <> 4", to20,
        range(0, 21), true},
       {"the row id", "INTEGER", kNumber, "", "", to20, plus(range(0, 41), numbers({2.5})), true},
+      {"a where clause that names the key's parameter", "INTEGER", kNumber, "k", "v < ?1", to20,
+       range(0, 21), false},
       {"a collation that ignores case", "TEXT COLLATE NOCASE", kCharacter, "k", "",
        {"'A'", "'a'", "'B'"}, {{0, "A"}, {0, "a"}, {0, "B"}, {0, "b"}}, false},
       {"a text in a number column", "INTEGER", kNumber, "k", "", {"1", "2", "'x'", "3"},
