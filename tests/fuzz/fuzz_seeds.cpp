@@ -465,6 +465,24 @@ void dialogues() {
                        "\n" + std::string(1024, 'z') + "\n" + std::string(1024, 'w') + "\n");
 }
 
+// ---- SQLite lookups: declared type, WHERE clause, then tagged values --------
+
+void sqlite_lookups() {
+  auto small = [](int n) { return std::string{'\1', static_cast<char>(n)}; };
+  auto text = [](std::string_view t) {
+    return std::string{'\4', static_cast<char>(t.size())} + std::string(t);
+  };
+  std::string numbers, texts;
+  for (int n = -3; n < 30; ++n) numbers += small(n);
+  numbers += std::string{'\0'} + std::string{'\6', '\1'} + small(7);
+  for (std::string_view t : {"A", "a", "AB", "AB ", "", " A", "b", "Z", "5", "5.0"})
+    texts += text(t) + text(t);
+  for (char type = 0; type < 12; ++type)
+    for (char where = 0; where < 4; ++where)
+      seed("sqlite_lookup", std::string{type, where} + (type >= 4 && type <= 9 ? texts : numbers));
+  seed("sqlite_lookup", std::string{'\0', '\x10'} + numbers);  // by the row id
+}
+
 int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
@@ -484,6 +502,7 @@ int main(int argc, char **argv) {
   reselections();
   coverages();
   handovers();
+  sqlite_lookups();
   featendC();
   return 0;
 }

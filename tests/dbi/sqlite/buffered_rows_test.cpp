@@ -21,22 +21,13 @@
 #include "qxbase/startup.h"
 #include "qxfeat/slots.h"
 #include "sqlite_fixture.hpp"
+#include "support/sqlite_provider.hpp"
 
 namespace {
 
 using namespace sqlite_test;
+using namespace qxtest::hooks;
 
-using OpenHook = int32_t (*)(int32_t *, const char *, const char *, const char *,
-                             const int32_t *, const int32_t *, const char *, int32_t *, size_t,
-                             size_t, size_t, size_t);
-using GetHook = int32_t (*)(const double *, const int32_t *, int32_t *, const char *, size_t);
-using NextHook = int32_t (*)(const int32_t *, int32_t *);
-using DecodeHook = int32_t (*)(double *, const int32_t *, const int32_t *, int32_t *, char *,
-                               size_t);
-using EncodeHook = int32_t (*)(const double *, const int32_t *, const int32_t *, int32_t *,
-                               const char *, size_t);
-using PutHook = int32_t (*)(const int32_t *, int32_t *);
-using CloseHook = int32_t (*)(const int32_t *);
 using ExecuteHook = int32_t (*)(const char *, const char *, int32_t *, int32_t *, int32_t *,
                                 size_t, size_t);
 using FetchHook = int32_t (*)(const int32_t *, int32_t *);
@@ -44,11 +35,6 @@ using EndHook = int32_t (*)(const int32_t *);
 using BufferHook = int32_t (*)(const int32_t *, const double *, const double *, const char *,
                                const char *, const int32_t *, const int32_t *, const int32_t *,
                                int32_t *, size_t, size_t);
-
-template <class F>
-F hook(int32_t slot) {
-  return reinterpret_cast<F>(CALL_GetCall(FEAT_Call(), slot));
-}
 
 // A key as a cursor is asked for it: a number, or a text.
 struct Key {
@@ -278,14 +264,7 @@ class TableReadOnceTest : public BufferedRowsTest {
                             " = ?1" + (where.empty() ? "" : " AND (" + where + ")") +
                             " ORDER BY rowid";
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
-    if (key_class == kCharacter) {
-      const std::string_view t = qxb::trim_field(k.text.data(), k.text.size());
-      sqlite3_bind_text(s, 1, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-    } else if (std::floor(k.number) == k.number && std::fabs(k.number) < 9007199254740992.0) {
-      sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(k.number));
-    } else {
-      sqlite3_bind_double(s, 1, k.number);
-    }
+    bind_key_as_provider(s, 1, key_class, k.number, {k.text.data(), k.text.size()});
     std::vector<std::string> out;
     while (sqlite3_step(s) == SQLITE_ROW)
       out.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
