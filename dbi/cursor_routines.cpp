@@ -9,7 +9,9 @@
 // counted from 1 on a provider cursor (the hooks see it counted from 0).
 //
 // State: the DBI cursor table of dbicursors.hpp; nothing of its own.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -66,12 +68,17 @@ bool is_tavo(std::string_view database) {
 
 // The last-key step of a get or next: a new key clears a pending change
 // unless related rows are being positioned for a write.
+// Only the bytes of the last text that the new one leaves are blanked.
 void note_key(Cursor &c, double number, const char *key_text, std::size_t len) {
-  const std::string_view t = qxb::trim_field(key_text, len);
-  if (c.last_key == number && qxb::trim_field(c.last_text.data(), c.last_text.size()) == t) return;
+  std::string_view t = qxb::trim_field(key_text, len);
+  if (c.last_key == number && c.last_key_text() == t) return;
   if (environment().positioning == 0) c.changed = 0;
   c.last_key = number;
-  qxb::put_field(c.last_text.data(), c.last_text.size(), t);
+  // A text longer than the field keeps what fits, without its trailing blanks.
+  t = qxb::trim_field(t.data(), std::min(t.size(), c.last_text.size()));
+  if (!t.empty()) std::memmove(c.last_text.data(), t.data(), t.size());
+  if (c.last_len > t.size()) std::memset(c.last_text.data() + t.size(), ' ', c.last_len - t.size());
+  c.last_len = t.size();
 }
 
 void get(Cursor &c, const double *key, const char *key_text, std::int32_t *status,
@@ -387,7 +394,7 @@ void rdbgrv_(const int32_t *cursor, double *key, char *key_text, size_t key_text
   qxf::entry([&] {
     const Cursor &c = checked(*cursor, "RDBGRV");
     *key = c.last_key;
-    qxb::put_field(key_text, key_text_len, qxb::trim_field(c.last_text.data(), c.last_text.size()));
+    qxb::put_field(key_text, key_text_len, c.last_key_text());
   });
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,7 +29,10 @@ struct Cursor {
   std::int32_t warned = 0;  // read-only warning issued
   std::int32_t buffered = 0;
   double last_key = 0.0;
+  // The last key's text: its first last_len bytes, then blanks or NULs.
   std::array<char, 320> last_text{};
+  std::size_t last_len = 0;
+  std::string_view last_key_text() const { return {last_text.data(), last_len}; }
 };
 
 struct Connection {

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "frame/entry.hpp"
 #include "dbi/dbicursors.hpp"
@@ -106,13 +105,24 @@ void no_match(std::int32_t recno, const Slot &slot) {
   inform_(t.data(), &number, t.size());
 }
 
-std::vector<std::int32_t> active_slots(std::int32_t ch) {
-  std::vector<std::int32_t> out;
+// The active slots of a channel, in slot order, each with whether its
+// levels below the last were positioned; at most kSlots of them.
+struct ActiveSlots {
+  std::array<std::int32_t, kSlots> slot{};
+  std::array<bool, kSlots> good{};
+  std::size_t count = 0;
+  bool empty() const { return count == 0; }
+  std::size_t size() const { return count; }
+  std::int32_t operator[](std::size_t i) const { return slot[i]; }
+};
+
+ActiveSlots active_slots(std::int32_t ch) {
+  ActiveSlots out;
   ChannelRelates *c = channel_relates(ch);
   if (c == nullptr || c->map[0] == 0) return out;
   std::int32_t s = 0;
-  while ((s = nxtmap_(c->map, &kMapWords, &s)) != 0)
-    if (!qxb::is_true(slot_table().slots[s - 1].suspended)) out.push_back(s);
+  while ((s = nxtmap_(c->map, &kMapWords, &s)) != 0 && out.count < kSlots)
+    if (!qxb::is_true(slot_table().slots[s - 1].suspended)) out.slot[out.count++] = s;
   return out;
 }
 
@@ -120,22 +130,24 @@ std::int32_t bit(std::int32_t s) { return std::int32_t{1} << (s - 1); }
 
 // The first pass over every active chain: key and cursor of each level
 // below the last.  writing: the keep test of a write (a character key by
-// its text only, any other by its number only).  Returns the good flags.
-std::vector<bool> first_pass(std::int32_t ch, const std::vector<std::int32_t> &slots,
-                             const void *record, std::int32_t record_len, bool writing,
-                             std::int32_t recno, std::int32_t *status) {
+// its text only, any other by its number only).  Sets the good flags.
+// A level's current key is read only for the keep test.
+void first_pass(std::int32_t ch, ActiveSlots &slots, const void *record,
+                std::int32_t record_len, bool writing, std::int32_t recno,
+                std::int32_t *status) {
   const bool keep = channel_relates(ch)->keep_position != 0;
-  std::vector<bool> good;
-  for (std::int32_t s : slots) {
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::int32_t s = slots[i];
     Slot &slot = slot_table().slots[s - 1];
     if (!reachable(slot)) {
       *status -= bit(s);
-      good.push_back(false);
+      slots.good[i] = false;
       continue;
     }
     bool ok = true;
     std::int32_t l = 0;
-    CursorKey k = current_key(slot.level[0].cursor);
+    CursorKey k;
+    if (keep) k = current_key(slot.level[0].cursor);
     decode_key(ch, s, 0, record, record_len);
     while (l < slot.levels - 1) {
       const bool character = channel_relates(ch)->keys[l][s - 1][2] == 2;
@@ -150,12 +162,11 @@ std::vector<bool> first_pass(std::int32_t ch, const std::vector<std::int32_t> &s
         for (std::int32_t m = l; m < slot.levels - 1; ++m) invalidate(slot.level[m].cursor);
         l = slot.levels - 1;
       }
-      k = current_key(slot.level[l].cursor);
+      if (keep) k = current_key(slot.level[l].cursor);
       decode_key(ch, s, l, record, record_len);
     }
-    good.push_back(ok);
+    slots.good[i] = ok;
   }
-  return good;
 }
 
 std::int32_t record_number() {
@@ -225,15 +236,14 @@ void tavrig_(const int32_t *channel, const void *record, const int32_t *record_l
              int32_t *status) {
   qxf::entry([&] {
     *status = 0;
-    const std::vector<std::int32_t> slots = active_slots(*channel);
+    ActiveSlots slots = active_slots(*channel);
     if (slots.empty()) return;
     const std::int32_t recno = record_number();
-    const std::vector<bool> good =
-        first_pass(*channel, slots, record, *record_len, false, recno, status);
+    first_pass(*channel, slots, record, *record_len, false, recno, status);
     const bool keep = channel_relates(*channel)->keep_position != 0;
     for (std::size_t i = 0; i < slots.size(); ++i) {
       Slot &slot = slot_table().slots[slots[i] - 1];
-      if (!good[i]) {
+      if (!slots.good[i]) {
         if (reachable(slot)) invalidate(slot.level[slot.levels - 1].cursor);
         continue;
       }
@@ -253,17 +263,16 @@ void tavrip_(const int32_t *channel, const void *record, const int32_t *record_l
   qxf::entry([&] {
     *status = 0;
     if (*channel == 0) return;
-    const std::vector<std::int32_t> slots = active_slots(*channel);
+    ActiveSlots slots = active_slots(*channel);
     if (slots.empty()) return;
     const std::int32_t recno = record_number();
     const std::int32_t on = -1, off = 0;
     rdblmf_(&on);
-    const std::vector<bool> good =
-        first_pass(*channel, slots, record, *record_len, true, recno, status);
+    first_pass(*channel, slots, record, *record_len, true, recno, status);
     rdblmf_(&off);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       Slot &slot = slot_table().slots[slots[i] - 1];
-      if (!good[i]) {
+      if (!slots.good[i]) {
         if (reachable(slot)) invalidate(slot.level[slot.levels - 1].cursor);
         continue;
       }

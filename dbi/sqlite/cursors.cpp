@@ -485,18 +485,21 @@ std::string where_sql(const Cursor &c, bool first) {
 }
 
 // A row as items: a character column's text, any other column's number
-// (a null reads as 0 and blank), into r (its memory reused).
+// (a null reads as 0 and blank, as SQLite reads a null as a number or a
+// text), into r (its memory reused).
 void read_row(const Statement &s, const std::vector<Column> &cols, Row &r) {
   r.rowid = s.integer(0);
   r.values.resize(cols.size());
   for (std::size_t i = 0; i < cols.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
     Value &v = r.values[i];
-    v.number = 0.0;
-    v.text.clear();
-    if (s.type(k) == SQLITE_NULL) continue;
-    if (cols[i].type == kCharacterClass) v.text.assign(s.text(k));
-    else v.number = s.number(k);
+    if (cols[i].type == kCharacterClass) {
+      v.number = 0.0;
+      v.text.assign(s.text(k));
+    } else {
+      v.number = s.number(k);
+      v.text.clear();
+    }
   }
 }
 
@@ -707,7 +710,9 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
   }
   if (const std::int32_t st = begin_read(c.db, tag); st != 0) return st;
   if (from_table_rows(c, number, text)) return c.size() == 0 ? kNoRows : 0;
-  c.select.reset();
+  // The statement's one parameter is bound afresh for every key; another
+  // one of the WHERE clause is never bound and stays null.
+  c.select.rewind();
   if (!bind_key(c.select, 1, c.key_class, number, text)) return fail(c.db, tag);
   // The rows go into the Row objects of the last key, so that a lookup
   // allocates nothing while its key has no more rows than the last.
@@ -718,7 +723,7 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
     if (n == rows.size()) rows.emplace_back();
     read_row(c.select, c.cols, rows[n++]);
   }
-  c.select.reset();
+  sqlite3_reset(c.select.get());
   if (rc != SQLITE_DONE) return fail(c.db, tag);
   std::swap(c.own, rows);
   c.own.resize(n);

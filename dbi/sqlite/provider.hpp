@@ -174,6 +174,11 @@ class Statement {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
   }
+  // Resets the statement when it has run and not been reset since; the
+  // bindings stay.
+  void rewind() {
+    if (sqlite3_stmt_busy(stmt_) != 0) sqlite3_reset(stmt_);
+  }
   // Bindings, counted from 1; false on a SQLite error.
   bool bind(int i, double v) { return sqlite3_bind_double(stmt_, i, v) == SQLITE_OK; }
   bool bind(int i, std::int64_t v) { return sqlite3_bind_int64(stmt_, i, v) == SQLITE_OK; }
