@@ -40,9 +40,10 @@ constexpr std::int32_t kMapWords = 1;
 constexpr std::int32_t kRecnoSlot = 2;  // the pseudo-item $RECNO
 constexpr std::size_t kKeyText = 320;
 
+// Filled whole by current_key.
 struct CursorKey {
   double number = 0.0;
-  std::array<char, kKeyText> text{};
+  std::array<char, kKeyText> text;
 };
 
 CursorKey current_key(std::int32_t cursor) {
@@ -108,8 +109,8 @@ void no_match(std::int32_t recno, const Slot &slot) {
 // The active slots of a channel, in slot order, each with whether its
 // levels below the last were positioned; at most kSlots of them.
 struct ActiveSlots {
-  std::array<std::int32_t, kSlots> slot{};
-  std::array<bool, kSlots> good{};
+  std::array<std::int32_t, kSlots> slot;  // the first count are set
+  std::array<bool, kSlots> good;
   std::size_t count = 0;
   bool empty() const { return count == 0; }
   std::size_t size() const { return count; }

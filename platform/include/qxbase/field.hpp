@@ -17,8 +17,18 @@ namespace qxb {
 // some callers leave in a field).
 inline std::string_view trim_field(const char *p, std::size_t len) {
   if (p == nullptr) return {};
-  // Long fields are mostly blank: whole words of blanks (or of zeros) first.
+  // Long fields are mostly blank: runs of four words, then whole words, of
+  // blanks (or of zeros) first.
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  constexpr std::size_t kRun = 4 * sizeof kBlanks;
+  while (len >= kRun) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + len - kRun, kRun);
+    bool blank = true;
+    for (const std::uint64_t x : w) blank &= (x == kBlanks) | (x == 0);
+    if (!blank) break;
+    len -= kRun;
+  }
   while (len >= sizeof kBlanks) {
     std::uint64_t w;
     std::memcpy(&w, p + len - sizeof w, sizeof w);

@@ -317,6 +317,15 @@ TEST(StringsTest, FieldsLoseTheirTrailingBlanksAndZeros) {
       {"ab" + z + "cd" + std::string(13, ' '), "ab" + z + "cd"},
       {" x" + std::string(3, ' ') + z + std::string(4, ' ') + std::string(8, '\0'), " x"},
       {"a b" + std::string(5, ' ') + "c" + std::string(15, ' '), "a b     c"},
+      // Runs of four words: one of blanks and zeros, one holding a mixed
+      // word, a text ending just inside or outside a run.
+      {"abc" + std::string(5, ' ') + std::string(8, '\0') + std::string(8, ' ') +
+           std::string(8, '\0') + std::string(32, ' '),
+       "abc"},
+      {"q" + std::string(9, ' ') + z + std::string(5, ' ') + std::string(48, ' '), "q"},
+      {std::string(40, ' ') + "y" + std::string(31, ' '), std::string(40, ' ') + "y"},
+      {std::string(31, 'w') + std::string(33, ' '), std::string(31, 'w')},
+      {std::string(33, 'w') + std::string(31, ' ') + std::string(64, '\0'), std::string(33, 'w')},
   };
   for (const Case &c : cases)
     EXPECT_EQ(qxb::trim_field(c.field.data(), c.field.size()), c.trimmed) << c.field.size();
