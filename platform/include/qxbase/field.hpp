@@ -18,23 +18,22 @@ namespace qxb {
 inline std::string_view trim_field(const char *p, std::size_t len) {
   if (p == nullptr) return {};
   // Long fields are mostly blank: runs of four words, then whole words, of
-  // blanks (or of zeros) first.
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  constexpr std::size_t kRun = 4 * sizeof kBlanks;
-  while (len >= kRun) {
-    std::uint64_t w[4];
-    std::memcpy(w, p + len - kRun, kRun);
-    bool blank = true;
-    for (const std::uint64_t x : w) blank &= (x == kBlanks) | (x == 0);
-    if (!blank) break;
-    len -= kRun;
-  }
-  while (len >= sizeof kBlanks) {
+  // bytes that are each a blank or a zero first.
+  constexpr std::uint64_t kNotBlank = ~0x2020202020202020ULL;
+  constexpr std::size_t kWord = sizeof kNotBlank;
+  const auto word = [p](std::size_t at) {
     std::uint64_t w;
-    std::memcpy(&w, p + len - sizeof w, sizeof w);
-    if (w != kBlanks && w != 0) break;
-    len -= sizeof w;
+    std::memcpy(&w, p + at, kWord);
+    return w;
+  };
+  while (len >= 4 * kWord) {
+    const std::size_t at = len - 4 * kWord;
+    if (((word(at) | word(at + kWord) | word(at + 2 * kWord) | word(at + 3 * kWord)) &
+         kNotBlank) != 0)
+      break;
+    len -= 4 * kWord;
   }
+  while (len >= kWord && (word(len - kWord) & kNotBlank) == 0) len -= kWord;
   while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
   return {p, len};
 }
