@@ -170,7 +170,9 @@ void first_pass(std::int32_t ch, ActiveSlots &slots, const void *record,
   }
 }
 
+// The record number for the no-match messages; 0 while they are off.
 std::int32_t record_number() {
+  if (slot_table().messages == 0) return 0;
   double n = 0;
   std::array<char, 32> t;
   std::int32_t st = 0;
