@@ -121,6 +121,11 @@ void swap_items(void *buffer, std::size_t count, std::size_t width) {
 
 namespace {
 
+// The order of the words of a table channel's records.
+int32_t table_order(const TableChannel &t) {
+  return t.state == kLittle || t.state == kBig ? t.state : file_order();
+}
+
 // The order of the words of a channel of the given kind.
 int32_t channel_order(const int32_t *kind, const int32_t *channel) {
   const int32_t k = kind ? *kind : 0;
@@ -131,8 +136,7 @@ int32_t channel_order(const int32_t *kind, const int32_t *channel) {
   }
   if (k == 3) {
     auto it = tables().find(ch);
-    if (it != tables().end() && (it->second.state == kLittle || it->second.state == kBig))
-      return it->second.state;
+    if (it != tables().end()) return table_order(it->second);
   }
   return file_order();
 }
@@ -153,8 +157,7 @@ void convert_le(void *buffer, const int32_t *count, std::size_t width) {
 void convert_table(void *record, const int32_t *kind, const int32_t *channel) {
   if (record == nullptr || kind == nullptr || *kind != 3 || channel == nullptr) return;
   auto it = tables().find(*channel);
-  if (it == tables().end()) return;
-  if (!needs_swap(channel_order(kind, channel))) return;
+  if (it == tables().end() || !needs_swap(table_order(it->second))) return;
   auto *bytes = static_cast<unsigned char *>(record);
   for (const Item &item : it->second.items)
     swap_items(bytes + item.start - 1, 1, static_cast<std::size_t>(item.width));
