@@ -276,6 +276,55 @@ TEST_F(TavoCursorTest, AnInvalidRowIsNeitherEncodedNorWritten) {
   EXPECT_EQ(key, 30.0);
 }
 
+// RDBGRV gives back the text of the last get without trailing blanks or
+// zeros, however long the text before it was; a text longer than the cursor
+// keeps what fits.  A pending change survives a get of the same key only.
+TEST_F(TavoCursorTest, TheLastKeyIsTheTextOfTheLastGetWithNothingOfTheOneBefore) {
+  const Opened o = open_cursor("LINEAR", 2);
+  int32_t c = o.cursor;
+  auto get_text = [&](double key, const std::string &text) {
+    int32_t st = 99;
+    rdbget_(&c, &key, text.data(), &st, text.size());
+    return st;
+  };
+  auto last = [&] {
+    double key = 0;
+    Field<400> text;
+    rdbgrv_(&c, &key, text.data, text.size());
+    return std::pair{key, text.str()};
+  };
+  struct Case {
+    double key;
+    std::string text, kept;
+  };
+  const std::string long_text = std::string(319, 'a') + " b";
+  const Case cases[] = {
+      {30, "A LONGER KEY TEXT" + std::string(303, ' '), "A LONGER KEY TEXT"},
+      {30, "SHORT", "SHORT"},
+      {10, "", ""},
+      {20, "x" + std::string(3, '\0') + "   ", "x"},
+      {30, long_text, std::string(319, 'a')},
+      {30, "A LONGER KEY TEXT", "A LONGER KEY TEXT"},
+      {30, "AB", "AB"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.kept.size());
+    get_text(k.key, k.text);
+    const auto [key, text] = last();
+    EXPECT_EQ(key, k.key);
+    EXPECT_EQ(text, k.kept);
+  }
+
+  const Desc v = item(c, "V");
+  ASSERT_EQ(get_text(30, "SAME"), 0);
+  ASSERT_EQ(encode(v, 4.5), 0);
+  ASSERT_EQ(get_text(30, "SAME   "), 0);
+  EXPECT_TRUE(qxf::dbi::cursor(c)->changed != 0);
+  ASSERT_EQ(get_text(30, "SAMER"), 0);
+  EXPECT_EQ(qxf::dbi::cursor(c)->changed, 0);
+  rdbcls_(&c);
+}
+
 TEST_F(TavoCursorTest, AddingKeepsOrderedAndTurnsTableLinkAndIndexIntoLinear) {
   for (const char *type : {"ORDERED", "TABLE", "LINK", "LINEAR"}) {
     SCOPED_TRACE(type);
