@@ -505,7 +505,7 @@ void read_row(const Statement &s, const std::vector<Column> &cols, Row &r) {
 
 void remember(Cursor &c, double number, std::string_view text) {
   c.last_number = number;
-  c.last_text = std::string(qxb::trim_field(text.data(), text.size()));
+  c.last_text.assign(qxb::trim_field(text.data(), text.size()));
 }
 
 bool same_key(const Cursor &c, double number, std::string_view text) {
