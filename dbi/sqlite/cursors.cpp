@@ -91,7 +91,12 @@ constexpr std::size_t kWholeMemory = std::size_t{64} << 20;
 // Item type codes and key classes as classes: 1 date, 2 character, 3 numeric.
 std::int32_t type_class(std::int32_t code) { return code >= 3 ? 3 : code; }
 
-bool integral(double v) { return std::floor(v) == v && std::fabs(v) < kExactIntegers; }
+// Below 2^53 a number is whole when it survives the round trip through a
+// 64-bit integer (NaN and the infinities are not below it).
+bool integral(double v) {
+  return std::fabs(v) < kExactIntegers &&
+         static_cast<double>(static_cast<std::int64_t>(v)) == v;
+}
 
 struct Value {
   double number = 0.0;
@@ -365,7 +370,7 @@ struct Cursor {
   std::uint32_t shared_first = 0;
   std::uint32_t shared_count = 0;
   std::size_t at = 0;      // current row; size(): none
-  std::vector<bool> changed;
+  std::vector<char> changed;  // by column: encoded since the last put, get or next
   bool positioned = false;  // a get was made since the open
   double last_number = 0.0;
   std::string last_text;
@@ -505,7 +510,8 @@ void read_row(const Statement &s, const std::vector<Column> &cols, Row &r) {
 
 void remember(Cursor &c, double number, std::string_view text) {
   c.last_number = number;
-  c.last_text.assign(qxb::trim_field(text.data(), text.size()));
+  text = qxb::trim_field(text.data(), text.size());
+  if (c.last_text != text) c.last_text.assign(text);
 }
 
 bool same_key(const Cursor &c, double number, std::string_view text) {
