@@ -57,9 +57,9 @@
 // where the WHERE clause reads the same rows on its own (its parentheses
 // close only what it opens; no comment, no parameter; only functions that
 // answer alike each time, no clock).
-// Otherwise, or when such tables would hold more than kWholeMemory
-// together, the cursor goes on reading each key.  A write, a statement the
-// user runs or the end of the transaction ends it.
+// Otherwise, or when such tables and the buffers above would hold more
+// than kWholeMemory together, the cursor goes on reading each key.  A
+// write, a statement the user runs or the end of the transaction ends it.
 //
 // Native selection (idbnop_, idbnfe_, idbncl_): SELECT DISTINCT "key" FROM
 // "table" WHERE (selection), one key per fetch; at most kSelections at once.
@@ -91,7 +91,8 @@ constexpr std::size_t kHashEntry = 4096;  // widest hash entry a key can have
 constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
 // A table is read once for a cursor's lookups after kWholeFirst of them in
 // one read transaction, when it has at most kWholeShare rows per lookup
-// made; such tables hold at most kWholeMemory bytes together.
+// made; such tables and the buffers of the relate optimisation hold at
+// most kWholeMemory bytes together.
 constexpr std::uint64_t kWholeFirst = 64;
 constexpr double kWholeShare = 8.0;
 constexpr std::size_t kWholeMemory = std::size_t{64} << 20;
@@ -520,20 +521,28 @@ std::uint64_t &tables_read() {
   return n;
 }
 
-// The memory that the tables read once hold, all cursors together, besides
-// the cursor's own; a table read in a read transaction that has ended is
-// let go here.
-std::size_t table_rows_held(const Cursor &self) {
+// The memory that the tables read once and the buffers hold, all cursors
+// together, besides the cursor's own; those of a read transaction that has
+// ended are let go here.
+std::size_t buffers_held(const Cursor &self) {
   std::size_t held = 0;
   for (Cursor &o : cursors()) {
-    if (&o == &self || !o.table_read) continue;
-    if (o.view != read_view(o.db)) {
+    if (&o == &self) continue;
+    const std::uint64_t view = read_view(o.db);
+    if (o.table_read && o.view != view) {
       if (o.sharing == &o.table_rows) o.owned();
       o.table_read = false;
       o.table_rows = Buffer{};
-    } else {
-      held += o.table_rows.bytes();
     }
+    if (o.buffered && o.buffer_view != view) {
+      if (o.sharing == &o.buffer) o.owned();
+      o.buffered = false;
+      o.whole = false;
+      o.buffer_view = 0;
+      o.buffer = Buffer{};
+    }
+    if (o.table_read) held += o.table_rows.bytes();
+    if (o.buffered) held += o.buffer.bytes();
   }
   return held;
 }
@@ -666,7 +675,7 @@ bool try_table_rows(Cursor &c) {
     }
   }
   if (!compared_as_buffered(c)) return false;
-  const std::size_t others = table_rows_held(c);
+  const std::size_t others = buffers_held(c);
   if (others >= kWholeMemory) return false;
   Statement s = whole_table_statement(c, "SELECT " + select_list(c) + " FROM " +
                                              quote(c.table) + where_sql(c, true) +
@@ -1211,9 +1220,9 @@ int32_t optimise_hook(const int32_t *channel, const int32_t *, const int32_t *,
 }
 
 int32_t buffer_hook(const int32_t *channel, const double *high, const double *low,
-                               const char *high_text, const char *low_text, const int32_t *hash,
-                               const int32_t *, const int32_t *, int32_t *status,
-                               size_t high_len, size_t low_len) {
+                               const char *, const char *, const int32_t *hash,
+                               const int32_t *, const int32_t *, int32_t *status, size_t,
+                               size_t) {
   return guarded(status, [&] {
     Cursor *c = cursor_of(*channel);
     if (c == nullptr) {
@@ -1225,9 +1234,16 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     // The buffer holds the rows of one read transaction, with keys that
     // SQL compares by their bytes; otherwise the lookups go on key by key.
     if (read_view(c->db) == 0 || !compared_as_buffered(*c)) return;
+    const std::size_t others = buffers_held(*c);
     c->buffer = Buffer(c->key_class != kCharacterClass);
     std::string sql = "SELECT " + select_list(*c) + " FROM " + quote(c->table);
     const bool keyed = *hash != 0 && hshcnt_(hash) >= 0;
+    // The range of the handed keys as SQL orders them, whatever range was
+    // handed with them: a text without its trailing blanks by its bytes, a
+    // number by its value (a NaN finds no row).
+    bool any = false;
+    double low_number = 0.0, high_number = 0.0;
+    std::string low_key, high_key;
     if (keyed) {
       // Every handed key, each with no rows yet; then the rows of the range.
       const std::int32_t n = hshcnt_(hash);
@@ -1243,7 +1259,19 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
         double number = 0.0;
         if (c->key_class != kCharacterClass) std::memcpy(&number, entry.data(), sizeof number);
         char scratch[sizeof(double)];
-        c->buffer.add(key_bytes(c->key_class, number, {entry.data(), entry.size()}, scratch));
+        const std::string_view key =
+            key_bytes(c->key_class, number, {entry.data(), entry.size()}, scratch);
+        c->buffer.add(key);
+        if (c->key_class == kCharacterClass) {
+          if (!any || key < low_key) low_key = key;
+          if (!any || high_key < key) high_key = key;
+        } else if (!std::isnan(number)) {
+          low_number = any ? std::min(low_number, number) : number;
+          high_number = any ? std::max(high_number, number) : number;
+        } else {
+          continue;
+        }
+        any = true;
       }
       // "+" keeps SQLite off the key's index: the pass over the table is
       // already in row-id order.
@@ -1263,9 +1291,9 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       if (!Statement(c->db, sql).ok()) *status = fail(c->db, "IDBBUF");
       return;
     }
-    if (keyed) {
-      bind_key(s, 1, c->key_class, *low, qxb::trim_field(low_text, low_len));
-      bind_key(s, 2, c->key_class, *high, qxb::trim_field(high_text, high_len));
+    if (keyed && any) {
+      bind_key(s, 1, c->key_class, low_number, low_key);
+      bind_key(s, 2, c->key_class, high_number, high_key);
     }
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
@@ -1288,6 +1316,12 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
         const bool null = s.type(col) == SQLITE_NULL;
         if (c->cols[i].type == kCharacterClass) c->buffer.add_text(null ? "" : s.text(col));
         else c->buffer.add_number(null ? 0.0 : s.number(col));
+      }
+      // Beyond the bound of the buffers the lookups go on key by key (the
+      // grouping below copies the rows once more).
+      if (others + 2 * c->buffer.bytes() > kWholeMemory) {
+        drop_buffer(*c);
+        return;
       }
     }
     if (rc != SQLITE_DONE) {
@@ -1375,6 +1409,11 @@ int32_t select_close_hook(const int32_t *handle) {
 }  // namespace
 
 std::uint64_t table_reads() { return tables_read(); }
+
+std::size_t buffers_bytes() {
+  const Cursor none;
+  return buffers_held(none);
+}
 
 std::vector<CursorView> open_cursors() {
   std::vector<CursorView> open;

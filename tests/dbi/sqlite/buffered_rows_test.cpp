@@ -86,7 +86,8 @@ class BufferedRowsTest : public SqliteTest {
   }
   static void close(int32_t ch) { hook<CloseHook>(QXF_SLOT_IDBCLS)(&ch); }
   // Hands the keys over (through a hash table, as the relate optimisation
-  // does) with their range; no keys: the whole table.
+  // does) with their range as it takes it (the blank-padded entries in
+  // byte order, numbers by <); no keys: the whole table.
   static int32_t buffer(int32_t ch, int32_t key_class, const std::vector<Key> *keys) {
     const bool text = key_class == kCharacter;
     int32_t handle = 0, st = 0;
@@ -97,6 +98,7 @@ class BufferedRowsTest : public SqliteTest {
       const std::string name = "keys.tmp";
       hshopn_(name.data(), &kind, &width, &width, &expected, &handle, &st, name.size());
       EXPECT_EQ(st, 0);
+      std::array<char, kTextWidth> low_entry{}, high_entry{};
       for (std::size_t i = 0; i < keys->size(); ++i) {
         const Key &k = (*keys)[i];
         std::array<char, kTextWidth> entry;
@@ -105,8 +107,14 @@ class BufferedRowsTest : public SqliteTest {
         else std::memcpy(entry.data(), &k.number, sizeof k.number);
         const int32_t insert = 0;
         hshfun_(&handle, &insert, entry.data());
-        if (i == 0 || (text ? k.text < low.text : k.number < low.number)) low = k;
-        if (i == 0 || (text ? high.text < k.text : high.number < k.number)) high = k;
+        if (i == 0 || (text ? entry < low_entry : k.number < low.number)) {
+          low = k;
+          low_entry = entry;
+        }
+        if (i == 0 || (text ? high_entry < entry : high.number < k.number)) {
+          high = k;
+          high_entry = entry;
+        }
       }
     }
     Field<kTextWidth> lt(low.text), ht(high.text);
@@ -183,6 +191,12 @@ TEST_F(BufferedRowsTest, BufferedGetsGiveTheRowsOfUnbufferedOnes) {
       {"texts of different lengths", kCharacter, texts,
        {{0, "A"}, {0, "ABC"}, {0, "ABCDEFGHIJK"}, {0, "Z"}},
        plus(texts, {{0, "Z"}, {0, "AB "}, {0, ""}})},
+      // Blank-padded, "A\t" comes before "A"; SQL puts it after.
+      {"a text going on below the blank", kCharacter, {{0, "A"}, {0, "A\t"}, {0, "B"}},
+       {{0, "A"}, {0, "A\t"}}, {{0, "A"}, {0, "A\t"}, {0, "B"}}},
+      // A NaN handed first makes the handed range NaN to NaN.
+      {"a NaN among the keys", kNumber, range(1, 20), plus(numbers({NAN}), range(1, 20)),
+       plus(range(0, 21), numbers({NAN}))},
   };
   for (const Case &c : cases) {
     exec("DELETE FROM rel");
@@ -515,6 +529,26 @@ TEST_F(TableReadOnceTest, TheRelateOptimisationsBufferSeesWhatAPerKeyReadSees) {
     exec("DELETE FROM t WHERE w = 'other'");
     close(reader);
   }
+}
+
+TEST_F(TableReadOnceTest, BuffersOfManyCursorsStayWithinTheirBound) {
+  // About 8 MiB of rows: 30 cursors buffering it whole would hold 240.
+  exec("CREATE TABLE big (k INTEGER, v REAL, w TEXT)");
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+       "INSERT INTO big SELECT i % 100, 1, printf('%d:%.1000c', i, 'x') FROM n");
+  std::vector<int32_t> open;
+  for (int i = 0; i < 30; ++i) {
+    open.push_back(open_on("big", "k", kNumber, ""));
+    ASSERT_EQ(buffer(open.back(), kNumber, nullptr), 0);
+    EXPECT_LE(qxdbi::sqlite::buffers_bytes(), std::size_t{64} << 20) << i + 1 << " cursors";
+  }
+  // The last cursors read key by key, with the same rows.
+  for (const int32_t ch : {open.front(), open.back()}) {
+    const std::vector<std::string> seven = rows(ch, {7, ""});
+    ASSERT_EQ(seven.size(), 80U);
+    EXPECT_EQ(seven.front().substr(0, 2), "7:");
+  }
+  for (const int32_t ch : open) close(ch);
 }
 
 }  // namespace

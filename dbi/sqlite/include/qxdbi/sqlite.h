@@ -35,7 +35,8 @@
  * answer anew each time such as random() or the clock).  A write, a
  * statement run through the interface and the end of the read transaction
  * end it.  The relate optimisation's buffer (idbbuf_) is read under the
- * same rules and serves only the read transaction it was read in.
+ * same rules, within the same 64 MiB, and serves only the read transaction
+ * it was read in.
  *
  * Each connection keeps a page cache of at most 64 MiB (PRAGMA cache_size).
  *
