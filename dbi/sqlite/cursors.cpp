@@ -1234,7 +1234,10 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     // The buffer holds the rows of one read transaction, with keys that
     // SQL compares by their bytes; otherwise the lookups go on key by key.
     if (read_view(c->db) == 0 || !compared_as_buffered(*c)) return;
+    // Beyond the bound of the buffers the lookups go on key by key (the
+    // grouping below copies the rows once more).
     const std::size_t others = buffers_held(*c);
+    auto too_large = [&] { return others + 2 * c->buffer.bytes() > kWholeMemory; };
     c->buffer = Buffer(c->key_class != kCharacterClass);
     std::string sql = "SELECT " + select_list(*c) + " FROM " + quote(c->table);
     const bool keyed = *hash != 0 && hshcnt_(hash) >= 0;
@@ -1246,13 +1249,22 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     std::string low_key, high_key;
     if (keyed) {
       // Every handed key, each with no rows yet; then the rows of the range.
-      const std::int32_t n = hshcnt_(hash);
-      c->buffer.expect_range(*low, *high, static_cast<std::size_t>(n));
-      c->buffer.reserve(static_cast<std::size_t>(n), c->cols.size());
+      const auto n = static_cast<std::size_t>(hshcnt_(hash));
+      // Room for the keys and a row of each (its cells, row id and key) in
+      // half of what the bound leaves, the rows being copied once more when
+      // grouped.
+      const std::size_t row_bytes = c->cols.size() * sizeof(double) + 16;
+      const std::size_t left = kWholeMemory - std::min(others, kWholeMemory);
+      if (n * 4 * sizeof(Buffer::Range) < left / 4) c->buffer.expect_range(*low, *high, n);
+      c->buffer.reserve(std::min(n, left / (4 * row_bytes)), c->cols.size());
       // Every entry of the table has its one length: the blanks after it
       // stay as they are from one entry to the next.
       std::vector<char> entry(kHashEntry, ' ');
-      for (std::int32_t i = 1; i <= n; ++i) {
+      for (std::int32_t i = 1; i <= static_cast<std::int32_t>(n); ++i) {
+        if (too_large()) {
+          drop_buffer(*c);
+          return;
+        }
         std::int32_t st = 0;
         hshget_(hash, &i, entry.data(), &st);
         if (st != 0) continue;
@@ -1275,7 +1287,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       }
       // "+" keeps SQLite off the key's index: the pass over the table is
       // already in row-id order.
-      const bool pass = many_keys(*c, n);
+      const bool pass = many_keys(*c, static_cast<std::int32_t>(n));
       sql += " WHERE " + std::string(pass ? "+" : "") + key_sql(*c) + " BETWEEN ?1 AND ?2" +
              where_sql(*c, false);
     } else {
@@ -1317,9 +1329,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
         if (c->cols[i].type == kCharacterClass) c->buffer.add_text(null ? "" : s.text(col));
         else c->buffer.add_number(null ? 0.0 : s.number(col));
       }
-      // Beyond the bound of the buffers the lookups go on key by key (the
-      // grouping below copies the rows once more).
-      if (others + 2 * c->buffer.bytes() > kWholeMemory) {
+      if (too_large()) {
         drop_buffer(*c);
         return;
       }

@@ -549,6 +549,22 @@ TEST_F(TableReadOnceTest, BuffersOfManyCursorsStayWithinTheirBound) {
     EXPECT_EQ(seven.front().substr(0, 2), "7:");
   }
   for (const int32_t ch : open) close(ch);
+
+  // Many keys handed for a wide table: room for a row of each would be
+  // about 80 MiB.
+  std::string columns = "k INTEGER, v REAL, w TEXT";
+  for (int i = 0; i < 100; ++i) columns += ", c" + std::to_string(i) + " REAL";
+  exec("CREATE TABLE wide (" + columns + ")");
+  exec("INSERT INTO wide (k, v, w) VALUES (7, 1, 'seven')");
+  const std::vector<Key> keys = range(1, 100000);
+  const int32_t ch = open_on("wide", "k", kNumber, "");
+  ASSERT_EQ(buffer(ch, kNumber, &keys), 0);
+  // Held, and within the bound.
+  EXPECT_GT(qxdbi::sqlite::buffers_bytes(), 0U);
+  EXPECT_LE(qxdbi::sqlite::buffers_bytes(), std::size_t{64} << 20);
+  EXPECT_EQ(rows(ch, {7, ""}), std::vector<std::string>{"seven"});
+  EXPECT_TRUE(rows(ch, {8, ""}).empty());
+  close(ch);
 }
 
 }  // namespace
