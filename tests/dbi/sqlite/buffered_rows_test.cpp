@@ -381,6 +381,8 @@ TEST_F(TableReadOnceTest, EveryKeyGivesThePerKeyStatementsRows) {
       // finds the rows of key 3.
       {"a where clause that closes its parenthesis", "INTEGER", kNumber, "k",
        "w LIKE '0:%') OR (k = 3", to20, range(0, 21), false},
+      {"a where clause quoting parentheses", "INTEGER", kNumber, "k",
+       "w <> '0:3)' AND \"w\" <> 'x''(' AND [w] <> '1:4'", to20, range(0, 21), true},
       {"a collation that ignores case", "TEXT COLLATE NOCASE", kCharacter, "k", "",
        {"'A'", "'a'", "'B'"}, {{0, "A"}, {0, "a"}, {0, "B"}, {0, "b"}}, false},
       {"a text in a number column", "INTEGER", kNumber, "k", "", {"1", "2", "'x'", "3"},
