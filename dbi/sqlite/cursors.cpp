@@ -35,8 +35,13 @@
 // finds (a null key, a character key ending in blanks) is left out.
 // The buffer is flat (class Buffer): an open-addressing table of keys, the
 // rows' values in one array and their texts in one arena.
-// A key outside the buffer is read from the table as before; any write
-// drops the buffer, so the cursor never answers from stale rows.
+// A key outside the buffer is read from the table as before.  The buffer
+// holds the rows of the read transaction it was read in and is let go in
+// another one (after any write on the connection, a statement run through
+// the interface, a commit), so the cursor never answers from stale rows;
+// it is read only where the table read once below may be made (the keys
+// compared by their bytes, a WHERE clause that reads alike), else the
+// lookups go on key by key.
 //
 // The table read once: when the lookups a cursor has read from the table
 // in one read transaction become many beside the table's rows (after
@@ -48,10 +53,13 @@
 // row-id order, and it is made only where SQL's "key = ?1" compares as the
 // buffer does (a number key holding only whole numbers up to 2^53, floats
 // and nulls; a character key holding only texts and nulls, in a column of
-// TEXT or no affinity, BINARY collation and UTF-8; an ordinary table).
-// Otherwise, or when such tables would hold more than kWholeMemory
-// together, the cursor goes on reading each key.  A write, a statement the
-// user runs or the end of the transaction ends it.
+// TEXT or no affinity, BINARY collation and UTF-8; an ordinary table) and
+// where the WHERE clause reads the same rows on its own (its parentheses
+// close only what it opens; no comment, no parameter; only functions that
+// answer alike each time, no clock).
+// Otherwise, or when such tables and the buffers above would hold more
+// than kWholeMemory together, the cursor goes on reading each key.  A
+// write, a statement the user runs or the end of the transaction ends it.
 //
 // Native selection (idbnop_, idbnfe_, idbncl_): SELECT DISTINCT "key" FROM
 // "table" WHERE (selection), one key per fetch; at most kSelections at once.
@@ -83,7 +91,8 @@ constexpr std::size_t kHashEntry = 4096;  // widest hash entry a key can have
 constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
 // A table is read once for a cursor's lookups after kWholeFirst of them in
 // one read transaction, when it has at most kWholeShare rows per lookup
-// made; such tables hold at most kWholeMemory bytes together.
+// made; such tables and the buffers of the relate optimisation hold at
+// most kWholeMemory bytes together.
 constexpr std::uint64_t kWholeFirst = 64;
 constexpr double kWholeShare = 8.0;
 constexpr std::size_t kWholeMemory = std::size_t{64} << 20;
@@ -374,9 +383,12 @@ struct Cursor {
   bool positioned = false;  // a get was made since the open
   double last_number = 0.0;
   std::string last_text;
-  // Buffered rows by key; whole: every row of the table is in the buffer.
+  // Buffered rows by key; whole: every row of the table is in the buffer;
+  // buffer_view: the read transaction they were read in (read_view), the
+  // only one in which they are the table's.
   bool buffered = false;
   bool whole = false;
+  std::uint64_t buffer_view = 0;
   Buffer buffer;
   // The table's rows read once for the lookups of one read transaction
   // (read_table_rows): the transaction's number (read_view), the lookups
@@ -463,16 +475,6 @@ bool bind_key(Statement &s, int i, std::int32_t cls, double number, std::string_
   return s.bind(i, number);
 }
 
-// The key of a row that SQL compares otherwise than the buffer does (see
-// exact_row_key), as the buffer keeps it: a character key's text, another
-// key's number.
-std::string_view row_key(const Cursor &c, const Statement &s, char (&scratch)[sizeof(double)]) {
-  if (c.key == kRowId) return key_bytes(c.key_class, static_cast<double>(s.integer(0)), {}, scratch);
-  const int k = c.key + 1;
-  if (c.key_class == kCharacterClass) return key_bytes(c.key_class, 0.0, s.text(k), scratch);
-  return key_bytes(c.key_class, s.number(k), {}, scratch);
-}
-
 // The columns in SQL: rowid, "c1", "c2", ...
 std::string select_list(const Cursor &c) {
   std::string s = c.rowid_name;
@@ -528,20 +530,28 @@ std::uint64_t &tables_read() {
   return n;
 }
 
-// The memory that the tables read once hold, all cursors together, besides
-// the cursor's own; a table read in a read transaction that has ended is
-// let go here.
-std::size_t table_rows_held(const Cursor &self) {
+// The memory that the tables read once and the buffers hold, all cursors
+// together, besides the cursor's own; those of a read transaction that has
+// ended are let go here.
+std::size_t buffers_held(const Cursor &self) {
   std::size_t held = 0;
   for (Cursor &o : cursors()) {
-    if (&o == &self || !o.table_read) continue;
-    if (o.view != read_view(o.db)) {
+    if (&o == &self) continue;
+    const std::uint64_t view = read_view(o.db);
+    if (o.table_read && o.view != view) {
       if (o.sharing == &o.table_rows) o.owned();
       o.table_read = false;
       o.table_rows = Buffer{};
-    } else {
-      held += o.table_rows.bytes();
     }
+    if (o.buffered && o.buffer_view != view) {
+      if (o.sharing == &o.buffer) o.owned();
+      o.buffered = false;
+      o.whole = false;
+      o.buffer_view = 0;
+      o.buffer = Buffer{};
+    }
+    if (o.table_read) held += o.table_rows.bytes();
+    if (o.buffered) held += o.buffer.bytes();
   }
   return held;
 }
@@ -568,6 +578,66 @@ bool compared_as_buffered(const Cursor &c) {
     return false;
   Statement e(c.db, "PRAGMA encoding");
   return e.ok() && e.step() == SQLITE_ROW && e.text(0) == "UTF-8";
+}
+
+// Whether the relate's WHERE clause chooses the same rows in a statement
+// that reads the table whole as in the per-key statement's "AND (...)":
+// its parentheses close only what it opens, and it holds no comment (which
+// may hide what follows it) and no parameter (which the per-key statement
+// binds to its key).  Quoted texts and names are skipped; a doubled quote
+// reads as two quoted pieces side by side.
+bool where_stands_alone(std::string_view w) {
+  int depth = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const char ch = w[i];
+    const char after = i + 1 < w.size() ? w[i + 1] : '\0';
+    if (ch == '\'' || ch == '"' || ch == '`' || ch == '[') {
+      i = w.find(ch == '[' ? ']' : ch, i + 1);
+      if (i == std::string_view::npos) return false;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')') {
+      if (--depth < 0) return false;
+    } else if (ch == '?' || ch == ':' || ch == '@' || ch == '$' ||
+               (ch == '-' && after == '-') || (ch == '/' && after == '*')) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+int note_function(void *names, int action, const char *, const char *function, const char *,
+                  const char *) {
+  if (action == SQLITE_FUNCTION && function != nullptr)
+    static_cast<std::vector<std::string> *>(names)->emplace_back(function);
+  return SQLITE_OK;
+}
+
+// Prepares a statement that reads the cursor's table whole; not ok() when
+// its WHERE clause may choose other rows than the per-key statement's (see
+// where_stands_alone) or calls a function that may answer otherwise from
+// one statement to the next: one that SQLite does not know as
+// deterministic, or a date and time function, which reads the clock for
+// 'now'.
+Statement whole_table_statement(const Cursor &c, const std::string &sql) {
+  if (!where_stands_alone(c.where)) return {};
+  std::vector<std::string> functions;
+  sqlite3_set_authorizer(c.db, &note_function, &functions);
+  Statement s(c.db, sql);
+  sqlite3_set_authorizer(c.db, nullptr, nullptr);
+  for (const std::string &f : functions) {
+    for (std::string_view clock :
+         {"date", "time", "datetime", "julianday", "unixepoch", "strftime", "timediff"})
+      if (qxb::same_text_nocase(f, clock)) return {};
+    Statement known(c.db,
+                    "SELECT count(*), min(flags & ?2) FROM pragma_function_list "
+                    "WHERE name = ?1 COLLATE NOCASE");
+    if (!known.ok() || !known.bind(1, std::string_view(f)) ||
+        !known.bind(2, std::int64_t{SQLITE_DETERMINISTIC}) || known.step() != SQLITE_ROW ||
+        known.integer(0) == 0 || known.integer(1) == 0)
+      return {};
+  }
+  return s;
 }
 
 // The key of the statement's row as a lookup of the key finds it: kept
@@ -614,12 +684,12 @@ bool try_table_rows(Cursor &c) {
     }
   }
   if (!compared_as_buffered(c)) return false;
-  const std::size_t others = table_rows_held(c);
+  const std::size_t others = buffers_held(c);
   if (others >= kWholeMemory) return false;
-  Statement s(c.db, "SELECT " + select_list(c) + " FROM " + quote(c.table) +
-                        where_sql(c, true) + " ORDER BY " + c.rowid_name);
-  // A parameter in the WHERE clause would take the key in a lookup.
-  if (!s.ok() || sqlite3_bind_parameter_count(s.get()) != 0) return false;
+  Statement s = whole_table_statement(c, "SELECT " + select_list(c) + " FROM " +
+                                             quote(c.table) + where_sql(c, true) +
+                                             " ORDER BY " + c.rowid_name);
+  if (!s.ok()) return false;
   Buffer b(c.key_class != kCharacterClass);
   std::uint64_t rows = 0;
   int rc;
@@ -689,6 +759,8 @@ bool from_table_rows(Cursor &c, double number, std::string_view text) {
   return true;
 }
 
+void drop_buffer(Cursor &c);
+
 // Positions the cursor on the first row of the key: 0, 100 when no row has
 // it, or -1 after a SQLite error.
 std::int32_t position(Cursor &c, double number, std::string_view text, std::string_view tag) {
@@ -702,6 +774,7 @@ std::int32_t position(Cursor &c, double number, std::string_view text, std::stri
   c.sharing = nullptr;
   c.at = 0;
   c.changed.assign(c.cols.size(), false);
+  if (c.buffered && (c.buffer_view == 0 || c.buffer_view != read_view(c.db))) drop_buffer(c);
   if (c.buffered) {
     char scratch[sizeof(double)];
     const Buffer::Range *r = c.buffer.rows_of(key_bytes(c.key_class, number, text, scratch));
@@ -755,6 +828,7 @@ void drop_buffer(Cursor &c) {
   c.owned();
   c.buffered = false;
   c.whole = false;
+  c.buffer_view = 0;
   c.buffer = Buffer{};
   c.table_read = false;
   c.table_rows = Buffer{};
@@ -1157,9 +1231,9 @@ int32_t optimise_hook(const int32_t *channel, const int32_t *, const int32_t *,
 }
 
 int32_t buffer_hook(const int32_t *channel, const double *high, const double *low,
-                               const char *high_text, const char *low_text, const int32_t *hash,
-                               const int32_t *, const int32_t *, int32_t *status,
-                               size_t high_len, size_t low_len) {
+                               const char *, const char *, const int32_t *hash,
+                               const int32_t *, const int32_t *, int32_t *status, size_t,
+                               size_t) {
   return guarded(status, [&] {
     Cursor *c = cursor_of(*channel);
     if (c == nullptr) {
@@ -1167,30 +1241,64 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       return;
     }
     drop_buffer(*c);
-    c->buffer = Buffer(c->key_class != kCharacterClass);
     if ((*status = begin_read(c->db, "IDBBUF")) != 0) return;
+    // The buffer holds the rows of one read transaction, with keys that
+    // SQL compares by their bytes; otherwise the lookups go on key by key.
+    if (read_view(c->db) == 0 || !compared_as_buffered(*c)) return;
+    // Beyond the bound of the buffers the lookups go on key by key (the
+    // grouping below copies the rows once more).
+    const std::size_t others = buffers_held(*c);
+    auto too_large = [&] { return others + 2 * c->buffer.bytes() > kWholeMemory; };
+    c->buffer = Buffer(c->key_class != kCharacterClass);
     std::string sql = "SELECT " + select_list(*c) + " FROM " + quote(c->table);
     const bool keyed = *hash != 0 && hshcnt_(hash) >= 0;
+    // The range of the handed keys as SQL orders them, whatever range was
+    // handed with them: a text without its trailing blanks by its bytes, a
+    // number by its value (a NaN finds no row).
+    bool any = false;
+    double low_number = 0.0, high_number = 0.0;
+    std::string low_key, high_key;
     if (keyed) {
       // Every handed key, each with no rows yet; then the rows of the range.
-      const std::int32_t n = hshcnt_(hash);
-      c->buffer.expect_range(*low, *high, static_cast<std::size_t>(n));
-      c->buffer.reserve(static_cast<std::size_t>(n), c->cols.size());
+      const auto n = static_cast<std::size_t>(hshcnt_(hash));
+      // Room for the keys and a row of each (its cells, row id and key) in
+      // half of what the bound leaves, the rows being copied once more when
+      // grouped.
+      const std::size_t row_bytes = c->cols.size() * sizeof(double) + 16;
+      const std::size_t left = kWholeMemory - std::min(others, kWholeMemory);
+      if (n * 4 * sizeof(Buffer::Range) < left / 4) c->buffer.expect_range(*low, *high, n);
+      c->buffer.reserve(std::min(n, left / (4 * row_bytes)), c->cols.size());
       // Every entry of the table has its one length: the blanks after it
       // stay as they are from one entry to the next.
       std::vector<char> entry(kHashEntry, ' ');
-      for (std::int32_t i = 1; i <= n; ++i) {
+      for (std::int32_t i = 1; i <= static_cast<std::int32_t>(n); ++i) {
+        if (too_large()) {
+          drop_buffer(*c);
+          return;
+        }
         std::int32_t st = 0;
         hshget_(hash, &i, entry.data(), &st);
         if (st != 0) continue;
         double number = 0.0;
         if (c->key_class != kCharacterClass) std::memcpy(&number, entry.data(), sizeof number);
         char scratch[sizeof(double)];
-        c->buffer.add(key_bytes(c->key_class, number, {entry.data(), entry.size()}, scratch));
+        const std::string_view key =
+            key_bytes(c->key_class, number, {entry.data(), entry.size()}, scratch);
+        c->buffer.add(key);
+        if (c->key_class == kCharacterClass) {
+          if (!any || key < low_key) low_key = key;
+          if (!any || high_key < key) high_key = key;
+        } else if (!std::isnan(number)) {
+          low_number = any ? std::min(low_number, number) : number;
+          high_number = any ? std::max(high_number, number) : number;
+        } else {
+          continue;
+        }
+        any = true;
       }
       // "+" keeps SQLite off the key's index: the pass over the table is
       // already in row-id order.
-      const bool pass = many_keys(*c, n);
+      const bool pass = many_keys(*c, static_cast<std::int32_t>(n));
       sql += " WHERE " + std::string(pass ? "+" : "") + key_sql(*c) + " BETWEEN ?1 AND ?2" +
              where_sql(*c, false);
     } else {
@@ -1198,25 +1306,31 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       sql += where_sql(*c, true);
     }
     sql += " ORDER BY " + c->rowid_name;
-    Statement s(c->db, sql);
+    Statement s = whole_table_statement(*c, sql);
     if (!s.ok()) {
       drop_buffer(*c);
-      *status = fail(c->db, "IDBBUF");
+      // A WHERE clause that may read otherwise here than in the per-key
+      // statement leaves the lookups key by key; SQL in error fails.
+      if (!Statement(c->db, sql).ok()) *status = fail(c->db, "IDBBUF");
       return;
     }
-    if (keyed) {
-      bind_key(s, 1, c->key_class, *low, qxb::trim_field(low_text, low_len));
-      bind_key(s, 2, c->key_class, *high, qxb::trim_field(high_text, high_len));
+    if (keyed && any) {
+      bind_key(s, 1, c->key_class, low_number, low_key);
+      bind_key(s, 2, c->key_class, high_number, high_key);
     }
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
       char scratch[sizeof(double)];
       // A row no lookup finds (a null key, a text ending in blanks) is not
-      // kept; a key SQL would compare otherwise is kept as it reads.
+      // kept; a key SQL would compare otherwise leaves the lookups key by
+      // key.
       std::string_view key;
       const RowKey fate = exact_row_key(*c, s, key, scratch);
       if (fate == RowKey::kNever) continue;
-      if (fate == RowKey::kOdd) key = row_key(*c, s, scratch);
+      if (fate == RowKey::kOdd) {
+        drop_buffer(*c);
+        return;
+      }
       const std::uint32_t k = keyed ? c->buffer.find(key) : c->buffer.add(key);
       if (k == Buffer::kNone) continue;  // a key of the range that was not handed
       c->buffer.start_row(k, s.integer(0));
@@ -1226,6 +1340,10 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
         if (c->cols[i].type == kCharacterClass) c->buffer.add_text(null ? "" : s.text(col));
         else c->buffer.add_number(null ? 0.0 : s.number(col));
       }
+      if (too_large()) {
+        drop_buffer(*c);
+        return;
+      }
     }
     if (rc != SQLITE_DONE) {
       drop_buffer(*c);
@@ -1234,6 +1352,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
     }
     c->buffer.group(c->cols.size());
     c->buffered = true;
+    c->buffer_view = read_view(c->db);
     *status = 0;
   });
 }
@@ -1311,6 +1430,11 @@ int32_t select_close_hook(const int32_t *handle) {
 }  // namespace
 
 std::uint64_t table_reads() { return tables_read(); }
+
+std::size_t buffers_bytes() {
+  const Cursor none;
+  return buffers_held(none);
+}
 
 std::vector<CursorView> open_cursors() {
   std::vector<CursorView> open;

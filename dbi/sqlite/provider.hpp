@@ -132,6 +132,9 @@ std::int32_t begin_write(sqlite3 *db, std::string_view tag);
 // How many times, since the process began, a cursor has read its table
 // once for its lookups (cursors.cpp); for tests.
 std::uint64_t table_reads();
+// The memory that the cursors' buffers and tables read once hold together,
+// of the read transactions that last (cursors.cpp); for tests.
+std::size_t buffers_bytes();
 // Called with a connection just before it is closed, so that a hook file
 // finalises the statements it holds on it.
 void at_disconnect(void (*release)(sqlite3 *));

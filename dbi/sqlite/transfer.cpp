@@ -412,7 +412,10 @@ int32_t fetch_hook(const int32_t *handle, int32_t *status) {
       *status = fail(kTag, "The result is not open.");
       return;
     }
-    if (!sqlite3_stmt_readonly(r->statement.get())) new_read_view(r->db);
+    // A statement without result columns may end or begin a transaction
+    // as it steps (COMMIT, BEGIN, SAVEPOINT, ...).
+    if (!sqlite3_stmt_readonly(r->statement.get()) || r->statement.columns() == 0)
+      new_read_view(r->db);
     const int rc = r->statement.step();
     *status = rc == SQLITE_ROW ? 0 : rc == SQLITE_DONE ? kNoRows : fail(r->db, kTag);
   });

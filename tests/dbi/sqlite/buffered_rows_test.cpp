@@ -9,12 +9,14 @@
 // rows as SQL's per-key statement does (odd keys, collations and affinities
 // included, which keep it reading key by key), and sees the changes that
 // a per-key read would see: a write on its connection, a statement run
-// through the interface, another connection's commit once the read
-// transaction ends.
+// through the interface (stepped at once or later), another connection's
+// commit once the read transaction ends.  The relate optimisation's buffer
+// answers as the per-key statement does in the same cases.
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "dbi/sqlite/provider.hpp"
 #include "qxbase/bits.h"
@@ -84,7 +86,8 @@ class BufferedRowsTest : public SqliteTest {
   }
   static void close(int32_t ch) { hook<CloseHook>(QXF_SLOT_IDBCLS)(&ch); }
   // Hands the keys over (through a hash table, as the relate optimisation
-  // does) with their range; no keys: the whole table.
+  // does) with their range as it takes it (the blank-padded entries in
+  // byte order, numbers by <); no keys: the whole table.
   static int32_t buffer(int32_t ch, int32_t key_class, const std::vector<Key> *keys) {
     const bool text = key_class == kCharacter;
     int32_t handle = 0, st = 0;
@@ -95,6 +98,7 @@ class BufferedRowsTest : public SqliteTest {
       const std::string name = "keys.tmp";
       hshopn_(name.data(), &kind, &width, &width, &expected, &handle, &st, name.size());
       EXPECT_EQ(st, 0);
+      std::array<char, kTextWidth> low_entry{}, high_entry{};
       for (std::size_t i = 0; i < keys->size(); ++i) {
         const Key &k = (*keys)[i];
         std::array<char, kTextWidth> entry;
@@ -103,8 +107,14 @@ class BufferedRowsTest : public SqliteTest {
         else std::memcpy(entry.data(), &k.number, sizeof k.number);
         const int32_t insert = 0;
         hshfun_(&handle, &insert, entry.data());
-        if (i == 0 || (text ? k.text < low.text : k.number < low.number)) low = k;
-        if (i == 0 || (text ? high.text < k.text : high.number < k.number)) high = k;
+        if (i == 0 || (text ? entry < low_entry : k.number < low.number)) {
+          low = k;
+          low_entry = entry;
+        }
+        if (i == 0 || (text ? high_entry < entry : high.number < k.number)) {
+          high = k;
+          high_entry = entry;
+        }
       }
     }
     Field<kTextWidth> lt(low.text), ht(high.text);
@@ -181,6 +191,12 @@ TEST_F(BufferedRowsTest, BufferedGetsGiveTheRowsOfUnbufferedOnes) {
       {"texts of different lengths", kCharacter, texts,
        {{0, "A"}, {0, "ABC"}, {0, "ABCDEFGHIJK"}, {0, "Z"}},
        plus(texts, {{0, "Z"}, {0, "AB "}, {0, ""}})},
+      // Blank-padded, "A\t" comes before "A"; SQL puts it after.
+      {"a text going on below the blank", kCharacter, {{0, "A"}, {0, "A\t"}, {0, "B"}},
+       {{0, "A"}, {0, "A\t"}}, {{0, "A"}, {0, "A\t"}, {0, "B"}}},
+      // A NaN handed first makes the handed range NaN to NaN.
+      {"a NaN among the keys", kNumber, range(1, 20), plus(numbers({NAN}), range(1, 20)),
+       plus(range(0, 21), numbers({NAN}))},
   };
   for (const Case &c : cases) {
     exec("DELETE FROM rel");
@@ -275,16 +291,42 @@ class TableReadOnceTest : public BufferedRowsTest {
   static void read_keys(int32_t ch, int n) {
     for (int k = 1; k <= n; ++k) rows(ch, {static_cast<double>(k), ""});
   }
-  int32_t execute(const std::string &sql) {
+  // A statement run through the interface: prepared, then stepped, then
+  // ended; prepare gives its handle (0 after a failure).
+  static int32_t prepare(const std::string &sql) {
     Field<32> d("SQL");
     Field<128> text(sql);
     int32_t count = 0, handle = 0, st = 0;
     hook<ExecuteHook>(QXF_SLOT_IDBRII)(d.data, text.data, &count, &handle, &st, d.size(),
                                        text.size());
-    if (st != 0) return st;
+    EXPECT_EQ(st, 0) << sql;
+    return st == 0 ? handle : 0;
+  }
+  static int32_t step(int32_t handle) {
+    int32_t st = 0;
     hook<FetchHook>(QXF_SLOT_IDBRIX)(&handle, &st);
-    hook<EndHook>(QXF_SLOT_IDBRIE)(&handle);
     return st;
+  }
+  static void end(int32_t handle) { hook<EndHook>(QXF_SLOT_IDBRIE)(&handle); }
+  static int32_t execute(const std::string &sql) {
+    const int32_t handle = prepare(sql);
+    if (handle == 0) return -1;
+    const int32_t st = step(handle);
+    end(handle);
+    return st;
+  }
+  // Gives the first row of the key w through a read-write cursor (put).
+  static void change_first(int32_t writer, double key, const std::string &w) {
+    Field<kTextWidth> text;
+    int32_t st = 0;
+    hook<GetHook>(QXF_SLOT_IDBGET)(&key, &writer, &st, text.data, text.size());
+    ASSERT_EQ(st, 0);
+    const int32_t column = 2;
+    const double none = 0;
+    Field<16> value(w);
+    hook<EncodeHook>(QXF_SLOT_IDBENC)(&none, &writer, &column, &st, value.data, value.size());
+    hook<PutHook>(QXF_SLOT_IDBPUT)(&writer, &st);
+    ASSERT_EQ(st, 0);
   }
 };
 
@@ -311,8 +353,11 @@ TEST_F(TableReadOnceTest, EveryKeyGivesThePerKeyStatementsRows) {
        and_then(to20, {"7.5", "8.0", "-0.0", "NULL", "1e300", "-3"}),
        plus(range(-4, 21), numbers({7.5, 8, -0.0, 1e300, 2.5, 9007199254740992.0})), true},
       {"floats", "REAL", kNumber, "k", "",
-       {"0.1", "0.2", "-0.0", "1.5", "1e-300", "NULL", "3", "0.30000000000000004"},
-       numbers({0.1, 0.2, 0, -0.0, 1.5, 3, 1e-300, 0.3, 0.30000000000000004, 4}), true},
+       {"0.1", "0.2", "-0.0", "1.5", "1e-300", "NULL", "3", "0.30000000000000004", "1e999",
+        "-1e999", "4.9e-324"},
+       numbers({0.1, 0.2, 0, -0.0, 1.5, 3, 1e-300, 0.3, 0.30000000000000004, 4, HUGE_VAL,
+                -HUGE_VAL, NAN, 4.9e-324}),
+       true},
       {"dates", "DATE", kDate, "k", "", {"20240101", "20240102", "NULL", "0"},
        numbers({20240101, 20240102, 20240103, 0}), true},
       {"texts, blanks and case", "TEXT", kCharacter, "k", "",
@@ -322,9 +367,22 @@ TEST_F(TableReadOnceTest, EveryKeyGivesThePerKeyStatementsRows) {
        true},
       {"a where clause", "INTEGER", kNumber, "k", "w NOT LIKE '0:%' AND k <> 4", to20,
        range(0, 21), true},
+      {"a where clause reading the table", "INTEGER", kNumber, "k",
+       "k IN (SELECT k + 1 FROM t WHERE k % 3 = 0)", to20, range(0, 21), true},
+      {"texts holding NULs", "TEXT", kCharacter, "k", "",
+       {"'A' || char(0) || 'B'", "'A' || char(0)", "'A'", "char(0)", "'B'"},
+       {{0, std::string("A\0B", 3)}, {0, std::string("A\0", 2)}, {0, "A"}, {0, ""},
+        {0, std::string("\0", 1)}, {0, "B"}},
+       true},
       {"the row id", "INTEGER", kNumber, "", "", to20, plus(range(0, 41), numbers({2.5})), true},
       {"a where clause that names the key's parameter", "INTEGER", kNumber, "k", "v < ?1", to20,
        range(0, 21), false},
+      // The per-key statement's "AND (" and ")" pair up otherwise: every key
+      // finds the rows of key 3.
+      {"a where clause that closes its parenthesis", "INTEGER", kNumber, "k",
+       "w LIKE '0:%') OR (k = 3", to20, range(0, 21), false},
+      {"a where clause quoting parentheses", "INTEGER", kNumber, "k",
+       "w <> '0:3)' AND \"w\" <> 'x''(' AND [w] <> '1:4'", to20, range(0, 21), true},
       {"a collation that ignores case", "TEXT COLLATE NOCASE", kCharacter, "k", "",
        {"'A'", "'a'", "'B'"}, {{0, "A"}, {0, "a"}, {0, "B"}, {0, "b"}}, false},
       {"a text in a number column", "INTEGER", kNumber, "k", "", {"1", "2", "'x'", "3"},
@@ -348,6 +406,18 @@ TEST_F(TableReadOnceTest, EveryKeyGivesThePerKeyStatementsRows) {
             << c.what << ": key " << k.text << "/" << k.number << ", round " << round;
     EXPECT_EQ(qxdbi::sqlite::table_reads() - before, c.read_once ? 1U : 0U) << c.what;
     close(ch);
+    // The relate optimisation's buffer, of the whole table and of the keys
+    // asked, gives the same rows.
+    for (const std::vector<Key> *handed : {static_cast<const std::vector<Key> *>(nullptr),
+                                           &c.asked}) {
+      const int32_t b = open_on("t", c.key, c.key_class, c.where);
+      ASSERT_EQ(buffer(b, c.key_class, handed), 0) << c.what;
+      for (const Key &k : c.asked)
+        EXPECT_EQ(rows(b, k), expected(k, c.key_class, c.key, c.where))
+            << c.what << ": key " << k.text << "/" << k.number << ", buffered "
+            << (handed ? "keys" : "table");
+      close(b);
+    }
   }
 }
 
@@ -385,17 +455,8 @@ TEST_F(TableReadOnceTest, ARowChangedAfterTheReadIsSeenAsAPerKeyReadSeesIt) {
   // A write through another cursor on the connection.
   read_keys(reader, 70);
   const int32_t writer = open_on("t", "k", kNumber, "", 2);
-  const Key three{3, ""};
-  Field<kTextWidth> key;
-  int32_t st = 0;
-  hook<GetHook>(QXF_SLOT_IDBGET)(&three.number, &writer, &st, key.data, key.size());
-  const int32_t column = 2;
-  const double none = 0;
-  Field<8> changed("changed");
-  hook<EncodeHook>(QXF_SLOT_IDBENC)(&none, &writer, &column, &st, changed.data, changed.size());
-  hook<PutHook>(QXF_SLOT_IDBPUT)(&writer, &st);
-  ASSERT_EQ(st, 0);
-  EXPECT_EQ(rows(reader, three), (std::vector<std::string>{"changed", "1:3"}));
+  change_first(writer, 3, "changed");
+  EXPECT_EQ(rows(reader, {3, ""}), (std::vector<std::string>{"changed", "1:3"}));
   close(writer);
   rdbcma_(&all);
 
@@ -412,6 +473,100 @@ TEST_F(TableReadOnceTest, ARowChangedAfterTheReadIsSeenAsAPerKeyReadSeesIt) {
   exec("INSERT INTO t VALUES (8, 2, 'later')");
   EXPECT_EQ(rows(reader, {8, ""}), (std::vector<std::string>{"0:8", "1:8", "later"}));
   close(reader);
+}
+
+TEST_F(TableReadOnceTest, ATransactionEndedAndBegunByStatementsSteppedLaterIsSeen) {
+  exec("PRAGMA journal_mode=WAL");
+  make("INTEGER", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+  const int32_t reader = open_on("t", "k", kNumber, "");
+  rows(reader, {1, ""});  // the read transaction begins
+  const int32_t commit = prepare("COMMIT"), begin = prepare("BEGIN");
+  const std::uint64_t before = qxdbi::sqlite::table_reads();
+  read_keys(reader, 70);
+  ASSERT_EQ(qxdbi::sqlite::table_reads(), before + 1);
+  EXPECT_EQ(step(commit), 100);
+  EXPECT_EQ(step(begin), 100);
+  exec("INSERT INTO t VALUES (5, 2, 'other')");
+  EXPECT_EQ(rows(reader, {5, ""}), (std::vector<std::string>{"0:5", "1:5", "other"}));
+  end(commit);
+  end(begin);
+  close(reader);
+}
+
+TEST_F(TableReadOnceTest, AWhereClauseThatAnswersAnewEachTimeIsReadKeyByKey) {
+  std::vector<std::string> stored;
+  for (int i = 1; i <= 20; ++i) stored.push_back(std::to_string(i));
+  make("INTEGER", stored);
+  const int32_t ch = open_on("t", "k", kNumber, "abs(random()) % 2 = 0");
+  const std::uint64_t before = qxdbi::sqlite::table_reads();
+  // Each lookup of key 5 draws its rows anew, as the per-key statement does.
+  std::set<std::vector<std::string>> drawn;
+  for (int round = 0; round < 10; ++round)
+    for (int k = 1; k <= 20; ++k)
+      if (k == 5) drawn.insert(rows(ch, {5, ""}));
+      else rows(ch, {static_cast<double>(k), ""});
+  EXPECT_EQ(qxdbi::sqlite::table_reads(), before);
+  EXPECT_GT(drawn.size(), 1U);
+  close(ch);
+}
+
+TEST_F(TableReadOnceTest, TheRelateOptimisationsBufferSeesWhatAPerKeyReadSees) {
+  exec("PRAGMA journal_mode=WAL");
+  make("INTEGER", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+  const int32_t all = -1;
+  for (const bool keyed : {false, true}) {
+    const std::vector<Key> keys = range(1, 10);
+    const int32_t reader = open_on("t", "k", kNumber, "");
+    ASSERT_EQ(buffer(reader, kNumber, keyed ? &keys : nullptr), 0);
+    // A write through another cursor on the connection.
+    const int32_t writer = open_on("t", "k", kNumber, "", 2);
+    change_first(writer, 3, keyed ? "keyed" : "whole");
+    EXPECT_EQ(rows(reader, {3, ""}), (std::vector<std::string>{keyed ? "keyed" : "whole", "1:3"}));
+    close(writer);
+    // Another connection's commit, once the read transaction has ended.
+    ASSERT_EQ(buffer(reader, kNumber, keyed ? &keys : nullptr), 0);
+    rdbcma_(&all);
+    exec("INSERT INTO t VALUES (5, 2, 'other')");
+    EXPECT_EQ(rows(reader, {5, ""}), (std::vector<std::string>{"0:5", "1:5", "other"}));
+    exec("DELETE FROM t WHERE w = 'other'");
+    close(reader);
+  }
+}
+
+TEST_F(TableReadOnceTest, BuffersOfManyCursorsStayWithinTheirBound) {
+  // About 8 MiB of rows: 30 cursors buffering it whole would hold 240.
+  exec("CREATE TABLE big (k INTEGER, v REAL, w TEXT)");
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+       "INSERT INTO big SELECT i % 100, 1, printf('%d:%.1000c', i, 'x') FROM n");
+  std::vector<int32_t> open;
+  for (int i = 0; i < 30; ++i) {
+    open.push_back(open_on("big", "k", kNumber, ""));
+    ASSERT_EQ(buffer(open.back(), kNumber, nullptr), 0);
+    EXPECT_LE(qxdbi::sqlite::buffers_bytes(), std::size_t{64} << 20) << i + 1 << " cursors";
+  }
+  // The last cursors read key by key, with the same rows.
+  for (const int32_t ch : {open.front(), open.back()}) {
+    const std::vector<std::string> seven = rows(ch, {7, ""});
+    ASSERT_EQ(seven.size(), 80U);
+    EXPECT_EQ(seven.front().substr(0, 2), "7:");
+  }
+  for (const int32_t ch : open) close(ch);
+
+  // Many keys handed for a wide table: room for a row of each would be
+  // about 80 MiB.
+  std::string columns = "k INTEGER, v REAL, w TEXT";
+  for (int i = 0; i < 100; ++i) columns += ", c" + std::to_string(i) + " REAL";
+  exec("CREATE TABLE wide (" + columns + ")");
+  exec("INSERT INTO wide (k, v, w) VALUES (7, 1, 'seven')");
+  const std::vector<Key> keys = range(1, 100000);
+  const int32_t ch = open_on("wide", "k", kNumber, "");
+  ASSERT_EQ(buffer(ch, kNumber, &keys), 0);
+  // Held, and within the bound.
+  EXPECT_GT(qxdbi::sqlite::buffers_bytes(), 0U);
+  EXPECT_LE(qxdbi::sqlite::buffers_bytes(), std::size_t{64} << 20);
+  EXPECT_EQ(rows(ch, {7, ""}), std::vector<std::string>{"seven"});
+  EXPECT_TRUE(rows(ch, {8, ""}).empty());
+  close(ch);
 }
 
 }  // namespace

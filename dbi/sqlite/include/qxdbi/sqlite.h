@@ -29,9 +29,14 @@
  * tables so read hold at most 64 MiB together.  It keeps reading key by
  * key where SQL would compare a key otherwise than by its bytes (a
  * collation other than BINARY, a character key of numeric affinity, a
- * number key holding texts, blobs or whole numbers beyond 2^53).  A write,
- * a statement run through the interface and the end of the read
- * transaction end it.
+ * number key holding texts, blobs or whole numbers beyond 2^53) and where
+ * the relate's WHERE clause could read otherwise on its own (a parenthesis
+ * it closes and did not open, a comment, a parameter, a function that may
+ * answer anew each time such as random() or the clock).  A write, a
+ * statement run through the interface and the end of the read transaction
+ * end it.  The relate optimisation's buffer (idbbuf_) is read under the
+ * same rules, within the same 64 MiB, and serves only the read transaction
+ * it was read in.
  *
  * Each connection keeps a page cache of at most 64 MiB (PRAGMA cache_size).
  *
