@@ -73,6 +73,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "provider.hpp"
@@ -530,6 +531,25 @@ std::uint64_t &tables_read() {
   return n;
 }
 
+// Lets the table read once go, and the relate optimisation's buffer; the
+// current key's rows stay, as the cursor's own.
+void drop_table_rows(Cursor &c) {
+  if (c.sharing == &c.table_rows) c.owned();
+  c.table_read = false;
+  c.table_rows = Buffer{};
+}
+void drop_handed_rows(Cursor &c) {
+  if (c.sharing == &c.buffer) c.owned();
+  c.buffered = false;
+  c.whole = false;
+  c.buffer_view = 0;
+  c.buffer = Buffer{};
+}
+void drop_buffer(Cursor &c) {
+  drop_handed_rows(c);
+  drop_table_rows(c);
+}
+
 // The memory that the tables read once and the buffers hold, all cursors
 // together, besides the cursor's own; those of a read transaction that has
 // ended are let go here.
@@ -538,18 +558,8 @@ std::size_t buffers_held(const Cursor &self) {
   for (Cursor &o : cursors()) {
     if (&o == &self) continue;
     const std::uint64_t view = read_view(o.db);
-    if (o.table_read && o.view != view) {
-      if (o.sharing == &o.table_rows) o.owned();
-      o.table_read = false;
-      o.table_rows = Buffer{};
-    }
-    if (o.buffered && o.buffer_view != view) {
-      if (o.sharing == &o.buffer) o.owned();
-      o.buffered = false;
-      o.whole = false;
-      o.buffer_view = 0;
-      o.buffer = Buffer{};
-    }
+    if (o.table_read && o.view != view) drop_table_rows(o);
+    if (o.buffered && o.buffer_view != view) drop_handed_rows(o);
     if (o.table_read) held += o.table_rows.bytes();
     if (o.buffered) held += o.buffer.bytes();
   }
@@ -671,17 +681,37 @@ RowKey exact_row_key(const Cursor &c, const Statement &s, std::string_view &key,
   return RowKey::kKept;
 }
 
+// Adds the statement's row (row id, then the columns) to the buffer under
+// key number k: a character column's text, any other column's number (a
+// null reads as 0 and blank).
+void add_row(Buffer &b, const Cursor &c, const Statement &s, std::uint32_t k) {
+  b.start_row(k, s.integer(0));
+  for (std::size_t i = 0; i < c.cols.size(); ++i) {
+    const int col = static_cast<int>(i) + 1;
+    const bool null = s.type(col) == SQLITE_NULL;
+    if (c.cols[i].type == kCharacterClass) b.add_text(null ? "" : s.text(col));
+    else b.add_number(null ? 0.0 : s.number(col));
+  }
+}
+
+// The largest row id of the cursor's table into largest (none for an empty
+// table); false after a SQLite error.
+bool largest_rowid(const Cursor &c, std::optional<double> &largest) {
+  Statement s(c.db, "SELECT max(" + c.rowid_name + ") FROM " + quote(c.table));
+  if (!s.ok() || s.step() != SQLITE_ROW) return false;
+  largest.reset();
+  if (s.type(0) != SQLITE_NULL) largest = static_cast<double>(s.integer(0));
+  return true;
+}
+
 // read_table_rows, but for running out of memory.
 bool try_table_rows(Cursor &c) {
   const auto most_rows = static_cast<double>(c.lookups) * kWholeShare;
-  {
-    Statement last(c.db, "SELECT max(" + c.rowid_name + ") FROM " + quote(c.table));
-    if (!last.ok() || last.step() != SQLITE_ROW) return false;
-    const auto largest = static_cast<double>(last.integer(0));
-    if (last.type(0) != SQLITE_NULL && largest > most_rows) {
-      c.try_at = static_cast<std::uint64_t>(largest / kWholeShare) + 1;
-      return false;
-    }
+  std::optional<double> largest;
+  if (!largest_rowid(c, largest)) return false;
+  if (largest && *largest > most_rows) {
+    c.try_at = static_cast<std::uint64_t>(*largest / kWholeShare) + 1;
+    return false;
   }
   if (!compared_as_buffered(c)) return false;
   const std::size_t others = buffers_held(c);
@@ -701,13 +731,7 @@ bool try_table_rows(Cursor &c) {
     const RowKey fate = exact_row_key(c, s, key, scratch);
     if (fate == RowKey::kOdd) return false;
     if (fate == RowKey::kNever) continue;
-    b.start_row(b.add(key), s.integer(0));
-    for (std::size_t i = 0; i < c.cols.size(); ++i) {
-      const int col = static_cast<int>(i) + 1;
-      const bool null = s.type(col) == SQLITE_NULL;
-      if (c.cols[i].type == kCharacterClass) b.add_text(null ? "" : s.text(col));
-      else b.add_number(null ? 0.0 : s.number(col));
-    }
+    add_row(b, c, s, b.add(key));
     // The grouping below copies the rows once more.
     if (others + 2 * b.bytes() > kWholeMemory) return false;
   }
@@ -745,8 +769,7 @@ bool from_table_rows(Cursor &c, double number, std::string_view text) {
     c.view = view;
     c.lookups = 0;
     c.try_at = kWholeFirst;
-    c.table_read = false;
-    c.table_rows = Buffer{};
+    drop_table_rows(c);
   }
   if (!c.table_read && (++c.lookups < c.try_at || !read_table_rows(c))) return false;
   char scratch[sizeof(double)];
@@ -758,8 +781,6 @@ bool from_table_rows(Cursor &c, double number, std::string_view text) {
   }
   return true;
 }
-
-void drop_buffer(Cursor &c);
 
 // Positions the cursor on the first row of the key: 0, 100 when no row has
 // it, or -1 after a SQLite error.
@@ -819,19 +840,9 @@ std::int32_t step_next(Cursor &c) {
 // of its largest row id or more): they are then read by a pass over the
 // table.
 bool many_keys(const Cursor &c, std::int32_t n) {
-  Statement s(c.db, "SELECT max(" + c.rowid_name + ") FROM " + quote(c.table));
-  if (!s.ok() || s.step() != SQLITE_ROW || s.type(0) == SQLITE_NULL) return true;
-  return static_cast<double>(n) * 16.0 >= static_cast<double>(s.integer(0));
-}
-
-void drop_buffer(Cursor &c) {
-  c.owned();
-  c.buffered = false;
-  c.whole = false;
-  c.buffer_view = 0;
-  c.buffer = Buffer{};
-  c.table_read = false;
-  c.table_rows = Buffer{};
+  std::optional<double> largest;
+  if (!largest_rowid(c, largest) || !largest) return true;
+  return static_cast<double>(n) * 16.0 >= *largest;
 }
 
 // Binds a value of column col for a write: text for a character column, a
@@ -1333,13 +1344,7 @@ int32_t buffer_hook(const int32_t *channel, const double *high, const double *lo
       }
       const std::uint32_t k = keyed ? c->buffer.find(key) : c->buffer.add(key);
       if (k == Buffer::kNone) continue;  // a key of the range that was not handed
-      c->buffer.start_row(k, s.integer(0));
-      for (std::size_t i = 0; i < c->cols.size(); ++i) {
-        const int col = static_cast<int>(i) + 1;
-        const bool null = s.type(col) == SQLITE_NULL;
-        if (c->cols[i].type == kCharacterClass) c->buffer.add_text(null ? "" : s.text(col));
-        else c->buffer.add_number(null ? 0.0 : s.number(col));
-      }
+      add_row(c->buffer, *c, s, k);
       if (too_large()) {
         drop_buffer(*c);
         return;

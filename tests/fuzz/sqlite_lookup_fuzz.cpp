@@ -19,7 +19,6 @@
 #include <stdlib.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -29,7 +28,6 @@
 
 #include "fuzz_support.hpp"
 #include "qxbase/field.hpp"
-#include "qxbase/startup.h"
 #include "qxdbi/sqlite.h"
 #include "qxfeat/dbi.h"
 #include "qxfeat/frame.h"
