@@ -62,8 +62,6 @@ const std::vector<int32_t> &keys() {
   return k;
 }
 
-void exec(sqlite3 *db, const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
 // The SQLite database: REL (k, v) with row n holding key n and value n / 4,
 // indexed on k, and MAIN (k) and FEW (k) with MAIN's and FEW's keys for
 // SQLite's join.
@@ -71,18 +69,14 @@ sqlite3 *database() {
   static sqlite3 *db = [] {
     sqlite3 *d = qxbench::sqlite_rel(workspace().tavo + "/rel.sqlite", kRows);
     for (const auto &[table, rows] : {std::pair{"main", kRows}, std::pair{"few", kFew}}) {
-      exec(d, ("CREATE TABLE " + std::string(table) + "(k INTEGER)").c_str());
-      exec(d, "BEGIN");
-      sqlite3_stmt *ins = nullptr;
-      sqlite3_prepare_v2(d, ("INSERT INTO " + std::string(table) + " VALUES(?)").c_str(), -1,
-                         &ins, nullptr);
+      qxbench::sqlite_exec(d, ("CREATE TABLE " + std::string(table) + "(k INTEGER)").c_str());
+      qxbench::SqliteTxn txn(d);
+      qxbench::SqliteStmt ins(d, ("INSERT INTO " + std::string(table) + " VALUES(?)").c_str());
       for (int32_t r = 0; r < rows; ++r) {
         sqlite3_bind_int(ins, 1, keys()[static_cast<std::size_t>(r)]);
         sqlite3_step(ins);
         sqlite3_reset(ins);
       }
-      sqlite3_finalize(ins);
-      exec(d, "COMMIT");
     }
     return d;
   }();
