@@ -73,19 +73,18 @@ class SqliteTxn {
 inline sqlite3 *sqlite_rel(const std::string &path, int32_t rows) {
   std::remove(path.c_str());
   sqlite3 *d = sqlite_peer_open(path);
-  sqlite3_exec(d, "CREATE TABLE rel(k INTEGER, v REAL)", nullptr, nullptr, nullptr);
-  sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt *ins = nullptr;
-  sqlite3_prepare_v2(d, "INSERT INTO rel VALUES(?,?)", -1, &ins, nullptr);
-  for (int32_t r = 1; r <= rows; ++r) {
-    sqlite3_bind_int(ins, 1, r);
-    sqlite3_bind_double(ins, 2, r * 0.25);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
+  sqlite_exec(d, "CREATE TABLE rel(k INTEGER, v REAL)");
+  {
+    SqliteTxn txn(d);
+    SqliteStmt ins(d, "INSERT INTO rel VALUES(?,?)");
+    for (int32_t r = 1; r <= rows; ++r) {
+      sqlite3_bind_int(ins, 1, r);
+      sqlite3_bind_double(ins, 2, r * 0.25);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
   }
-  sqlite3_finalize(ins);
-  sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_exec(d, "CREATE INDEX relk ON rel(k)", nullptr, nullptr, nullptr);
+  sqlite_exec(d, "CREATE INDEX relk ON rel(k)");
   return d;
 }
 
