@@ -201,13 +201,19 @@ bool lookup_key(const Channel &c, double number, const char *text, std::size_t l
   return true;
 }
 
+// What the keys were built for: the engine's count of changes, the
+// channel's record count and the time now.
+void stamp(LinearKeys &l, const Channel &c) {
+  l.changes = qxf::tav::engine().records_changed;
+  l.count = c.count;
+  l.at = Clock::now();
+}
+
 // Reads records 1..count and keeps the records of each key value; false
 // (and nothing kept) when they do not fit the budget.
 bool build_keys(const Channel &c, LinearKeys &l) {
   drop_keys(l);
-  l.changes = qxf::tav::engine().records_changed;
-  l.count = c.count;
-  l.at = Clock::now();
+  stamp(l, c);
   std::array<char, kRecordBytes> record{};
   std::array<char, kKeyText> text{};
   std::string key;
@@ -241,9 +247,7 @@ bool build_keys(const Channel &c, LinearKeys &l) {
     if (bytes > room) {
       drop_keys(l);
       l.refused = true;
-      l.changes = qxf::tav::engine().records_changed;
-      l.count = c.count;
-      l.at = Clock::now();
+      stamp(l, c);
       return false;
     }
   }
@@ -274,6 +278,19 @@ std::int32_t circular_first(const std::vector<std::int32_t> &list, std::int32_t 
   if (list.empty()) return 0;
   const auto it = std::lower_bound(list.begin(), list.end(), start);
   return it != list.end() ? *it : list.front();
+}
+
+// Reads record r into the buffer and compares its key as the scan does (an
+// item the decode cannot reach compares as blanks): whether it holds k.
+bool scan_holds(const Channel &c, std::int32_t r, const Key &k, char *buffer) {
+  if (read(c, r, buffer) != 0) return false;
+  std::array<char, kKeyText> text;
+  text.fill(' ');
+  double number = 0.0;
+  std::int32_t st = 0, cmp = 0;
+  tavdec_(buffer, &kDecodeLen, c.key.data(), &number, text.data(), &st, text.size());
+  tavcmp_(k.text, &k.number, text.data(), &number, c.key.data(), &cmp, k.text_len, text.size());
+  return cmp == kEqual;
 }
 
 // The LINEAR search of channel ch, as tvxlin_(table, key, key item, count,
@@ -312,25 +329,8 @@ void linear_search(Channel &c, std::int32_t ch, const Key &k, std::int32_t *foun
   if (l->length > 0) {
     std::memcpy(buffer, l->copies.data() + static_cast<std::size_t>(r - 1) * l->length,
                 l->length);
-    *found = -1;
-    *record = r;
-    position = r;
-    return;
-  }
-  // The record is read as the scan reads it; should it no longer hold the
-  // key (a change the count of changes did not see), the scan answers.
-  bool equal = false;
-  std::array<char, kKeyText> text{};
-  text.fill(' ');
-  double number = 0.0;
-  std::int32_t st = read(c, r, buffer), dst = 0, cmp = 0;
-  if (st == 0) {
-    tavdec_(buffer, &kDecodeLen, c.key.data(), &number, text.data(), &dst, text.size());
-    tavcmp_(k.text, &k.number, text.data(), &number, c.key.data(), &cmp, k.text_len,
-            text.size());
-    equal = cmp == kEqual;
-  }
-  if (!equal) {
+  } else if (!scan_holds(c, r, k, buffer)) {
+    // A change the count of changes did not see: the scan answers.
     drop_keys(*l);
     *record = start;
     tvxlin_(&c.table, &k.number, k.text, c.key.data(), &c.count, found, record, buffer,
@@ -340,6 +340,12 @@ void linear_search(Channel &c, std::int32_t ch, const Key &k, std::int32_t *foun
   *found = -1;
   *record = r;
   position = r;
+}
+
+// A channel opened or closed keeps nothing of the lookup before.
+void forget_lookup(std::int32_t ch) {
+  drop_keys(linear_keys()[static_cast<std::size_t>(ch - 1)]);
+  cache_fills()[static_cast<std::size_t>(ch - 1)] = {};
 }
 
 void empty_buffer(Channel &c) {
@@ -535,8 +541,7 @@ std::int32_t open(std::int32_t *out, std::string_view table_path, std::string_vi
   c.last_key = kNoKey;
   qxb::put_field(c.last_text.data(), c.last_text.size(), kNoKeyText);
   channels()[ch - 1] = c;
-  drop_keys(linear_keys()[static_cast<std::size_t>(ch - 1)]);
-  cache_fills()[static_cast<std::size_t>(ch - 1)] = {};
+  forget_lookup(ch);
   *out = ch;
   return 0;
 }
@@ -545,8 +550,7 @@ void close(std::int32_t ch) {
   Channel &c = checked(ch, "TRVCLS");
   tvxcls_(&c.table);
   c.table = -1;
-  drop_keys(linear_keys()[static_cast<std::size_t>(ch - 1)]);
-  cache_fills()[static_cast<std::size_t>(ch - 1)] = {};
+  forget_lookup(ch);
 }
 
 std::int32_t get(std::int32_t ch, const Key &k, std::int32_t *record) {

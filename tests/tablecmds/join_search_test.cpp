@@ -25,6 +25,13 @@ namespace {
 
 class JoinSearch : public RecordsTest {
  protected:
+  // One row per key: K the key, NAME "R<key>", V half the key.
+  static std::vector<Row> rows_of(const std::vector<int32_t> &keys) {
+    std::vector<Row> rows;
+    for (int32_t k : keys) rows.push_back({k, "R" + std::to_string(k), k * 0.5});
+    return rows;
+  }
+
   // Keys held by the table and their neighbours, keys beyond both ends
   // and random ones, each searched by both and compared.
   void agree(int32_t ch, const char *item, int32_t count, const std::vector<int32_t> &keys,
@@ -96,9 +103,7 @@ TEST_F(JoinSearch, FindsWhatTheBinarySearchFinds) {
     // Ordered by number; the texts "R<key>" are then not all in order,
     // which the text searches must treat as tavbin_ does.
     if (c.ordered) std::sort(keys.begin(), keys.end());
-    std::vector<Row> rows;
-    for (int32_t k : keys) rows.push_back({k, "R" + std::to_string(k), k * 0.5});
-    make_table(rows);
+    make_table(rows_of(keys));
     const Opened r = open(12);
     ASSERT_EQ(r.status, 0);
     for (int32_t i = 0; i < c.deleted; ++i) {
@@ -140,9 +145,7 @@ TEST_F(JoinSearch, FindsWhatTheIndexedSearchFinds) {
       std::shuffle(all.begin(), all.end(), rng);
       keys.assign(all.begin(), all.begin() + c.records);
     }
-    std::vector<Row> rows;
-    for (int32_t k : keys) rows.push_back({k, "R" + std::to_string(k), k * 0.5});
-    make_table(rows);
+    make_table(rows_of(keys));
     for (const char *item : {"K", "V", "NAME"})
       ASSERT_EQ(tvxit2C("KEYS", tavo.c_str(), "vek", item), 0) << item;
     const Opened r = open(1);
@@ -210,10 +213,8 @@ TEST_F(JoinSearch, JoinItemGivesTheSameOutputAsThroughTheTableSearches) {
     if (!distinct)
       for (int32_t &k : jkeys) k = 1 + static_cast<int32_t>(rng() % 900);
     std::sort(jkeys.begin(), jkeys.end());
-    std::vector<Row> jrows;
-    for (int32_t k : jkeys) jrows.push_back({k, "R" + std::to_string(k), k * 0.5});
     const char *name = distinct ? "JU" : "J";
-    make_table(jrows, name);
+    make_table(rows_of(jkeys), name);
     for (const char *item : {"K", "NAME"})
       ASSERT_EQ(tvxit2C(name, tavo.c_str(), "vek", item), 0) << item;
   }

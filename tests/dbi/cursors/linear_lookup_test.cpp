@@ -78,6 +78,15 @@ class LinearLookupTest : public CursorTest {
     return std::to_string(st);
   }
 
+  // The related-record cache's three slots taken by channels no table here
+  // uses, so that every search scans the table itself.
+  static void take_every_cache_slot() {
+    for (int32_t id : {28, 29, 30}) {
+      int32_t count = 10, width = 8, list = 0, entries = 0, fresh = 0;
+      ASSERT_EQ(rqsearch_(&id, &count, &width, &list, &entries, &fresh), 1);
+    }
+  }
+
   // Runs the script on table `name` and returns what every step saw;
   // without `writes` the steps that change the table are left out.
   std::vector<std::string> run(std::string_view name, bool writes = true) {
@@ -165,13 +174,9 @@ class LinearLookupTest : public CursorTest {
 
 TEST_F(LinearLookupTest, AnswersEveryStepAsTheScanDoes) {
   const std::vector<std::string> lookup = run("LOOKUP");
-  // The scan: the cache on, its three slots taken by channels no table
-  // here uses, so that every search scans the table itself.
+  // The scan: the cache on with every slot taken.
   enable_rqs_();
-  for (int32_t id : {28, 29, 30}) {
-    int32_t count = 10, width = 8, list = 0, entries = 0, fresh = 0;
-    ASSERT_EQ(rqsearch_(&id, &count, &width, &list, &entries, &fresh), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(take_every_cache_slot());
   const std::vector<std::string> scan = run("SCAN");
   disable_rqs_();
   ASSERT_EQ(lookup.size(), scan.size());
@@ -185,10 +190,7 @@ TEST_F(LinearLookupTest, WhileTheCacheIsOnItAnswersAsTheScanOfTheCachedKeys) {
   const std::vector<std::string> lookup = run("LOOKUP", false);
   disable_rqs_();
   enable_rqs_();
-  for (int32_t id : {28, 29, 30}) {
-    int32_t count = 10, width = 8, list = 0, entries = 0, fresh = 0;
-    ASSERT_EQ(rqsearch_(&id, &count, &width, &list, &entries, &fresh), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(take_every_cache_slot());
   const std::vector<std::string> scan = run("SCAN", false);
   disable_rqs_();
   ASSERT_EQ(lookup.size(), scan.size());
