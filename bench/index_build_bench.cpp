@@ -295,7 +295,7 @@ std::vector<Pair<W>> pairs_of(int kind, int32_t count) {
       u = (u & 0x8000000000000000ull) ? ~u : u | 0x8000000000000000ull;
       for (int j = 0; j < 8; ++j) b[j] = static_cast<char>(u >> (56 - 8 * j));
     }
-    std::memcpy(p[i].key.data(), b.data(), W);
+    std::memcpy(p[i].key.data(), b.data(), std::min<std::size_t>(W, b.size()));  // b is W long
     p[i].record = __builtin_bswap32(static_cast<uint32_t>(i + 1));
   }
   return p;
