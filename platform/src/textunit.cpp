@@ -198,6 +198,22 @@ int32_t next_line_view(Unit &u, std::string_view &line, off_t &next) {
   return st;
 }
 
+// The next line for a reader (what is written goes out first): 0 and its
+// text, its LF and one trailing CR dropped, valid until the next call on
+// u, the unit past it; -1 the end of the file; -2 not connected or a read
+// error.
+int32_t read_line(Unit *u, std::string_view &text) {
+  if (u == nullptr || !flush(*u)) return -2;
+  off_t next = 0;
+  const int32_t st = next_line_view(*u, text, next);
+  if (st == -1) u->at_eof = true;
+  if (st != 0) return st;
+  u->starts.push_back(u->pos);
+  u->pos = next;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return 0;
+}
+
 // Writes text as the file's new last data: a line (an LF added) or, when
 // line is false, text whose lines end with LF already (an unterminated end
 // is the file's last line so far).  Written through at once, so that a
@@ -217,21 +233,20 @@ int32_t put_text(Unit *u, std::string_view text, bool line) {
     u->wbuf += '\n';  // end the unterminated last line first
     u->tail_open = false;
   }
-  u->starts.push_back(u->pos + static_cast<off_t>(u->wbuf.size() - before));
-  off_t added = static_cast<off_t>(u->wbuf.size() - before);
+  const off_t at = u->pos + static_cast<off_t>(u->wbuf.size() - before);  // where text starts
+  u->starts.push_back(at);
   bool ok = true;
   if (line) {
     u->wbuf.append(text);
     u->wbuf += '\n';
-    added = static_cast<off_t>(u->wbuf.size() - before);
     ok = flush(*u);
+    u->pos = at + static_cast<off_t>(text.size()) + 1;
   } else {
     // A block of lines goes out from the caller's text, not copied.
-    ok = flush(*u) && write_out(*u, text.data(), text.size(), u->pos + added);
-    added += static_cast<off_t>(text.size());
+    ok = flush(*u) && write_out(*u, text.data(), text.size(), at);
     u->tail_open = !text.empty() && text.back() != '\n';
+    u->pos = at + static_cast<off_t>(text.size());
   }
-  u->pos += added;
   u->size = u->pos;
   u->at_eof = false;
   u->rbuf.clear();
@@ -351,22 +366,9 @@ void lunrdl_(const int32_t *unit, char *line, int32_t *status, size_t line_len) 
     *status = *f;
     return;
   }
-  if (u == nullptr || !flush(*u)) {
-    *status = -2;
-    return;
-  }
-  std::string text;
-  off_t next = 0;
-  const int32_t st = next_line(*u, text, next);
-  if (st == -1) u->at_eof = true;
-  if (st != 0) {
-    *status = st;
-    return;
-  }
-  u->starts.push_back(u->pos);
-  u->pos = next;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  *status = put_field(line, line_len, text) ? 0 : 1;
+  std::string_view text;
+  const int32_t st = read_line(u, text);
+  *status = st != 0 ? st : put_field(line, line_len, text) ? 0 : 1;
 }
 
 // lunwrl_(unit, line, status): status injected; -2 not connected for
@@ -395,15 +397,9 @@ int32_t qxb_lun_read_view(int32_t unit, const char **line, size_t *n) {
   Unit *u = connected(&unit);
   if (auto f = fault::check("qxb_lun_read_view", u ? std::string_view(u->path) : std::string_view()))
     return *f;
-  if (u == nullptr || !flush(*u)) return -2;
   std::string_view text;
-  off_t next = 0;
-  const int32_t st = next_line_view(*u, text, next);
-  if (st == -1) u->at_eof = true;
+  const int32_t st = read_line(u, text);
   if (st != 0) return st;
-  u->starts.push_back(u->pos);
-  u->pos = next;
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   *line = text.data();
   *n = text.size();
   return 0;
