@@ -376,7 +376,7 @@ int32_t qxb_iread_run(int32_t channel, int32_t first, int32_t count, int32_t rec
   *status = kBad;
   Channel *c = find(&channel);
   if (c == nullptr || first < 1 || count < 0 || buffer == nullptr) return 0;
-  const int32_t len = record_length > 0 ? record_length : c->record_length;
+  const int32_t len = length_of(*c, &record_length);
   if (len < 1) return 0;
   auto *out = static_cast<char *>(buffer);
   if (fault::g_armed) {  // every record counts as its own iread_
