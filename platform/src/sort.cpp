@@ -403,12 +403,17 @@ void srtfil_(const int32_t *record_words, const int32_t *memory_count, int32_t *
   while (runs.size() > fan_in) {
     Runs merged;
     for (std::size_t lo = 0; lo < runs.size(); lo += fan_in) {
+      const std::size_t hi = std::min(lo + fan_in, runs.size());
+      if (hi - lo == 1) {  // a lone last run goes on to the next pass as it is
+        merged.push_back(std::move(runs[lo]));
+        continue;
+      }
       std::vector<RunFile *> group;
-      for (std::size_t i = lo; i < std::min(lo + fan_in, runs.size()); ++i) group.push_back(runs[i].get());
+      for (std::size_t i = lo; i < hi; ++i) group.push_back(runs[i].get());
       auto into = std::make_unique<RunFile>(words);
       ++settings().runs;
       merge_runs(group, words, records, compare, [&](const int32_t *r) { into->append(r); });
-      for (std::size_t i = lo; i < std::min(lo + fan_in, runs.size()); ++i) runs[i].reset();
+      for (std::size_t i = lo; i < hi; ++i) runs[i].reset();
       merged.push_back(std::move(into));
     }
     runs.swap(merged);
