@@ -2,12 +2,11 @@
 // of the file, and reads after writes, truncation and extension: every read
 // gives the bytes and status that the file's contents call for, whatever
 // window the transfers before it left behind.
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "qxbase/ifile.h"
+#include "support/files.hpp"
 #include "support/qxtest.hpp"
 
 namespace {
@@ -69,7 +68,7 @@ int32_t record_holding(int64_t at, int32_t length) {
 TEST_F(IFileWindowTest, ReadsAroundWindowEdgesAndTheEndOfTheFileGiveTheFileBytes) {
   // Three whole pages and a short last one.
   const std::string model = pattern(3 * kPage + 1000);
-  std::ofstream(path, std::ios::binary) << model;
+  qxtest::write_file(path, model);
   const auto size = static_cast<int64_t>(model.size());
   for (const int32_t length : {1, 7, 100, 1000, kPage, kPage + 3, 9000}) {
     SCOPED_TRACE(length);
@@ -126,7 +125,7 @@ TEST_F(IFileWindowTest, ReadsAfterWritesSeeTheWrites) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::string model = pattern(3 * kPage);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << model;
+    qxtest::write_file(path, model);
     const int32_t reader = open(8), writer = open(c.length, 2);
     ASSERT_EQ(read(reader, record_holding(c.placed, 8), 8),
               expected(model, record_holding(c.placed, 8), 8));
@@ -152,14 +151,12 @@ TEST_F(IFileWindowTest, ReadsAfterWritesSeeTheWrites) {
       ASSERT_EQ(read(reader, n, 8), expected(model, n, 8)) << "record " << n;
     }
     for (int32_t ch : {reader, writer, one}) iclose_(&ch);
-    std::ifstream in(path, std::ios::binary);
-    const std::string disk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(disk == model);
+    EXPECT_TRUE(qxtest::read_file(path) == model);
   }
 }
 
 TEST_F(IFileWindowTest, ReadsAfterTruncationAndExtensionShowNoStaleBytes) {
-  std::ofstream(path, std::ios::binary) << pattern(2 * kPage);
+  qxtest::write_file(path, pattern(2 * kPage));
   const int32_t reader = open(8);
   ASSERT_EQ(read(reader, 10, 8).first, 0);  // a window over the old contents
   // Created again while open: the file is empty for every channel.
@@ -189,7 +186,7 @@ TEST_F(IFileWindowTest, ASmallFileReadAllOverStaysInStepWithWritesAndTruncation)
   // window; writes through other channels inside it, past its end and a
   // new creation must still show in every read.
   std::string model = pattern(25 * kPage + 100);
-  std::ofstream(path, std::ios::binary) << model;
+  qxtest::write_file(path, model);
   const int32_t reader = open(8), writer = open(8, 2);
   const auto records = [&] { return static_cast<int32_t>(model.size() / 8) + 1; };
   const auto read_all_over = [&] {
@@ -218,9 +215,7 @@ TEST_F(IFileWindowTest, ASmallFileReadAllOverStaysInStepWithWritesAndTruncation)
   put(2, "anew....");
   read_all_over();
   for (int32_t ch : {reader, writer, again}) iclose_(&ch);
-  std::ifstream in(path, std::ios::binary);
-  const std::string disk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_TRUE(disk == model);
+  EXPECT_TRUE(qxtest::read_file(path) == model);
 }
 
 }  // namespace

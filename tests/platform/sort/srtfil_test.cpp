@@ -2,10 +2,9 @@
 // the first argument first, stable, whatever the memory count says.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <random>
 #include <vector>
-
-#include <filesystem>
 
 #include "qxbase/fatal.hpp"
 #include "qxbase/sort.h"

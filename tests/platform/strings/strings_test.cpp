@@ -294,10 +294,6 @@ TEST(StringsTest, PowerAndSubstringPosition) {
   EXPECT_EQ(mbidx_("ROADS", "", 5, 0), 1);
 }
 
-}  // namespace
-
-namespace {
-
 // Trailing blanks and zero bytes go, a word at a time or one by one,
 // whatever their mix and wherever the word boundaries fall.
 TEST(StringsTest, FieldsLoseTheirTrailingBlanksAndZeros) {

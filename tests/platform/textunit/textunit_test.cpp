@@ -265,10 +265,6 @@ TEST_F(TextUnitTest, ShutDownClosesUnitsAndKeepsTheirFiles) {
   EXPECT_EQ(line(), "<-2>");
 }
 
-}  // namespace
-
-namespace {
-
 // Lines handed out as they lie: CR dropped, a line longer than the
 // read-ahead whole, the end of the file once; blocks of lines written at
 // once read back as lines, and an unended block is ended by the next line
