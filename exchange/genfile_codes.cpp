@@ -77,15 +77,11 @@ Plain plain_number(std::string_view f, std::size_t &plus) {
 // A number of a field, at most 30 characters; false when it does not decode.
 bool decode(std::string_view field, double &v) {
   field = field.substr(0, kFieldLen);
-  // Most fields are plain numbers that std::from_chars takes whole: one
-  // that starts with a digit (after a "-") and has no lower-case "e" is
-  // then plain, and decodes to what the steps below give it.
-  const char *b = field.data(), *e = b + field.size();
-  const char *d = b + (b < e && *b == '-' ? 1 : 0);
-  if (d < e && *d >= '0' && *d <= '9' && std::memchr(b, 'e', field.size()) == nullptr) {
-    const auto r = std::from_chars(b, e, v);
-    if (r.ec == std::errc() && r.ptr == e) return std::isfinite(v);
-  }
+  // Most fields are plain numbers that quick_number reads whole; one with
+  // no lower-case "e" then decodes to what the steps below give it.
+  if (!field.empty() && std::memchr(field.data(), 'e', field.size()) == nullptr &&
+      quick_number(field.data(), field.data() + field.size(), v) == field.size())
+    return true;
   std::size_t plus = 0;
   const Plain kind = plain_number(field, plus);
   if (kind != kNotPlain) {
