@@ -72,6 +72,31 @@ Plain plain_number(std::string_view f, std::size_t &plus) {
   return i == f.size() ? kind : kNotPlain;
 }
 
+// The characters that end a field: the blanks and the comma.
+constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = is_blank(static_cast<char>(i)) || i == ',';
+  return t;
+}();
+
+bool separates(char c) { return kSeparator[static_cast<unsigned char>(c)]; }
+
+// A plain number that std::from_chars reads whole from b to the next
+// separator or to end: its length, or 0 (the field then goes through
+// decode()).  A field that starts with a digit (after a "-"), fits 30
+// characters and is read to its end is plain, and decode() would give it
+// the value read; a lower-case "e" is the caller's to exclude.
+std::size_t quick_number(const char *b, const char *end, double &v) {
+  const char *d = b + (b < end && *b == '-' ? 1 : 0);
+  if (d >= end || *d < '0' || *d > '9') return 0;
+  const auto r = std::from_chars(b, end, v);
+  const auto n = static_cast<std::size_t>(r.ptr - b);
+  if (r.ec != std::errc() || (r.ptr != end && !separates(*r.ptr)) || n > kFieldLen ||
+      !std::isfinite(v))
+    return 0;
+  return n;
+}
+
 }  // namespace
 
 // A number of a field, at most 30 characters; false when it does not decode.
@@ -114,35 +139,6 @@ bool to_int(double v, int32_t &out) {
     return false;
   out = static_cast<int32_t>(std::trunc(v));
   return true;
-}
-
-// The characters that end a field: the blanks and the comma.
-constexpr std::array<bool, 256> kSeparator = [] {
-  std::array<bool, 256> t{};
-  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = is_blank(static_cast<char>(i)) || i == ',';
-  return t;
-}();
-
-namespace {
-
-bool separates(char c) { return kSeparator[static_cast<unsigned char>(c)]; }
-
-}  // namespace
-
-// A plain number that std::from_chars reads whole from b to the next
-// separator or to end: its length, or 0 (the field then goes through
-// decode()).  A field that starts with a digit (after a "-"), fits 30
-// characters and is read to its end is plain, and decode() would give it
-// the value read; a lower-case "e" is the caller's to exclude.
-std::size_t quick_number(const char *b, const char *end, double &v) {
-  const char *d = b + (b < end && *b == '-' ? 1 : 0);
-  if (d >= end || *d < '0' || *d > '9') return 0;
-  const auto r = std::from_chars(b, end, v);
-  const auto n = static_cast<std::size_t>(r.ptr - b);
-  if (r.ec != std::errc() || (r.ptr != end && !separates(*r.ptr)) || n > kFieldLen ||
-      !std::isfinite(v))
-    return 0;
-  return n;
 }
 
 bool quick_vertex(const char *line, std::size_t n, double &x, double &y, float &z) {
