@@ -322,31 +322,15 @@ bool own_arc_reads() {
          (provider<void>(QXF_SLOT_ARCOPN) == nullptr && provider<void>(QXF_SLOT_ARCRD) == nullptr);
 }
 
-// The running extent of boxarc_ and the arc's coordinates in native order
-// when the file holds the other byte order.
-struct ArcExtent {
-  double *box;
-  std::vector<unsigned char> native;
-};
-
-// Unites the box of a stored arc of at least one vertex into the extent:
-// the box boxfd2_ gives the arc as arcrd_ returns it.
+// Unites the box of a stored arc of at least one vertex into the running
+// extent of boxarc_ (context): the box boxfd2_ gives the arc as arcrd_
+// returns it.
 void unite_stored_arc(void *context, const qxf::ff::StoredArc &arc) {
   if (arc.n < 1) return;
-  auto &extent = *static_cast<ArcExtent *>(context);
-  const std::size_t values = 2 * static_cast<std::size_t>(arc.n);
-  const std::size_t width = arc.is_double ? 8 : 4;
-  const unsigned char *p = arc.coords;
-  if (arc.swap) {
-    extent.native.resize(values * width);
-    for (std::size_t k = 0; k < values * width; k += width)
-      std::reverse_copy(p + k, p + k + width, extent.native.data() + k);
-    p = extent.native.data();
-  }
   const auto pairs = static_cast<std::size_t>(arc.n);
-  const qxf::box::Box b = arc.is_double ? qxf::box::of_stored_pairs<double>(p, pairs)
-                                        : qxf::box::of_stored_pairs<float>(p, pairs);
-  unite(b.data(), extent.box);
+  const qxf::box::Box b = arc.is_double ? qxf::box::of_stored_pairs<double>(arc.coords, pairs)
+                                        : qxf::box::of_stored_pairs<float>(arc.coords, pairs);
+  unite(b.data(), static_cast<double *>(context));
 }
 
 }  // namespace
@@ -364,8 +348,7 @@ void boxarc_(const char *cover, double *box, int32_t *status, size_t cover_len) 
     if (own_arc_reads()) {
       // The arcs as they lie: no copy, no widening; the same records and
       // the same end as the reads below.
-      ArcExtent extent{box, {}};
-      qxf::ff::visit_arcs(&h, &unite_stored_arc, &extent);
+      qxf::ff::visit_arcs(&h, &unite_stored_arc, box);
       arccls_(&h);
       *status = 0;
       return;

@@ -97,9 +97,9 @@ int32_t decode_xyz(char *text, std::size_t len, double &x, double &y, float &z,
                    bool upper = false);
 // A vertex record decoded straight from a line as the text unit holds it
 // (not upper-cased, not padded) when each of its fields is a plain number
-// (quick_number) and there are two or three: what decode_xyz gives its
-// record then.  False for any other line, which goes to decode_xyz.
-std::size_t quick_number(const char *b, const char *end, double &v);
+// that std::from_chars reads whole and there are two or three: what
+// decode_xyz gives its record then.  False for any other line, which goes
+// to decode_xyz.
 bool quick_vertex(const char *line, std::size_t n, double &x, double &y, float &z);
 int32_t decode_ixyz(char *text, std::size_t len, int32_t &id, double &x, double &y, float &z);
 int32_t file_code(char *text, std::size_t len);

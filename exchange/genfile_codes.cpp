@@ -72,20 +72,41 @@ Plain plain_number(std::string_view f, std::size_t &plus) {
   return i == f.size() ? kind : kNotPlain;
 }
 
+// The characters that end a field: the blanks and the comma.
+constexpr std::array<bool, 256> kSeparator = [] {
+  std::array<bool, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = is_blank(static_cast<char>(i)) || i == ',';
+  return t;
+}();
+
+bool separates(char c) { return kSeparator[static_cast<unsigned char>(c)]; }
+
+// A plain number that std::from_chars reads whole from b to the next
+// separator or to end: its length, or 0 (the field then goes through
+// decode()).  A field that starts with a digit (after a "-"), fits 30
+// characters and is read to its end is plain, and decode() would give it
+// the value read; a lower-case "e" is the caller's to exclude.
+std::size_t quick_number(const char *b, const char *end, double &v) {
+  const char *d = b + (b < end && *b == '-' ? 1 : 0);
+  if (d >= end || *d < '0' || *d > '9') return 0;
+  const auto r = std::from_chars(b, end, v);
+  const auto n = static_cast<std::size_t>(r.ptr - b);
+  if (r.ec != std::errc() || (r.ptr != end && !separates(*r.ptr)) || n > kFieldLen ||
+      !std::isfinite(v))
+    return 0;
+  return n;
+}
+
 }  // namespace
 
 // A number of a field, at most 30 characters; false when it does not decode.
 bool decode(std::string_view field, double &v) {
   field = field.substr(0, kFieldLen);
-  // Most fields are plain numbers that std::from_chars takes whole: one
-  // that starts with a digit (after a "-") and has no lower-case "e" is
-  // then plain, and decodes to what the steps below give it.
-  const char *b = field.data(), *e = b + field.size();
-  const char *d = b + (b < e && *b == '-' ? 1 : 0);
-  if (d < e && *d >= '0' && *d <= '9' && std::memchr(b, 'e', field.size()) == nullptr) {
-    const auto r = std::from_chars(b, e, v);
-    if (r.ec == std::errc() && r.ptr == e) return std::isfinite(v);
-  }
+  // Most fields are plain numbers that quick_number reads whole; one with
+  // no lower-case "e" then decodes to what the steps below give it.
+  if (!field.empty() && std::memchr(field.data(), 'e', field.size()) == nullptr &&
+      quick_number(field.data(), field.data() + field.size(), v) == field.size())
+    return true;
   std::size_t plus = 0;
   const Plain kind = plain_number(field, plus);
   if (kind != kNotPlain) {
@@ -118,35 +139,6 @@ bool to_int(double v, int32_t &out) {
     return false;
   out = static_cast<int32_t>(std::trunc(v));
   return true;
-}
-
-// The characters that end a field: the blanks and the comma.
-constexpr std::array<bool, 256> kSeparator = [] {
-  std::array<bool, 256> t{};
-  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = is_blank(static_cast<char>(i)) || i == ',';
-  return t;
-}();
-
-namespace {
-
-bool separates(char c) { return kSeparator[static_cast<unsigned char>(c)]; }
-
-}  // namespace
-
-// A plain number that std::from_chars reads whole from b to the next
-// separator or to end: its length, or 0 (the field then goes through
-// decode()).  A field that starts with a digit (after a "-"), fits 30
-// characters and is read to its end is plain, and decode() would give it
-// the value read; a lower-case "e" is the caller's to exclude.
-std::size_t quick_number(const char *b, const char *end, double &v) {
-  const char *d = b + (b < end && *b == '-' ? 1 : 0);
-  if (d >= end || *d < '0' || *d > '9') return 0;
-  const auto r = std::from_chars(b, end, v);
-  const auto n = static_cast<std::size_t>(r.ptr - b);
-  if (r.ec != std::errc() || (r.ptr != end && !separates(*r.ptr)) || n > kFieldLen ||
-      !std::isfinite(v))
-    return 0;
-  return n;
 }
 
 bool quick_vertex(const char *line, std::size_t n, double &x, double &y, float &z) {

@@ -845,19 +845,24 @@ class TypedEvaluator {
   std::int32_t reclen_;
 };
 
+// The value of a code by its tree: true when the tree answers for this
+// record (the code has a usable tree, the record holds its items and the
+// run does not fail); false leaves the code to the stack machine.
+bool typed_value(const State &s, const TypedCode &t, const void *record,
+                 std::int32_t record_length, double &value) {
+  if (!t.usable || t.record_end > record_length) return false;
+  bool result = false;
+  if (!TypedEvaluator(s, t, record, record_length).run(result)) return false;
+  value = truth(result);
+  return true;
+}
+
 }  // namespace
 
 std::int32_t evaluate(const Pair *code, const void *record, std::int32_t record_length,
                       double &value) {
   const State &s = state();
-  const TypedCode &t = typed_code(s, code);
-  if (t.usable && t.record_end <= record_length) {
-    bool result = false;
-    if (TypedEvaluator(s, t, record, record_length).run(result)) {
-      value = truth(result);
-      return 0;
-    }
-  }
+  if (typed_value(s, typed_code(s, code), record, record_length, value)) return 0;
   return evaluate_on_stack(code, record, record_length, value);
 }
 
@@ -875,13 +880,8 @@ PreparedCode::~PreparedCode() = default;
 
 std::int32_t PreparedCode::evaluate(const void *record, std::int32_t record_length,
                                     double &value) const {
-  if (tree_ != nullptr && tree_->typed.record_end <= record_length) {
-    bool result = false;
-    if (TypedEvaluator(state(), tree_->typed, record, record_length).run(result)) {
-      value = truth(result);
-      return 0;
-    }
-  }
+  if (tree_ != nullptr && typed_value(state(), tree_->typed, record, record_length, value))
+    return 0;
   return evaluate_on_stack(code_, record, record_length, value);
 }
 

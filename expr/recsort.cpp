@@ -118,7 +118,7 @@ bool read_next(std::int32_t *record) {
       continue;
     }
     if (status != 0) return false;
-    if (s.read_set == 0) bitcre_(&s.read_set);  // the callbacks used outside tavsrt_
+    if (s.read_set == 0) bitcre_(&s.read_set);  // made with the first record read
     const std::int32_t one = 1;
     bitset_(&s.next, &one, &s.read_set);
     ++s.next;
@@ -263,7 +263,6 @@ std::int32_t sort_table(std::int32_t in, std::int32_t out, const char *names, st
   std::int32_t words = s.key_words + (s.record_len + 3) / 4;
   const std::int32_t memory_count = std::max((kWorkWords - 2 * words) / (words + 1), 1);
   std::vector<std::int32_t> area(1);
-  bitcre_(&s.read_set);
   srtfil_(&words, &memory_count, area.data(), area.data(), area.data(), area.data(), read_keyed,
           compare_keyed, write_keyed);
   reset_state();

@@ -14,6 +14,7 @@
 // untouched.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "featurefiles/arc.hpp"
 #include "featurefiles/family_twins.hpp"
@@ -149,14 +150,27 @@ int32_t visit_arcs(const int32_t *handle, void (*visit)(void *context, const Sto
   int32_t status = 0;
   Slot *slot = table().find_open(handle, &status);
   if (slot == nullptr) return status;
+  std::vector<unsigned char> native;  // an arc's coordinates from a file in the other order
   for (;;) {
     int32_t number = 0, length = 0;
     const void *words = nullptr;
     if (const int32_t st = fetch_next(*slot, &number, &length, &words); st != 0) return st;
     int32_t header[ArcLayout::kHeaderWords];
     if (const int32_t st = ArcLayout::header_of(*slot, length, words, header); st != 0) return st;
-    visit(context, StoredArc{static_cast<const unsigned char *>(words) + ArcLayout::kHeaderBytes,
-                             header[5], slot->is_double(), slot->swap});
+    const int32_t n = header[5];
+    const auto *coords = static_cast<const unsigned char *>(words) + ArcLayout::kHeaderBytes;
+    if (slot->swap && n > 0) {
+      const auto values = 2 * static_cast<std::size_t>(n);
+      if (slot->is_double()) {
+        native.resize(values * 8);
+        reverse_copy_doubles_run(coords, native.data(), values);
+      } else {
+        native.resize(values * 4);
+        reverse_copy_words_run(coords, native.data(), values);
+      }
+      coords = native.data();
+    }
+    visit(context, StoredArc{coords, n, slot->is_double()});
   }
 }
 

@@ -93,6 +93,10 @@ inline Box of_stored_pairs(const unsigned char *p, std::size_t pairs) {
   const std::size_t values = 2 * pairs;
   const T x0 = value(0), y0 = value(1);
   T b[4] = {x0, y0, x0, y0};
+  auto take = [&b](T v, std::size_t k) {  // k: 0 an x, 1 a y
+    b[k] = v < b[k] ? v : b[k];
+    b[2 + k] = v > b[2 + k] ? v : b[2 + k];
+  };
   std::size_t i = 2;
   if (values >= 2 + kBlock) {
     V first;
@@ -114,21 +118,11 @@ inline Box of_stored_pairs(const unsigned char *p, std::size_t pairs) {
         b[2 + k] = hi[j][l] > b[2 + k] ? hi[j][l] : b[2 + k];
       }
   }
-  for (; i < values; ++i) {
-    const T v = value(i);
-    const std::size_t k = i % 2;
-    b[k] = v < b[k] ? v : b[k];
-    b[2 + k] = v > b[2 + k] ? v : b[2 + k];
-  }
+  for (; i < values; ++i) take(value(i), i % 2);
   if (b[0] == 0 || b[1] == 0 || b[2] == 0 || b[3] == 0) {
     b[0] = b[2] = x0;
     b[1] = b[3] = y0;
-    for (std::size_t k = 2; k < values; ++k) {
-      const T v = value(k);
-      const std::size_t j = k % 2;
-      b[j] = v < b[j] ? v : b[j];
-      b[2 + j] = v > b[2 + j] ? v : b[2 + j];
-    }
+    for (std::size_t k = 2; k < values; ++k) take(value(k), k % 2);
   }
   return {static_cast<double>(b[0]), static_cast<double>(b[1]), static_cast<double>(b[2]),
           static_cast<double>(b[3])};

@@ -6,9 +6,9 @@
 // "END", never a short file taken for a whole one.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -101,7 +101,7 @@ TEST_F(GenerateCrash, AFileKilledAtAnyStepIsTheOldFileOrTheWholeNewOne) {
   EXPECT_GE(qxtest::run_crash_sweep(sweep), 6);
 }
 
-// The plain files of a directory, by name.
+// The entries of a directory, by name.
 std::vector<std::string> files_in(const std::filesystem::path &dir) {
   std::vector<std::string> names;
   for (const auto &e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
