@@ -169,14 +169,19 @@ bool sound(const Channel &c, const unsigned char *b) {
   return true;
 }
 
+namespace {
+// Whether a cached node passes the node checks: a node a caller wrote is
+// checked at its first read, as a read from the file would check it.
+bool passes_checks(const Channel &c, cache::Slot &s) {
+  if (!s.checked) s.checked = sound(c, s.bytes.data());
+  return s.checked;
+}
+}  // namespace
+
 std::int32_t load(Channel &c, std::int32_t r, unsigned char *buf) {
   if (cache::Slot *s = cache::find(c, r)) {
     std::memcpy(buf, s->bytes.data(), kNodeBytes);
-    if (!s->checked) {
-      if (!sound(c, buf)) return kBadNode;
-      s->checked = true;
-    }
-    return 0;
+    return passes_checks(c, *s) ? 0 : kBadNode;
   }
   std::int32_t st = 0;
   memget_(&c.handle, &r, buf, &st);
@@ -226,10 +231,7 @@ unsigned char *make_current(Channel &c, std::int32_t r, std::string_view tag,
   c.current = 0;
   if (c.update == 0) {
     if (cache::Slot *s = cache::find(c, r)) {
-      if (!s->checked) {
-        if (!sound(c, s->bytes.data())) damaged(c, tag, text);
-        s->checked = true;
-      }
+      if (!passes_checks(c, *s)) damaged(c, tag, text);
       s->pinned = true;
       c.viewed = s;
       c.current = r;
@@ -251,10 +253,7 @@ const unsigned char *view_below(Channel &c, std::int32_t r, std::string_view tag
   if (r == c.root) damaged(c, tag);
   if (r == c.current) return current_node(c);
   if (cache::Slot *s = cache::find(c, r)) {
-    if (!s->checked) {
-      if (!sound(c, s->bytes.data())) damaged(c, tag);
-      s->checked = true;
-    }
+    if (!passes_checks(c, *s)) damaged(c, tag);
     return s->bytes.data();
   }
   return make_current(c, r, tag);
