@@ -196,7 +196,6 @@ void mtopen_(const int32_t *descriptor, const char *path, const int32_t *mode, i
       const std::int32_t keep = 1;
       memxclosechannel_(&handle, &keep);
       c.handle = 0;
-      cache::drop(c);
       *status = -2;
       return;
     }
