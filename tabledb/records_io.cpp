@@ -176,6 +176,7 @@ void mark_every_item(std::int32_t ch, const Channel &c) {
 // written aside, in order, and the new file renamed over the data file.
 void delete_from_data_file(std::int32_t ch, Channel &c, std::int32_t n, std::int32_t count,
                            int32_t *status) {
+  note_records_changed();
   std::int32_t st = 0;
   const tqp::Rewrite r = tqp::replace_data_file(
       ch, c,

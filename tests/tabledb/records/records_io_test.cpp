@@ -6,6 +6,7 @@
 #include "qxfeat/expr.h"
 #include "records_fixture.hpp"
 #include "relate/relslots.hpp"
+#include "tabledb/channels.hpp"
 
 namespace records_test {
 namespace {
@@ -94,6 +95,57 @@ TEST_F(RecordsIoTest, DeleteUnderAScratchReadsAsDeletedUntilTheCommit) {
   EXPECT_EQ(table_rows().size(), 5u);  // the data file is untouched
   EXPECT_EQ(commit(r.channel), 4);
   EXPECT_EQ(table_rows(), rows({1, 3, 4, 5}));
+}
+
+// A reader that keeps what it read of a table keeps it while the engine's
+// count of record changes stands: every way a table's records change in
+// this process moves the count, a read does not.
+TEST_F(RecordsIoTest, EveryChangeToTheRecordsMovesTheCountOfChanges) {
+  enum Change { kRead, kWrite, kDelete, kCommit, kRollBack };
+  const struct {
+    const char *what;
+    int32_t mode;
+    Change change;
+    bool moves;
+  } cases[] = {
+      {"a read", 2, kRead, false},
+      {"a write", 2, kWrite, true},
+      {"a delete", 2, kDelete, true},
+      {"a write under a scratch", 12, kWrite, true},
+      {"a delete under a scratch", 12, kDelete, true},
+      {"a commit", 12, kCommit, true},
+      {"a roll-back", 12, kRollBack, true},
+  };
+  int table = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "KEYS" + std::to_string(++table);
+    make_table(rows({1, 2, 3}), name);
+    const Opened o = open(c.mode, name);
+    ASSERT_EQ(o.status, 0);
+    const std::uint64_t before = qxf::tav::engine().records_changed;
+    int32_t n = 0;
+    switch (c.change) {
+      case kRead:
+        EXPECT_EQ(get(o.channel, 2), 0);
+        break;
+      case kWrite:
+        EXPECT_EQ(put(o.channel, 2, {9, "N", 1}), 0);
+        break;
+      case kDelete:
+        EXPECT_EQ(del(o.channel, 2), 0);
+        break;
+      case kCommit:
+        EXPECT_EQ(commit(o.channel), 3);
+        break;
+      case kRollBack:
+        tavrbk_(&o.channel, &n);
+        EXPECT_EQ(n, 3);
+        break;
+    }
+    EXPECT_EQ(qxf::tav::engine().records_changed != before, c.moves);
+    tavcls_(&o.channel);
+  }
 }
 
 TEST_F(RecordsIoTest, FirstWriteOfADefinedTableCreatesItsDataFile) {
