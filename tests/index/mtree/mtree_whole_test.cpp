@@ -225,29 +225,30 @@ TEST_F(MtreeWhole, ACompressionThatFailsLeavesTheOldFileAndNoTemporaryFile) {
   mtclsC(ch);
   EXPECT_EQ(mtcompressC(path("none").c_str()), -1);
 
-  // A damaged inner chain: the walk's fatal read error, the old file intact.
-  qxtest::Bytes damaged = before;
-  put_word(damaged, 0, 0);  // leaf 1 loses its right brother: leaf 2 is never numbered
-  qxtest::write_bytes(path(), damaged);
-  qxb::testing::clear_messages();
-  EXPECT_EQ(mtcompressC(path().c_str()), -1);
-  EXPECT_NE(qxb_last_call_fatal(), 0);
-  EXPECT_EQ(qxtest::read_bytes(path()), damaged);
-  EXPECT_EQ(files(), 1);
-  EXPECT_EQ(open_mtree_channels(), 0);
-
-  // A root leaf that names a brother: the root alone cannot carry it over
-  // (the new file would not open, or name itself), so the file is damaged.
-  qxtest::Bytes leaf(2048, 0), root(2048, 0);
-  put_word(root, 0, 2);
-  const qxtest::Bytes brothered = concat({leaf, leaf, root});
-  qxtest::write_bytes(path(), brothered);
-  qxb::testing::clear_messages();
-  EXPECT_EQ(mtcompressC(path().c_str()), -1);
-  EXPECT_NE(qxb_last_call_fatal(), 0);
-  EXPECT_EQ(qxtest::read_bytes(path()), brothered);
-  EXPECT_EQ(files(), 1);
-  EXPECT_EQ(open_mtree_channels(), 0);
+  // A damaged file: the compression's fatal read error, the old file intact.
+  const auto refused_as_damaged = [&](const qxtest::Bytes &damaged) {
+    qxtest::write_bytes(path(), damaged);
+    qxb::testing::clear_messages();
+    EXPECT_EQ(mtcompressC(path().c_str()), -1);
+    EXPECT_NE(qxb_last_call_fatal(), 0);
+    EXPECT_EQ(qxtest::read_bytes(path()), damaged);
+    EXPECT_EQ(files(), 1);
+    EXPECT_EQ(open_mtree_channels(), 0);
+  };
+  {
+    SCOPED_TRACE("a damaged inner chain");
+    qxtest::Bytes damaged = before;
+    put_word(damaged, 0, 0);  // leaf 1 loses its right brother: leaf 2 is never numbered
+    refused_as_damaged(damaged);
+  }
+  {
+    // The root alone cannot carry its brother over (the new file would not
+    // open, or name itself).
+    SCOPED_TRACE("a root leaf that names a brother");
+    qxtest::Bytes leaf(2048, 0), root(2048, 0);
+    put_word(root, 0, 2);
+    refused_as_damaged(concat({leaf, leaf, root}));
+  }
 }
 
 }  // namespace
