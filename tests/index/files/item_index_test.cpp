@@ -41,6 +41,17 @@ class ItemIndex : public records_test::RecordsTest {
     return m;
   }
 
+  // A second-path channel on the table, read only.
+  int32_t tvx_open(std::string_view table = "KEYS") {
+    Field<35> n(table);
+    Field<255> d(tavo);
+    Field<8> o("vek");
+    int32_t t = 0, count = 0, reclen = 0, st = 0, mode = 1;
+    tvxopn_(n.data, d.data, o.data, &mode, &t, &count, &reclen, &st, n.size(), d.size(), o.size());
+    EXPECT_EQ(st, 0);
+    return t;
+  }
+
   struct Search {
     int32_t found = 9, record = -1;
     Row row;
@@ -246,12 +257,8 @@ TEST_F(ItemIndex, TheCachedIndexAnswersAsAFreshOpenAfterItsFileChanged) {
 // channel's write deleted: no index, as on a channel that never had one.
 TEST_F(ItemIndex, TheSecondPathsSearchSeesAnIndexAnotherChannelDeleted) {
   make_indexed();
-  Field<35> n("KEYS");
-  Field<255> d(tavo);
-  Field<8> o("vek");
-  int32_t t = 0, count = 0, reclen = 0, st = 0, mode = 1;
-  tvxopn_(n.data, d.data, o.data, &mode, &t, &count, &reclen, &st, n.size(), d.size(), o.size());
-  ASSERT_EQ(st, 0);
+  const int32_t t = tvx_open();
+  ASSERT_FALSE(HasFailure());
   const Desc k = desc(t, "K");
   auto find = [&](double key, int32_t from) {
     std::pair<int32_t, int32_t> r{5, from};
@@ -266,7 +273,7 @@ TEST_F(ItemIndex, TheSecondPathsSearchSeesAnIndexAnotherChannelDeleted) {
   Opened w = open(2);
   desc(w.channel, "K");
   Record rec{};
-  int32_t r4 = 4;
+  int32_t r4 = 4, st = 0;
   tavget_(&w.channel, &r4, rec.data(), &st);
   tavput_(&w.channel, &r4, rec.data(), &st);
   ASSERT_EQ(st, 0);
@@ -340,13 +347,8 @@ TEST_F(ItemIndex, ACharacterKeyComparesAsItsTextPaddedWithBlanks) {
   };
   // The second path's search finds only equal keys: the record of the
   // first, or found 0.
-  Field<35> n("KEYS");
-  Field<255> dir(tavo);
-  Field<8> o("vek");
-  int32_t t = 0, count = 0, reclen = 0, st = 0, mode = 1;
-  tvxopn_(n.data, dir.data, o.data, &mode, &t, &count, &reclen, &st, n.size(), dir.size(),
-          o.size());
-  ASSERT_EQ(st, 0);
+  const int32_t t = tvx_open();
+  ASSERT_FALSE(HasFailure());
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
     Record rec{};
@@ -361,7 +363,9 @@ TEST_F(ItemIndex, ACharacterKeyComparesAsItsTextPaddedWithBlanks) {
     tvxsix_(&t, &none, row.key.data(), d.data(), &unused, &found, &record, rec.data(),
             row.key.size());
     EXPECT_EQ(found, row.found);
-    if (row.found != 0) EXPECT_EQ(record, row.record);
+    if (row.found != 0) {
+      EXPECT_EQ(record, row.record);
+    }
   }
   tvxcls_(&t);
   tavcls_(&r.channel);
