@@ -36,6 +36,15 @@ std::vector<Item> listed(const Model &m) {
   return {m.begin(), m.end()};
 }
 
+// The record of the entry mtnextC delivers next on channel ch.
+int32_t next_record(int32_t ch) {
+  double v = 0;
+  char text[320];
+  int32_t r = 0;
+  mtnextC(ch, &v, text, &r);
+  return r;
+}
+
 std::string text_key(int k) {
   char t[16];
   std::snprintf(t, sizeof t, "k%04d", k);
@@ -194,11 +203,7 @@ TEST_F(MtreeCache, EachChannelSeesItsOwnOpenOfItsOwnFile) {
     mttopC(a);
     mttopC(b);
     for (int k = 1; k <= 600; ++k) {
-      double v;
-      char text[320];
-      int32_t ra = 0, rb = 0;
-      mtnextC(a, &v, text, &ra);
-      mtnextC(b, &v, text, &rb);
+      const int32_t ra = next_record(a), rb = next_record(b);
       ASSERT_EQ(ra, k);
       ASSERT_EQ(rb, 1000 + k);
     }
@@ -218,13 +223,7 @@ TEST_F(MtreeCache, EachChannelSeesItsOwnOpenOfItsOwnFile) {
     EXPECT_EQ(mtseekC(a, 0, text_key(500).c_str(), 1), 1);
     EXPECT_EQ(mtseekC(a, 0, text_key(1).c_str(), 1), 1);
     EXPECT_EQ(scanned(b), items(1001, 1600));
-    for (int k = 1; k <= 90; ++k) {
-      double v;
-      char text[320];
-      int32_t r = 0;
-      mtnextC(a, &v, text, &r);
-      ASSERT_EQ(r, k);
-    }
+    for (int k = 1; k <= 90; ++k) ASSERT_EQ(next_record(a), k);
   }
   mtclsC(b);
 
@@ -251,11 +250,7 @@ TEST_F(MtreeCache, EachChannelSeesItsOwnOpenOfItsOwnFile) {
   EXPECT_EQ(mtseekC(again, 0, text_key(400).c_str(), 1), 1);
   EXPECT_EQ(mtseekC(c, 0, text_key(700).c_str(), 1), 1);
   for (int i = 0; i < 150; ++i) {
-    double v;
-    char text[320];
-    int32_t r1 = 0, r2 = 0;
-    mtnextC(again, &v, text, &r1);
-    mtnextC(c, &v, text, &r2);
+    const int32_t r1 = next_record(again), r2 = next_record(c);
     ASSERT_EQ(r1, 400 + i);
     ASSERT_EQ(r2, 700 + i);
   }

@@ -34,11 +34,10 @@ class ScanRuns : public records_test::RecordsTest {
   }
 
   static double recno() {
-    const int32_t slot = 2;
     double n = 0;
     char text[320];
     int32_t st = 0;
-    tavpiv_(&slot, &n, text, &st, sizeof text);
+    tavpiv_(&kRecnoSlot, &n, text, &st, sizeof text);
     return n;
   }
 
@@ -70,11 +69,8 @@ class ScanRuns : public records_test::RecordsTest {
       if (!candidate) continue;
       int32_t result = 0;
       tavsel_(&ch, &r, reinterpret_cast<int32_t *>(code.data()), &result);
-      const bool h = result == 1;
-      if (mode == 1) want[std::size_t(r)] = h;
-      if (mode == 2) want[std::size_t(r)] = h;
-      if (mode == 3) want[std::size_t(r)] = h;
-      if (mode == 4) want[std::size_t(r)] = !h;
+      // Mode 4 keeps the candidates that fail; the others those that hold.
+      want[std::size_t(r)] = mode == 4 ? result != 1 : result == 1;
     }
     *after = recno();
     tavcle_(reinterpret_cast<int32_t *>(code.data()));
