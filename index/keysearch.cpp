@@ -8,7 +8,6 @@
 // State: none.  Fixed limits: records of 4096 bytes (the longest record;
 // tavkey_ decodes B's item from records of that length); key texts of 320
 // characters.
-#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -78,11 +77,7 @@ void tavsix_(const int32_t *channel, const double *key, const char *key_text,
       qxf::tav::msg::tag("TAVSIX");
       qxf::tav::msg::fatal("Searching on unindexed item (TAVSIX).");
     }
-    // A C key's trailing blanks compare as the blanks the collating
-    // comparison pads the shorter text with, so they are left off.
-    std::size_t key_len = key_text_len;
-    if (descriptor[2] == qxf::tav::kTypeChar && key_text != nullptr)
-      while (key_len > 0 && key_text[key_len - 1] == ' ') --key_len;
+    const std::size_t key_len = qxf::tav::compared_key_length(descriptor, key_text, key_text_len);
     const std::int32_t any = 0;
     std::int32_t st = 0;
     mtseek_(&mtree, key, key_text, &any, &st, key_len);
@@ -93,10 +88,7 @@ void tavsix_(const int32_t *channel, const double *key, const char *key_text,
     *found = 0;
     *record = rec > 0 ? rec : 0;
     if (rec <= 0) return;
-    // Past the item's width the key text holds only blanks, which the
-    // comparison supplies itself.
-    const std::size_t key_width =
-        std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(descriptor[1], 1)));
+    const std::size_t key_width = qxf::tav::compared_entry_width(descriptor, text.size());
     const bool equal = descriptor[2] == qxf::tav::kTypeChar
                            ? chrcol_(key_text, text.data(), key_len, key_width) == 0
                            : number == *key;

@@ -17,6 +17,7 @@
 // of layout is a change of file format.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -210,6 +211,23 @@ inline bool is_pseudo(const ItemDesc &d) {
 }
 inline bool is_equation(const ItemDesc &d) {
   return d.start > 6000 && d.start <= 6020;
+}
+
+// An indexed search compares its key with the entries' keys by the
+// collating comparison, which pads the shorter text with blanks: a C key's
+// trailing blanks and an entry's text past the item's width compare as
+// those blanks and are left off.  The key text's length compared (a C key
+// without its trailing blanks), and the bytes compared of an entry's key
+// delivered blank-padded into a field of `field` bytes.
+inline std::size_t compared_key_length(const std::int32_t *descriptor, const char *text,
+                                       std::size_t len) {
+  if (descriptor[2] == kTypeChar && text != nullptr)
+    while (len > 0 && text[len - 1] == ' ') --len;
+  return len;
+}
+inline std::size_t compared_entry_width(const std::int32_t *descriptor, std::size_t field) {
+  return std::min<std::size_t>(field,
+                               static_cast<std::size_t>(std::max<std::int32_t>(descriptor[1], 1)));
 }
 
 // The descriptor of an item record (the record's own fields).

@@ -8,7 +8,6 @@
 //
 // State: none of its own.  Limits: keys of up to 320 characters, the
 // longest character item.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -39,15 +38,10 @@ void tvxsix2_(const int32_t *channel, const double *key, const char *key_text,
       const char text[] = "Searching on unindexed item (TVXSIX).";
       fatal_(text, &n, sizeof text - 1);
     }
-    // A C key's trailing blanks, and the entry's text past the item's
-    // width, compare as the blanks the collating comparison pads with.
-    std::size_t key_len = key_text_len;
-    if (descriptor[2] == qxf::tav::kTypeChar && key_text != nullptr)
-      while (key_len > 0 && key_text[key_len - 1] == ' ') --key_len;
+    const std::size_t key_len = qxf::tav::compared_key_length(descriptor, key_text, key_text_len);
     if (*record == 0) qxf::tav::hooks.index_seek(mt, *key, std::string_view(key_text, key_len));
     std::array<char, kKeyText> text;  // a C entry's key, blank-padded
-    const std::size_t width = std::min<std::size_t>(
-        text.size(), static_cast<std::size_t>(std::max<std::int32_t>(descriptor[1], 1)));
+    const std::size_t width = qxf::tav::compared_entry_width(descriptor, text.size());
     for (;;) {
       double number = 0;
       std::int32_t at = 0;
